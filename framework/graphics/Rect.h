@@ -1,0 +1,46 @@
+// Integer and floating rectangles: widget bounds, clip rectangles and blit source rectangles.
+#pragma once
+
+namespace Zest {
+
+template <typename T>
+struct BasicRect {
+    using Wide = decltype(T{} + 0LL);
+    T mX = 0;
+    T mY = 0;
+    T mWidth = 0;
+    T mHeight = 0;
+
+    constexpr BasicRect() = default;
+    constexpr BasicRect(T x, T y, T width, T height)
+        : mX(x), mY(y), mWidth(width), mHeight(height) {}
+
+    // The overlap of the two rectangles. A negative width or height yields the empty rectangle
+    // at the origin; a width or height of exactly 0 keeps its position.
+    constexpr BasicRect Intersection(const BasicRect& other) const {
+        // Edges are computed wide so that huge rectangles cannot overflow; the result's width
+        // never exceeds either input's, so it fits back into T.
+        const Wide left = mX > other.mX ? mX : other.mX;
+        const Wide top = mY > other.mY ? mY : other.mY;
+        const Wide right = Min(Wide(mX) + mWidth, Wide(other.mX) + other.mWidth);
+        const Wide bottom = Min(Wide(mY) + mHeight, Wide(other.mY) + other.mHeight);
+        if (right - left < 0 || bottom - top < 0) {
+            return BasicRect();
+        }
+        return BasicRect(T(left), T(top), T(right - left), T(bottom - top));
+    }
+
+    constexpr bool Contains(T x, T y) const {
+        return x >= mX && y >= mY && Wide(x) < Wide(mX) + mWidth && Wide(y) < Wide(mY) + mHeight;
+    }
+
+    constexpr bool operator==(const BasicRect& other) const = default;
+
+private:
+    static constexpr Wide Min(Wide a, Wide b) { return a < b ? a : b; }
+};
+
+using Rect = BasicRect<int>;
+using FRect = BasicRect<double>;
+
+}  // namespace Zest
