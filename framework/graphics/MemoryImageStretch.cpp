@@ -110,9 +110,10 @@ struct Resampler {
             for (int k = 0; k < destLength; ++k) {
                 const double pos = std::clamp(offset + k * step, 0.0, srcLength - 1.0);
                 const int i = static_cast<int>(pos);
-                const double frac = pos - i;
-                add(k, i, static_cast<uint32_t>((1 - frac) * unit));
-                add(k, std::min(i + 1, srcLength - 1), static_cast<uint32_t>(frac * unit));
+                // The two weights always sum to the full weight.
+                const uint32_t right = static_cast<uint32_t>((pos - i) * unit);
+                add(k, i, unit - right);
+                add(k, std::min(i + 1, srcLength - 1), right);
             }
             return;
         }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/fonts/Font.h"
+#include "framework/graphics/MemoryImage.h"
 
 namespace Zest {
 namespace {
@@ -405,6 +406,60 @@ TEST_F(GraphicsTest, HugeCoordinatesDoNotOverflow) {
     g.FillRect(-1000000000, -1000000000, 2000000000, 2000000000);
     ASSERT_EQ(target.calls.size(), 1u);
     EXPECT_EQ(target.calls[0].rect, Rect(0, 0, 100, 80));
+}
+
+TEST(GraphicsEndToEnd, DrawsIntoAMemoryImage) {
+    MemoryImage canvas;
+    std::vector<uint32_t> black(40 * 30, 0xFF000000);
+    canvas.SetBits(black.data(), 40, 30, true);
+    auto at = [&canvas](int x, int y) { return canvas.GetArgbBits()[y * 40 + x]; };
+
+    Graphics g(&canvas);
+    g.Translate(2, 2);
+    g.ClipRect(0, 0, 30, 20);
+    g.SetColor(Color(255, 0, 0));
+    g.FillRect(-5, -5, 10, 10);  // cut at the clip's top-left corner (2, 2)
+    EXPECT_EQ(at(2, 2), 0xFFFF0000u);
+    EXPECT_EQ(at(6, 6), 0xFFFF0000u);
+    EXPECT_EQ(at(7, 7), 0xFF000000u);
+    EXPECT_EQ(at(1, 1), 0xFF000000u);
+
+    g.SetColor(Color(0, 255, 0));
+    g.DrawRect(10, 10, 4, 2);
+    EXPECT_EQ(at(12, 12), 0xFF00FF00u);
+    EXPECT_EQ(at(16, 14), 0xFF00FF00u);
+    EXPECT_EQ(at(13, 13), 0xFF000000u);
+
+    g.SetColor(Color::White);
+    g.DrawLine(0, 19, 100, 19);  // clipped to the clip's right edge
+    EXPECT_EQ(at(31, 21), 0xFFFFFFFFu);
+    EXPECT_EQ(at(32, 21), 0xFF000000u);
+
+    MemoryImage sprite;
+    const uint32_t pixels[4] = {0xFF0000FF, 0x00FFFFFF, 0x800000FF, 0xFF0000FF};
+    sprite.SetBits(pixels, 2, 2, true);
+    g.DrawImage(&sprite, 20, 5);
+    EXPECT_EQ(at(22, 7), 0xFF0000FFu);
+    EXPECT_EQ(at(23, 7), 0xFF000000u);  // transparent pixel skipped
+    EXPECT_EQ(at(22, 8), 0xFF00007Fu);  // half blue over black: 255 * 128 / 256
+
+    g.SetColorizeImages(true);
+    g.SetColor(Color(255, 255, 255, 0));
+    g.DrawImage(&sprite, 0, 15);  // a colour with alpha 0 hides the image
+    EXPECT_EQ(at(2, 17), 0xFF000000u);
+
+    // A nine-part box of a 3 x 3 picture fills its destination completely.
+    MemoryImage box;
+    std::vector<uint32_t> nine(9, 0xFF808080);
+    box.SetBits(nine.data(), 3, 3, true);
+    Graphics plain(&canvas);
+    plain.DrawImageBox(Rect(33, 22, 7, 8), &box);
+    for (int y = 22; y < 30; ++y) {
+        for (int x = 33; x < 40; ++x) {
+            ASSERT_EQ(at(x, y), 0xFF808080u) << x << "," << y;
+        }
+    }
+    EXPECT_EQ(at(32, 22), 0xFF000000u);
 }
 
 }  // namespace
