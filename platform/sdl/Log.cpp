@@ -1,16 +1,23 @@
 #include "platform/Log.h"
 
-#include <atomic>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
+#include <mutex>
 
 namespace Plat {
 namespace {
 
-std::atomic<LogSink> gSink{nullptr};
+struct LogState {
+    std::mutex mutex;
+    int captures = 0;
+    std::vector<std::string> captured;
+};
+
+LogState& State() {
+    static LogState state;
+    return state;
+}
 
 bool ToStderr() {
     static const bool enabled = [] {
@@ -20,21 +27,16 @@ bool ToStderr() {
     return enabled;
 }
 
-void WriteLine(std::string_view line) {
-    if (LogSink sink = gSink.load()) {
-        sink(line);
-        return;
-    }
-    if (ToStderr()) {
-        std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
-    }
-}
-
 }  // namespace
 
 void Log(const char* format, ...) {
     va_list args;
     va_start(args, format);
+    VLog(format, args);
+    va_end(args);
+}
+
+void VLog(const char* format, va_list args) {
     va_list measure;
     va_copy(measure, args);
     const int length = std::vsnprintf(nullptr, 0, format, measure);
@@ -42,22 +44,59 @@ void Log(const char* format, ...) {
     std::string line;
     if (length > 0) {
         line.resize(static_cast<size_t>(length));
-        std::vsnprintf(line.data(), line.size() + 1, format, args);
+        va_list write;
+        va_copy(write, args);
+        std::vsnprintf(line.data(), line.size() + 1, format, write);
+        va_end(write);
     }
-    va_end(args);
-    WriteLine(line);
+    LogLine(line);
 }
 
-void SetLogSink(LogSink sink) {
-    gSink.store(sink);
+void LogLine(std::string_view line) {
+    LogState& state = State();
+    std::lock_guard lock(state.mutex);
+    if (state.captures > 0) {
+        state.captured.emplace_back(line);
+    }
+    if (ToStderr()) {
+        std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+    }
 }
 
 void DebugOutput(std::string_view text) {
-    // Debugger output lines carry their own "\r\n"; the log adds its own line end.
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
         text.remove_suffix(1);
     }
-    WriteLine(text);
+    LogLine(text);
+}
+
+LogCapture::LogCapture() {
+    LogState& state = State();
+    std::lock_guard lock(state.mutex);
+    if (state.captures++ == 0) {
+        state.captured.clear();
+    }
+}
+
+LogCapture::~LogCapture() {
+    LogState& state = State();
+    std::lock_guard lock(state.mutex);
+    --state.captures;
+}
+
+std::vector<std::string> LogCapture::Lines() const {
+    LogState& state = State();
+    std::lock_guard lock(state.mutex);
+    return state.captured;
+}
+
+bool LogCapture::Contains(std::string_view text) const {
+    for (const std::string& line : Lines()) {
+        if (line.find(text) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace Plat

@@ -17,18 +17,6 @@
 extern char** environ;
 
 namespace PlatTest {
-namespace {
-
-std::mutex gLogMutex;
-std::vector<std::string> gLogLines;
-
-void CollectLine(std::string_view line) {
-    std::lock_guard lock(gLogMutex);
-    gLogLines.emplace_back(line);
-}
-
-}  // namespace
-
 ScopedEnv::ScopedEnv(const char* name, const char* value) : mName(name) {
     if (const char* old = std::getenv(name)) {
         mHadValue = true;
@@ -60,30 +48,6 @@ TempDir::~TempDir() {
     if (!mPath.empty()) {
         std::filesystem::remove_all(mPath, ignored);
     }
-}
-
-LogLines::LogLines() {
-    std::lock_guard lock(gLogMutex);
-    gLogLines.clear();
-    Plat::SetLogSink(&CollectLine);
-}
-
-LogLines::~LogLines() {
-    Plat::SetLogSink(nullptr);
-}
-
-std::vector<std::string> LogLines::Lines() const {
-    std::lock_guard lock(gLogMutex);
-    return gLogLines;
-}
-
-bool LogLines::Contains(const std::string& text) const {
-    for (const std::string& line : Lines()) {
-        if (line.find(text) != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
 }
 
 int RunSelf(const std::string& filter, const std::vector<std::string>& environment,

@@ -2,6 +2,8 @@
 // folder, captured platform log lines and running this test program again as a child process.
 #pragma once
 
+#include "platform/Log.h"
+
 #include <string>
 #include <vector>
 
@@ -34,16 +36,8 @@ private:
     std::string mPath;
 };
 
-// Collects the platform's log lines while it exists.
-class LogLines {
-public:
-    LogLines();
-    ~LogLines();
-    LogLines(const LogLines&) = delete;
-    LogLines& operator=(const LogLines&) = delete;
-    std::vector<std::string> Lines() const;
-    bool Contains(const std::string& text) const;
-};
+// Collects the log lines while it exists.
+using LogLines = Plat::LogCapture;
 
 // Runs this test program again with one test filter and extra environment variables
 // ("NAME=value"), optionally under another launcher (xvfb-run). Returns the exit status, or -1
