@@ -25,7 +25,13 @@ constexpr int ClickCountOfClick(int clickCode) {
 
 }  // namespace
 
-Widget::~Widget() = default;
+Widget::~Widget() {
+    // Owners remove a widget before deleting it; one deleted while still in a container would
+    // leave a dangling entry in the list and in the manager, so it takes itself out.
+    if (mParent != nullptr) {
+        mParent->RemoveWidget(this);
+    }
+}
 
 void Widget::ZOrderChanged() {}
 

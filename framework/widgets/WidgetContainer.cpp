@@ -12,7 +12,12 @@ WidgetContainer::CursorGuard::~CursorGuard() {
     cursors.erase(std::find(cursors.begin(), cursors.end(), &mCursor));
 }
 
-WidgetContainer::~WidgetContainer() = default;
+WidgetContainer::~WidgetContainer() {
+    // The children outlive the list; they must not point back at a node that is gone.
+    for (Widget* child : mChildren) {
+        child->mParent = nullptr;
+    }
+}
 
 Rect WidgetContainer::GetRect() {
     return Rect(mX, mY, mWidth, mHeight);

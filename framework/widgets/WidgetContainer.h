@@ -28,7 +28,8 @@ public:
     WidgetContainer() = default;
     WidgetContainer(const WidgetContainer&) = delete;
     WidgetContainer& operator=(const WidgetContainer&) = delete;
-    // Frees the list only: owners remove (and delete) the children before.
+    // Frees the list only: owners remove (and delete) the children before. Children still in
+    // the list lose their parent link.
     virtual ~WidgetContainer();
 
     virtual Rect GetRect();

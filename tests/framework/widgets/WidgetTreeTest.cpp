@@ -192,6 +192,20 @@ TEST_F(WidgetTreeOrder, RemoveAllWidgetsRecursiveEmptiesTheSubtree) {
     EXPECT_TRUE(mManager.mChildren.empty());
 }
 
+TEST_F(WidgetTreeOrder, DeletingAnAttachedWidgetTakesItOut) {
+    mManager.SetFocus(nullptr);
+    auto* doomed = new RecordingWidget("doomed", nullptr, {0, 0, 10, 10});
+    RecordingWidget* child = Make("child");
+    doomed->AddWidget(child);
+    mManager.AddWidget(doomed);
+    mManager.SetFocus(doomed);
+    delete doomed;
+    EXPECT_TRUE(mManager.mChildren.empty());
+    EXPECT_EQ(mManager.mFocusWidget, nullptr);
+    EXPECT_EQ(child->mParent, nullptr);
+    mManager.UpdateFrame();
+}
+
 // ---- walks ---------------------------------------------------------------------------------
 
 using WidgetTreeWalk = WidgetTreeFixture;
