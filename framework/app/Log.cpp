@@ -57,6 +57,14 @@ void LogWriteLine(std::string_view line) {
     }
 }
 
+void DebugOutput(std::string_view text) {
+    // Debug texts end in their own line breaks; the log adds one per line.
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+        text.remove_suffix(1);
+    }
+    LogWriteLine(text);
+}
+
 LogCapture::LogCapture() {
     LogState& state = State();
     std::lock_guard lock(state.mutex);

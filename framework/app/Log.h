@@ -11,6 +11,8 @@ namespace Zest {
 
 void LogWrite(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void LogWriteLine(std::string_view line);
+// Text meant for a debugger's output window (timings, run statistics). It joins the log.
+void DebugOutput(std::string_view text);
 
 // While one exists, every logged line is also kept for the test that made it.
 class LogCapture {
