@@ -4,12 +4,15 @@
 // the engine's widgets override what they need.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "framework/graphics/Color.h"
 #include "framework/widgets/WidgetContainer.h"
 
 namespace Zest {
+
+class Image;
 
 struct Insets {
     int left = 0;
@@ -47,6 +50,8 @@ public:
     virtual void Resize(int x, int y, int width, int height);
     virtual void Move(int x, int y);
     virtual bool WantsFocus();
+    virtual void DrawOverlayPriority(Graphics& graphics, int priority);
+    virtual void DrawOverlay(Graphics& graphics);
     virtual void GotFocus();
     virtual void LostFocus();
     virtual void KeyChar(wchar_t character);
@@ -67,8 +72,20 @@ public:
     virtual void MouseDrag(int x, int y);
     virtual void MouseWheel(int notches);
     virtual bool IsPointVisible(int x, int y);
+    // The text centred on the widget's width at baseline y, first in the shadow colour at the
+    // offset, then in the text colour; answers the rectangle covering both.
+    virtual Rect WriteCenteredLineShadowed(Graphics& graphics, int y, const std::wstring& text,
+                                           const Color& textColor, const Color& shadowColor,
+                                           int shadowOffsetX, int shadowOffsetY);
+    // The text centred on the widget's width at baseline y with the context's font and colour;
+    // answers the rectangle it covers. Without a font nothing is drawn.
+    virtual Rect WriteCenteredLine(Graphics& graphics, int y, const std::wstring& text);
     // Number of decimal digits of n, ignoring its sign (1 for 0).
     virtual int GetNumDigits(int n);
+    // Draws n digit by digit from a strip holding the ten digits 0-9 side by side. The strip
+    // has no sign, so a negative n shows its magnitude.
+    virtual void WriteNumberFromStrip(Graphics& graphics, int n, int x, int y, Image* strip,
+                                      int spacing);
     // x, y in the parent's coordinates.
     virtual bool Contains(int x, int y);
     virtual Rect GetInsetRect();

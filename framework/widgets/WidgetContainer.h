@@ -60,6 +60,10 @@ public:
     virtual void UpdateAll(WidgetWalkFlags& walk);
     virtual void UpdateF(float fraction);
     virtual void UpdateFAll(WidgetWalkFlags& walk, float fraction);
+    // Draws the node itself; the context is translated to the node's origin.
+    virtual void Draw(Graphics& graphics);
+    // The draw walk over the node and its visible subtree.
+    virtual void DrawAll(WidgetWalkFlags& walk, Graphics& graphics);
     virtual void SysColorChangedAll();
     virtual void SysColorChanged();
 

@@ -76,6 +76,9 @@ public:
     // One update walk; answers whether anything was ever marked dirty.
     bool UpdateFrame();
     bool UpdateFrameF(float fraction);
+    // Draws the top-level widgets marked dirty into the screen image, then the application's
+    // overlay; answers whether a widget was drawn. Without a screen image nothing happens.
+    bool DrawScreen(WidgetHost* app);
 
     WidgetHost* mApp;
     Image* mScreenImage = nullptr;
