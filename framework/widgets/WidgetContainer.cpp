@@ -352,47 +352,39 @@ void WidgetContainer::Update() {
 void WidgetContainer::UpdateF(float) {}
 
 void WidgetContainer::UpdateAll(WidgetWalkFlags& walk) {
-    const int above = walk.aboveFlags;
-    const int below = walk.belowFlags;
-    walk.aboveFlags = mFlagsMod.Apply(above);
-    walk.belowFlags = mFlagsMod.Apply(below);
+    ScopedWalkFlags scoped(walk, mFlagsMod);
     if (walk.Has(kWidgetFlagMarkDirty)) {
         MarkDirty();
     }
-    if (mManager != nullptr) {
-        if (walk.Has(kWidgetFlagUpdate) && mManager->mUpdateCount != mLastManagerUpdate) {
-            mLastManagerUpdate = mManager->mUpdateCount;
-            Update();
-        }
-        WalkChildren([&](Widget* child) {
-            if (child == BaseModalWidget()) {
-                walk.aboveModal = true;
-            }
-            child->UpdateAll(walk);
-        });
+    if (mManager == nullptr) {
+        return;
     }
-    walk.aboveFlags = above;
-    walk.belowFlags = below;
+    if (walk.Has(kWidgetFlagUpdate) && mManager->mUpdateCount != mLastManagerUpdate) {
+        mLastManagerUpdate = mManager->mUpdateCount;
+        Update();
+    }
+    WalkChildren([&](Widget* child) {
+        if (child == BaseModalWidget()) {
+            walk.aboveModal = true;
+        }
+        child->UpdateAll(walk);
+    });
 }
 
 void WidgetContainer::UpdateFAll(WidgetWalkFlags& walk, float fraction) {
-    const int above = walk.aboveFlags;
-    const int below = walk.belowFlags;
-    walk.aboveFlags = mFlagsMod.Apply(above);
-    walk.belowFlags = mFlagsMod.Apply(below);
-    if (mManager != nullptr) {
-        if (walk.Has(kWidgetFlagUpdate)) {
-            UpdateF(fraction);
-        }
-        WalkChildren([&](Widget* child) {
-            if (child == BaseModalWidget()) {
-                walk.aboveModal = true;
-            }
-            child->UpdateFAll(walk, fraction);
-        });
+    ScopedWalkFlags scoped(walk, mFlagsMod);
+    if (mManager == nullptr) {
+        return;
     }
-    walk.aboveFlags = above;
-    walk.belowFlags = below;
+    if (walk.Has(kWidgetFlagUpdate)) {
+        UpdateF(fraction);
+    }
+    WalkChildren([&](Widget* child) {
+        if (child == BaseModalWidget()) {
+            walk.aboveModal = true;
+        }
+        child->UpdateFAll(walk, fraction);
+    });
 }
 
 void WidgetContainer::SysColorChangedAll() {

@@ -15,10 +15,7 @@ namespace Zest {
 void WidgetContainer::Draw(Graphics&) {}
 
 void WidgetContainer::DrawAll(WidgetWalkFlags& walk, Graphics& graphics) {
-    const int above = walk.aboveFlags;
-    const int below = walk.belowFlags;
-    walk.aboveFlags = mFlagsMod.Apply(above);
-    walk.belowFlags = mFlagsMod.Apply(below);
+    ScopedWalkFlags scoped(walk, mFlagsMod);
     if (mClip && walk.Has(kWidgetFlagClip)) {
         graphics.ClipRect(0, 0, mWidth, mHeight);
     }
@@ -46,8 +43,6 @@ void WidgetContainer::DrawAll(WidgetWalkFlags& walk, Graphics& graphics) {
             child->mDirty = false;
         });
     }
-    walk.aboveFlags = above;
-    walk.belowFlags = below;
 }
 
 bool WidgetManager::DrawScreen(WidgetHost* app) {

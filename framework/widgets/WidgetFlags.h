@@ -35,4 +35,26 @@ struct WidgetWalkFlags {
     constexpr bool Has(int flag) const { return (InForce() & flag) != 0; }
 };
 
+// Applies a node's modifier to both flag sets of a walk for the node's visit and restores them
+// when the visit ends; aboveModal keeps whatever the visit made of it.
+class ScopedWalkFlags {
+public:
+    ScopedWalkFlags(WidgetWalkFlags& walk, const WidgetFlagsMod& mod)
+        : mWalk(walk), mAbove(walk.aboveFlags), mBelow(walk.belowFlags) {
+        walk.aboveFlags = mod.Apply(mAbove);
+        walk.belowFlags = mod.Apply(mBelow);
+    }
+    ~ScopedWalkFlags() {
+        mWalk.aboveFlags = mAbove;
+        mWalk.belowFlags = mBelow;
+    }
+    ScopedWalkFlags(const ScopedWalkFlags&) = delete;
+    ScopedWalkFlags& operator=(const ScopedWalkFlags&) = delete;
+
+private:
+    WidgetWalkFlags& mWalk;
+    int mAbove;
+    int mBelow;
+};
+
 }  // namespace Zest
