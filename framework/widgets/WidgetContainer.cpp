@@ -185,6 +185,10 @@ bool WidgetContainer::FindInDrawOrder(WidgetContainer* a, WidgetContainer* b, bo
 }
 
 bool WidgetContainer::IsBelow(WidgetContainer* a, WidgetContainer* b) {
+    // A widget is not below itself: a modal widget keeps its own hover and capture.
+    if (a == b) {
+        return false;
+    }
     bool found = false;
     return FindInDrawOrder(a, b, &found);
 }

@@ -361,10 +361,20 @@ TEST_F(WidgetManagerModal, PushReleasesTheCaptureHoverAndFocusBelow) {
     EXPECT_THAT(mLog, ElementsAre("A update", "B update", "P update", "N update"));
 }
 
-TEST_F(WidgetManagerModal, PushKeepsACaptureAboveTheLayer) {
+TEST_F(WidgetManagerModal, PushKeepsTheCaptureAndHoverOfTheLayerItself) {
+    mManager.MouseMove(415, 315);
     mManager.MouseDown(415, 315, kClickLeft);
     mManager.PushModal(mPanel);
     EXPECT_EQ(mManager.mDownWidget, mNested);
+    EXPECT_EQ(mManager.mOverWidget, mNested);
+    mManager.MouseUp(415, 315, kClickLeft);
+
+    mManager.PopModal(mPanel);
+    mManager.MouseMove(450, 450);
+    mManager.MouseDown(450, 450, kClickLeft);
+    mManager.PushModal(mPanel);
+    EXPECT_EQ(mManager.mDownWidget, mPanel);
+    EXPECT_EQ(mManager.mOverWidget, mPanel);
 }
 
 TEST_F(WidgetManagerModal, PopRestoresFocusAndWrongOrderChangesNothing) {

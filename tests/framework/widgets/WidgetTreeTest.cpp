@@ -605,6 +605,7 @@ TEST_F(WidgetTreeGeometry, IsBelowFollowsDrawingOrder) {
     EXPECT_FALSE(mManager.IsBelow(b, aChild));
     EXPECT_FALSE(mManager.IsBelow(stranger, mWidgets.back().get()));
     EXPECT_TRUE(mManager.IsBelow(a, stranger));
+    EXPECT_FALSE(mManager.IsBelow(a, a));
 }
 
 using WidgetTreeWidget = WidgetTreeFixture;
