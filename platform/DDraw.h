@@ -15,10 +15,9 @@
 #include <string>
 #include <vector>
 
-namespace Plat {
+#include "platform/Events.h"
 
-// The window an operation is meant for (the platform window's id).
-using WindowId = std::uint32_t;
+namespace Plat {
 
 // Results are 32-bit codes with the values DirectX uses, so that error texts built from them
 // keep their usual names. Negative means failure.
