@@ -203,6 +203,7 @@ private:
     std::uint32_t ReadPixel(const std::uint8_t* at) const;
     void WritePixel(std::uint8_t* at, std::uint32_t value) const;
     void Present();
+    void Describe(DDSurfaceDesc* desc) const;
 
     int mWidth;
     int mHeight;

@@ -203,7 +203,7 @@ void DDSurface::Present() {
         return;
     }
     DDSurfaceDesc desc;
-    GetSurfaceDesc(&desc);
+    Describe(&desc);
     desc.pixels = mPixels.data();
     presenter->Present(desc);
 }
@@ -223,13 +223,7 @@ DDResult DDSurface::Lock(const DDRect* rect, DDSurfaceDesc* desc, std::uint32_t 
     if (IsEmpty(area) || !IsInside(area, mWidth, mHeight)) {
         return kDDErrInvalidRect;
     }
-    *desc = DDSurfaceDesc();
-    desc->flags = kDDDescCaps | kDDDescWidth | kDDDescHeight | kDDDescPixelFormat;
-    desc->caps = mCaps;
-    desc->width = mWidth;
-    desc->height = mHeight;
-    desc->pitch = mPitch;
-    desc->format = mFormat;
+    Describe(desc);
     desc->pixels = mPixels.data() + std::size_t(area.top) * mPitch + area.left * BytesPerPixel();
     mLocked = true;
     mLockedForWriting = !(lockFlags & kDDLockReadOnly);
@@ -331,6 +325,11 @@ DDResult DDSurface::GetSurfaceDesc(DDSurfaceDesc* desc) const {
     if (!desc) {
         return kDDErrInvalidParams;
     }
+    Describe(desc);
+    return kDDOk;
+}
+
+void DDSurface::Describe(DDSurfaceDesc* desc) const {
     *desc = DDSurfaceDesc();
     desc->flags = kDDDescCaps | kDDDescWidth | kDDDescHeight | kDDDescPixelFormat;
     desc->caps = mCaps;
@@ -339,7 +338,6 @@ DDResult DDSurface::GetSurfaceDesc(DDSurfaceDesc* desc) const {
     desc->pitch = mPitch;
     desc->format = mFormat;
     desc->backBufferCount = mBackBuffer ? 1 : 0;
-    return kDDOk;
 }
 
 DDResult DDSurface::SetColorKey(const DDColorKey* key) {
