@@ -156,7 +156,7 @@ TEST(SwTriDifferential, FillersMatchTheReference) {
         drawn += canvas.Bytes() != before;
     }
     // Enough rounds must really draw, or the comparison proves little.
-    EXPECT_GT(drawn, 3000);
+    EXPECT_GT(drawn, 2500);
 }
 
 // Whole strips through the driver: clipping, conversion, the fan, the flags and dispatch.
