@@ -12,63 +12,100 @@
 namespace Zest {
 namespace {
 
-struct TriVariantEntry {
-    int index = 0;
-    TriVariantFn fill = nullptr;
-    const char* name = nullptr;
-};
-
-template <class Format, class Sampler>
-constexpr TriVariantFn kOpaque = &TriWalk<TriOpaqueStage<Format, Sampler>>::Draw;
-
-template <class Format, class Sampler, class Modulation>
-constexpr TriVariantFn kBlended = &TriWalk<TriBlendStage<Format, Sampler, Modulation>>::Draw;
-
 using Argb = TriFormatArgb8888;
 using Rgb = TriFormatRgb888;
 using Point = TriPointSampler;
 using Bilinear = TriBilinearSampler;
 
-// Every filler that exists, at each index it serves. RGB888 uses the ARGB8888 opaque fillers,
-// whose 32-bit store suits it. Untextured fills, the unblended tinted and vertex-coloured
-// fillers and 16-bit blending are not built yet; their entries draw nothing.
-constexpr TriVariantEntry kBuilt[] = {
-    {16, kOpaque<Argb, Point>, "DrawTri_ARGB8888_T"},
-    {17, kOpaque<Argb, Bilinear>, "DrawTri_ARGB8888_TL"},
-    {24, kBlended<Argb, Point, TriPlainColor>, "DrawTri_ARGB8888_TB"},
-    {25, kBlended<Argb, Bilinear, TriPlainColor>, "DrawTri_ARGB8888_TBL"},
-    {26, kBlended<Argb, Point, TriTint>, "DrawTri_ARGB8888_TBM"},
-    {27, kBlended<Argb, Bilinear, TriTint>, "DrawTri_ARGB8888_TBML"},
-    {28, kBlended<Argb, Point, TriVertexColor>, "DrawTri_ARGB8888_TBV"},
-    {29, kBlended<Argb, Bilinear, TriVertexColor>, "DrawTri_ARGB8888_TBVL"},
-    {30, kBlended<Argb, Point, TriVertexTint>, "DrawTri_ARGB8888_TBVM"},
-    {31, kBlended<Argb, Bilinear, TriVertexTint>, "DrawTri_ARGB8888_TBVML"},
-
-    {48, kOpaque<Argb, Point>, "DrawTri_ARGB8888_T"},
-    {49, kOpaque<Argb, Bilinear>, "DrawTri_ARGB8888_TL"},
-    {56, kBlended<Rgb, Point, TriPlainColor>, "DrawTri_RGB888_TB"},
-    {57, kBlended<Rgb, Bilinear, TriPlainColor>, "DrawTri_RGB888_TBL"},
-    {58, kBlended<Rgb, Point, TriTint>, "DrawTri_RGB888_TBM"},
-    {59, kBlended<Rgb, Bilinear, TriTint>, "DrawTri_RGB888_TBML"},
-    {60, kBlended<Rgb, Point, TriVertexColor>, "DrawTri_RGB888_TBV"},
-    {61, kBlended<Rgb, Bilinear, TriVertexColor>, "DrawTri_RGB888_TBVL"},
-    {62, kBlended<Rgb, Point, TriVertexTint>, "DrawTri_RGB888_TBVM"},
-    {63, kBlended<Rgb, Bilinear, TriVertexTint>, "DrawTri_RGB888_TBVML"},
-
-    {80, kOpaque<TriFormatRgb565, Point>, "DrawTri_RGB565_T"},
-    {81, kOpaque<TriFormatRgb565, Bilinear>, "DrawTri_RGB565_TL"},
-
-    {112, kOpaque<TriFormatRgb555, Point>, "DrawTri_RGB555_T"},
-    {113, kOpaque<TriFormatRgb555, Bilinear>, "DrawTri_RGB555_TL"},
+// The opaque textured fillers of a format by the L bit: T, TL.
+template <class Format>
+constexpr TriVariantFn kOpaqueFamily[2] = {
+    &TriWalk<TriOpaqueStage<Format, Point>>::Draw,
+    &TriWalk<TriOpaqueStage<Format, Bilinear>>::Draw,
 };
 
+template <class Format, class Modulation>
+constexpr TriVariantFn kBlendedPair[2] = {
+    &TriWalk<TriBlendStage<Format, Point, Modulation>>::Draw,
+    &TriWalk<TriBlendStage<Format, Bilinear, Modulation>>::Draw,
+};
+
+// The blended textured fillers of a format by the V, M and L bits: TB, TBL, TBM, TBML, TBV,
+// TBVL, TBVM, TBVML.
+template <class Format>
+constexpr TriVariantFn kBlendedFamily[8] = {
+    kBlendedPair<Format, TriPlainColor>[0],  kBlendedPair<Format, TriPlainColor>[1],
+    kBlendedPair<Format, TriTint>[0],        kBlendedPair<Format, TriTint>[1],
+    kBlendedPair<Format, TriVertexColor>[0], kBlendedPair<Format, TriVertexColor>[1],
+    kBlendedPair<Format, TriVertexTint>[0],  kBlendedPair<Format, TriVertexTint>[1],
+};
+
+// A filler's name: its format and the letters of its flags in the order T, B, V, M, L, as in
+// "DrawTri_RGB565_TBM".
+struct TriVariantName {
+    char text[24] = {};
+
+    constexpr void Append(const char* part) {
+        int end = 0;
+        while (text[end] != 0) {
+            ++end;
+        }
+        for (int i = 0; part[i] != 0; ++i) {
+            text[end++] = part[i];
+        }
+    }
+};
+
+constexpr TriVariantName NameOf(int formatNumber, int flags) {
+    constexpr const char* kFormats[] = {"ARGB8888", "RGB888", "RGB565", "RGB555"};
+    constexpr const char* kLetters[] = {"T", "B", "V", "M", "L"};
+    TriVariantName name;
+    name.Append("DrawTri_");
+    name.Append(kFormats[formatNumber]);
+    name.Append("_");
+    for (int bit = 0; bit < 5; ++bit) {
+        if ((flags & (16 >> bit)) != 0) {
+            name.Append(kLetters[bit]);
+        }
+    }
+    return name;
+}
+
+constexpr TriVariantName NullName() {
+    TriVariantName name;
+    name.Append("DrawTri_Null");
+    return name;
+}
+
+struct TriVariantEntry {
+    TriVariantFn fill = nullptr;
+    TriVariantName name;
+};
+
+// Untextured fills, the unblended tinted and vertex-coloured fillers and 16-bit blending are
+// not built yet; their entries, like those of untextured triangles without vertex colours,
+// draw nothing.
 constexpr std::array<TriVariantEntry, TriRasterizer::kVariantCount> kTable = [] {
     std::array<TriVariantEntry, TriRasterizer::kVariantCount> table{};
-    for (int index = 0; index < TriRasterizer::kVariantCount; ++index) {
-        table[index] = {index, &TriRasterizer::DrawTri_Null, "DrawTri_Null"};
+    for (TriVariantEntry& entry : table) {
+        entry = {&TriRasterizer::DrawTri_Null, NullName()};
     }
-    for (const TriVariantEntry& entry : kBuilt) {
-        table[entry.index] = entry;
+    // The filler at an index, named after the format it was made for.
+    const auto place = [&table](int index, int fillerFormat, TriVariantFn fill) {
+        table[index] = {fill, NameOf(fillerFormat, index % 32)};
+    };
+    constexpr int kT = 16;
+    constexpr int kTB = 24;
+    for (int linear = 0; linear < 2; ++linear) {
+        place(0 * 32 + kT + linear, 0, kOpaqueFamily<Argb>[linear]);
+        // The 32-bit store of the ARGB8888 fillers suits RGB888 targets.
+        place(1 * 32 + kT + linear, 0, kOpaqueFamily<Argb>[linear]);
+        place(2 * 32 + kT + linear, 2, kOpaqueFamily<TriFormatRgb565>[linear]);
+        place(3 * 32 + kT + linear, 3, kOpaqueFamily<TriFormatRgb555>[linear]);
+    }
+    for (int flags = 0; flags < 8; ++flags) {
+        place(0 * 32 + kTB + flags, 0, kBlendedFamily<Argb>[flags]);
+        place(1 * 32 + kTB + flags, 1, kBlendedFamily<Rgb>[flags]);
     }
     return table;
 }();
@@ -86,7 +123,7 @@ TriVariantFn TriRasterizer::Variant(int index) {
 }
 
 const char* TriRasterizer::VariantName(int index) {
-    return EntryAt(index).name;
+    return EntryAt(index).name.text;
 }
 
 void TriRasterizer::DrawTri_Null(const TriScanVertex*, void*, int, const TriTexture&,
