@@ -92,8 +92,11 @@ void Interpolate(const TriVertex& a, const TriVertex& b, float t, TriVertex& res
     for (int shift = 24; shift >= 0; shift -= 8) {
         const int from = static_cast<int>((a.color >> shift) & 0xFF);
         const int to = static_cast<int>((b.color >> shift) & 0xFF);
-        const int channel = static_cast<int>(from + weight * (to - from));
-        color |= static_cast<uint32_t>(channel & 0xFF) << shift;
+        // Truncated toward zero; a parameter made from a coordinate that is not a number
+        // gives channel 0 rather than an undefined conversion.
+        const double channel = from + weight * (to - from);
+        const bool valid = channel >= 0 && channel < 256;
+        color |= (valid ? static_cast<uint32_t>(channel) : 0u) << shift;
     }
     result.color = color;
 }

@@ -102,6 +102,11 @@ TEST(SwTriClip, StagesKeepNaNAndEmptyLists) {
     const TriVertex* output[TriRasterizer::kClipCapacity];
     EXPECT_EQ(TriRasterizer::ClipLeft(input, output, 0), 3);
     EXPECT_EQ(output[0], &nan);
+    // An edge from an outside vertex to the NaN one still makes a vertex, without a crash.
+    const TriVertex outside = Vertex(-1, 1);
+    const TriVertex* crossing[4] = {&nan, &outside, &a, nullptr};
+    TriRasterizer::ClipPoolUsed = 0;
+    EXPECT_EQ(TriRasterizer::ClipLeft(crossing, output, 0), 4);
     const TriVertex* empty[1] = {nullptr};
     EXPECT_EQ(TriRasterizer::ClipRight(empty, output, 0), 0);
     EXPECT_EQ(output[0], nullptr);
