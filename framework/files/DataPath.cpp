@@ -20,7 +20,9 @@ DataFolderState& State() {
     return state;
 }
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char LowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool IsAbsolute(std::string_view path) {
     return (!path.empty() && IsPathSeparator(path[0])) || (path.size() >= 2 && path[1] == ':');

@@ -28,7 +28,9 @@ bool ResolveDataFolderPath(std::string_view path, std::string& resolved);
 bool StripDataFolderPrefix(std::string_view path, std::string_view& rest);
 
 // True for '/' and '\'.
-inline bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }
+inline bool IsPathSeparator(char c) {
+    return c == '/' || c == '\\';
+}
 
 // ASCII-only case-insensitive comparison, the way data names are compared.
 bool EqualsNoCase(std::string_view a, std::string_view b);

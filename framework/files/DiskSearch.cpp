@@ -11,7 +11,9 @@
 namespace Zest {
 namespace {
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char LowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 PakFindData DescribeFile(const std::string& path, const std::string& name) {
     PakFindData data;

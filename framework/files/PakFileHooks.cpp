@@ -1,5 +1,6 @@
 #include "framework/files/PakFileHooks.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -13,6 +14,17 @@ std::atomic<PakInterfaceBase*> gSharedPakInterface{nullptr};
 
 bool IsWritingMode(const char* mode) {
     return std::strpbrk(mode, "wWaA+") != nullptr;
+}
+
+// Where a writing mode puts a file: a relative path lies in the game's folder, separators made
+// ours; an absolute path (the user's data folders) is taken as it is.
+std::string WritingPath(const char* path) {
+    if (IsPathSeparator(path[0])) {
+        return path;
+    }
+    std::string relative = path;
+    std::replace(relative.begin(), relative.end(), '\\', '/');
+    return GetDataFolder() + "/" + relative;
 }
 
 }  // namespace
@@ -31,18 +43,22 @@ void WithdrawPakInterface(PakInterfaceBase* reader) {
 
 }  // namespace detail
 
-PakInterfaceBase* GetSharedPakInterface() { return gSharedPakInterface.load(); }
+PakInterfaceBase* GetSharedPakInterface() {
+    return gSharedPakInterface.load();
+}
 
-void ResetSharedPakInterface() { gSharedPakInterface.store(nullptr); }
+void ResetSharedPakInterface() {
+    gSharedPakInterface.store(nullptr);
+}
 
 PakHandle* OpenDiskFile(const char* path, const char* mode) {
     std::string resolved;
-    if (!IsWritingMode(mode)) {
-        if (!ResolveDataPath(path, resolved)) {
-            return nullptr;
-        }
-        path = resolved.c_str();
+    if (IsWritingMode(mode)) {
+        resolved = WritingPath(path);
+    } else if (!ResolveDataPath(path, resolved)) {
+        return nullptr;
     }
+    path = resolved.c_str();
     FILE* file = std::fopen(path, mode);
     if (file == nullptr) {
         return nullptr;

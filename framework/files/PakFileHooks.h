@@ -1,6 +1,6 @@
 // The file functions through which every file of the program is read: through the published pak
-// reader when there is one, otherwise straight from disk. Paths from data are resolved by the
-// game's path rules either way; writing modes take the path as given.
+// reader when there is one, otherwise straight from disk. Reading modes resolve paths by the
+// game's path rules either way; writing modes write below the game's folder or to an absolute path.
 #pragma once
 
 #include <cstddef>
@@ -23,7 +23,8 @@ int PakFGetWC(PakHandle* handle);
 int PakFEof(PakHandle* handle);
 
 // Opens a file on disk for the file functions: a reading mode resolves the path below the game's
-// folder (refusing paths that leave it), a writing mode uses it as given. Null on failure.
+// folder (refusing paths that leave it); a writing mode takes a relative path below the game's
+// folder and an absolute one as it is. Null on failure.
 PakHandle* OpenDiskFile(const char* path, const char* mode);
 
 // The disk side of FGetWC: one 16-bit little-endian unit, 0xFFFF at the end.

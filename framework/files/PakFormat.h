@@ -14,7 +14,8 @@ inline constexpr uint32_t kPakVersion = 0;
 // Archives made by paktool use it, so it never changes.
 inline constexpr uint8_t kPakScrambleKey = 0xF7;
 // The same key for the 16-bit reads: both bytes equal the one-byte key.
-inline constexpr uint16_t kPakScrambleKey16 = static_cast<uint16_t>(kPakScrambleKey << 8 | kPakScrambleKey);
+inline constexpr uint16_t kPakScrambleKey16 =
+    static_cast<uint16_t>(kPakScrambleKey << 8 | kPakScrambleKey);
 
 // A flags byte with this bit set ends the directory; other bits are ignored.
 inline constexpr uint8_t kPakEndMark = 0x80;

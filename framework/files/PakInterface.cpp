@@ -96,7 +96,9 @@ Char* ReadLine(Char* buffer, int count, PakHandle* handle, int (*next)(PakHandle
     return (copied == 0 && handle->mPos >= handle->mEntry->mSize) ? nullptr : buffer;
 }
 
-int ReadFileUnit(PakHandle* handle) { return ReadWideCharFromFile(handle->mFile); }
+int ReadFileUnit(PakHandle* handle) {
+    return ReadWideCharFromFile(handle->mFile);
+}
 
 // FGetWS on a file from disk: units up to and including '\n', as fgetws would.
 char16_t* ReadFileWideLine(char16_t* buffer, int count, PakHandle* handle) {
@@ -147,9 +149,13 @@ bool KeyMatches(const std::string& key, const std::string& pattern) {
 
 }  // namespace
 
-PakInterface::PakInterface() { detail::PublishPakInterface(this); }
+PakInterface::PakInterface() {
+    detail::PublishPakInterface(this);
+}
 
-PakInterface::~PakInterface() { detail::WithdrawPakInterface(this); }
+PakInterface::~PakInterface() {
+    detail::WithdrawPakInterface(this);
+}
 
 bool PakInterface::OpenPakArchive(const char* path) {
     std::string resolved;

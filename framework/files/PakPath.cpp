@@ -5,7 +5,9 @@
 namespace Zest {
 namespace {
 
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char UpperAscii(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // A ".." that makes up a whole component starting at index i.
 bool IsParentComponent(std::string_view path, size_t i) {

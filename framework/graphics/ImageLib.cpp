@@ -26,7 +26,9 @@ constexpr std::array<LoaderStep, 6> kLoaderSteps = {{
     {".jp2", GetJPEG2000Image},
 }};
 
-size_t LastSeparator(const std::string& path) { return path.find_last_of("\\/"); }
+size_t LastSeparator(const std::string& path) {
+    return path.find_last_of("\\/");
+}
 
 std::unique_ptr<Image> LoadColourImage(const std::string& path) {
     const size_t separator = LastSeparator(path);
@@ -56,7 +58,9 @@ std::unique_ptr<Image> LoadAlphaImage(const std::string& path) {
     return GetImage(path + "_", false);
 }
 
-uint32_t BlueByte(uint32_t pixel) { return pixel & 0xFF; }
+uint32_t BlueByte(uint32_t pixel) {
+    return pixel & 0xFF;
+}
 
 }  // namespace
 
@@ -84,12 +88,18 @@ std::unique_ptr<Image> LoadWith(const std::string& path,
     return image;
 }
 
-std::unique_ptr<Image> GetTGAImage(const std::string& path) { return LoadWith(path, ReadTGAImage); }
+std::unique_ptr<Image> GetTGAImage(const std::string& path) {
+    return LoadWith(path, ReadTGAImage);
+}
 std::unique_ptr<Image> GetJPEGImage(const std::string& path) {
     return LoadWith(path, ReadJPEGImage);
 }
-std::unique_ptr<Image> GetPNGImage(const std::string& path) { return LoadWith(path, ReadPNGImage); }
-std::unique_ptr<Image> GetGIFImage(const std::string& path) { return LoadWith(path, ReadGIFImage); }
+std::unique_ptr<Image> GetPNGImage(const std::string& path) {
+    return LoadWith(path, ReadPNGImage);
+}
+std::unique_ptr<Image> GetGIFImage(const std::string& path) {
+    return LoadWith(path, ReadGIFImage);
+}
 std::unique_ptr<Image> GetJPEG2000Image(const std::string& path) {
     return LoadWith(path, ReadJPEG2000Image);
 }

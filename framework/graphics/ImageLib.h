@@ -27,7 +27,9 @@ public:
     // that the buffer can be handed over as it is. False, leaving the image empty, when the size
     // is not positive or beyond the caps.
     bool Allocate(int width, int height);
-    uint32_t PixelCount() const { return static_cast<uint32_t>(mWidth) * static_cast<uint32_t>(mHeight); }
+    uint32_t PixelCount() const {
+        return static_cast<uint32_t>(mWidth) * static_cast<uint32_t>(mHeight);
+    }
 
     int mWidth = 0;
     int mHeight = 0;

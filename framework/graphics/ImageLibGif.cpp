@@ -15,7 +15,9 @@ constexpr uint8_t kTrailer = 0x3B;
 constexpr uint8_t kGraphicControlLabel = 0xF9;
 constexpr int kMaxCodes = 4096;
 constexpr int kMaxCodeWidth = 12;
-// Larger minimum code sizes would give indices beyond a colour table and codes beyond the table.
+// Smaller minimum code sizes leave no room for the table; larger ones would give indices beyond
+// a colour table and codes beyond the table.
+constexpr int kMinMinimumCodeSize = 2;
 constexpr int kMaxMinimumCodeSize = 8;
 constexpr uint32_t kOpaqueBlack = 0xFF000000;
 
@@ -52,7 +54,9 @@ private:
     size_t mLength = 0;
 };
 
-uint16_t Word(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | bytes[1] << 8); }
+uint16_t Word(const uint8_t* bytes) {
+    return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
+}
 
 using Palette = std::array<uint32_t, 256>;
 
@@ -311,7 +315,7 @@ std::unique_ptr<Image> ReadGIFImage(PakHandle* handle) {
         return nullptr;
     }
     uint8_t minimumCodeSize = 0;
-    if (!source.Next(minimumCodeSize) || minimumCodeSize < 1 ||
+    if (!source.Next(minimumCodeSize) || minimumCodeSize < kMinMinimumCodeSize ||
         minimumCodeSize > kMaxMinimumCodeSize) {
         return nullptr;
     }

@@ -83,8 +83,7 @@ int Sample(const opj_image_comp_t& component, size_t index) {
 
 bool UsableComponent(const opj_image_comp_t& component, int width, int height) {
     return component.data != nullptr && static_cast<int>(component.w) == width &&
-           static_cast<int>(component.h) == height && component.prec >= 1 &&
-           component.prec <= 31;
+           static_cast<int>(component.h) == height && component.prec >= 1 && component.prec <= 31;
 }
 
 // Grey from one component, colour from the first three; every pixel opaque.
@@ -157,9 +156,9 @@ public:
         }
         opj_dparameters_t parameters;
         opj_set_default_decoder_parameters(&parameters);
-        if (!opj_setup_decoder(mCodec, &parameters) ||
-            !opj_read_header(mStream, mCodec, &mImage) || !HeaderWithinCaps(*mImage) ||
-            !opj_decode(mCodec, mStream, mImage) || !opj_end_decompress(mCodec, mStream)) {
+        if (!opj_setup_decoder(mCodec, &parameters) || !opj_read_header(mStream, mCodec, &mImage) ||
+            !HeaderWithinCaps(*mImage) || !opj_decode(mCodec, mStream, mImage) ||
+            !opj_end_decompress(mCodec, mStream)) {
             return false;
         }
         return ConvertPixels(*mImage, image);
@@ -173,9 +172,13 @@ private:
 
 }  // namespace
 
-void LoadJ2KCodecLibrary() { gJ2kCodecLoaded = true; }
+void LoadJ2KCodecLibrary() {
+    gJ2kCodecLoaded = true;
+}
 
-void FreeJ2KCodecLibrary() { gJ2kCodecLoaded = false; }
+void FreeJ2KCodecLibrary() {
+    gJ2kCodecLoaded = false;
+}
 
 namespace ImageLib {
 

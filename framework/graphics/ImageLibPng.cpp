@@ -18,7 +18,9 @@ void ReadFromHandle(png_structp png, png_bytep data, png_size_t length) {
 }
 
 // Errors end the decode through the jump buffer; nothing is printed.
-[[noreturn]] void OnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+[[noreturn]] void OnError(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
 void OnWarning(png_structp, png_const_charp) {}
 
 // The decode proper. It may be left by a long jump at any library call, so it keeps nothing
@@ -57,8 +59,7 @@ bool DecodeRows(png_structp png, png_infop info, PakHandle* handle, Image& image
 }  // namespace
 
 std::unique_ptr<Image> ReadPNGImage(PakHandle* handle) {
-    png_structp png =
-        png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
     if (png == nullptr) {
         return nullptr;
     }

@@ -12,7 +12,9 @@ constexpr int kHeaderSize = 18;
 constexpr int kPixelDepth = 32;
 constexpr int kDescriptorTopLeftAlpha8 = 0x28;
 
-uint16_t Word(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | bytes[1] << 8); }
+uint16_t Word(const uint8_t* bytes) {
+    return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
+}
 
 // Bytes left from the handle's position to the end of the file.
 long BytesLeft(PakHandle* handle) {
