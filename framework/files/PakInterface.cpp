@@ -295,7 +295,7 @@ int PakInterface::FEof(PakHandle* handle) {
 
 bool PakInterface::SearchStep(PakFindHandle* search, PakFindData* data) {
     auto next = mEntries.begin();
-    if (!search->mLastKey.empty()) {
+    if (search->mReportedAny) {
         next = mEntries.find(search->mLastKey);
         if (next == mEntries.end()) {
             return false;
@@ -306,6 +306,7 @@ bool PakInterface::SearchStep(PakFindHandle* search, PakFindData* data) {
         if (KeyMatches(next->first, search->mPattern)) {
             FillFindData(next->second, data);
             search->mLastKey = next->first;
+            search->mReportedAny = true;
             return true;
         }
     }

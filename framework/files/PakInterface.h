@@ -39,9 +39,10 @@ struct PakHandle {
 
 struct PakFindHandle {
     std::unique_ptr<DiskSearch> mDiskSearch;  // once the archives have no more matches
-    std::string mLastKey;                     // of the last entry reported; empty before the first
-    std::string mPattern;                     // normalised
-    std::string mDiskPattern;                 // as given
+    std::string mLastKey;                     // of the last entry reported
+    bool mReportedAny = false;  // an empty name is a key, so emptiness cannot mark the start
+    std::string mPattern;       // normalised
+    std::string mDiskPattern;   // as given
 };
 
 // The operations every file reader of the program reaches through GetSharedPakInterface. For a

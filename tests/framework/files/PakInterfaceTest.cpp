@@ -316,6 +316,25 @@ TEST_F(PakInterfaceTest, SearchListsArchiveEntriesThenDisk) {
     EXPECT_EQ(mPak.FindFirstFile("nothing\\*.png", &data), nullptr);
 }
 
+TEST_F(PakInterfaceTest, SearchEndsAfterAnEntryWithAnEmptyName) {
+    std::vector<uint8_t> archive = BuildPak({{"x", "1"}, {"y", "2"}});
+    // Rename the first entry to nothing: its length byte becomes 0 and its name byte goes.
+    StoreUnscrambled(archive, kPakHeaderSize + 1, 0);
+    archive.erase(archive.begin() + kPakHeaderSize + 2);
+    archive.push_back(kPakScrambleKey);
+    mFolder.Write("data.pak", archive);
+    ASSERT_TRUE(mPak.OpenPakArchive("data.pak"));
+    PakFindData data;
+    PakFindHandle* search = mPak.FindFirstFile("*", &data);
+    ASSERT_NE(search, nullptr);
+    int found = 1;
+    while (mPak.FindNextFile(search, &data) && found < 10) {
+        ++found;
+    }
+    mPak.FindClose(search);
+    EXPECT_EQ(found, 3) << "the two entries, then the archive on disk";
+}
+
 TEST_F(PakInterfaceTest, OnlyTheFirstReaderIsPublishedUntilItIsDestroyed) {
     EXPECT_EQ(GetSharedPakInterface(), nullptr) << "the fixture's reader came before the reset";
     {
