@@ -42,10 +42,13 @@ std::unique_ptr<Image> ReadTGAImage(PakHandle* handle) {
     if (depth != kPixelDepth || descriptor != kDescriptorTopLeftAlpha8) {
         return nullptr;
     }
+    // The ID field sits between the header and the pixels, which must all be there before any
+    // memory is given to them.
+    if (PakFSeek(handle, idLength, SEEK_CUR) != 0 || BytesLeft(handle) < long{width} * height * 4) {
+        return nullptr;
+    }
     auto image = std::make_unique<Image>();
-    // The ID field sits between the header and the pixels.
-    if (PakFSeek(handle, idLength, SEEK_CUR) != 0 || !image->Allocate(width, height) ||
-        BytesLeft(handle) < static_cast<long>(image->PixelCount()) * 4) {
+    if (!image->Allocate(width, height)) {
         return nullptr;
     }
     if (PakFRead(image->mBits.get(), 4, image->PixelCount(), handle) != image->PixelCount()) {
