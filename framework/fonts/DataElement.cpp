@@ -1,0 +1,47 @@
+#include "framework/fonts/DataElement.h"
+
+#include <algorithm>
+
+namespace Zest {
+
+ListDataElement::ListDataElement(const ListDataElement& other) : DataElement(true) {
+    mElementVector.reserve(other.mElementVector.size());
+    for (const auto& element : other.mElementVector) {
+        Append(element->Duplicate());
+    }
+}
+
+ListDataElement& ListDataElement::operator=(const ListDataElement& other) {
+    if (&other == this) {
+        return *this;
+    }
+    mElementVector.clear();
+    for (const auto& element : other.mElementVector) {
+        Append(element->Duplicate());
+    }
+    return *this;
+}
+
+size_t CountElements(const DataElement& element) {
+    if (!element.mIsList) {
+        return 1;
+    }
+    size_t count = 1;
+    for (const auto& child : static_cast<const ListDataElement&>(element).mElementVector) {
+        count += CountElements(*child);
+    }
+    return count;
+}
+
+int ListDepth(const DataElement& element) {
+    if (!element.mIsList) {
+        return 0;
+    }
+    int deepest = 0;
+    for (const auto& child : static_cast<const ListDataElement&>(element).mElementVector) {
+        deepest = std::max(deepest, ListDepth(*child));
+    }
+    return deepest + 1;
+}
+
+}  // namespace Zest
