@@ -9,6 +9,7 @@
 #include "framework/app/Strings.h"
 #include "framework/fonts/FontHost.h"
 #include "framework/graphics/Image.h"
+#include "framework/graphics/MemoryImage.h"
 
 namespace Zest {
 
@@ -360,6 +361,12 @@ bool FontData::CmdLayerSetImage(const Params& p) {
     SharedImageHandle image = mApp->GetSharedImage(path, "", &created);
     if (image.GetImage() == nullptr) {
         return Error(L"Failed to Load Image");
+    }
+    // A freshly loaded glyph image holds few colours; its palette form draws faster.
+    if (created) {
+        if (auto* memoryImage = dynamic_cast<MemoryImage*>(image.GetImage())) {
+            memoryImage->Palletize();
+        }
     }
     layer->mImage = image;
     return true;
