@@ -92,3 +92,59 @@ public:
 };
 
 }  // namespace Zest::Testing
+
+#include "framework/fonts/Font.h"
+#include "framework/graphics/Graphics.h"
+
+namespace Zest::Testing {
+
+// Every character 10 pixels wide unless given another width; records what it draws.
+class FixedFont : public Font {
+public:
+    struct Drawn {
+        int x;
+        int y;
+        std::wstring text;
+        Color color;
+    };
+
+    FixedFont() {
+        mAscent = 8;
+        mAscentPadding = 1;
+        mHeight = 12;
+        mLineSpacingOffset = 2;
+    }
+
+    int CharWidth(wchar_t c) override {
+        const auto found = mWidths.find(c);
+        return found != mWidths.end() ? found->second : 10;
+    }
+    int StringWidth(const std::wstring& text) override {
+        int width = 0;
+        for (wchar_t c : text) {
+            width += CharWidth(c);
+        }
+        return width;
+    }
+    void DrawString(Graphics*, int x, int y, const std::wstring& text, const Color& color,
+                    const Rect&) override {
+        if (!text.empty()) {
+            mDrawn.push_back({x, y, text, color});
+        }
+    }
+    Font* Duplicate() override { return new FixedFont(*this); }
+
+    std::map<wchar_t, int> mWidths;
+    std::vector<Drawn> mDrawn;
+};
+
+// An image that is only a size: a drawing target whose clipping is all that matters.
+class SizedImage : public Image {
+public:
+    SizedImage(int width, int height) {
+        mWidth = width;
+        mHeight = height;
+    }
+};
+
+}  // namespace Zest::Testing
