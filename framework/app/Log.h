@@ -1,30 +1,23 @@
-// The program's one log. Problems are reported here in the program's fixed vocabulary and the
-// code carries on. The log is silent by default; setting ZEST_LOG=1 in the environment writes
-// each line to stderr, and tests capture the lines with a LogCapture.
+// The framework's names for the program's one log (kept by the platform layer): problems are
+// reported in the program's fixed vocabulary and the code carries on. Silent unless ZEST_LOG=1.
 #pragma once
 
-#include <string>
 #include <string_view>
-#include <vector>
+
+#include "platform/Log.h"
 
 namespace Zest {
 
 void LogWrite(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void LogWriteLine(std::string_view line);
-// Text meant for a debugger's output window (timings, run statistics). It joins the log.
-void DebugOutput(std::string_view text);
 
-// While one exists, every logged line is also kept for the test that made it.
-class LogCapture {
-public:
-    LogCapture();
-    ~LogCapture();
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
+inline void LogWriteLine(std::string_view line) {
+    Plat::LogLine(line);
+}
 
-    std::vector<std::string> Lines() const;
-    // True when some line contains the text.
-    bool Contains(std::string_view text) const;
-};
+inline void DebugOutput(std::string_view text) {
+    Plat::DebugOutput(text);
+}
+
+using LogCapture = Plat::LogCapture;
 
 }  // namespace Zest

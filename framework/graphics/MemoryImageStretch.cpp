@@ -91,10 +91,17 @@ bool ClipStretch(const Rect& s, const Rect& clip, const Rect& d, FRect& outSrc, 
     return outSrc.mWidth > 0 && outSrc.mHeight > 0;
 }
 
-// One pass of the filtered stretch over `count` lines of `srcLength` samples each, resampled
-// to `destLength`. Samples of a line lie `srcStride` apart, lines `srcLineStride` apart; the
-// output likewise. `offset` and `span` place the wanted part (in source samples) within the
-// line. Weights are in units of 1 / `unit`.
+// One weighted contribution of a source sample to a destination sample.
+struct Contribution {
+    int dest;
+    int src;
+    uint32_t weight;
+};
+
+// The weights of one axis of the filtered stretch: `srcLength` samples resampled to
+// `destLength`. `offset` and `span` place the wanted part (in source samples) within the
+// source; weights are in units of 1 / `unit`. Upscaling interpolates between the two nearest
+// samples; downscaling spreads each source sample over the destination samples it overlaps.
 struct Resampler {
     int srcLength;
     int destLength;
@@ -227,63 +234,92 @@ void MemoryImage::StretchBltSmooth(Image* image, const Rect& destRect, const FRe
     const int destHeight = destRect.mHeight;
     // Callers pass destinations already clipped to a target; a larger one is refused rather
     // than given accumulators of any size.
-    if (int64_t{destWidth} * destHeight > kMaxImagePixels ||
-        int64_t{area.mHeight} * destWidth > kMaxImagePixels) {
+    if (destWidth > kMaxImageSide || destHeight > kMaxImageSide) {
         return;
     }
     const SourcePixels pixels(*source);
 
-    // Horizontal pass: every row of the area to the destination width, weights of 1/257.
-    std::vector<uint32_t> rows(static_cast<size_t>(area.mHeight) * destWidth * 4, 0);
-    const Resampler across{area.mWidth, destWidth, srcRect.mX - area.mX, srcRect.mWidth, 257};
-    for (int y = 0; y < area.mHeight; ++y) {
-        uint32_t* out = rows.data() + static_cast<size_t>(y) * destWidth * 4;
-        across.Run([&](int k, int i, uint32_t w) {
-            const uint32_t p = pixels.At(area.mX + i, area.mY + y);
-            uint32_t* acc = out + static_cast<size_t>(k) * 4;
-            acc[0] += (p & 0xFF) * w;
-            acc[1] += ((p >> 8) & 0xFF) * w;
-            acc[2] += ((p >> 16) & 0xFF) * w;
-            acc[3] += (p >> 24) * w;
-        });
-    }
-
-    // Vertical pass: to the destination height, weights of 1/256.
-    std::vector<uint32_t> columns(static_cast<size_t>(destHeight) * destWidth * 4, 0);
-    const Resampler down{area.mHeight, destHeight, srcRect.mY - area.mY, srcRect.mHeight, 256};
-    down.Run([&](int k, int i, uint32_t w) {
-        const uint32_t* in = rows.data() + static_cast<size_t>(i) * destWidth * 4;
-        uint32_t* out = columns.data() + static_cast<size_t>(k) * destWidth * 4;
-        for (int j = 0; j < destWidth * 4; ++j) {
-            out[j] += in[j] * w;
-        }
-    });
-
-    // Combine with the target by the filtered alpha; only the part inside the target.
     const Rect visible = destRect.Intersection(Rect(0, 0, mWidth, mHeight));
     if (IsEmpty(visible)) {
         return;
     }
+
+    // The weights of both passes, computed once: horizontal in units of 1/257, vertical in
+    // units of 1/256. Both lists come in order of the destination index.
+    std::vector<Contribution> across;
+    Resampler{area.mWidth, destWidth, srcRect.mX - area.mX, srcRect.mWidth, 257}.Run(
+        [&](int k, int i, uint32_t w) {
+            across.push_back({k, i, w});
+        });
+    std::vector<Contribution> down;
+    Resampler{area.mHeight, destHeight, srcRect.mY - area.mY, srcRect.mHeight, 256}.Run(
+        [&](int k, int i, uint32_t w) {
+            down.push_back({k, i, w});
+        });
+
+    // Horizontal pass, row by row as the vertical pass asks for them. Source rows are asked
+    // for in rising order, at most two at a time, so two cached rows suffice.
+    const size_t rowSize = static_cast<size_t>(destWidth) * 4;
+    std::vector<uint32_t> rowCache(rowSize * 2);
+    int cachedRow[2] = {-1, -1};
+    auto horizontalRow = [&](int i) -> const uint32_t* {
+        const int slot = i & 1;
+        uint32_t* out = rowCache.data() + rowSize * static_cast<size_t>(slot);
+        if (cachedRow[slot] != i) {
+            std::fill_n(out, rowSize, 0u);
+            for (const Contribution& c : across) {
+                const uint32_t p = pixels.At(area.mX + c.src, area.mY + i);
+                uint32_t* acc = out + static_cast<size_t>(c.dest) * 4;
+                acc[0] += (p & 0xFF) * c.weight;
+                acc[1] += ((p >> 8) & 0xFF) * c.weight;
+                acc[2] += ((p >> 16) & 0xFF) * c.weight;
+                acc[3] += (p >> 24) * c.weight;
+            }
+            cachedRow[slot] = i;
+        }
+        return out;
+    };
+
+    // Vertical pass into one destination row at a time, then combined with the target by the
+    // filtered alpha.
     uint32_t* bits = GetArgbBits();
-    for (int y = visible.mY; y < visible.mY + visible.mHeight; ++y) {
-        const uint32_t* acc =
-            columns.data() +
-            (static_cast<size_t>(y - destRect.mY) * destWidth + (visible.mX - destRect.mX)) * 4;
+    std::vector<uint32_t> acc(rowSize);
+    auto emitRow = [&](int k) {
+        const int y = destRect.mY + k;
+        if (y < visible.mY || y >= visible.mY + visible.mHeight) {
+            return;
+        }
+        const uint32_t* a4 = acc.data() + static_cast<size_t>(visible.mX - destRect.mX) * 4;
         uint32_t* row = bits + static_cast<size_t>(y) * mWidth + visible.mX;
-        for (int x = 0; x < visible.mWidth; ++x, acc += 4) {
-            const uint32_t a = std::min<uint32_t>(acc[3] >> 16, 255);
+        for (int x = 0; x < visible.mWidth; ++x, a4 += 4) {
+            const uint32_t a = std::min<uint32_t>(a4[3] >> 16, 255);
             if (a == 0) {
                 continue;
             }
             const uint32_t d = row[x];
             uint32_t out = (Alpha(d) + (255 - Alpha(d)) * a / 255) << 24;
             for (int c = 0; c < 3; ++c) {
-                const uint32_t s = std::min<uint32_t>(acc[c] >> 16, 255);
+                const uint32_t sc = std::min<uint32_t>(a4[c] >> 16, 255);
                 const uint32_t dc = (d >> (8 * c)) & 0xFF;
-                out |= (s * a / 256 + dc * (256 - a) / 256) << (8 * c);
+                out |= (sc * a / 256 + dc * (256 - a) / 256) << (8 * c);
             }
             row[x] = out;
         }
+    };
+    int current = down.empty() ? -1 : down.front().dest;
+    for (const Contribution& c : down) {
+        if (c.dest != current) {
+            emitRow(current);
+            std::fill(acc.begin(), acc.end(), 0u);
+            current = c.dest;
+        }
+        const uint32_t* h = horizontalRow(c.src);
+        for (size_t j = 0; j < rowSize; ++j) {
+            acc[j] += h[j] * c.weight;
+        }
+    }
+    if (current >= 0) {
+        emitRow(current);
     }
     BitsChanged();
 }

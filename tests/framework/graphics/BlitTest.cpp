@@ -53,14 +53,16 @@ uint32_t At(MemoryImage& image, int x, int y) {
     return image.GetArgbBits()[y * image.GetWidth() + x];
 }
 
+// One pixel before, the drawing colour and mode, and the pixel after.
+struct PixelCase {
+    uint32_t dest;
+    Color color;
+    int mode;
+    uint32_t expected;
+};
+
 TEST(BlitFill, FillRectRules) {
-    struct Case {
-        uint32_t dest;
-        Color color;
-        int mode;
-        uint32_t expected;
-    };
-    const Case cases[] = {
+    const PixelCase cases[] = {
         {0x00000000, Color(255, 0, 0, 128), 0, 0x80FE0000},
         {0x00000000, Color(10, 20, 30, 255), 1, 0xFF0A141E},  // mode is not applied
         {0x12345678, Color(10, 20, 30, 0), 0, 0x12345678},
@@ -69,7 +71,7 @@ TEST(BlitFill, FillRectRules) {
         // Out-of-range components are clamped, never carried into the next channel.
         {0x00000000, Color(300, -5, 128, 999), 0, 0xFFFF0080},
     };
-    for (const Case& c : cases) {
+    for (const PixelCase& c : cases) {
         MemoryImage image;
         Solid(image, 2, 2, c.dest);
         image.FillRect(Rect(0, 0, 2, 2), c.color, c.mode);
@@ -131,13 +133,7 @@ TEST(BlitLine, DiagonalLinesFollowBresenham) {
 }
 
 TEST(BlitLine, DiagonalPixelValues) {
-    struct Case {
-        uint32_t dest;
-        Color color;
-        int mode;
-        uint32_t expected;
-    };
-    const Case cases[] = {
+    const PixelCase cases[] = {
         {0x00000000, Color::White, 0, 0xFFFEFEFE},
         {0x00000000, Color(128, 0, 0, 255), 0, 0xFF7F0000},
         // (((200 * 100 + 128) / 256) * 255 + 127) / 256 + (50 * 156 + 127) / 256 = 78 + 30
@@ -145,7 +141,7 @@ TEST(BlitLine, DiagonalPixelValues) {
         {0x10F01010, Color(100, 100, 100, 255), 1, 0xFFFF7474},
         {0x10101010, Color(100, 100, 100, 100), 7, 0x10101010},
     };
-    for (const Case& c : cases) {
+    for (const PixelCase& c : cases) {
         MemoryImage image;
         Solid(image, 3, 3, c.dest);
         image.DrawLine(0, 0, 2, 2, c.color, c.mode);

@@ -1,0 +1,17 @@
+// The user's own folders: application data (in place of the per-user application-data folder)
+// and configuration (home of the settings store), following the XDG base-directory rules.
+#pragma once
+
+#include <string>
+
+namespace Plat {
+
+// $XDG_DATA_HOME, or ~/.local/share; empty when neither a usable variable nor a home folder
+// exists. Relative values of the variables are ignored, as the XDG rules ask. No trailing '/'.
+std::string UserDataFolder();
+// $XDG_CONFIG_HOME, or ~/.config; same rules.
+std::string UserConfigFolder();
+// Creates the folder and its missing parents (mode 0700 for new ones); true when it exists after.
+bool CreateFolders(const std::string& path);
+
+}  // namespace Plat
