@@ -1,6 +1,7 @@
 // What fonts need of the application: the shared image files that font layers draw from, copies
-// of images, and the fatal-error box that shows description errors. The application installs
-// itself as the host; without one, errors go to the log and no image file is found.
+// of images, the screen's dots per inch, and the fatal-error box that shows description errors. The
+// application installs itself as the host; without one, errors go to the log and no image file is
+// found.
 #pragma once
 
 #include <string>
@@ -24,6 +25,8 @@ public:
                                              const std::string& variant, bool* created);
     // A new image holding a copy of the given one; the caller owns it.
     virtual MemoryImage* CopyImage(Image* image);
+    // The dots per inch of the main window's screen.
+    virtual int GetScreenDpi() { return 96; }
 
     // The installed host, or a default one that logs errors and finds no image files.
     static FontHost* Get();
