@@ -33,6 +33,18 @@ size_t CountElements(const DataElement& element) {
     return count;
 }
 
+std::wstring ToDisplayText(const DataElement& element) {
+    if (!element.mIsList) {
+        return static_cast<const SingleDataElement&>(element).mValue;
+    }
+    std::wstring text = L"(";
+    const auto& elements = static_cast<const ListDataElement&>(element).mElementVector;
+    for (size_t i = 0; i < elements.size(); ++i) {
+        text += (i > 0 ? L", " : L"") + ToDisplayText(*elements[i]);
+    }
+    return text + L")";
+}
+
 int ListDepth(const DataElement& element) {
     if (!element.mIsList) {
         return 0;

@@ -50,6 +50,8 @@ public:
 
 // The number of elements in the value, the value itself included.
 size_t CountElements(const DataElement& element);
+// The value as text: a single value as written, a list as "(" + its elements joined by ", " + ")".
+std::wstring ToDisplayText(const DataElement& element);
 // How many lists nest in the value: 0 for a single element, 1 for a flat list.
 int ListDepth(const DataElement& element);
 

@@ -397,15 +397,16 @@ bool DescParser::DataToStringVector(const DataElement* source, std::vector<std::
     return true;
 }
 
-bool DescParser::DataToIntVector(const DataElement* source, std::vector<int>& out) {
+template <typename T, typename Convert>
+bool DescParser::DataToVector(const DataElement* source, std::vector<T>& out, Convert convert) {
     out.clear();
     std::vector<std::wstring> texts;
     if (!DataToStringVector(source, texts)) {
         return false;
     }
     for (const auto& text : texts) {
-        int value = 0;
-        if (!WStringToInt(text, value)) {
+        T value{};
+        if (!convert(text, value)) {
             return false;
         }
         out.push_back(value);
@@ -413,20 +414,12 @@ bool DescParser::DataToIntVector(const DataElement* source, std::vector<int>& ou
     return true;
 }
 
+bool DescParser::DataToIntVector(const DataElement* source, std::vector<int>& out) {
+    return DataToVector(source, out, &WStringToInt);
+}
+
 bool DescParser::DataToDoubleVector(const DataElement* source, std::vector<double>& out) {
-    out.clear();
-    std::vector<std::wstring> texts;
-    if (!DataToStringVector(source, texts)) {
-        return false;
-    }
-    for (const auto& text : texts) {
-        double value = 0;
-        if (!WStringToDouble(text, value)) {
-            return false;
-        }
-        out.push_back(value);
-    }
-    return true;
+    return DataToVector(source, out, &WStringToDouble);
 }
 
 bool DescParser::SetDefine(const std::wstring& name, std::unique_ptr<DataElement> value) {

@@ -78,6 +78,8 @@ private:
     bool DataToListAt(const ListDataElement* source, ListDataElement* dest, int depth,
                       size_t& elements);
     bool ExecuteCommandText();
+    template <typename T, typename Convert>
+    bool DataToVector(const DataElement* source, std::vector<T>& out, Convert convert);
 
     std::map<std::wstring, std::unique_ptr<DataElement>> mDefineMap;
     size_t mDefineElements = 0;

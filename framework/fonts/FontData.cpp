@@ -216,16 +216,46 @@ FontLayer& FontData::AddLayer(const std::wstring& name, const FontLayer* copyFro
     return layer;
 }
 
-template <typename Value, typename Apply>
-bool FontData::ApplyCharEntries(const std::vector<std::wstring>& keys, size_t keyLength,
-                                const std::vector<Value>& values, Apply apply, bool& skipped) {
-    skipped = false;
+bool FontData::ReadValues(const DataElement* element, std::vector<int>& values,
+                          ListDataElement& /*holder*/) {
+    return DataToIntVector(element, values);
+}
+
+bool FontData::ReadValues(const DataElement* element, std::vector<const DataElement*>& values,
+                          ListDataElement& holder) {
+    if (!GetList(element, &holder)) {
+        return false;
+    }
+    for (const auto& value : holder.mElementVector) {
+        values.push_back(value.get());
+    }
+    return true;
+}
+
+template <typename Value, typename Apply, typename Before, typename After>
+bool FontData::SetCharValues(const Params& p, size_t keyLength, Apply apply, Before before,
+                             After after) {
+    FontLayer* layer = nullptr;
+    std::vector<std::wstring> keys;
+    std::vector<Value> values;
+    ListDataElement holder;
+    if (!GetLayer(p[1], layer) || !DataToStringVector(p[2], keys) ||
+        !ReadValues(p[3], values, holder)) {
+        return InvalidType();
+    }
+    if (keys.size() != values.size()) {
+        return Error(L"List Size Mismatch");
+    }
+    if (!before(*layer)) {
+        return false;
+    }
+    bool skipped = false;
     for (size_t i = 0; i < keys.size(); ++i) {
         if (keys[i].size() != keyLength) {
             skipped = true;
             continue;
         }
-        switch (apply(keys[i], values[i])) {
+        switch (apply(*layer, keys[i], values[i])) {
             case EntryResult::kApplied:
                 break;
             case EntryResult::kSkipped:
@@ -235,7 +265,8 @@ bool FontData::ApplyCharEntries(const std::vector<std::wstring>& keys, size_t ke
                 return false;
         }
     }
-    return true;
+    after(*layer);
+    return skipped ? InvalidType() : true;
 }
 
 bool FontData::CmdDefine(const Params& p) {
@@ -404,115 +435,75 @@ bool FontData::CmdLayerSetOffset(const Params& p) {
     return true;
 }
 
+namespace {
+
+constexpr auto kNoCheck = [](FontLayer&) { return true; };
+constexpr auto kNothingAfter = [](FontLayer&) {};
+
+}  // namespace
+
 template <int CharData::*Field>
 bool FontData::CmdCharInts(const Params& p) {
-    FontLayer* layer = nullptr;
-    std::vector<std::wstring> chars;
-    std::vector<int> values;
-    if (!GetLayer(p[1], layer) || !DataToStringVector(p[2], chars) ||
-        !DataToIntVector(p[3], values)) {
-        return InvalidType();
-    }
-    if (chars.size() != values.size()) {
-        return Error(L"List Size Mismatch");
-    }
-    bool skipped = false;
-    const bool ok = ApplyCharEntries(
-        chars, 1, values,
-        [&](const std::wstring& key, int value) {
-            CharData* data = CharRecord(*layer, key[0]);
+    return SetCharValues<int>(
+        p, 1,
+        [&](FontLayer& layer, const std::wstring& key, int value) {
+            CharData* data = CharRecord(layer, key[0]);
             if (data == nullptr) {
                 return EntryResult::kFailed;
             }
             data->*Field = value;
             return EntryResult::kApplied;
         },
-        skipped);
-    if (!ok) {
-        return false;
-    }
-    return skipped ? InvalidType() : true;
+        kNoCheck, kNothingAfter);
 }
 
 bool FontData::CmdLayerSetImageMap(const Params& p) {
-    FontLayer* layer = nullptr;
-    std::vector<std::wstring> chars;
-    ListDataElement rects;
-    if (!GetLayer(p[1], layer) || !DataToStringVector(p[2], chars) || !GetList(p[3], &rects)) {
-        return InvalidType();
-    }
-    if (chars.size() != rects.mElementVector.size()) {
-        return Error(L"List Size Mismatch");
-    }
-    const Image* image = layer->mImage.GetImage();
-    if (image == nullptr) {
-        return Error(L"Layer image not set");
-    }
-    std::vector<const DataElement*> values;
-    for (const auto& element : rects.mElementVector) {
-        values.push_back(element.get());
-    }
-    bool skipped = false;
-    const bool ok = ApplyCharEntries(
-        chars, 1, values,
-        [&](const std::wstring& key, const DataElement* value) {
-            std::vector<int> r;
-            if (!DataToIntVector(value, r) || r.size() != 4) {
-                return EntryResult::kSkipped;
-            }
-            // A rectangle with a negative size would pass the edge tests below while pointing
-            // outside the image.
-            if (r[0] < 0 || r[1] < 0 || r[2] < 0 || r[3] < 0 ||
-                int64_t{r[0]} + r[2] > image->GetWidth() ||
-                int64_t{r[1]} + r[3] > image->GetHeight()) {
-                Error(L"Image rectangle out of bounds");
-                return EntryResult::kFailed;
-            }
-            CharData* data = CharRecord(*layer, key[0]);
-            if (data == nullptr) {
-                return EntryResult::kFailed;
-            }
-            data->mImageRect = Rect(r[0], r[1], r[2], r[3]);
-            return EntryResult::kApplied;
-        },
-        skipped);
-    if (!ok) {
-        return false;
-    }
-    int64_t defaultHeight = 0;
-    for (const auto& [c, data] : layer->mCharData) {
-        if (c <= 255) {
-            defaultHeight =
-                std::max<int64_t>(defaultHeight, int64_t{data.mImageRect.mHeight} + data.mOffsetY);
+    const Image* image = nullptr;
+    auto hasImage = [&](FontLayer& layer) {
+        image = layer.mImage.GetImage();
+        return image != nullptr || Error(L"Layer image not set");
+    };
+    auto mapGlyph = [&](FontLayer& layer, const std::wstring& key, const DataElement* value) {
+        std::vector<int> r;
+        if (!DataToIntVector(value, r) || r.size() != 4) {
+            return EntryResult::kSkipped;
         }
-    }
-    layer->mDefaultHeight = ClampToInt(defaultHeight);
-    return skipped ? InvalidType() : true;
+        // A rectangle with a negative size would pass the edge tests while pointing outside
+        // the image.
+        if (r[0] < 0 || r[1] < 0 || r[2] < 0 || r[3] < 0 ||
+            int64_t{r[0]} + r[2] > image->GetWidth() || int64_t{r[1]} + r[3] > image->GetHeight()) {
+            Error(L"Image rectangle out of bounds");
+            return EntryResult::kFailed;
+        }
+        CharData* data = CharRecord(layer, key[0]);
+        if (data == nullptr) {
+            return EntryResult::kFailed;
+        }
+        data->mImageRect = Rect(r[0], r[1], r[2], r[3]);
+        return EntryResult::kApplied;
+    };
+    auto setDefaultHeight = [](FontLayer& layer) {
+        int64_t height = 0;
+        for (const auto& [c, data] : layer.mCharData) {
+            if (c <= 255) {
+                height =
+                    std::max<int64_t>(height, int64_t{data.mImageRect.mHeight} + data.mOffsetY);
+            }
+        }
+        layer.mDefaultHeight = ClampToInt(height);
+    };
+    return SetCharValues<const DataElement*>(p, 1, mapGlyph, hasImage, setDefaultHeight);
 }
 
 bool FontData::CmdLayerSetCharOffsets(const Params& p) {
-    FontLayer* layer = nullptr;
-    std::vector<std::wstring> chars;
-    ListDataElement offsets;
-    if (!GetLayer(p[1], layer) || !DataToStringVector(p[2], chars) || !GetList(p[3], &offsets)) {
-        return InvalidType();
-    }
-    if (chars.size() != offsets.mElementVector.size()) {
-        return Error(L"List Size Mismatch");
-    }
-    std::vector<const DataElement*> values;
-    for (const auto& element : offsets.mElementVector) {
-        values.push_back(element.get());
-    }
-    bool skipped = false;
-    const bool ok = ApplyCharEntries(
-        chars, 1, values,
-        [&](const std::wstring& key, const DataElement* value) {
+    return SetCharValues<const DataElement*>(
+        p, 1,
+        [&](FontLayer& layer, const std::wstring& key, const DataElement* value) {
             std::vector<int> offset;
             if (!DataToIntVector(value, offset) || offset.size() != 2) {
                 return EntryResult::kSkipped;
             }
-            CharData* data = CharRecord(*layer, key[0]);
+            CharData* data = CharRecord(layer, key[0]);
             if (data == nullptr) {
                 return EntryResult::kFailed;
             }
@@ -520,29 +511,14 @@ bool FontData::CmdLayerSetCharOffsets(const Params& p) {
             data->mOffsetY = offset[1];
             return EntryResult::kApplied;
         },
-        skipped);
-    if (!ok) {
-        return false;
-    }
-    return skipped ? InvalidType() : true;
+        kNoCheck, kNothingAfter);
 }
 
 bool FontData::CmdLayerSetKerningPairs(const Params& p) {
-    FontLayer* layer = nullptr;
-    std::vector<std::wstring> pairs;
-    std::vector<int> values;
-    if (!GetLayer(p[1], layer) || !DataToStringVector(p[2], pairs) ||
-        !DataToIntVector(p[3], values)) {
-        return InvalidType();
-    }
-    if (pairs.size() != values.size()) {
-        return Error(L"List Size Mismatch");
-    }
-    bool skipped = false;
-    const bool ok = ApplyCharEntries(
-        pairs, 2, values,
-        [&](const std::wstring& pair, int value) {
-            CharData* data = CharRecord(*layer, pair[0]);
+    return SetCharValues<int>(
+        p, 2,
+        [&](FontLayer& layer, const std::wstring& pair, int value) {
+            CharData* data = CharRecord(layer, pair[0]);
             if (data == nullptr) {
                 return EntryResult::kFailed;
             }
@@ -553,11 +529,7 @@ bool FontData::CmdLayerSetKerningPairs(const Params& p) {
             data->mKerningPairs[pair[1]] = static_cast<int8_t>(static_cast<uint8_t>(value));
             return EntryResult::kApplied;
         },
-        skipped);
-    if (!ok) {
-        return false;
-    }
-    return skipped ? InvalidType() : true;
+        kNoCheck, kNothingAfter);
 }
 
 bool FontData::CmdAccept(const Params& /*p*/) {

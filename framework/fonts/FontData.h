@@ -108,9 +108,14 @@ private:
     enum class EntryResult { kApplied, kSkipped, kFailed };
     static const Command kCommands[];
 
-    template <typename Value, typename Apply>
-    bool ApplyCharEntries(const std::vector<std::wstring>& keys, size_t keyLength,
-                          const std::vector<Value>& values, Apply apply, bool& skipped);
+    // The skeleton of the commands that set one value per character: reads the layer, the
+    // character texts (each keyLength long) and the values, checks their counts, runs before on
+    // the layer, applies each entry, runs after, and reports skipped entries last.
+    template <typename Value, typename Apply, typename Before, typename After>
+    bool SetCharValues(const Params& p, size_t keyLength, Apply apply, Before before, After after);
+    bool ReadValues(const DataElement* element, std::vector<int>& values, ListDataElement& holder);
+    bool ReadValues(const DataElement* element, std::vector<const DataElement*>& values,
+                    ListDataElement& holder);
     // The character's record in the layer, made when it has none; null when the records would
     // grow beyond their bound.
     CharData* CharRecord(FontLayer& layer, wchar_t c);

@@ -68,18 +68,6 @@ Color GlyphColor(const Color& color, const FontLayer& layer) {
                  channel(color.mAlpha, layer.mColorMult.mAlpha, layer.mColorAdd.mAlpha));
 }
 
-std::wstring DefineText(const DataElement& element) {
-    if (!element.mIsList) {
-        return static_cast<const SingleDataElement&>(element).mValue;
-    }
-    std::wstring text = L"(";
-    const auto& elements = static_cast<const ListDataElement&>(element).mElementVector;
-    for (size_t i = 0; i < elements.size(); ++i) {
-        text += (i > 0 ? L", " : L"") + DefineText(*elements[i]);
-    }
-    return text + L")";
-}
-
 }  // namespace
 
 ActiveFontLayer::ActiveFontLayer(const ActiveFontLayer& other)
@@ -412,7 +400,7 @@ bool ImageFont::HasTag(const std::string& tag) {
 
 std::wstring ImageFont::GetDefine(const std::wstring& name) {
     const DataElement* define = mFontData->FindDefine(name);
-    return define != nullptr ? DefineText(*define) : std::wstring();
+    return define != nullptr ? ToDisplayText(*define) : std::wstring();
 }
 
 }  // namespace Zest

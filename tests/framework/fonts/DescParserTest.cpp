@@ -9,17 +9,8 @@ namespace {
 
 using Testing::MemoryDescFiles;
 
-// The element as text: single values as written, lists in brackets with ", " between elements.
 std::wstring Show(const DataElement& element) {
-    if (!element.mIsList) {
-        return static_cast<const SingleDataElement&>(element).mValue;
-    }
-    std::wstring text = L"(";
-    const auto& elements = static_cast<const ListDataElement&>(element).mElementVector;
-    for (size_t i = 0; i < elements.size(); ++i) {
-        text += (i > 0 ? L", " : L"") + Show(*elements[i]);
-    }
-    return text + L")";
+    return ToDisplayText(element);
 }
 
 // Records every command it is handed, with its line; "Fail" fails, "Define name value" defines.
