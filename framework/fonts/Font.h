@@ -25,12 +25,12 @@ public:
     virtual int GetLineSpacingOffset() { return mLineSpacingOffset; }
     virtual int GetLineSpacing() { return mHeight + mLineSpacingOffset; }
 
-    virtual int StringWidth(const std::wstring& text) = 0;
+    virtual int StringWidth(const std::wstring& /*text*/) { return 0; }
     virtual int CharWidth(wchar_t c) { return StringWidth(std::wstring(1, c)); }
     virtual int CharWidthKern(wchar_t c, wchar_t /*previous*/) { return CharWidth(c); }
     // Draws at the pen position (x, y); the font applies the context's translation itself.
-    virtual void DrawString(Graphics* g, int x, int y, const std::wstring& text, const Color& color,
-                            const Rect& clipRect) = 0;
+    virtual void DrawString(Graphics* /*g*/, int /*x*/, int /*y*/, const std::wstring& /*text*/,
+                            const Color& /*color*/, const Rect& /*clipRect*/) {}
     virtual Font* Duplicate() = 0;
 
     int mAscent = 0;

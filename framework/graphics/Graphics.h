@@ -101,6 +101,29 @@ public:
     // Nothing without a font.
     void DrawString(const std::wstring& text, int x, int y);
 
+    // Text layout with colour tags ("^RRGGBB^", "^oldclr^", "^^" for a caret) and word wrap,
+    // through the current font (framework/fonts/TextLayout.cpp). Justification: -1 left,
+    // 0 centre, 1 right. A restore colour of -1 means the current colour.
+    // The laid-out width of text[offset, offset + length); drawn only when drawString is set.
+    int WriteString(const std::wstring& text, int x, int y, int width = -1, int justification = -1,
+                    bool drawString = true, int offset = 0, int length = -1, int restoreColor = -1);
+    // WriteString of one line cut to the character limit; -1 when the limit leaves nothing.
+    int WriteWordWrappedLine(const std::wstring& text, int offset, int length, int x, int y,
+                             int width, int justification, int restoreColor, int charLimit);
+    // Breaks the text into lines at spaces and line feeds to fit rect's width, the first
+    // baseline at rect.y + ascent - ascent padding, and returns the block's height. A line
+    // spacing of -1 is the font's; a negative limit is the whole text.
+    int WriteWordWrapped(const Rect& rect, const std::wstring& text, int lineSpacing = -1,
+                         int justification = -1, int* maxWidth = nullptr, int maxChars = -1,
+                         int* lastWidth = nullptr);
+    // WriteWordWrapped with the first baseline at y.
+    int DrawStringWordWrapped(const std::wstring& text, int x, int y, int wrapWidth = 10000000,
+                              int lineSpacing = -1, int justification = -1,
+                              int* maxWidth = nullptr);
+    // The height WriteWordWrapped would give at this width, drawing nothing.
+    int GetWordWrappedHeight(int width, const std::wstring& text, int lineSpacing = -1,
+                             int* maxWidth = nullptr);
+
     // Set directly by the one caller that masks a matrix blit; reset to null afterwards.
     Image* mMaskImage = nullptr;
     Rect mMaskSrcRect;
