@@ -1,5 +1,5 @@
 // How font descriptions are read: the whole file at once, from the pak archives when the name is
-// there, else from the disk. The reader is replaceable so that tests and tools can serve
+// there, else from the game folder on disk. The reader is replaceable so that tests and tools can serve
 // descriptions from memory.
 #pragma once
 

@@ -80,6 +80,17 @@ public:
     // The text centred on the widget's width at baseline y with the context's font and colour;
     // answers the rectangle it covers. Without a font nothing is drawn.
     virtual Rect WriteCenteredLine(Graphics& graphics, int y, const std::wstring& text);
+    // Graphics::WriteString with colour tags honoured for this call, whatever the context says.
+    virtual int WriteColoredString(Graphics& graphics, const std::wstring& text, int x, int y,
+                                   int width = -1, int justification = -1, bool drawString = true,
+                                   int offset = 0, int length = -1, int restoreColor = -1);
+    // Graphics::WriteWordWrapped with colour tags honoured for this call; answers the height.
+    virtual int WriteWordWrapped(Graphics& graphics, const Rect& rect, const std::wstring& text,
+                                 int lineSpacing = -1, int justification = -1,
+                                 int* maxWidth = nullptr, int maxChars = -1,
+                                 int* lastWidth = nullptr);
+    virtual int GetWordWrappedHeight(Graphics& graphics, int width, const std::wstring& text,
+                                     int lineSpacing = -1);
     // Number of decimal digits of n, ignoring its sign (1 for 0).
     virtual int GetNumDigits(int n);
     // Draws n digit by digit from a strip holding the ten digits 0-9 side by side. The strip

@@ -104,6 +104,47 @@ Rect Widget::WriteCenteredLine(Graphics& graphics, int y, const std::wstring& te
     return Rect(left, y - font->GetAscent(), textWidth, font->GetHeight());
 }
 
+namespace {
+
+// Honours colour tags for one call and restores the context's own choice afterwards.
+class ColoredWriting {
+public:
+    explicit ColoredWriting(Graphics& graphics)
+        : mGraphics(graphics), mSaved(graphics.mWriteColoredString) {
+        mGraphics.mWriteColoredString = true;
+    }
+    ~ColoredWriting() { mGraphics.mWriteColoredString = mSaved; }
+    ColoredWriting(const ColoredWriting&) = delete;
+    ColoredWriting& operator=(const ColoredWriting&) = delete;
+
+private:
+    Graphics& mGraphics;
+    bool mSaved;
+};
+
+}  // namespace
+
+int Widget::WriteColoredString(Graphics& graphics, const std::wstring& text, int x, int y,
+                               int width, int justification, bool drawString, int offset,
+                               int length, int restoreColor) {
+    ColoredWriting colored(graphics);
+    return graphics.WriteString(text, x, y, width, justification, drawString, offset, length,
+                                restoreColor);
+}
+
+int Widget::WriteWordWrapped(Graphics& graphics, const Rect& rect, const std::wstring& text,
+                             int lineSpacing, int justification, int* maxWidth, int maxChars,
+                             int* lastWidth) {
+    ColoredWriting colored(graphics);
+    return graphics.WriteWordWrapped(rect, text, lineSpacing, justification, maxWidth, maxChars,
+                                     lastWidth);
+}
+
+int Widget::GetWordWrappedHeight(Graphics& graphics, int width, const std::wstring& text,
+                                 int lineSpacing) {
+    return graphics.GetWordWrappedHeight(width, text, lineSpacing);
+}
+
 Rect Widget::WriteCenteredLineShadowed(Graphics& graphics, int y, const std::wstring& text,
                                        const Color& textColor, const Color& shadowColor,
                                        int shadowOffsetX, int shadowOffsetY) {

@@ -26,6 +26,16 @@ std::vector<uint8_t> Text(const std::string& text) {
     return {text.begin(), text.end()};
 }
 
+// Font descriptions are stored as UTF-16LE.
+std::vector<uint8_t> WideText(const std::string& text) {
+    std::vector<uint8_t> bytes;
+    for (char c : text) {
+        bytes.push_back(static_cast<uint8_t>(c));
+        bytes.push_back(0);
+    }
+    return bytes;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -69,6 +79,18 @@ int main(int argc, char** argv) {
 
     ok &= Write(root / "jpeg2000", "seed.j2k", EncodeJpeg2000(Gradient(8, 8), false));
     ok &= Write(root / "jpeg2000", "seed.jp2", EncodeJpeg2000(Gradient(8, 8), true));
+    ok &= Write(root / "fontdesc", "seed.txt",
+                WideText("SetDefaultPointSize 16;\n"
+                         "Define Chars ('a' 'b' 'c');\n"
+                         "Define Widths (5 6 7);\n"
+                         "CreateHorzSpanRectList Rects (0 0 0 12) Widths;\n"
+                         "CreateLayer Main;\n"
+                         "LayerSetImage Main 'glyphs.png';\n"
+                         "LayerSetImageMap Main Chars Rects;\n"
+                         "LayerSetCharWidths Main Chars Widths;\n"
+                         "LayerSetAscent Main 10;\n"
+                         "CreateLayerFrom Shadow Main;\n"
+                         "LayerSetOffset Shadow (2 2);\n"));
     if (!ok) {
         std::cerr << "fuzz_seeds: cannot write below " << root << "\n";
         return 1;

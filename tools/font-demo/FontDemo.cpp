@@ -11,6 +11,7 @@
 #include "framework/app/Paths.h"
 #include "framework/app/Strings.h"
 #include "framework/display/DDImage.h"
+#include "framework/files/DataPath.h"
 #include "framework/fonts/FontHost.h"
 #include "framework/fonts/ImageFont.h"
 #include "framework/fonts/SysFont.h"
@@ -143,8 +144,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "font-demo: cannot write %s\n", descriptionPath.c_str());
         return 1;
     }
+    // Descriptions are read like every data file: relative to the game's folder, which is here the
+    // folder of the picture.
+    SetDataFolder(folder.empty() ? "." : folder);
     DemoHost host(&glyphs);
-    ImageFont imageFont(&host, descriptionPath);
+    ImageFont imageFont(&host, "demo-font.txt");
     if (!imageFont.mFontData->mInitialized) {
         std::fprintf(stderr, "font-demo: the generated description did not load\n");
         return 1;

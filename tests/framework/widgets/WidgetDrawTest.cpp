@@ -287,5 +287,20 @@ TEST_F(WidgetTreeText, CenteredLines) {
                                   "text 39,49 r2", "text 40,50 r1"));
 }
 
+TEST_F(WidgetTreeText, ColouredWritingHonoursTagsForOneCall) {
+    FixedFont font(&mLog);
+    Widget widget;
+    Graphics g(&mScreen);
+    g.SetFont(&font);
+    g.mWriteColoredString = false;
+    // With tags honoured the tag is not text: two characters of width 10.
+    EXPECT_EQ(widget.WriteColoredString(g, L"^FF0000^ab", 0, 20), 20);
+    EXPECT_FALSE(g.mWriteColoredString);
+    EXPECT_EQ(g.WriteString(L"^FF0000^ab", 0, 20), 100);
+    EXPECT_EQ(widget.WriteWordWrapped(g, Rect(0, 0, 1000, 0), L"^00FF00^ab"), 12);
+    EXPECT_FALSE(g.mWriteColoredString);
+    EXPECT_EQ(widget.GetWordWrappedHeight(g, 1000, L"ab\n"), g.GetWordWrappedHeight(1000, L"ab\n"));
+}
+
 }  // namespace
 }  // namespace Zest
