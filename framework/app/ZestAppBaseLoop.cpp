@@ -184,7 +184,8 @@ bool ZestAppBase::PaceFrame(bool maySleep) {
         } else {
             mStepState = 3;
             mPassesSinceDraw = 0;
-            if (mUpdatedSinceDraw || mIdlePaused) {
+            const bool updatedSinceDraw = mUpdatedSinceDraw;
+            if (updatedSinceDraw || mIdlePaused) {
                 DrawDirtyStuff();
             }
             if (mIdlePaused) {
@@ -193,7 +194,7 @@ bool ZestAppBase::PaceFrame(bool maySleep) {
                     return false;
                 }
                 WaitForInput();
-            } else if (!mUpdatedSinceDraw) {
+            } else if (!updatedSinceDraw) {
                 const int ms = static_cast<int>(frameMs - mTimeDebt);
                 if (ms > 0) {
                     if (!maySleep) {
