@@ -1,0 +1,641 @@
+// The display services over plain memory. Presentation is left to the installed presenter.
+#include "platform/DDraw.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+namespace Plat {
+
+namespace {
+
+constexpr int kMaxSurfaceSide = 16384;
+
+struct FailureRule {
+    std::string name;
+    DDResult result;
+    int skip;
+    int times;
+};
+
+struct DDState {
+    std::mutex mutex;
+    DDConfig config;
+    std::vector<FailureRule> failures;
+    std::map<std::string, int> counts;
+};
+
+DDState& State() {
+    static DDState state;
+    return state;
+}
+
+std::atomic<DDPresenter*> gPresenter{nullptr};
+
+// Counts the call and answers the failure asked for, if any (kDDOk otherwise).
+DDResult Injected(const char* name) {
+    DDState& state = State();
+    std::lock_guard lock(state.mutex);
+    ++state.counts[name];
+    for (FailureRule& rule : state.failures) {
+        if (rule.name != name || rule.times == 0) {
+            continue;
+        }
+        if (rule.skip > 0) {
+            --rule.skip;
+            continue;
+        }
+        if (rule.times > 0) {
+            --rule.times;
+        }
+        return rule.result;
+    }
+    return kDDOk;
+}
+
+bool IsInside(const DDRect& rect, int width, int height) {
+    return rect.left >= 0 && rect.top >= 0 && rect.right <= width && rect.bottom <= height;
+}
+
+bool IsEmpty(const DDRect& rect) {
+    return rect.Width() <= 0 || rect.Height() <= 0;
+}
+
+bool IsUsableFormat(const DDPixelFormat& format) {
+    if (format.bitCount != 16 && format.bitCount != 32) {
+        return false;
+    }
+    const std::uint32_t all = format.redMask | format.greenMask | format.blueMask;
+    const bool overlapping = (format.redMask & format.greenMask) ||
+                             (format.redMask & format.blueMask) ||
+                             (format.greenMask & format.blueMask);
+    const bool fits = format.bitCount == 32 || all <= 0xFFFF;
+    return format.redMask && format.greenMask && format.blueMask && !overlapping && fits;
+}
+
+}  // namespace
+
+// Video memory shared by the surfaces of one display object.
+struct DDVideoMemory {
+    std::mutex mutex;
+    std::uint64_t total = 0;
+    std::uint64_t used = 0;
+
+    bool Reserve(std::uint64_t bytes) {
+        std::lock_guard lock(mutex);
+        if (used + bytes > total) {
+            return false;
+        }
+        used += bytes;
+        return true;
+    }
+    void Free(std::uint64_t bytes) {
+        std::lock_guard lock(mutex);
+        used -= std::min(used, bytes);
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Configuration
+
+void SetDDConfig(const DDConfig& config) {
+    DDState& state = State();
+    std::lock_guard lock(state.mutex);
+    state.config = config;
+    state.failures.clear();
+    state.counts.clear();
+}
+
+void ResetDDConfig() {
+    SetDDConfig(DDConfig());
+}
+
+DDConfig GetDDConfig() {
+    DDState& state = State();
+    std::lock_guard lock(state.mutex);
+    return state.config;
+}
+
+void FailDDOperation(const std::string& name, DDResult result, int skip, int times) {
+    DDState& state = State();
+    std::lock_guard lock(state.mutex);
+    state.failures.push_back({name, result, std::max(skip, 0), times});
+}
+
+int DDOperationCount(const std::string& name) {
+    DDState& state = State();
+    std::lock_guard lock(state.mutex);
+    const auto found = state.counts.find(name);
+    return found == state.counts.end() ? 0 : found->second;
+}
+
+void SetDDPresenter(DDPresenter* presenter) {
+    gPresenter = presenter;
+}
+DDPresenter* GetDDPresenter() {
+    return gPresenter;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Clipper and palette
+
+DDResult DDClipper::SetWindow(WindowId window) {
+    if (const DDResult failed = Injected("SetWindow")) {
+        return failed;
+    }
+    mWindow = window;
+    return kDDOk;
+}
+
+DDPalette::DDPalette(const std::uint32_t* entries) {
+    SetEntries(entries);
+}
+
+void DDPalette::GetEntries(std::uint32_t* entries) const {
+    std::copy(std::begin(mEntries), std::end(mEntries), entries);
+}
+
+void DDPalette::SetEntries(const std::uint32_t* entries) {
+    if (entries) {
+        std::copy(entries, entries + 256, mEntries);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Surfaces
+
+DDSurface::DDSurface(int width, int height, const DDPixelFormat& format, std::uint32_t caps,
+                     std::shared_ptr<DDVideoMemory> videoMemory, std::size_t videoBytes)
+    : mWidth(width),
+      mHeight(height),
+      mPitch((width * int((format.bitCount + 7) / 8) + 3) & ~3),
+      mFormat(format),
+      mCaps(caps),
+      mPixels(std::size_t(mPitch) * std::size_t(height), 0),
+      mVideoMemory(std::move(videoMemory)),
+      mVideoBytes(videoBytes) {}
+
+DDSurface::~DDSurface() {
+    if (mVideoMemory) {
+        mVideoMemory->Free(mVideoBytes);
+    }
+}
+
+std::uint32_t DDSurface::ReadPixel(const std::uint8_t* at) const {
+    std::uint32_t value = 0;
+    for (int i = BytesPerPixel() - 1; i >= 0; --i) {
+        value = value << 8 | at[i];
+    }
+    return value;
+}
+
+void DDSurface::WritePixel(std::uint8_t* at, std::uint32_t value) const {
+    for (int i = 0; i < BytesPerPixel(); ++i) {
+        at[i] = std::uint8_t(value >> (8 * i));
+    }
+}
+
+void DDSurface::Present() {
+    DDPresenter* presenter = gPresenter;
+    if (!presenter || !(mCaps & kDDCapsPrimary)) {
+        return;
+    }
+    DDSurfaceDesc desc;
+    Describe(&desc);
+    desc.pixels = mPixels.data();
+    presenter->Present(desc);
+}
+
+DDResult DDSurface::Lock(const DDRect* rect, DDSurfaceDesc* desc, std::uint32_t lockFlags) {
+    if (const DDResult failed = Injected("Lock")) {
+        return failed;
+    }
+    if (!desc) {
+        return kDDErrInvalidParams;
+    }
+    if (mLocked) {
+        return kDDErrSurfaceBusy;
+    }
+    const DDRect whole{0, 0, mWidth, mHeight};
+    const DDRect area = rect ? *rect : whole;
+    if (IsEmpty(area) || !IsInside(area, mWidth, mHeight)) {
+        return kDDErrInvalidRect;
+    }
+    Describe(desc);
+    desc->pixels = mPixels.data() + std::size_t(area.top) * mPitch + area.left * BytesPerPixel();
+    mLocked = true;
+    mLockedForWriting = !(lockFlags & kDDLockReadOnly);
+    return kDDOk;
+}
+
+DDResult DDSurface::Unlock() {
+    if (const DDResult failed = Injected("Unlock")) {
+        return failed;
+    }
+    if (!mLocked) {
+        return kDDErrNotLocked;
+    }
+    mLocked = false;
+    if (mLockedForWriting) {
+        Present();
+    }
+    return kDDOk;
+}
+
+DDResult DDSurface::Blt(const DDRect* destRect, DDSurface* source, const DDRect* sourceRect,
+                        std::uint32_t bltFlags) {
+    if (const DDResult failed = Injected("Blt")) {
+        return failed;
+    }
+    if (!source) {
+        return kDDErrInvalidParams;
+    }
+    if (mLocked || source->mLocked) {
+        return kDDErrSurfaceBusy;
+    }
+    if (!(source->mFormat == mFormat)) {
+        return kDDErrInvalidPixelFormat;
+    }
+    const DDRect dest = destRect ? *destRect : DDRect{0, 0, mWidth, mHeight};
+    const DDRect from = sourceRect ? *sourceRect : DDRect{0, 0, source->mWidth, source->mHeight};
+    if (IsEmpty(dest) || IsEmpty(from) || !IsInside(from, source->mWidth, source->mHeight)) {
+        return kDDErrInvalidRect;
+    }
+    if (!IsInside(dest, mWidth, mHeight) && !mClipper) {
+        return kDDErrInvalidRect;
+    }
+    const bool keyed = (bltFlags & kDDBltKeySrc) != 0;
+    if (keyed && !source->mHasColorKey) {
+        return kDDErrNoColorKey;
+    }
+
+    // The clipper only narrows what is written; each written pixel still samples the source
+    // where the unclipped rectangle maps it.
+    const DDRect clipped{std::max(dest.left, 0), std::max(dest.top, 0),
+                         std::min(dest.right, mWidth), std::min(dest.bottom, mHeight)};
+    if (IsEmpty(clipped)) {
+        return kDDOk;
+    }
+    // A blit within one surface reads from a copy so that overlapping rectangles stay intact.
+    const std::vector<std::uint8_t> copy = source == this ? mPixels : std::vector<std::uint8_t>();
+    const std::uint8_t* sourcePixels = source == this ? copy.data() : source->mPixels.data();
+
+    const int bytes = BytesPerPixel();
+    const std::int64_t destWidth = dest.Width();
+    const std::int64_t destHeight = dest.Height();
+    for (int y = clipped.top; y < clipped.bottom; ++y) {
+        const int sy = from.top + int((y - dest.top) * std::int64_t(from.Height()) / destHeight);
+        const std::uint8_t* sourceRow = sourcePixels + std::size_t(sy) * source->mPitch;
+        std::uint8_t* destRow = mPixels.data() + std::size_t(y) * mPitch;
+        for (int x = clipped.left; x < clipped.right; ++x) {
+            const int sx =
+                from.left + int((x - dest.left) * std::int64_t(from.Width()) / destWidth);
+            const std::uint32_t value = ReadPixel(sourceRow + sx * bytes);
+            if (keyed && value >= source->mColorKey.low && value <= source->mColorKey.high) {
+                continue;
+            }
+            WritePixel(destRow + x * bytes, value);
+        }
+    }
+    Present();
+    return kDDOk;
+}
+
+DDResult DDSurface::Flip(std::uint32_t /*flags*/) {
+    if (const DDResult failed = Injected("Flip")) {
+        return failed;
+    }
+    if (!(mCaps & kDDCapsPrimary) || !mBackBuffer) {
+        return kDDErrNotFlippable;
+    }
+    if (mLocked || mBackBuffer->mLocked) {
+        return kDDErrSurfaceBusy;
+    }
+    mPixels.swap(mBackBuffer->mPixels);
+    Present();
+    return kDDOk;
+}
+
+DDResult DDSurface::GetSurfaceDesc(DDSurfaceDesc* desc) const {
+    if (const DDResult failed = Injected("GetSurfaceDesc")) {
+        return failed;
+    }
+    if (!desc) {
+        return kDDErrInvalidParams;
+    }
+    Describe(desc);
+    return kDDOk;
+}
+
+void DDSurface::Describe(DDSurfaceDesc* desc) const {
+    *desc = DDSurfaceDesc();
+    desc->flags = kDDDescCaps | kDDDescWidth | kDDDescHeight | kDDDescPixelFormat;
+    desc->caps = mCaps;
+    desc->width = mWidth;
+    desc->height = mHeight;
+    desc->pitch = mPitch;
+    desc->format = mFormat;
+    desc->backBufferCount = mBackBuffer ? 1 : 0;
+}
+
+DDResult DDSurface::SetColorKey(const DDColorKey* key) {
+    if (const DDResult failed = Injected("SetColorKey")) {
+        return failed;
+    }
+    mHasColorKey = key != nullptr;
+    mColorKey = key ? *key : DDColorKey();
+    return kDDOk;
+}
+
+DDResult DDSurface::GetColorKey(DDColorKey* key) const {
+    if (!key) {
+        return kDDErrInvalidParams;
+    }
+    if (!mHasColorKey) {
+        return kDDErrNoColorKey;
+    }
+    *key = mColorKey;
+    return kDDOk;
+}
+
+DDResult DDSurface::GetAttachedSurface(std::uint32_t caps, std::shared_ptr<DDSurface>* out) {
+    if (const DDResult failed = Injected("GetAttachedSurface")) {
+        return failed;
+    }
+    if (!out) {
+        return kDDErrInvalidParams;
+    }
+    if (!(caps & kDDCapsBackBuffer) || !mBackBuffer) {
+        return kDDErrNotFound;
+    }
+    *out = mBackBuffer;
+    return kDDOk;
+}
+
+DDResult DDSurface::SetClipper(std::shared_ptr<DDClipper> clipper) {
+    if (const DDResult failed = Injected("SetClipper")) {
+        return failed;
+    }
+    mClipper = std::move(clipper);
+    return kDDOk;
+}
+
+DDResult DDSurface::SetPalette(std::shared_ptr<DDPalette> palette) {
+    if (const DDResult failed = Injected("SetPalette")) {
+        return failed;
+    }
+    if (mFormat.bitCount != 8) {
+        return kDDErrNotPalettized;
+    }
+    mPalette = std::move(palette);
+    return kDDOk;
+}
+
+DDResult DDSurface::GetPalette(std::shared_ptr<DDPalette>* out) const {
+    if (!out) {
+        return kDDErrInvalidParams;
+    }
+    if (!mPalette) {
+        return kDDErrNoPaletteAttached;
+    }
+    *out = mPalette;
+    return kDDOk;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The display object
+
+DDResult DDrawCreate(std::shared_ptr<DDraw>* out) {
+    if (!out) {
+        return kDDErrInvalidParams;
+    }
+    if (const DDResult failed = Injected("DirectDrawCreate")) {
+        return failed;
+    }
+    out->reset(new DDraw());
+    return kDDOk;
+}
+
+DDraw::DDraw() : mVideoMemory(std::make_shared<DDVideoMemory>()) {
+    const DDConfig config = GetDDConfig();
+    mMode = config.desktop;
+    mVideoMemory->total = config.videoMemoryBytes;
+}
+
+DDraw::~DDraw() = default;
+
+DDResult DDraw::SetCooperativeLevel(WindowId window, std::uint32_t flags) {
+    if (const DDResult failed = Injected("SetCooperativeLevel")) {
+        return failed;
+    }
+    const bool normal = (flags & kDDCoopNormal) != 0;
+    const bool exclusive = (flags & kDDCoopExclusive) != 0;
+    const bool fullScreen = (flags & kDDCoopFullScreen) != 0;
+    if (normal == (exclusive || fullScreen) || exclusive != fullScreen) {
+        return kDDErrInvalidParams;
+    }
+    mCooperativeFlags = flags;
+    mWindow = window;
+    if (normal) {
+        mMode = GetDDConfig().desktop;
+    }
+    return kDDOk;
+}
+
+std::vector<DDDisplayMode> DDraw::EnumDisplayModes() const {
+    const DDConfig config = GetDDConfig();
+    std::vector<DDDisplayMode> modes = config.modes;
+    const bool listed = std::any_of(modes.begin(), modes.end(), [&](const DDDisplayMode& mode) {
+        return mode.width == config.desktop.width && mode.height == config.desktop.height &&
+               mode.format == config.desktop.format;
+    });
+    if (!listed) {
+        modes.push_back(config.desktop);
+    }
+    return modes;
+}
+
+DDResult DDraw::SetDisplayMode(int width, int height, int bitCount) {
+    if (const DDResult failed = Injected("SetDisplayMode")) {
+        return failed;
+    }
+    if (!(mCooperativeFlags & kDDCoopExclusive)) {
+        return kDDErrNoExclusiveMode;
+    }
+    for (const DDDisplayMode& mode : EnumDisplayModes()) {
+        if (mode.width == width && mode.height == height && int(mode.format.bitCount) == bitCount) {
+            mMode = mode;
+            return kDDOk;
+        }
+    }
+    return kDDErrInvalidMode;
+}
+
+DDResult DDraw::RestoreDisplayMode() {
+    mMode = GetDDConfig().desktop;
+    return kDDOk;
+}
+
+DDResult DDraw::GetDisplayMode(DDSurfaceDesc* desc) const {
+    if (const DDResult failed = Injected("GetDisplayMode")) {
+        return failed;
+    }
+    if (!desc) {
+        return kDDErrInvalidParams;
+    }
+    *desc = DDSurfaceDesc();
+    desc->flags = kDDDescWidth | kDDDescHeight | kDDDescPixelFormat;
+    desc->width = mMode.width;
+    desc->height = mMode.height;
+    desc->format = mMode.format;
+    desc->pitch = (mMode.width * int((mMode.format.bitCount + 7) / 8) + 3) & ~3;
+    return kDDOk;
+}
+
+DDResult DDraw::CreateSurface(const DDSurfaceDesc& desc, std::shared_ptr<DDSurface>* out) {
+    if (!out) {
+        return kDDErrInvalidParams;
+    }
+    out->reset();
+    if (const DDResult failed = Injected("CreateSurface")) {
+        return failed;
+    }
+    if (!(desc.flags & kDDDescCaps)) {
+        return kDDErrInvalidParams;
+    }
+    const std::uint32_t caps = desc.caps;
+    if ((caps & kDDCapsSystemMemory) && (caps & kDDCapsVideoMemory)) {
+        return kDDErrInvalidParams;
+    }
+
+    if (caps & kDDCapsPrimary) {
+        if (mPrimary.lock()) {
+            return kDDErrPrimarySurfaceAlreadyExists;
+        }
+        if (desc.flags & (kDDDescWidth | kDDDescHeight | kDDDescPixelFormat)) {
+            return kDDErrInvalidParams;
+        }
+        const bool flipping = (caps & kDDCapsFlip) != 0;
+        if (flipping) {
+            if (!(caps & kDDCapsComplex) || !(desc.flags & kDDDescBackBufferCount) ||
+                desc.backBufferCount != 1) {
+                return kDDErrInvalidParams;
+            }
+            if (!(mCooperativeFlags & kDDCoopExclusive)) {
+                return kDDErrNoExclusiveMode;
+            }
+        }
+        // The primary and its back buffer are the display's own memory, outside the video
+        // memory that surfaces can ask for.
+        std::shared_ptr<DDSurface> primary(
+            new DDSurface(mMode.width, mMode.height, mMode.format, caps, nullptr, 0));
+        if (flipping) {
+            primary->mBackBuffer.reset(new DDSurface(
+                mMode.width, mMode.height, mMode.format,
+                kDDCapsBackBuffer | kDDCapsFlip | (caps & kDDCaps3DDevice), nullptr, 0));
+        }
+        mPrimary = primary;
+        *out = std::move(primary);
+        return kDDOk;
+    }
+
+    const std::uint32_t needed = kDDDescWidth | kDDDescHeight;
+    if ((desc.flags & needed) != needed || desc.width <= 0 || desc.height <= 0 ||
+        desc.width > kMaxSurfaceSide || desc.height > kMaxSurfaceSide) {
+        return kDDErrInvalidParams;
+    }
+    DDPixelFormat format = mMode.format;
+    if (desc.flags & kDDDescPixelFormat) {
+        if (!IsUsableFormat(desc.format)) {
+            return kDDErrInvalidPixelFormat;
+        }
+        format = desc.format;
+    }
+    std::shared_ptr<DDVideoMemory> videoMemory;
+    std::size_t videoBytes = 0;
+    if (caps & kDDCapsVideoMemory) {
+        const std::size_t pitch = (desc.width * std::size_t((format.bitCount + 7) / 8) + 3) & ~3u;
+        videoBytes = pitch * std::size_t(desc.height);
+        if (!mVideoMemory->Reserve(videoBytes)) {
+            return kDDErrOutOfVideoMemory;
+        }
+        videoMemory = mVideoMemory;
+    }
+    const std::uint32_t memory =
+        (caps & kDDCapsVideoMemory) ? kDDCapsVideoMemory : kDDCapsSystemMemory;
+    out->reset(new DDSurface(desc.width, desc.height, format,
+                             (caps & ~(kDDCapsSystemMemory | kDDCapsVideoMemory)) | memory,
+                             std::move(videoMemory), videoBytes));
+    return kDDOk;
+}
+
+DDResult DDraw::CreateClipper(std::shared_ptr<DDClipper>* out) {
+    if (!out) {
+        return kDDErrInvalidParams;
+    }
+    if (const DDResult failed = Injected("CreateClipper")) {
+        return failed;
+    }
+    *out = std::make_shared<DDClipper>();
+    return kDDOk;
+}
+
+DDResult DDraw::CreatePalette(const std::uint32_t* entries, std::shared_ptr<DDPalette>* out) {
+    if (!out || !entries) {
+        return kDDErrInvalidParams;
+    }
+    if (const DDResult failed = Injected("CreatePalette")) {
+        return failed;
+    }
+    *out = std::make_shared<DDPalette>(entries);
+    return kDDOk;
+}
+
+DDResult DDraw::GetMonitorFrequency(int* hertz) const {
+    if (!hertz) {
+        return kDDErrInvalidParams;
+    }
+    if (const DDResult failed = Injected("GetMonitorFrequency")) {
+        return failed;
+    }
+    const int rate = GetDDConfig().refreshRate;
+    if (rate <= 0) {
+        return kDDErrUnsupported;
+    }
+    *hertz = rate;
+    return kDDOk;
+}
+
+DDResult DDraw::GetAvailableVidMem(std::uint32_t /*caps*/, std::uint32_t* total,
+                                   std::uint32_t* free) const {
+    if (const DDResult failed = Injected("GetAvailableVidMem")) {
+        return failed;
+    }
+    std::lock_guard lock(mVideoMemory->mutex);
+    if (total) {
+        *total = std::uint32_t(mVideoMemory->total);
+    }
+    if (free) {
+        *free = std::uint32_t(mVideoMemory->total - mVideoMemory->used);
+    }
+    return kDDOk;
+}
+
+DDResult DDraw::GetDeviceIdentifier(DDDeviceIdentity* identity) const {
+    if (!identity) {
+        return kDDErrInvalidParams;
+    }
+    if (const DDResult failed = Injected("GetDeviceIdentifier")) {
+        return failed;
+    }
+    *identity = GetDDConfig().identity;
+    return kDDOk;
+}
+
+DDResult DDraw::FlipToGDISurface() {
+    return Injected("FlipToGDISurface");
+}
+
+}  // namespace Plat

@@ -1,0 +1,227 @@
+#include "framework/app/CrashCatcher.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+// Functions with external names, so that the report can name them.
+namespace CrashSubjects {
+
+// Not instrumented: the sanitizer would stop the store itself before the processor faults.
+__attribute__((noinline, no_sanitize("undefined"))) void WriteThroughNull() {
+    volatile int* target = nullptr;
+    asm volatile("" : "+r"(target));
+    *target = 1;
+}
+
+__attribute__((noinline)) int DivideByZero(int dividend) {
+#if defined(__x86_64__)
+    int divisor = 0;
+    int quotient = 0;
+    // Done in assembly: a C++ division by zero is stopped by the sanitizer before the processor
+    // traps.
+    asm volatile("cltd\n\tidivl %2" : "=a"(quotient) : "a"(dividend), "r"(divisor) : "rdx");
+    return quotient;
+#else
+    raise(SIGFPE);
+    return dividend;
+#endif
+}
+
+}  // namespace CrashSubjects
+
+namespace Zest {
+namespace {
+
+// Compares text with a pattern in which '#' stands for one upper-case hexadecimal digit; a '#' at
+// the end of the pattern stands for one or more.
+bool MatchesAt(const std::string& text, size_t at, const std::string& pattern) {
+    size_t t = at;
+    for (size_t p = 0; p < pattern.size(); ++p, ++t) {
+        const bool hex = t < text.size() && std::isxdigit(static_cast<unsigned char>(text[t])) &&
+                         !std::islower(static_cast<unsigned char>(text[t]));
+        if (pattern[p] == '#') {
+            if (!hex) {
+                return false;
+            }
+            if (p + 1 == pattern.size()) {
+                while (t + 1 < text.size() &&
+                       std::isxdigit(static_cast<unsigned char>(text[t + 1]))) {
+                    ++t;
+                }
+            }
+        } else if (t >= text.size() || text[t] != pattern[p]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Matches(const std::string& text, const std::string& pattern) {
+    return MatchesAt(text, 0, pattern);
+}
+
+bool Contains(const std::string& text, const std::string& pattern) {
+    for (size_t at = 0; at < text.size(); ++at) {
+        if (MatchesAt(text, at, pattern)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+class FakeHost : public CrashReportHost {
+public:
+    explicit FakeHost(bool faultWhileDescribing = false) : mFault(faultWhileDescribing) {}
+    void PrepareForCrash() override {}
+    std::string DescribeForCrashReport() override {
+        if (mFault) {
+            CrashSubjects::WriteThroughNull();
+        }
+        return "Product: Test Cafe\r\nVersion: 1.2.3.4\r\n";
+    }
+    void CopyToClipboard(const std::string&) override {}
+
+private:
+    bool mFault;
+};
+
+class CrashTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The child forks from here and writes where the parent looks.
+        GTEST_FLAG_SET(death_test_style, "fast");
+        char pattern[] = "/tmp/zest-crash-XXXXXX";
+        mFolder = mkdtemp(pattern);
+        SetCrashReportFolder(mFolder + "/reports");
+    }
+    void TearDown() override { std::filesystem::remove_all(mFolder); }
+
+    std::string Report() const {
+        std::ifstream file(mFolder + "/reports/crash.txt", std::ios::binary);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    std::string FirstLine() const {
+        const std::string report = Report();
+        return report.substr(0, report.find("\r\n"));
+    }
+
+    std::string mFolder;
+};
+
+TEST_F(CrashTest, SegmentationFaultWritesTheReport) {
+    EXPECT_DEATH(
+        {
+            static FakeHost host;
+            SetCrashReportHost(&host);
+            CrashSubjects::WriteThroughNull();
+        },
+        "");
+    const std::string report = Report();
+    EXPECT_TRUE(Matches(FirstLine(),
+                        "Exception: Access Violation (signal SIGSEGV) at address "
+                        "################ in thread #"))
+        << FirstLine();
+    EXPECT_TRUE(Contains(report,
+                         "\r\nModule: framework_tests\r\nLogical Address: "
+                         "####:################\r\n"))
+        << report;
+    // The stack names the faulting function, demangled.
+    EXPECT_NE(report.find("CrashSubjects::WriteThroughNull()+"), std::string::npos) << report;
+    EXPECT_NE(report.find("RIP:"), std::string::npos);
+    EXPECT_NE(report.find("Linux Ver: "), std::string::npos);
+    EXPECT_NE(report.find("\r\n\r\nProduct: Test Cafe\r\nVersion: 1.2.3.4\r\n"), std::string::npos);
+    EXPECT_NE(report.find("not put on the clipboard"), std::string::npos);
+}
+
+TEST_F(CrashTest, DivisionByZeroIsNamed) {
+    EXPECT_DEATH(CrashSubjects::DivideByZero(7), "");
+    EXPECT_TRUE(Matches(FirstLine(),
+                        "Exception: Integer Divide by Zero (signal SIGFPE) at address "
+                        "################ in thread #"))
+        << FirstLine();
+}
+
+TEST_F(CrashTest, UncaughtExceptionOnAnotherThread) {
+    EXPECT_DEATH(
+        {
+            std::thread worker([] { throw std::runtime_error("boom"); });
+            worker.join();
+        },
+        "");
+    EXPECT_TRUE(Matches(FirstLine(),
+                        "Unknown exception: (C++ exception std::runtime_error: boom) at "
+                        "address ################ in thread #"))
+        << FirstLine();
+}
+
+TEST_F(CrashTest, SecondCrashReplacesTheReport) {
+    EXPECT_DEATH(CrashSubjects::WriteThroughNull(), "");
+    EXPECT_DEATH(CrashSubjects::DivideByZero(1), "");
+    const std::string report = Report();
+    EXPECT_EQ(report.find("Access Violation"), std::string::npos);
+    EXPECT_EQ(report.rfind("Exception: Integer Divide by Zero", 0), 0u);
+}
+
+TEST_F(CrashTest, FaultWhileReportingEndsTheProcess) {
+    // The host faults while the report is being built: the process must end, not hang.
+    EXPECT_DEATH(
+        {
+            static FakeHost host(true);
+            SetCrashReportHost(&host);
+            CrashSubjects::DivideByZero(3);
+        },
+        "");
+    EXPECT_FALSE(std::filesystem::exists(mFolder + "/reports/crash.txt"));
+}
+
+TEST(CrashReport, NamesFollowSignalsAndCodes) {
+    struct Case {
+        int signal;
+        int code;
+        const char* name;
+    };
+    const Case cases[] = {
+        {SIGSEGV, SEGV_MAPERR, "Access Violation"},
+        {SIGFPE, FPE_INTDIV, "Integer Divide by Zero"},
+        {SIGFPE, FPE_FLTDIV, "Divide by Zero"},
+        {SIGILL, ILL_ILLOPC, "Illegal Instruction"},
+        {SIGBUS, BUS_ADRALN, "Data Type Misalignment"},
+        {SIGABRT, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        Plat::CrashInfo info;
+        info.signal = c.signal;
+        info.signalCode = c.code;
+        const char* name = CrashName(info);
+        EXPECT_STREQ(name, c.name) << c.signal;
+    }
+    Plat::CrashInfo overflow;
+    overflow.signal = SIGSEGV;
+    overflow.registers.valid = true;
+    overflow.registers.rsp = 0x7fff0000;
+    overflow.faultAddress = 0x7fff0000 - 8;
+    EXPECT_STREQ(CrashName(overflow), "Stack Overflow");
+
+    char report[4096];
+    Plat::CrashInfo aborted;
+    aborted.signal = SIGABRT;
+    BuildCrashReport(aborted, report, sizeof report);
+    EXPECT_EQ(std::string(report).rfind("Unknown exception: (signal SIGABRT) at address", 0), 0u);
+    // An address outside every module.
+    EXPECT_NE(std::string(report).find("Module: \r\nLogical Address: 0000:0000000000000000\r\n"),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace Zest
