@@ -2,7 +2,6 @@
 // display change, and the table of shared image files by name. Every walk of the set and every
 // lookup or load of a shared image holds the display lock, so that loading threads, the main
 // thread and a mode switch never see the tables half changed.
-#include <type_traits>
 #include <vector>
 
 #include "framework/app/CriticalSection.h"
@@ -22,15 +21,9 @@ namespace Zest {
 
 namespace {
 
-// A display image on the display (or on its own while there is none yet).
-template <typename Target = DDImage>
-Target* MakeDisplayImage(DDInterface* display) {
-    if constexpr (std::is_constructible_v<Target, DDInterface*>) {
-        return new Target(display);
-    } else {
-        (void)display;
-        return new Target();
-    }
+// A display image on the display, or on its own while there is none yet.
+DDImage* MakeDisplayImage(DDInterface* display) {
+    return display != nullptr ? new DDImage(display) : new DDImage(nullptr);
 }
 
 }  // namespace
@@ -169,11 +162,15 @@ DDImage* ZestAppBase::CopyImageRect(Image* image, const Rect& rect) {
     return copy;
 }
 
-bool ZestAppBase::LockScreenImage(Image*) {
-    // The screen image is drawn by the memory image routines; nothing needs locking.
-    return false;
+bool ZestAppBase::LockScreenImage(Image* screenImage) {
+    auto* image = dynamic_cast<DDImage*>(screenImage);
+    return image != nullptr && image->LockSurface();
 }
 
-void ZestAppBase::UnlockScreenImage(Image*) {}
+void ZestAppBase::UnlockScreenImage(Image* screenImage) {
+    if (auto* image = dynamic_cast<DDImage*>(screenImage)) {
+        image->UnlockSurface();
+    }
+}
 
 }  // namespace Zest

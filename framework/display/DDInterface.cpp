@@ -1,7 +1,6 @@
 #include "framework/display/DDInterface.h"
 
 #include <algorithm>
-#include <type_traits>
 
 #include "framework/app/Log.h"
 #include "framework/app/Strings.h"
@@ -14,7 +13,7 @@
 
 namespace Zest {
 
-bool gDisplayRGBOrder = false;
+std::atomic<bool> gDisplayRGBOrder{false};
 
 namespace {
 
@@ -33,16 +32,6 @@ constexpr int kMaxRefresh = 100;
 
 // What the 3D capability test reports while no 3D layer exists in this build.
 constexpr const char* kNo3DLayer = "No 3D device is available";
-
-template <typename Target = DDImage>
-Target* MakeDisplayImage(DDInterface* display) {
-    if constexpr (std::is_constructible_v<Target, DDInterface*>) {
-        return new Target(display);
-    } else {
-        (void)display;
-        return new Target();
-    }
-}
 
 // a/b narrower than c/d, in the truncating integer arithmetic the display has always used.
 bool IsNarrowerThan(const Ratio& self, const Ratio& other) {
@@ -78,28 +67,6 @@ Plat::DDRect ToDDRect(const Rect& rect) {
     return {rect.mX, rect.mY, rect.mX + rect.mWidth, rect.mY + rect.mHeight};
 }
 
-// Copies a rectangle of pixels between two memory images as they are, without blending.
-void CopyPixels(MemoryImage& source, const Rect& sourceRect, MemoryImage& target, int x, int y) {
-    const uint32_t* from = source.GetArgbBits();
-    uint32_t* to = target.GetArgbBits();
-    for (int row = 0; row < sourceRect.mHeight; ++row) {
-        const int sy = sourceRect.mY + row;
-        const int ty = y + row;
-        if (sy < 0 || sy >= source.mHeight || ty < 0 || ty >= target.mHeight) {
-            continue;
-        }
-        for (int col = 0; col < sourceRect.mWidth; ++col) {
-            const int sx = sourceRect.mX + col;
-            const int tx = x + col;
-            if (sx < 0 || sx >= source.mWidth || tx < 0 || tx >= target.mWidth) {
-                continue;
-            }
-            to[ty * target.mWidth + tx] = from[sy * source.mWidth + sx];
-        }
-    }
-    target.BitsChanged();
-}
-
 }  // namespace
 
 const char* ResultCodeName(int code) {
@@ -109,10 +76,23 @@ const char* ResultCodeName(int code) {
     return kResultNames[code];
 }
 
-DDInterface::DDInterface(ZestAppBase* app) : mApp(app) {}
+DDInterface::DDInterface(ZestAppBase* app) : mApp(app) {
+    SurfaceDisplay::Set(this);
+}
 
 DDInterface::~DDInterface() {
     ReleaseAll();
+    if (SurfaceDisplay::Get() == this) {
+        SurfaceDisplay::Set(nullptr);
+    }
+}
+
+bool DDInterface::IsDrawSurface(const Plat::DDSurface* surface) {
+    return surface != nullptr && surface == mDrawSurface.get();
+}
+
+bool DDInterface::IsCursorAreaImage(const DDImage* image) {
+    return image != nullptr && (image == mOldCursorAreaImage || image == mNewCursorAreaImage);
 }
 
 void DDInterface::ReleaseAll() {
@@ -206,11 +186,12 @@ int DDInterface::Init(Plat::Window* window, bool windowed) {
             return RESULT_SURFACE_FAIL;
         }
     }
-    for (DDImage** image : {&mOldCursorAreaImage, &mNewCursorAreaImage}) {
-        *image = MakeDisplayImage(this);
-        (*image)->Create(mCursorAreaWidth, mCursorAreaHeight);
-        (*image)->SetImageMode(false, false);
-    }
+    mOldCursorAreaImage = new DDImage(this);
+    mOldCursorAreaImage->SetSurface(mOldCursorArea);
+    mOldCursorAreaImage->SetImageMode(false, false);
+    mNewCursorAreaImage = new DDImage(this);
+    mNewCursorAreaImage->SetSurface(mNewCursorArea);
+    mNewCursorAreaImage->SetImageMode(false, false);
     if (const int format = ReadPixelFormat(); format != RESULT_OK) {
         return format;
     }
@@ -350,25 +331,12 @@ int DDInterface::ReadPixelFormat() {
     mRedBits = HighestBit(mRedMask) - mRedShift + 1;
     mGreenBits = HighestBit(mGreenMask) - mGreenShift + 1;
     mBlueBits = HighestBit(mBlueMask) - mBlueShift + 1;
-    BuildSaturationTables();
+    mSaturation.Build(mRedBits, mGreenBits, mBlueBits);
     return RESULT_OK;
 }
 
-void DDInterface::BuildSaturationTables() {
-    auto build = [](std::vector<std::uint32_t>& table, int bits) {
-        const std::uint32_t max = (1u << bits) - 1;
-        table.resize(2 * max + 1);
-        for (std::uint32_t i = 0; i < table.size(); ++i) {
-            table[i] = std::min(i, max);
-        }
-    };
-    build(mRedAddTable, mRedBits);
-    build(mGreenAddTable, mGreenBits);
-    build(mBlueAddTable, mBlueBits);
-}
-
-std::int32_t DDInterface::CreateDisplaySurface(Plat::DDSurfaceDesc& desc,
-                                               std::shared_ptr<Plat::DDSurface>* out) {
+Plat::DDResult DDInterface::CreateDisplaySurface(const Plat::DDSurfaceDesc& desc,
+                                                 std::shared_ptr<Plat::DDSurface>* out) {
     ScopedLock lock(mCritSect);
     const Plat::DDResult result = mDD->CreateSurface(desc, out);
     if (Plat::DDFailed(result)) {
@@ -380,7 +348,8 @@ std::int32_t DDInterface::CreateDisplaySurface(Plat::DDSurfaceDesc& desc,
         return result;
     }
     const Plat::DDPixelFormat& format = primary->Format();
-    gDisplayRGBOrder = format.blueMask < format.greenMask && format.greenMask < format.redMask;
+    mRGBOrder = format.blueMask < format.greenMask && format.greenMask < format.redMask;
+    gDisplayRGBOrder = mRGBOrder;
     if (format.bitCount != 16 && format.bitCount != 32) {
         out->reset();
         return Plat::kDDErrInvalidPixelFormat;
@@ -418,8 +387,10 @@ void DDInterface::SetBackBufferDrawing(bool on) {
         }
     }
     delete mScreenImage;
-    mScreenImage = MakeDisplayImage(this);
-    mScreenImage->Create(mWidth, mHeight);
+    mScreenImage = new DDImage(this);
+    mScreenImage->SetSurface(mBackBufferDrawing ? mBackBuffer : mDrawSurface);
+    mScreenImage->mNoLock = mBackBufferDrawing;
+    mScreenImage->mUseVideoMemory = mBackBufferDrawing;
     mScreenImage->SetImageMode(false, false);
 }
 
@@ -467,66 +438,41 @@ Rect DDInterface::ScreenOffsetRect(const Rect& rect) const {
     return rect;
 }
 
-void DDInterface::DrawCursor(Plat::DDSurface*, bool) {
-    if (mCursorImage == nullptr || !mPrimarySurface || mScreenImage == nullptr) {
-        mCursorOnScreen = false;
-        return;
-    }
-    const Rect area =
-        Rect(mCursorDrawnX - mCursorAreaWidth / 2, mCursorDrawnY - mCursorAreaHeight / 2,
-             mCursorAreaWidth, mCursorAreaHeight)
-            .Intersection(Rect(0, 0, mWidth, mHeight));
-    if (area.mWidth <= 0 || area.mHeight <= 0) {
-        mCursorOnScreen = false;
-        return;
-    }
-    CopyPixels(*mScreenImage, area, *mOldCursorAreaImage, 0, 0);
-    mCursorOnScreen = true;
-    const int x =
-        mCursorDrawnX - mCursorAreaWidth / 2 + (mCursorAreaWidth - mCursorImage->GetWidth()) / 2;
-    const int y =
-        mCursorDrawnY - mCursorAreaHeight / 2 + (mCursorAreaHeight - mCursorImage->GetHeight()) / 2;
-    Graphics graphics(mScreenImage);
-    graphics.DrawImage(mCursorImage, x, y);
-    mSavedCursorArea = area;
-}
-
-void DDInterface::RestoreCursorArea(Plat::DDSurface*, bool) {
-    if (!mCursorOnScreen || mScreenImage == nullptr) {
-        return;
-    }
-    CopyPixels(*mOldCursorAreaImage, Rect(0, 0, mSavedCursorArea.mWidth, mSavedCursorArea.mHeight),
-               *mScreenImage, mSavedCursorArea.mX, mSavedCursorArea.mY);
+void DDInterface::DrawCursor() {
     mCursorOnScreen = false;
-}
-
-void DDInterface::CopyScreenImageToDrawSurface() {
-    Plat::DDSurfaceDesc desc;
-    if (mScreenImage == nullptr ||
-        Plat::DDFailed(
-            mDrawSurface->Lock(nullptr, &desc, Plat::kDDLockWait | Plat::kDDLockWriteOnly))) {
+    if (mCursorImage == nullptr || !mPrimarySurface || mScreenImage == nullptr) {
         return;
     }
-    const uint32_t* bits = mScreenImage->GetArgbBits();
-    const int width = std::min(desc.width, mScreenImage->mWidth);
-    const int height = std::min(desc.height, mScreenImage->mHeight);
-    auto* pixels = static_cast<std::uint8_t*>(desc.pixels);
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* row = pixels + std::size_t(y) * std::size_t(desc.pitch);
-        const uint32_t* from = bits + std::size_t(y) * std::size_t(mScreenImage->mWidth);
-        for (int x = 0; x < width; ++x) {
-            const uint32_t argb = from[x];
-            const uint32_t value = (((argb >> (24 - mRedBits)) << mRedShift) & mRedMask) |
-                                   (((argb >> (16 - mGreenBits)) << mGreenShift) & mGreenMask) |
-                                   (((argb >> (8 - mBlueBits)) << mBlueShift) & mBlueMask);
-            if (desc.format.bitCount == 16) {
-                reinterpret_cast<std::uint16_t*>(row)[x] = std::uint16_t(value);
-            } else {
-                reinterpret_cast<std::uint32_t*>(row)[x] = value;
-            }
-        }
+    const Rect whole(mCursorDrawnX - mCursorAreaWidth / 2, mCursorDrawnY - mCursorAreaHeight / 2,
+                     mCursorAreaWidth, mCursorAreaHeight);
+    const Rect area = whole.Intersection(Rect(0, 0, mWidth, mHeight));
+    if (area.mWidth <= 0 || area.mHeight <= 0) {
+        return;
     }
-    mDrawSurface->Unlock();
+    // Keep the pixels under the cursor, at their place within the cursor area.
+    const Plat::DDRect from = ToDDRect(area);
+    const Plat::DDRect to =
+        ToDDRect(Rect(area.mX - whole.mX, area.mY - whole.mY, area.mWidth, area.mHeight));
+    mCursorOnScreen =
+        !Plat::DDFailed(mOldCursorArea->Blt(&to, mDrawSurface.get(), &from, Plat::kDDBltWait));
+    mSavedCursorArea = area;
+    Graphics graphics(mScreenImage);
+    graphics.DrawImage(mCursorImage, whole.mX + (mCursorAreaWidth - mCursorImage->GetWidth()) / 2,
+                       whole.mY + (mCursorAreaHeight - mCursorImage->GetHeight()) / 2);
+}
+
+void DDInterface::RestoreCursorArea() {
+    if (!mCursorOnScreen || !mPrimarySurface) {
+        return;
+    }
+    const Rect& area = mSavedCursorArea;
+    const Rect whole(mCursorDrawnX - mCursorAreaWidth / 2, mCursorDrawnY - mCursorAreaHeight / 2,
+                     mCursorAreaWidth, mCursorAreaHeight);
+    const Plat::DDRect from =
+        ToDDRect(Rect(area.mX - whole.mX, area.mY - whole.mY, area.mWidth, area.mHeight));
+    const Plat::DDRect to = ToDDRect(area);
+    mDrawSurface->Blt(&to, mOldCursorArea.get(), &from, Plat::kDDBltWait);
+    mCursorOnScreen = false;
 }
 
 bool DDInterface::RedrawDisplay(const Rect* rect) {
@@ -550,9 +496,14 @@ bool DDInterface::RedrawDisplay(const Rect* rect) {
     mCursorDrawnY = mCursorY;
     const bool withCursor = mIsWindowed || flipping;
     if (withCursor) {
-        DrawCursor(mDrawSurface.get(), false);
+        DrawCursor();
     }
-    CopyScreenImageToDrawSurface();
+    // A read lock makes sure every drawing into the surface has finished.
+    Plat::DDSurfaceDesc locked;
+    if (!Plat::DDFailed(
+            mDrawSurface->Lock(nullptr, &locked, Plat::kDDLockWait | Plat::kDDLockReadOnly))) {
+        mDrawSurface->Unlock();
+    }
     const std::uint32_t blt =
         Plat::kDDBltWait | (mIsAspectCorrected ? Plat::kDDBltArithStretchY : 0);
     if (mIsWindowed) {
@@ -569,7 +520,7 @@ bool DDInterface::RedrawDisplay(const Rect* rect) {
         result = mPrimarySurface->Blt(&destRect, mDrawSurface.get(), &sourceRect, blt);
     }
     if (withCursor) {
-        RestoreCursorArea(mDrawSurface.get(), false);
+        RestoreCursorArea();
     }
     mRedrawInProgress = false;
     return !CheckResult(result, what);

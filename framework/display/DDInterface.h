@@ -14,13 +14,11 @@
 
 #include "framework/app/CriticalSection.h"
 #include "framework/app/Ratio.h"
+#include "framework/display/SurfaceDisplay.h"
 #include "framework/graphics/ImageHost.h"
 #include "framework/graphics/Rect.h"
 
 namespace Plat {
-class DDraw;
-class DDSurface;
-struct DDSurfaceDesc;
 class Window;
 }  // namespace Plat
 
@@ -48,12 +46,12 @@ const char* ResultCodeName(int code);
 
 // True when the display's masks order blue < green < red; rewritten after every surface
 // creation.
-extern bool gDisplayRGBOrder;
+extern std::atomic<bool> gDisplayRGBOrder;
 
-class DDInterface : public NativeDisplay {
+class DDInterface : public NativeDisplay, public SurfaceDisplay {
 public:
     explicit DDInterface(ZestAppBase* app);
-    virtual ~DDInterface();
+    ~DDInterface() override;
     DDInterface(const DDInterface&) = delete;
     DDInterface& operator=(const DDInterface&) = delete;
 
@@ -66,11 +64,19 @@ public:
     DDImage* GetScreenImage() { return mScreenImage; }
     void SetBackBufferDrawing(bool on);
     // Creates a surface under the lock; refuses any display that is neither 16 nor 32 bits.
-    std::int32_t CreateDisplaySurface(Plat::DDSurfaceDesc& desc,
-                                      std::shared_ptr<Plat::DDSurface>* out);
+    Plat::DDResult CreateDisplaySurface(const Plat::DDSurfaceDesc& desc,
+                                        std::shared_ptr<Plat::DDSurface>* out) override;
     void ClearSurface(Plat::DDSurface* surface);
-    void AddImage(DDImage* image);
-    void RemoveImage(DDImage* image);
+    void AddImage(DDImage* image) override;
+    void RemoveImage(DDImage* image) override;
+    CriticalSection& GetDisplayLock() override { return mCritSect; }
+    const NativeDisplay& GetNativeDisplay() override { return *this; }
+    const SaturationTables& GetSaturationTables() override { return mSaturation; }
+    bool IsRGBOrder() override { return mRGBOrder; }
+    bool Is3D() override { return mIs3D; }
+    bool IsDrawSurface(const Plat::DDSurface* surface) override;
+    bool IsCursorAreaImage(const DDImage* image) override;
+    Draw3D* Get3D() override { return nullptr; }
     // True when the image differs from the current cursor image.
     bool SetCursorImage(Image* image);
     // Records the cursor position and, unless a presentation runs, moves the drawn cursor. Main
@@ -118,10 +124,8 @@ public:
     int mRefreshRate = 60;
     int mFrameTime = 16;
     int mBitCount = 0;
-    // Additive saturation per channel: 2 * max + 1 entries, entry i = min(i, max).
-    std::vector<std::uint32_t> mRedAddTable;
-    std::vector<std::uint32_t> mGreenAddTable;
-    std::vector<std::uint32_t> mBlueAddTable;
+    SaturationTables mSaturation;
+    bool mRGBOrder = false;
     bool mInitialized = false;
     Plat::Window* mWindow = nullptr;
     bool mIsWindowed = true;
@@ -158,11 +162,9 @@ private:
     int CreateDrawSurface(const char* what);
     int CreateClipper(const char* what);
     int ReadPixelFormat();
-    void BuildSaturationTables();
-    void CopyScreenImageToDrawSurface();
     Rect ScreenOffsetRect(const Rect& rect) const;
-    void DrawCursor(Plat::DDSurface* dest, bool screenCoords);
-    void RestoreCursorArea(Plat::DDSurface* dest, bool screenCoords);
+    void DrawCursor();
+    void RestoreCursorArea();
 };
 
 }  // namespace Zest
