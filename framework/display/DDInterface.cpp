@@ -110,7 +110,7 @@ void DDInterface::ReleaseAll() {
     mBackBuffer.reset();
     mPrimarySurface.reset();
     if (mDD) {
-        mDD->SetCooperativeLevel(mWindow != nullptr ? mWindow->Id() : 0, Plat::kDDCoopNormal);
+        mDD->SetCooperativeLevel(mWindowId, Plat::kDDCoopNormal);
         mDD.reset();
     }
 }
@@ -147,7 +147,7 @@ int DDInterface::Init(Plat::Window* window, bool windowed) {
     mIsAspectCorrected = false;
     mPresentationRect = Rect(0, 0, mWidth, mHeight);
     mRequestedBitCount = mApp->mColorDepth;
-    mWindow = window;
+    mWindowId = window != nullptr ? window->Id() : 0;
     mIsWindowed = windowed;
     mCursorOnScreen = false;
     DebugOutput(FormatString("Application requests %4d x %4d [%2d:%2d]\n", mWidth, mHeight,
@@ -210,7 +210,7 @@ int DDInterface::InitWindowed() {
     DebugOutput(FormatString("Window is            %4d x %4d [%2d:%2d]\n", mDisplayWidth,
                              mDisplayHeight, mDisplayAspect.mNumerator,
                              mDisplayAspect.mDenominator));
-    mDD->SetCooperativeLevel(mWindow != nullptr ? mWindow->Id() : 0, Plat::kDDCoopNormal);
+    mDD->SetCooperativeLevel(mWindowId, Plat::kDDCoopNormal);
     Plat::DDSurfaceDesc desc;
     desc.flags = Plat::kDDDescCaps;
     desc.caps = Plat::kDDCapsPrimary | (mIs3D ? Plat::kDDCaps3DDevice : 0);
@@ -243,7 +243,7 @@ int DDInterface::InitFullScreen() {
     DebugOutput(FormatString("Display is           %4d x %4d [%2d:%2d]\n", mDisplayWidth,
                              mDisplayHeight, mDisplayAspect.mNumerator,
                              mDisplayAspect.mDenominator));
-    const Plat::WindowId window = mWindow != nullptr ? mWindow->Id() : 0;
+    const Plat::WindowId window = mWindowId;
     if (CheckResult(
             mDD->SetCooperativeLevel(window, Plat::kDDCoopFullScreen | Plat::kDDCoopExclusive),
             "SetCooperativeLevel FullScreen")) {
@@ -305,7 +305,7 @@ int DDInterface::CreateClipper(const char* what) {
     if (CheckResult(mDD->CreateClipper(&clipper), what)) {
         return RESULT_FAIL;
     }
-    const Plat::WindowId window = mWindow != nullptr ? mWindow->Id() : 0;
+    const Plat::WindowId window = mWindowId;
     if (!Plat::DDFailed(clipper->SetWindow(window))) {
         mPrimarySurface->SetClipper(clipper);
     }

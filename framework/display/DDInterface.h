@@ -127,7 +127,7 @@ public:
     SaturationTables mSaturation;
     bool mRGBOrder = false;
     bool mInitialized = false;
-    Plat::Window* mWindow = nullptr;
+    Plat::WindowId mWindowId = 0;  // the window is the application's; only its id is kept
     bool mIsWindowed = true;
     DDImage* mScreenImage = nullptr;
     std::set<DDImage*> mDDImageSet;
