@@ -1,12 +1,16 @@
-# The set-up commands: `make run` plays the game (the framework demo until the game exists), `make test` runs every test under the sanitizers,
+# The set-up commands: `make run` plays the game (the framework demo until the game exists),
+# `make test` runs every test under the sanitizers and then the fuzz targets briefly (`make fuzz`),
 # `make bench` runs the benchmarks. Each installs the Debian packages it needs when they are missing.
 
 JOBS ?= $(shell nproc)
 TEST_DIR := build/sanitize
 RELEASE_DIR := build/release
+FUZZ_DIR := build/fuzz
+FUZZ_TARGETS := pak tga jpeg png gif jpeg2000
+FUZZ_SECONDS ?= 5
 GENERATOR := -G Ninja
 
-.PHONY: all deps test run bench clean
+.PHONY: all deps test fuzz run bench clean
 
 all: run
 
@@ -18,6 +22,27 @@ test: deps
 		-DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DZEST_BUILD_BENCH=OFF
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	ctest --test-dir $(TEST_DIR) -j $(JOBS) --output-on-failure --timeout 600
+	$(MAKE) --no-print-directory fuzz
+
+# Builds the fuzz targets with clang and runs each for FUZZ_SECONDS from a seed corpus made by
+# the build; new inputs go to a work folder, and a crash leaves its input in fuzz-artifacts.
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug \
+		-DZEST_SANITIZE=ON -DZEST_BUILD_FUZZ=ON -DZEST_BUILD_BENCH=OFF \
+		-DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g"
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzzers
+	rm -rf $(FUZZ_DIR)/corpus
+	$(FUZZ_DIR)/tests/fuzz/fuzz_seeds $(FUZZ_DIR)/corpus
+	mkdir -p $(FUZZ_DIR)/artifacts
+	@for t in $(FUZZ_TARGETS); do \
+		mkdir -p $(FUZZ_DIR)/work/$$t || exit 1; \
+		echo "fuzz_$$t: $(FUZZ_SECONDS) s"; \
+		$(FUZZ_DIR)/tests/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
+			-print_final_stats=0 -artifact_prefix=$(FUZZ_DIR)/artifacts/fuzz_$$t- \
+			$(FUZZ_DIR)/work/$$t $(FUZZ_DIR)/corpus/$$t 2>$(FUZZ_DIR)/fuzz_$$t.log \
+			|| { tail -n 60 $(FUZZ_DIR)/fuzz_$$t.log; exit 1; }; \
+		tail -n 1 $(FUZZ_DIR)/fuzz_$$t.log; \
+	done
 
 release: deps
 	cmake -S . -B $(RELEASE_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DZEST_BUILD_TESTS=OFF

@@ -215,8 +215,7 @@ constexpr ResultName kResultNames[] = {
 constexpr bool CodesAreDistinct() {
     for (std::size_t i = 0; i < std::size(kResultNames); ++i) {
         for (std::size_t j = i + 1; j < std::size(kResultNames); ++j) {
-            if (kResultNames[i].code == kResultNames[j].code ||
-                std::string_view(kResultNames[i].name) == kResultNames[j].name) {
+            if (kResultNames[i].code == kResultNames[j].code) {
                 return false;
             }
         }

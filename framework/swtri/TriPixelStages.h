@@ -1,0 +1,166 @@
+// What a span filler does at each pixel of its walk. A stage combines a destination format, a
+// texture sampler and a modulation (tint and vertex colours) into one inline pixel operation,
+// and names the interpolants that the walk has to step for it.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "framework/swtri/TriRasterizer.h"
+
+namespace Zest {
+
+// The values the walk interpolates, one slot each.
+enum TriSlot : unsigned { kTriSlotU, kTriSlotV, kTriSlotA, kTriSlotR, kTriSlotG, kTriSlotB };
+inline constexpr unsigned kTriSlotCount = 6;
+inline constexpr unsigned kTriSlotsTexture = 1u << kTriSlotU | 1u << kTriSlotV;
+inline constexpr unsigned kTriSlotsColor =
+    1u << kTriSlotA | 1u << kTriSlotR | 1u << kTriSlotG | 1u << kTriSlotB;
+inline constexpr std::array<int32_t TriScanVertex::*, kTriSlotCount> kTriSlotField = {
+    &TriScanVertex::u, &TriScanVertex::v, &TriScanVertex::a,
+    &TriScanVertex::r, &TriScanVertex::g, &TriScanVertex::b,
+};
+using TriSlotValues = std::array<int32_t, kTriSlotCount>;
+
+// Thresholds of the blended fillers: a texture alpha up to 8 leaves the pixel alone, a blend
+// alpha from 240 on overwrites it without reading it.
+inline constexpr uint32_t kTriSkipAlpha = 8;
+inline constexpr uint32_t kTriOpaqueAlpha = 240;
+
+// The colour (0x00RRGGBB) and blend alpha a blended pixel is drawn with.
+struct TriSource {
+    uint32_t rgb;
+    uint32_t alpha;
+};
+
+// Colour factors of 0-255 that scale a sample channel by channel.
+struct TriFactors {
+    uint32_t red;
+    uint32_t green;
+    uint32_t blue;
+    uint32_t alpha;
+};
+
+// An interpolated 8.16 vertex channel kept within 0 to 255.99: the walk's truncated gradients
+// can step a channel a little below 0 (or above 255), which would otherwise become a factor of
+// up to 65535 and spill into the neighbouring channels.
+constexpr uint32_t TriClampChannel(int32_t value) {
+    return value < 0 ? 0u : std::min<uint32_t>(static_cast<uint32_t>(value), 0x00FFFFFFu);
+}
+
+// No modulation: the sample's own colour and alpha.
+struct TriPlainColor {
+    static constexpr unsigned kSlots = 0;
+    static constexpr bool kScalesVerticesByTint = false;
+
+    template <bool kPremultiplied>
+    static TriSource Apply(uint32_t sample, const TriSlotValues&, const TriColor&) {
+        return {sample & 0x00FFFFFFu, sample >> 24};
+    }
+};
+
+// Scales each channel of the sample by a factor (>> 8, truncating) and the alpha by the alpha
+// factor. A premultiplied sample already carries its alpha, so its colour takes the alpha
+// factor as well.
+template <class FactorSource>
+struct TriModulatedColor {
+    static constexpr unsigned kSlots = FactorSource::kSlots;
+    static constexpr bool kScalesVerticesByTint = FactorSource::kScalesVerticesByTint;
+
+    template <bool kPremultiplied>
+    static TriSource Apply(uint32_t sample, const TriSlotValues& slots, const TriColor& tint) {
+        const TriFactors factors = FactorSource::Get(slots, tint);
+        const auto channel = [&](int shift, uint32_t factor) {
+            uint32_t value = (((sample >> shift) & 0xFF) * factor) >> 8;
+            if constexpr (kPremultiplied) {
+                value = (value * factors.alpha) >> 8;
+            }
+            return value << shift;
+        };
+        return {channel(16, factors.red) | channel(8, factors.green) | channel(0, factors.blue),
+                ((sample >> 24) * factors.alpha) >> 8};
+    }
+};
+
+// M: the draw colour.
+struct TriTintFactors {
+    static constexpr unsigned kSlots = 0;
+    static constexpr bool kScalesVerticesByTint = false;
+
+    static TriFactors Get(const TriSlotValues&, const TriColor& tint) {
+        return {static_cast<uint32_t>(tint.red), static_cast<uint32_t>(tint.green),
+                static_cast<uint32_t>(tint.blue), static_cast<uint32_t>(tint.alpha)};
+    }
+};
+
+// V: the integer parts of the interpolated vertex colour.
+struct TriVertexFactors {
+    static constexpr unsigned kSlots = kTriSlotsColor;
+    static constexpr bool kScalesVerticesByTint = false;
+
+    static TriFactors Get(const TriSlotValues& slots, const TriColor&) {
+        return {TriClampChannel(slots[kTriSlotR]) >> 16, TriClampChannel(slots[kTriSlotG]) >> 16,
+                TriClampChannel(slots[kTriSlotB]) >> 16, TriClampChannel(slots[kTriSlotA]) >> 16};
+    }
+};
+
+// VM: vertex colours already scaled by the tint at set-up, multiplied by the tint once more
+// from their full 8.16 values.
+struct TriVertexTintFactors {
+    static constexpr unsigned kSlots = kTriSlotsColor;
+    static constexpr bool kScalesVerticesByTint = true;
+
+    static TriFactors Get(const TriSlotValues& slots, const TriColor& tint) {
+        const auto factor = [](int tintChannel, int32_t value) {
+            return (static_cast<uint32_t>(tintChannel) * TriClampChannel(value)) >> 24;
+        };
+        return {factor(tint.red, slots[kTriSlotR]), factor(tint.green, slots[kTriSlotG]),
+                factor(tint.blue, slots[kTriSlotB]), factor(tint.alpha, slots[kTriSlotA])};
+    }
+};
+
+using TriTint = TriModulatedColor<TriTintFactors>;
+using TriVertexColor = TriModulatedColor<TriVertexFactors>;
+using TriVertexTint = TriModulatedColor<TriVertexTintFactors>;
+
+// T and TL: every visited pixel takes the sample as an opaque colour, whatever its alpha.
+template <class FormatType, class Sampler>
+struct TriOpaqueStage {
+    using Format = FormatType;
+    static constexpr unsigned kSlots = kTriSlotsTexture;
+    static constexpr bool kScalesVerticesByTint = false;
+
+    static void Shade(typename Format::Pixel& dst, const TriSlotValues& slots,
+                      const TriTexture& texture, const TriColor&) {
+        dst = Format::Opaque(Sampler::Fetch(texture, slots[kTriSlotU], slots[kTriSlotV]));
+    }
+};
+
+// TB and its tinted, vertex-coloured and filtered forms: skip on the texture alpha, overwrite
+// or blend on the modulated alpha. Skipped and overwritten pixels are never read.
+template <class FormatType, class Sampler, class Modulation>
+struct TriBlendStage {
+    using Format = FormatType;
+    static constexpr unsigned kSlots = kTriSlotsTexture | Modulation::kSlots;
+    static constexpr bool kScalesVerticesByTint = Modulation::kScalesVerticesByTint;
+
+    static void Shade(typename Format::Pixel& dst, const TriSlotValues& slots,
+                      const TriTexture& texture, const TriColor& tint) {
+        const uint32_t sample = Sampler::Fetch(texture, slots[kTriSlotU], slots[kTriSlotV]);
+        if ((sample >> 24) <= kTriSkipAlpha) {
+            return;
+        }
+        const TriSource source =
+            Modulation::template Apply<Sampler::kPremultiplied>(sample, slots, tint);
+        if (source.alpha >= kTriOpaqueAlpha) {
+            dst = Format::Opaque(source.rgb);
+        } else if constexpr (Sampler::kPremultiplied) {
+            dst = Format::BlendPremultiplied(dst, source.rgb, source.alpha);
+        } else {
+            dst = Format::BlendStraight(dst, source.rgb, source.alpha);
+        }
+    }
+};
+
+}  // namespace Zest

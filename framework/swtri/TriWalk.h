@@ -1,0 +1,226 @@
+// The scan conversion every span filler shares: sorts the three vertices, sets up the edges and
+// the interpolants in 16.16 fixed point and visits the pixels row by row, top and left edges
+// inside, bottom and right edges outside. The pixel work comes from the stage policy.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+#include "framework/swtri/TriFixed.h"
+#include "framework/swtri/TriPixelStages.h"
+#include "framework/swtri/TriRasterizer.h"
+
+namespace Zest {
+
+// Calls f(slot) for every slot in the mask; the mask is known at compile time, so the loops
+// over the interpolants unroll to the slots a filler really uses.
+template <unsigned kMask, class F>
+inline void TriForEachSlot(F&& f) {
+    [&]<unsigned... kSlot>(std::integer_sequence<unsigned, kSlot...>) {
+        ((kMask >> kSlot & 1u ? f(kSlot) : void()), ...);
+    }
+    (std::make_integer_sequence<unsigned, kTriSlotCount>{});
+}
+
+template <class Stage>
+class TriWalk {
+public:
+    using Pixel = typename Stage::Format::Pixel;
+
+    // The span filler itself (a TriVariantFn).
+    static void Draw(const TriScanVertex* v, void* bits, int pitch, const TriTexture& texture,
+                     const TriColor& color, const Rect& clip) {
+        TriWalk walk(bits, pitch, texture, color, clip);
+        if (walk.mClipRight <= walk.mClipLeft || walk.mClipBottom <= walk.mClipTop) {
+            return;
+        }
+        walk.Run(v);
+    }
+
+private:
+    static constexpr unsigned kSlots = Stage::kSlots;
+
+    // Position and interpolants on the long edge at the current row.
+    struct LongEdge {
+        int32_t x;
+        int32_t slope;
+        TriSlotValues values;
+        TriSlotValues slopes;
+    };
+
+    TriWalk(void* bits, int pitch, const TriTexture& texture, const TriColor& color,
+            const Rect& clip)
+        : mBits(static_cast<Pixel*>(bits)),
+          mPixelPitch(static_cast<uint32_t>(pitch) >> (sizeof(Pixel) == 4 ? 2 : 1)),
+          mTexture(texture),
+          mColor(color),
+          mClipLeft(clip.mX),
+          mClipRight(int64_t{clip.mX} + clip.mWidth),
+          mClipTop(clip.mY),
+          mClipBottom(int64_t{clip.mY} + clip.mHeight) {}
+
+    void Run(const TriScanVertex* v) {
+        using namespace TriFixed;
+        // Copies: the records handed in stay unchanged for the next triangles of a fan.
+        TriScanVertex top = v[0];
+        TriScanVertex mid = v[1];
+        TriScanVertex bottom = v[2];
+        SortByY(top, mid);
+        SortByY(mid, bottom);
+        SortByY(top, mid);
+        if constexpr (Stage::kScalesVerticesByTint) {
+            ScaleByTint(top);
+            ScaleByTint(mid);
+            ScaleByTint(bottom);
+        }
+
+        const int32_t rowTop = FirstWhole(top.y);
+        const int32_t rowMid = FirstWhole(mid.y);
+        const int32_t rowBottom = FirstWhole(bottom.y);
+        if (rowTop == rowBottom) {
+            return;
+        }
+
+        LongEdge edge{};
+        const int64_t longRecip = Recip(Sub(bottom.y, top.y));
+        edge.slope = MulShift(Sub(bottom.x, top.x), longRecip, 32);
+        TriForEachSlot<kSlots>([&](unsigned s) {
+            edge.slopes[s] =
+                MulShift(Sub(bottom.*kTriSlotField[s], top.*kTriSlotField[s]), longRecip, 32);
+        });
+
+        const int32_t midHeight = Sub(mid.y, top.y);
+        const int32_t longAtMid = Add(MulShift(edge.slope, midHeight, 16), top.x);
+        if (longAtMid == mid.x) {
+            return;
+        }
+
+        const int32_t prestep =
+            Sub(static_cast<int32_t>(static_cast<uint32_t>(rowTop) << 16), top.y);
+        edge.x = Add(MulShift(edge.slope, prestep, 16), top.x);
+        TriForEachSlot<kSlots>([&](unsigned s) {
+            edge.values[s] = Add(MulShift(edge.slopes[s], prestep, 16), top.*kTriSlotField[s]);
+        });
+
+        // Per-pixel gradients from the triangle's width at the middle vertex; the long edge's
+        // value there enters the difference at full 64-bit width.
+        const int64_t widthRecip = Recip(Sub(mid.x, longAtMid));
+        TriForEachSlot<kSlots>([&](unsigned s) {
+            const int64_t across = int64_t{mid.*kTriSlotField[s]} -
+                                   MulShift64(edge.slopes[s], midHeight, 16) -
+                                   int64_t{top.*kTriSlotField[s]};
+            mGradients[s] = MulShift(across, widthRecip, 32);
+        });
+        mLongIsLeft = longAtMid < mid.x;
+
+        if (rowMid != rowTop) {
+            const int32_t slope = MulShift(Sub(mid.x, top.x), Recip(midHeight), 32);
+            const int32_t x = Add(MulShift(slope, prestep, 16), top.x);
+            WalkHalf(edge, rowTop, rowMid, x, slope);
+        }
+        if (rowBottom != rowMid) {
+            const int32_t slope = MulShift(Sub(bottom.x, mid.x), Recip(Sub(bottom.y, mid.y)), 32);
+            const int32_t midPrestep =
+                Sub(static_cast<int32_t>(static_cast<uint32_t>(rowMid) << 16), mid.y);
+            const int32_t x = Add(MulShift(slope, midPrestep, 16), mid.x);
+            WalkHalf(edge, rowMid, rowBottom, x, slope);
+        }
+    }
+
+    // Equal y keeps the order given.
+    static void SortByY(TriScanVertex& first, TriScanVertex& second) {
+        if (first.y > second.y) {
+            std::swap(first, second);
+        }
+    }
+
+    // (channel x tint channel) >> 8 as an unsigned product: 255 x 65536 x 255 fits in 32
+    // unsigned bits, and the fraction of the result is kept.
+    void ScaleByTint(TriScanVertex& vertex) const {
+        const auto scale = [](int32_t& value, int tint) {
+            value = static_cast<int32_t>(
+                (static_cast<uint32_t>(value) * static_cast<uint32_t>(tint)) >> 8);
+        };
+        scale(vertex.a, mColor.alpha);
+        scale(vertex.r, mColor.red);
+        scale(vertex.g, mColor.green);
+        scale(vertex.b, mColor.blue);
+    }
+
+    // Steps both edges over `rows` rows at once; the same as adding the slopes row by row.
+    static void Advance(LongEdge& edge, int32_t& shortX, int32_t shortSlope, int64_t rows) {
+        edge.x = TriFixed::AddTimes(edge.x, edge.slope, rows);
+        TriForEachSlot<kSlots>([&](unsigned s) {
+            edge.values[s] = TriFixed::AddTimes(edge.values[s], edge.slopes[s], rows);
+        });
+        shortX = TriFixed::AddTimes(shortX, shortSlope, rows);
+    }
+
+    // Rows [rowBegin, rowEnd) between the long edge and one short edge. Rows outside the clip
+    // rectangle are stepped over, not drawn, so the long edge arrives at the next half exactly
+    // where row-by-row stepping would have taken it.
+    void WalkHalf(LongEdge& edge, int32_t rowBegin, int32_t rowEnd, int32_t shortX,
+                  int32_t shortSlope) {
+        int64_t row = rowBegin;
+        const int64_t skipped = std::min<int64_t>(rowEnd, mClipTop) - row;
+        if (skipped > 0) {
+            Advance(edge, shortX, shortSlope, skipped);
+            row += skipped;
+        }
+        const int64_t stop = std::min<int64_t>(rowEnd, mClipBottom);
+        for (; row < stop; ++row) {
+            DrawRow(edge, row, shortX);
+            Advance(edge, shortX, shortSlope, 1);
+        }
+        if (row < rowEnd) {
+            Advance(edge, shortX, shortSlope, rowEnd - row);
+        }
+    }
+
+    void DrawRow(const LongEdge& edge, int64_t row, int32_t shortX) {
+        using namespace TriFixed;
+        const int32_t left = mLongIsLeft ? edge.x : shortX;
+        const int32_t right = mLongIsLeft ? shortX : edge.x;
+        const int32_t first = Ceil(left);
+        const int32_t count = Sub(Ceil(right), first) >> 16;
+        if (count <= 0) {
+            return;
+        }
+        // Pre-step from the long edge onto the first pixel centre.
+        const int32_t distance = Sub(first, edge.x);
+        TriSlotValues values{};
+        TriForEachSlot<kSlots>([&](unsigned s) {
+            values[s] = Add(edge.values[s], MulShift(mGradients[s], distance, 16));
+        });
+
+        // An edge whose slope did not fit in 32 bits can end a span outside the triangle; the
+        // span is cut to the clip rectangle, its values stepped as if drawn up to there.
+        int64_t column = first >> 16;
+        const int64_t end = std::min<int64_t>(column + count, mClipRight);
+        if (column < mClipLeft) {
+            const int64_t skipped = mClipLeft - column;
+            TriForEachSlot<kSlots>(
+                [&](unsigned s) { values[s] = AddTimes(values[s], mGradients[s], skipped); });
+            column = mClipLeft;
+        }
+        Pixel* pixels = mBits + row * static_cast<int64_t>(mPixelPitch);
+        for (; column < end; ++column) {
+            Stage::Shade(pixels[column], values, mTexture, mColor);
+            TriForEachSlot<kSlots>([&](unsigned s) { values[s] = Add(values[s], mGradients[s]); });
+        }
+    }
+
+    Pixel* mBits;
+    uint32_t mPixelPitch;
+    const TriTexture& mTexture;
+    const TriColor& mColor;
+    int64_t mClipLeft;
+    int64_t mClipRight;
+    int64_t mClipTop;
+    int64_t mClipBottom;
+    TriSlotValues mGradients{};
+    bool mLongIsLeft = false;
+};
+
+}  // namespace Zest

@@ -1,0 +1,361 @@
+#include "framework/graphics/ImageLib.h"
+
+#include <gtest/gtest.h>
+
+#include "framework/files/PakWriter.h"
+#include "framework/files/TestFolder.h"
+#include "framework/graphics/ImageFixtures.h"
+#include "framework/graphics/MemoryImage.h"
+
+namespace Zest {
+namespace {
+
+using Fixtures::Picture;
+using ImageLib::GetImage;
+
+constexpr uint32_t kRed = 0xFFFF0000;
+constexpr uint32_t kGreen = 0xFF00FF00;
+constexpr uint32_t kBlue = 0xFF0000FF;
+constexpr uint32_t kWhite = 0xFFFFFFFF;
+
+Picture Solid(int width, int height, uint32_t colour) {
+    return {width, height, std::vector<uint32_t>(static_cast<size_t>(width) * height, colour)};
+}
+
+std::vector<uint32_t> PixelsOf(const ImageLib::Image& image) {
+    return {image.mBits.get(), image.mBits.get() + image.PixelCount()};
+}
+
+// Every channel within the tolerance of the expected picture (for lossy JPEG).
+void ExpectNear(const ImageLib::Image& image, const Picture& expected, int tolerance) {
+    ASSERT_EQ(image.mWidth, expected.mWidth);
+    ASSERT_EQ(image.mHeight, expected.mHeight);
+    for (uint32_t i = 0; i < image.PixelCount(); ++i) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            const int got = static_cast<int>(image.mBits[i] >> shift & 0xFF);
+            const int want = static_cast<int>(expected.mPixels[i] >> shift & 0xFF);
+            ASSERT_NEAR(got, want, tolerance) << "pixel " << i << " shift " << shift;
+        }
+    }
+}
+
+Picture Opaque(Picture picture) {
+    for (uint32_t& p : picture.mPixels) {
+        p |= 0xFF000000;
+    }
+    return picture;
+}
+
+class ImageLoadTest : public DataFolderTest {
+protected:
+    void SetUp() override {
+        DataFolderTest::SetUp();
+        LoadJ2KCodecLibrary();
+    }
+    void TearDown() override {
+        FreeJ2KCodecLibrary();
+        DataFolderTest::TearDown();
+    }
+};
+
+TEST_F(ImageLoadTest, NameWithoutExtensionTriesTheTypesInOrder) {
+    mFolder.Write("images/a.png", Fixtures::EncodePng(Solid(2, 2, kRed)));
+    mFolder.Write("images/a.jpg", Fixtures::EncodeJpeg(Solid(2, 2, kGreen), false));
+    mFolder.Write("images/b.gif", Fixtures::EncodeGif(1, 1, {1}, {0, kBlue}));
+    mFolder.Write("images/c.j2k", Fixtures::EncodeJpeg2000(Solid(8, 8, kWhite), false));
+    mFolder.Write("images/d.jp2", Fixtures::EncodeJpeg2000(Solid(8, 8, kWhite), true));
+    mFolder.Write("images/e.bmp", "BM");
+
+    auto jpeg = GetImage("images\\a", true);
+    ASSERT_NE(jpeg, nullptr);
+    ExpectNear(*jpeg, Solid(2, 2, kGreen), 2);
+    auto png = GetImage("images\\a.PNG", true);
+    ASSERT_NE(png, nullptr);
+    EXPECT_EQ(PixelsOf(*png), Solid(2, 2, kRed).mPixels);
+    auto gif = GetImage("images\\b", true);
+    ASSERT_NE(gif, nullptr);
+    EXPECT_EQ(gif->mBits[0], kBlue);
+    EXPECT_NE(GetImage("images\\c", true), nullptr);
+    EXPECT_NE(GetImage("images\\d", true), nullptr);
+    EXPECT_EQ(GetImage("images\\e", true), nullptr);
+    EXPECT_EQ(GetImage("images\\e.bmp", true), nullptr);
+    EXPECT_EQ(GetImage("images\\a.jpeg", true), nullptr);
+    EXPECT_EQ(GetImage("images\\b.png", true), nullptr) << "an extension tries only its type";
+}
+
+TEST_F(ImageLoadTest, SeparateAlphaImages) {
+    const uint32_t grey80 = 0xFF505080;
+    mFolder.Write("images/a.png", Fixtures::EncodePng(Solid(2, 1, kRed)));
+    mFolder.Write("images/_a.png", Fixtures::EncodePng(Solid(2, 1, grey80)));
+    mFolder.Write("images/_only.png", Fixtures::EncodePng(Solid(1, 1, grey80)));
+    mFolder.Write("images/b.tga", Fixtures::MakeTga(Solid(1, 1, kGreen)));
+    mFolder.Write("images/b_.png", Fixtures::EncodePng(Solid(1, 1, 0xFF000040)));
+    mFolder.Write("images/c.png", Fixtures::EncodePng(Solid(2, 1, kBlue)));
+    mFolder.Write("images/_c.png", Fixtures::EncodePng(Solid(1, 1, grey80)));
+
+    auto merged = GetImage("images\\a.png", true);
+    ASSERT_NE(merged, nullptr);
+    EXPECT_EQ(PixelsOf(*merged), std::vector<uint32_t>(2, 0x80FF0000));
+    auto alone = GetImage("images\\only.png", true);
+    ASSERT_NE(alone, nullptr);
+    EXPECT_EQ(alone->mBits[0], 0x80FFFFFFu);
+    auto suffixed = GetImage("images\\b", true);
+    ASSERT_NE(suffixed, nullptr);
+    EXPECT_EQ(suffixed->mBits[0], 0x4000FF00u);
+    auto mismatched = GetImage("images\\c.png", true);
+    ASSERT_NE(mismatched, nullptr);
+    EXPECT_EQ(PixelsOf(*mismatched), std::vector<uint32_t>(2, kBlue));
+    auto ignored = GetImage("images\\a.png", false);
+    ASSERT_NE(ignored, nullptr);
+    EXPECT_EQ(ignored->mBits[0], kRed);
+}
+
+TEST_F(ImageLoadTest, ImagesComeFromTheArchivesThroughTheFileFunctions) {
+    PakWriter writer;
+    writer.AddFile("images\\p.png", Fixtures::EncodePng(Solid(3, 2, kGreen)));
+    mFolder.Write("data.pak", writer.Build());
+    PakInterface reader;
+    ASSERT_TRUE(reader.OpenPakArchive("data.pak"));
+    auto image = GetImage("Images/P", true);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(PixelsOf(*image), Solid(3, 2, kGreen).mPixels);
+
+    MemoryImage memory;
+    ImageLib::CopyToMemoryImage(*image, memory);
+    EXPECT_EQ(memory.mWidth, 3);
+    EXPECT_EQ(memory.GetArgbBits()[5], kGreen);
+    EXPECT_EQ(image->mBits[6], kPixelGuard);
+}
+
+TEST_F(ImageLoadTest, TgaAcceptsOnlyTopLeft32BitPictures) {
+    const Picture picture = Fixtures::Gradient(3, 2);
+    mFolder.Write("ok.tga", Fixtures::MakeTga(picture));
+    mFolder.Write("id.tga", Fixtures::MakeTga(picture, 32, 0x28, 5));
+    mFolder.Write("24.tga", Fixtures::MakeTga(picture, 24, 0x20));
+    mFolder.Write("bottom.tga", Fixtures::MakeTga(picture, 32, 0x08));
+    std::vector<uint8_t> truncated = Fixtures::MakeTga(picture);
+    truncated.pop_back();
+    mFolder.Write("truncated.tga", truncated);
+    mFolder.Write("header.tga", std::vector<uint8_t>(truncated.begin(), truncated.begin() + 17));
+    mFolder.Write("empty.tga", Fixtures::MakeTga(Picture{0, 4, {}}));
+    mFolder.Write("huge.tga", Fixtures::MakeTga(Picture{65535, 65535, {}}));
+
+    for (const char* name : {"ok.tga", "id.tga"}) {
+        auto image = ImageLib::GetTGAImage(name);
+        ASSERT_NE(image, nullptr) << name;
+        EXPECT_EQ(PixelsOf(*image), picture.mPixels) << name;
+    }
+    for (const char* name :
+         {"24.tga", "bottom.tga", "truncated.tga", "header.tga", "empty.tga", "huge.tga"}) {
+        EXPECT_EQ(ImageLib::GetTGAImage(name), nullptr) << name;
+    }
+}
+
+TEST_F(ImageLoadTest, PngOfEveryLayoutComesOutAs8BitArgb) {
+    const Picture picture = Fixtures::Gradient(13, 11);
+    struct Case {
+        const char* mName;
+        Fixtures::PngOptions mOptions;
+        Picture mExpected;
+    };
+    auto greyOf = [](Picture p, bool alpha) {
+        for (uint32_t& px : p.mPixels) {
+            const uint32_t b = px & 0xFF;
+            px = (alpha ? px & 0xFF000000 : 0xFF000000) | b << 16 | b << 8 | b;
+        }
+        return p;
+    };
+    const Case cases[] = {
+        {"rgba8", {6, 8, false}, picture},
+        {"rgba16", {6, 16, false}, picture},
+        {"rgba8 interlaced", {6, 8, true}, picture},
+        {"rgba16 interlaced", {6, 16, true}, picture},
+        {"rgb8", {2, 8, false}, Opaque(picture)},
+        {"rgb16 interlaced", {2, 16, true}, Opaque(picture)},
+        {"grey8", {0, 8, false}, greyOf(picture, false)},
+        {"grey alpha16", {4, 16, false}, greyOf(picture, true)},
+    };
+    for (const Case& c : cases) {
+        mFolder.Write("p.png", Fixtures::EncodePng(picture, c.mOptions));
+        auto image = ImageLib::GetPNGImage("p.png");
+        ASSERT_NE(image, nullptr) << c.mName;
+        EXPECT_EQ(PixelsOf(*image), c.mExpected.mPixels) << c.mName;
+        EXPECT_EQ(image->mBits[image->PixelCount()], kPixelGuard) << c.mName;
+    }
+}
+
+TEST_F(ImageLoadTest, PalettePngTakesItsTransparency) {
+    mFolder.Write("pal.png",
+                  Fixtures::EncodePalettePng(3, 1, {0, 1, 2}, {kRed, kGreen, kBlue}, {0x00, 0x80}));
+    auto image = ImageLib::GetPNGImage("pal.png");
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(PixelsOf(*image), (std::vector<uint32_t>{0x00FF0000, 0x8000FF00, kBlue}));
+}
+
+TEST_F(ImageLoadTest, BrokenPngYieldsNothing) {
+    const std::vector<uint8_t> png = Fixtures::EncodePng(Fixtures::Gradient(16, 16));
+    mFolder.Write("cut.png", std::vector<uint8_t>(png.begin(), png.begin() + png.size() / 2));
+    std::vector<uint8_t> crc = png;
+    crc[40] ^= 0x55;
+    mFolder.Write("crc.png", crc);
+    mFolder.Write("text.png", "not a png at all");
+    for (const char* name : {"cut.png", "crc.png", "text.png", "missing.png"}) {
+        EXPECT_EQ(ImageLib::GetPNGImage(name), nullptr) << name;
+    }
+}
+
+TEST_F(ImageLoadTest, JpegInGreyAndColour) {
+    const Picture picture = Solid(9, 7, 0xFF336699);
+    mFolder.Write("c.jpg", Fixtures::EncodeJpeg(picture, false));
+    mFolder.Write("g.jpg", Fixtures::EncodeJpeg(picture, true));
+    auto colour = ImageLib::GetJPEGImage("c.jpg");
+    ASSERT_NE(colour, nullptr);
+    ExpectNear(*colour, picture, 3);
+    auto grey = ImageLib::GetJPEGImage("g.jpg");
+    ASSERT_NE(grey, nullptr);
+    ExpectNear(*grey, Solid(9, 7, 0xFF999999), 1);
+}
+
+TEST_F(ImageLoadTest, BrokenJpegYieldsNothingOrWhatWasDecoded) {
+    const std::vector<uint8_t> jpeg = Fixtures::EncodeJpeg(Fixtures::Gradient(32, 32), false);
+    // Cut inside the scan data: the decoder finishes with an end marker of its own.
+    mFolder.Write("cut.jpg", std::vector<uint8_t>(jpeg.begin(), jpeg.end() - 40));
+    mFolder.Write("header.jpg", std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + 30));
+    mFolder.Write("empty.jpg", std::vector<uint8_t>());
+    mFolder.Write("text.jpg", "not a jpeg");
+    auto cut = ImageLib::GetJPEGImage("cut.jpg");
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(cut->mWidth, 32);
+    for (const char* name : {"header.jpg", "empty.jpg", "text.jpg"}) {
+        EXPECT_EQ(ImageLib::GetJPEGImage(name), nullptr) << name;
+    }
+}
+
+std::vector<uint32_t> Palette16() {
+    std::vector<uint32_t> palette;
+    for (uint32_t i = 0; i < 16; ++i) {
+        palette.push_back(0xFF000000 | i * 0x100000 | i);
+    }
+    return palette;
+}
+
+uint32_t PaletteColour(int index) {
+    return Palette16()[static_cast<size_t>(index)];
+}
+
+TEST_F(ImageLoadTest, GifDecodesTheFirstImageWithItsTransparentIndex) {
+    std::vector<uint8_t> indices;
+    for (int i = 0; i < 40; ++i) {
+        indices.push_back(static_cast<uint8_t>(i % 5));
+    }
+    for (bool local : {false, true}) {
+        Fixtures::GifOptions options;
+        options.mLocalTable = local;
+        options.mTransparentIndex = 3;
+        options.mMinimumCodeSize = 4;
+        mFolder.Write("t.gif", Fixtures::EncodeGif(8, 5, indices, Palette16(), options));
+        auto image = ImageLib::GetGIFImage("t.gif");
+        ASSERT_NE(image, nullptr);
+        ASSERT_EQ(image->mWidth, 8);
+        ASSERT_EQ(image->mHeight, 5);
+        for (int i = 0; i < 40; ++i) {
+            EXPECT_EQ(image->mBits[i], i % 5 == 3 ? 0u : PaletteColour(i % 5)) << i;
+        }
+    }
+}
+
+TEST_F(ImageLoadTest, InterlacedGifFillsRowsInPassOrder) {
+    constexpr int kPassOrder[] = {0, 8, 4, 2, 6, 1, 3, 5, 7, 9};
+    std::vector<uint8_t> indices;
+    for (int row : kPassOrder) {
+        indices.insert(indices.end(), 3, static_cast<uint8_t>(row));
+    }
+    Fixtures::GifOptions options;
+    options.mInterlaced = true;
+    options.mMinimumCodeSize = 4;
+    mFolder.Write("i.gif", Fixtures::EncodeGif(3, 10, indices, Palette16(), options));
+    auto image = ImageLib::GetGIFImage("i.gif");
+    ASSERT_NE(image, nullptr);
+    for (int row = 0; row < 10; ++row) {
+        EXPECT_EQ(image->mBits[row * 3 + 1], PaletteColour(row)) << row;
+    }
+}
+
+TEST_F(ImageLoadTest, GifPixelsAreBoundedByTheImage) {
+    Fixtures::GifOptions interlaced;
+    interlaced.mInterlaced = true;
+    struct Case {
+        const char* mName;
+        int mHeight;
+        size_t mCount;
+        Fixtures::GifOptions mOptions;
+    };
+    // Too many pixels for plain and short interlaced images, and too few.
+    const Case cases[] = {
+        {"extra", 2, 50, {}},
+        {"interlaced 1 row", 1, 30, interlaced},
+        {"interlaced 3 rows", 3, 30, interlaced},
+        {"short", 4, 5, {}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> indices(c.mCount, 1);
+        mFolder.Write("b.gif", Fixtures::EncodeGif(4, c.mHeight, indices, Palette16(), c.mOptions));
+        auto image = ImageLib::GetGIFImage("b.gif");
+        ASSERT_NE(image, nullptr) << c.mName;
+        for (uint32_t i = 0; i < image->PixelCount(); ++i) {
+            const bool reached = i < c.mCount || c.mOptions.mInterlaced;
+            EXPECT_EQ(image->mBits[i], reached ? PaletteColour(1) : 0u) << c.mName << " " << i;
+        }
+    }
+}
+
+TEST_F(ImageLoadTest, BrokenGifYieldsNothing) {
+    const std::vector<uint8_t> good = Fixtures::EncodeGif(2, 2, {0, 1, 1, 0}, Palette16());
+    // Offset of the minimum code size: header, screen, global table, comment, descriptor.
+    const size_t codeSizeAt = 13 + 256 * 3 + 7 + 10;
+    ASSERT_EQ(good[codeSizeAt], 2);
+    struct Case {
+        const char* mName;
+        std::vector<uint8_t> mBytes;
+    };
+    std::vector<Case> cases;
+    for (uint8_t size : {0, 1, 9, 12, 255}) {
+        std::vector<uint8_t> bad = good;
+        bad[codeSizeAt] = size;
+        cases.push_back({"code size", bad});
+    }
+    std::vector<uint8_t> zeroWidth = good;
+    zeroWidth[codeSizeAt - 5] = 0;
+    cases.push_back({"zero width", zeroWidth});
+    cases.push_back({"signature", std::vector<uint8_t>(good.begin() + 1, good.end())});
+    cases.push_back({"no image", std::vector<uint8_t>(good.begin(), good.begin() + 13 + 768)});
+    std::vector<uint8_t> trailer(good.begin(), good.begin() + 13 + 768);
+    trailer.push_back(0x3B);
+    cases.push_back({"trailer", trailer});
+    cases.push_back({"cut table", std::vector<uint8_t>(good.begin(), good.begin() + 100)});
+    for (const Case& c : cases) {
+        mFolder.Write("bad.gif", c.mBytes);
+        EXPECT_EQ(ImageLib::GetGIFImage("bad.gif"), nullptr) << c.mName;
+    }
+}
+
+TEST_F(ImageLoadTest, Jpeg2000IsOpaqueAndNeedsTheCodec) {
+    const Picture picture = Fixtures::Gradient(9, 6);
+    for (bool jp2 : {false, true}) {
+        const std::vector<uint8_t> bytes = Fixtures::EncodeJpeg2000(picture, jp2);
+        ASSERT_FALSE(bytes.empty());
+        mFolder.Write("a.j2k", bytes);
+        auto image = ImageLib::GetJPEG2000Image("a.j2k");
+        ASSERT_NE(image, nullptr) << jp2;
+        EXPECT_EQ(PixelsOf(*image), Opaque(picture).mPixels) << jp2;
+        mFolder.Write("cut.j2k", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 60));
+        EXPECT_EQ(ImageLib::GetJPEG2000Image("cut.j2k"), nullptr) << jp2;
+    }
+    mFolder.Write("text.j2k", "not a codestream");
+    EXPECT_EQ(ImageLib::GetJPEG2000Image("text.j2k"), nullptr);
+    FreeJ2KCodecLibrary();
+    EXPECT_EQ(ImageLib::GetJPEG2000Image("a.j2k"), nullptr);
+}
+
+}  // namespace
+}  // namespace Zest

@@ -1,0 +1,240 @@
+// The triangle-strip driver: flags from the texture and colour, strip order, clipping to the
+// clip rectangle, conversion to fixed point and the fan of a clipped polygon.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <thread>
+#include <vector>
+
+#include "framework/graphics/MemoryImage.h"
+#include "framework/swtri/TriFixed.h"
+#include "framework/swtri/TriRasterizer.h"
+#include "tests/framework/swtri/TriTestCanvas.h"
+
+namespace Zest {
+namespace {
+
+using TriTest::Canvas;
+
+constexpr uint32_t kUntouched = 0x12345678;
+
+TriVertex Vertex(float x, float y, float u = 0, float v = 0, uint32_t color = 0xFFFFFFFF) {
+    return TriVertex{x, y, u, v, color};
+}
+
+// A texture of the given texels; the alpha flags are scanned at once unless told otherwise.
+std::unique_ptr<MemoryImage> Texture(const std::vector<uint32_t>& texels, int width,
+                                     bool commit = true) {
+    auto image = std::make_unique<MemoryImage>();
+    image->SetBits(texels.data(), width, static_cast<int>(texels.size()) / width, commit);
+    return image;
+}
+
+void DrawStrip(const std::vector<TriVertex>& strip, MemoryImage* texture, Canvas& canvas,
+               const Color& color = Color::White, bool linear = false, int format = 0x8888,
+               const Rect* clip = nullptr, bool vertexColors = false, int drawMode = 0) {
+    TriRasterizer::DrawTriangleStrip(strip.data(), static_cast<int>(strip.size()), texture, color,
+                                     drawMode, clip != nullptr ? *clip : canvas.Bounds(),
+                                     canvas.Bits(), canvas.Pitch(), format, linear, vertexColors);
+}
+
+TEST(SwTriDriver, FewerThanThreeVerticesDrawNothingButRecheckTheFlags) {
+    const std::vector<uint32_t> texels = {0x80FFFFFF, 0xFFFFFFFF};
+    for (int count : {0, 2, -1}) {
+        auto texture = Texture(texels, 2, false);
+        ASSERT_FALSE(texture->mHasAlpha);
+        Canvas canvas(4, 4);
+        canvas.Fill(kUntouched);
+        const TriVertex strip[3] = {Vertex(0, 0), Vertex(4, 0), Vertex(0, 4)};
+        TriRasterizer::DrawTriangleStrip(strip, count, texture.get(), Color::White, 0,
+                                         canvas.Bounds(), canvas.Bits(), canvas.Pitch(), 0x8888,
+                                         false, false);
+        EXPECT_TRUE(texture->mHasAlpha) << count;
+        EXPECT_EQ(canvas.At(0, 0), kUntouched) << count;
+    }
+}
+
+// Strip triangles alternate their winding: (S0, S1, S2), (S1, S3, S2), (S2, S3, S4). Drawn one
+// by one in exactly that vertex order, they give the same bytes; vertices of equal y make the
+// order given matter to the walk.
+TEST(SwTriDriver, StripTrianglesAlternateTheirWinding) {
+    std::vector<uint32_t> texels(64);
+    for (uint32_t i = 0; i < 64; ++i) {
+        texels[i] = 0xFF000000u | (i * 0x0A0B0C);
+    }
+    auto texture = Texture(texels, 8);
+    const std::vector<TriVertex> strip = {
+        Vertex(0.5f, 0.3f, 0, 0),   Vertex(9.7f, 0.3f, 1, 0),        Vertex(1.3f, 14.6f, 0, 1),
+        Vertex(15.2f, 14.6f, 1, 1), Vertex(3.7f, 19.4f, 0.5f, 0.2f),
+    };
+    Canvas strips(24, 24);
+    DrawStrip(strip, texture.get(), strips);
+
+    Canvas single(24, 24);
+    const auto scan = [&](int i) {
+        return TriTest::ScanVertex(strip[i].x, strip[i].y, strip[i].u * 8, strip[i].v * 8);
+    };
+    const int order[3][3] = {{0, 1, 2}, {1, 3, 2}, {2, 3, 4}};
+    for (const auto& triangle : order) {
+        const TriScanVertex v[3] = {scan(triangle[0]), scan(triangle[1]), scan(triangle[2])};
+        TriTest::DrawIndexed(16, v, single, TriTest::MakeTexture(texels, 8));
+    }
+    EXPECT_EQ(strips.Bytes(), single.Bytes());
+}
+
+// The clip bounds are inclusive, x to x + width - 1; the spans exclude the right and bottom
+// edges, so a strip on the corners of the bounds leaves the last column and row untouched.
+TEST(SwTriDriver, StripOnTheClipCornersFillsInsideTheBounds) {
+    const std::vector<uint32_t> texels = {0xFF00FF00};
+    auto texture = Texture(texels, 1);
+    Canvas canvas(130, 80);
+    canvas.Fill(kUntouched);
+    const Rect clip(10, 20, 100, 50);
+    DrawStrip({Vertex(10, 20), Vertex(109, 20), Vertex(10, 69), Vertex(109, 69)}, texture.get(),
+              canvas, Color::White, false, 0x8888, &clip);
+    for (int y = 0; y < 80; ++y) {
+        for (int x = 0; x < 130; ++x) {
+            const bool filled = x >= 10 && x <= 108 && y >= 20 && y <= 68;
+            ASSERT_EQ(canvas.At(x, y), filled ? 0xFF00FF00u : kUntouched) << x << "," << y;
+        }
+    }
+}
+
+TEST(SwTriDriver, TriangleBeyondEveryBoundIsDrawnAsAFan) {
+    const std::vector<uint32_t> texels = {0xFF00FF00};
+    auto texture = Texture(texels, 1);
+    Canvas canvas(16, 16);
+    canvas.Fill(kUntouched);
+    const Rect clip(2, 2, 10, 10);
+    DrawStrip({Vertex(-1, 7), Vertex(7, -1), Vertex(15, 15)}, texture.get(), canvas, Color::White,
+              false, 0x8888, &clip);
+    // A pixel of each corner region of the heptagon, and the cut corners stay empty.
+    EXPECT_EQ(canvas.At(3, 5), 0xFF00FF00u);
+    EXPECT_EQ(canvas.At(7, 2), 0xFF00FF00u);
+    EXPECT_EQ(canvas.At(10, 10), 0xFF00FF00u);
+    EXPECT_EQ(canvas.At(2, 2), kUntouched);
+    EXPECT_EQ(canvas.At(11, 2), kUntouched);
+    EXPECT_EQ(canvas.At(2, 11), kUntouched);
+    EXPECT_TRUE(canvas.GuardIntact());
+}
+
+TEST(SwTriDriver, FixedPointConversionTruncatesTowardZero) {
+    EXPECT_EQ(TriFixed::ToFixed(-0.3f * 65536.0), -19660);
+    EXPECT_EQ(TriFixed::ToFixed(0.3f * 65536.0), 19660);
+    EXPECT_EQ(TriFixed::ToFixed(1e12), std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(TriFixed::ToFixed(-1e12), std::numeric_limits<int32_t>::min());
+}
+
+// Which filler draws: a colour other than opaque white tints, a texture with alpha or
+// transparent pixels or the linear-blend flag blends, and the draw mode changes nothing.
+TEST(SwTriDriver, FlagsComeFromTheColourTheTextureAndTheArguments) {
+    struct Case {
+        const char* name;
+        uint32_t texel;
+        Color color;
+        bool linear;
+        int drawMode;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {"opaque texture", 0xFFFFFFFF, Color::White, false, 0, 0xFFFFFFFF},
+        {"draw mode 1", 0xFFFFFFFF, Color::White, false, 1, 0xFFFFFFFF},
+        {"linear blends an opaque texture", 0xFFFFFFFF, Color::White, true, 0, 0xFFFDFDFD},
+        {"alpha texture blends", 0x80FFFFFF, Color::White, false, 0, 0xFF7F7F7F},
+        {"blue 254 tints", 0x80FFFFFF, Color(255, 255, 254, 255), false, 0, 0xFF7E7E7D},
+        {"alpha 254 tints", 0x80FFFFFF, Color(255, 255, 255, 254), false, 0, 0xFF7E7E7E},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint32_t> texels(4, c.texel);
+        auto texture = Texture(texels, 2);
+        Canvas canvas(4, 4);
+        canvas.Fill(0xFF000000);
+        const std::vector<TriVertex> strip = {
+            Vertex(0, 0, 0.75f, 0.75f), Vertex(4, 0, 0.75f, 0.75f), Vertex(0, 4, 0.75f, 0.75f),
+            Vertex(4, 4, 0.75f, 0.75f)};
+        const Rect clip = canvas.Bounds();
+        DrawStrip(strip, texture.get(), canvas, c.color, c.linear, 0x8888, &clip, false,
+                  c.drawMode);
+        EXPECT_EQ(canvas.At(2, 2), c.expected) << c.name;
+    }
+}
+
+TEST(SwTriDriver, VertexColoursReachTheFillers) {
+    const std::vector<uint32_t> texels = {0xFFFFFFFF, 0x80FFFFFF};
+    auto texture = Texture(texels, 2);
+    Canvas canvas(4, 4);
+    canvas.Fill(0xFF000000);
+    const uint32_t grey = 0x80808080;
+    DrawStrip({Vertex(0, 0, 0.25f, 0.5f, grey), Vertex(4, 0, 0.25f, 0.5f, grey),
+               Vertex(0, 4, 0.25f, 0.5f, grey), Vertex(4, 4, 0.25f, 0.5f, grey)},
+              texture.get(), canvas, Color::White, false, 0x8888, nullptr, true);
+    EXPECT_EQ(canvas.At(1, 1), 0xFF3F3F3Fu);
+}
+
+TEST(SwTriDriver, NonFiniteVerticesDrawNothing) {
+    const std::vector<uint32_t> texels = {0xFF00FF00};
+    auto texture = Texture(texels, 1);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const TriVertex bad : {Vertex(nan, 1), Vertex(1, inf), Vertex(2, 2, nan, 0),
+                                Vertex(2, 2, 0, -inf), Vertex(-inf, -inf)}) {
+        Canvas canvas(8, 8);
+        canvas.Fill(kUntouched);
+        // The first triangle holds the bad vertex; the last does not and is still drawn.
+        DrawStrip({bad, Vertex(8, 0), Vertex(0, 8), Vertex(8, 8)}, texture.get(), canvas);
+        EXPECT_EQ(canvas.At(1, 1), kUntouched);
+        EXPECT_EQ(canvas.At(6, 6), 0xFF00FF00u);
+        EXPECT_TRUE(canvas.GuardIntact());
+    }
+}
+
+TEST(SwTriDriver, NothingIsDrawnWithoutTextureOrDestination) {
+    Canvas canvas(4, 4);
+    canvas.Fill(kUntouched);
+    // Untextured triangles without vertex colours have no filler.
+    DrawStrip({Vertex(0, 0), Vertex(4, 0), Vertex(0, 4)}, nullptr, canvas, Color(10, 20, 30, 40),
+              true);
+    EXPECT_EQ(canvas.At(1, 1), kUntouched);
+    const TriVertex strip[3] = {Vertex(0, 0), Vertex(4, 0), Vertex(0, 4)};
+    TriRasterizer::DrawTriangleStrip(strip, 3, nullptr, Color::White, 0, canvas.Bounds(), nullptr,
+                                     16, 0x8888, false, false);
+    TriRasterizer::DrawTriangleStrip(nullptr, 3, nullptr, Color::White, 0, canvas.Bounds(),
+                                     canvas.Bits(), canvas.Pitch(), 0x8888, false, false);
+    EXPECT_EQ(canvas.At(1, 1), kUntouched);
+}
+
+// Each thread clips with its own pool, so strips drawn at the same time do not disturb each
+// other.
+TEST(SwTriDriver, ThreadsDrawIndependently) {
+    std::vector<uint32_t> texels(16);
+    for (uint32_t i = 0; i < 16; ++i) {
+        texels[i] = 0xC0000000u | i * 0x111111;
+    }
+    const std::vector<TriVertex> strip = {Vertex(-5, 3, 0, 0), Vertex(20, -4, 1, 0),
+                                          Vertex(2, 25, 0, 1), Vertex(22, 22, 1, 1)};
+    const auto render = [&] {
+        auto texture = Texture(texels, 4);
+        Canvas canvas(16, 16);
+        for (int i = 0; i < 50; ++i) {
+            DrawStrip(strip, texture.get(), canvas, Color(200, 150, 100, 250), true);
+        }
+        return canvas.Bytes();
+    };
+    const std::vector<uint8_t> expected = render();
+    std::vector<std::vector<uint8_t>> results(3);
+    std::vector<std::thread> threads;
+    for (auto& result : results) {
+        threads.emplace_back([&result, &render] { result = render(); });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (const auto& result : results) {
+        EXPECT_EQ(result, expected);
+    }
+}
+
+}  // namespace
+}  // namespace Zest

@@ -1,0 +1,77 @@
+// Writes the seed corpus of the fuzz targets: one folder per target below the given folder,
+// holding small valid files of every variant the decoders know.
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "framework/files/PakWriter.h"
+#include "framework/graphics/ImageFixtures.h"
+
+namespace fs = std::filesystem;
+using namespace Zest::Fixtures;
+
+namespace {
+
+bool Write(const fs::path& folder, const std::string& name, const std::vector<uint8_t>& bytes) {
+    fs::create_directories(folder);
+    std::ofstream out(folder / name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+std::vector<uint8_t> Text(const std::string& text) {
+    return {text.begin(), text.end()};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: fuzz_seeds OUTPUT_FOLDER\n";
+        return 2;
+    }
+    const fs::path root = argv[1];
+    const Picture picture = Gradient(7, 5);
+    bool ok = true;
+
+    Zest::PakWriter pak;
+    pak.AddFile("cfg\\ui.xml", Text("<ui>\r\n</ui>\n"));
+    pak.AddFile("odd.bin", Text("abc"));
+    pak.AddFile("empty", {});
+    pak.AddFile("Images\\A.PNG", EncodePng(Gradient(2, 2)));
+    ok &= Write(root / "pak", "seed.pak", pak.Build());
+
+    ok &= Write(root / "tga", "seed.tga", MakeTga(picture));
+    ok &= Write(root / "jpeg", "colour.jpg", EncodeJpeg(picture, false));
+    ok &= Write(root / "jpeg", "grey.jpg", EncodeJpeg(picture, true));
+    ok &= Write(root / "png", "rgba8.png", EncodePng(picture));
+    ok &= Write(root / "png", "rgba16i.png", EncodePng(picture, {6, 16, true}));
+    ok &= Write(root / "png", "grey.png", EncodePng(picture, {0, 8, false}));
+    ok &= Write(root / "png", "palette.png",
+                EncodePalettePng(2, 2, {0, 1, 1, 0}, {0xFFFF0000, 0xFF00FF00}, {0x80}));
+
+    std::vector<uint8_t> indices;
+    for (int i = 0; i < 35; ++i) {
+        indices.push_back(static_cast<uint8_t>(i % 6));
+    }
+    const std::vector<uint32_t> palette = {0xFF000000, 0xFFFF0000, 0xFF00FF00,
+                                           0xFF0000FF, 0xFFFFFFFF, 0xFF808080};
+    ok &= Write(root / "gif", "plain.gif", EncodeGif(7, 5, indices, palette));
+    GifOptions interlaced;
+    interlaced.mInterlaced = true;
+    interlaced.mLocalTable = true;
+    interlaced.mTransparentIndex = 2;
+    interlaced.mMinimumCodeSize = 3;
+    ok &= Write(root / "gif", "interlaced.gif", EncodeGif(7, 5, indices, palette, interlaced));
+
+    ok &= Write(root / "jpeg2000", "seed.j2k", EncodeJpeg2000(Gradient(8, 8), false));
+    ok &= Write(root / "jpeg2000", "seed.jp2", EncodeJpeg2000(Gradient(8, 8), true));
+    if (!ok) {
+        std::cerr << "fuzz_seeds: cannot write below " << root << "\n";
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,7 @@
+// Fuzz target: the TGA decoder over arbitrary bytes.
+#include "FuzzImage.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Zest::FuzzDecoder(data, size, Zest::ImageLib::ReadTGAImage);
+    return 0;
+}
