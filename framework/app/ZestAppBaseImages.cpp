@@ -10,12 +10,8 @@
 #include "framework/display/DDImage.h"
 #include "framework/display/DDInterface.h"
 #include "framework/graphics/Graphics.h"
-#include "framework/widgets/WidgetManager.h"
-
-#if __has_include("framework/graphics/ImageLib.h")
 #include "framework/graphics/ImageLib.h"
-#define ZEST_HAVE_IMAGELIB 1
-#endif
+#include "framework/widgets/WidgetManager.h"
 
 namespace Zest {
 
@@ -92,7 +88,6 @@ void ZestAppBase::PurgeImageData() {
 }
 
 DDImage* ZestAppBase::GetImage(const std::string& fileName, bool commitBits) {
-#ifdef ZEST_HAVE_IMAGELIB
     std::unique_ptr<ImageLib::Image> loaded = ImageLib::GetImage(fileName, true);
     if (!loaded || !loaded->mBits) {
         return nullptr;
@@ -101,11 +96,6 @@ DDImage* ZestAppBase::GetImage(const std::string& fileName, bool commitBits) {
     image->mFilePath = fileName;
     image->SetBits(loaded->mBits.get(), loaded->mWidth, loaded->mHeight, commitBits);
     return image;
-#else
-    (void)fileName;
-    (void)commitBits;
-    return nullptr;
-#endif
 }
 
 SharedImageHandle ZestAppBase::GetSharedImage(const std::string& name, const std::string& variant,

@@ -64,7 +64,8 @@ class MainLoopRefreshTest : public MainLoopTest,
 INSTANTIATE_TEST_SUITE_P(Rates, MainLoopRefreshTest,
                          ::testing::Values(RefreshCase{60, {1, 2, 1, 2, 2, 1, 2, 2, 1}},
                                            RefreshCase{75, {1, 1, 2, 1, 1, 2, 1, 1, 2}},
-                                           RefreshCase{100, {1, 1, 1, 1, 1, 1, 1, 1, 1}}));
+                                           RefreshCase{100, {1, 1, 1, 1, 1, 1, 1, 1, 1}}),
+                         [](const auto& info) { return "Hz" + std::to_string(info.param.hertz); });
 
 TEST_P(MainLoopRefreshTest, RefreshLockCarriesFractionalUpdatesPerFrame) {
     const RefreshCase& c = GetParam();
