@@ -1,5 +1,6 @@
-# The set-up commands: `make run` plays the game, `make test` runs every test under the sanitizers
-# and then the fuzz targets briefly (`make fuzz`), `make bench` runs the benchmarks. Each installs the Debian packages it needs when they are missing.
+# The set-up commands: `make run` plays the game (the framework demo until the game exists),
+# `make test` runs every test under the sanitizers and then the fuzz targets briefly (`make fuzz`),
+# `make bench` runs the benchmarks. Each installs the Debian packages it needs when they are missing.
 
 JOBS ?= $(shell nproc)
 TEST_DIR := build/sanitize
@@ -51,7 +52,7 @@ run: release
 	@if [ -x $(RELEASE_DIR)/pralincafe ]; then \
 		cd data && ../$(RELEASE_DIR)/pralincafe; \
 	else \
-		echo "The game program is not built yet: make run will start $(RELEASE_DIR)/pralincafe in data/."; \
+		$(RELEASE_DIR)/tools/framework-demo/framework-demo; \
 	fi
 
 bench: release

@@ -1,0 +1,241 @@
+// The application object from construction to destruction: defaults, the initialisation order,
+// shutdown, the crash description, window placement, and screen modes with the display's
+// failures injected through the display services.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "framework/app/TestApp.h"
+#include "framework/display/DDInterface.h"
+#include "platform/DDraw.h"
+#include "platform/Events.h"
+#include "platform/Window.h"
+
+namespace Zest::testing {
+namespace {
+
+std::string UniqueProduct() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return std::string("ZestAppTest_") + info->name() + "_" + std::to_string(getpid());
+}
+
+class AppTest : public ::testing::Test {
+protected:
+    AppTest() : mScoped(mClock) {
+        Plat::ResetDDConfig();
+        mApp = std::make_unique<TestApp>();
+        mApp->mProductName = UniqueProduct();
+        mApp->mWindowed = true;
+    }
+    ~AppTest() override {
+        mApp.reset();
+        Plat::ResetDDConfig();
+        Plat::ClearEvents();
+    }
+
+    int Count(const std::string& call) const {
+        return int(std::count(mApp->mCalls.begin(), mApp->mCalls.end(), call));
+    }
+
+    Plat::ManualClock mClock{5000};
+    Plat::ScopedClock mScoped;
+    std::unique_ptr<TestApp> mApp;
+};
+
+TEST_F(AppTest, ConstructionDefaultsAndNoWindow) {
+    EXPECT_EQ(GetZestApp(), mApp.get());
+    EXPECT_EQ(mApp->mWidth, 1024);
+    EXPECT_EQ(mApp->mHeight, 768);
+    EXPECT_EQ(mApp->mColorDepth, 32);
+    EXPECT_EQ(mApp->mUpdatePeriodMs, 10);
+    EXPECT_EQ(mApp->mTitle, L"ZestApp");
+    EXPECT_DOUBLE_EQ(mApp->GetMusicVolume(), 0.85);
+    EXPECT_EQ(mApp->mMainWindow, nullptr);
+    EXPECT_EQ(mApp->mDisplay, nullptr);
+    EXPECT_NE(mApp->mWidgetManager, nullptr);
+    EXPECT_EQ(mApp->GetString("FATAL_ERROR", L"FATAL ERROR"), L"FATAL ERROR");
+    mApp->mStrings["FATAL_ERROR"] = L"Oops";
+    EXPECT_EQ(mApp->GetString("FATAL_ERROR", L"FATAL ERROR"), L"Oops");
+    mApp.reset();
+    EXPECT_EQ(GetZestApp(), nullptr);
+}
+
+TEST_F(AppTest, InitialisationRunsItsStepsInOrder) {
+    mApp->InitializeApp();
+    ASSERT_TRUE(mApp->mExitCodes.empty());
+    const std::vector<std::string> expected = {
+        "PreInitHook",        "LoadSettings",        "PreCreateWindowHook", "CreateAppWindow",
+        "PreDisplayInitHook", "PostDisplayInitHook", "PostInitHook"};
+    std::vector<std::string> calls;
+    for (const std::string& call : mApp->mCalls) {
+        if (call != "AppGotFocus" && call != "AppLostFocus") {
+            calls.push_back(call);
+        }
+    }
+    EXPECT_EQ(calls, expected);
+    EXPECT_TRUE(mApp->mInitialized);
+    ASSERT_NE(mApp->mDisplay, nullptr);
+    EXPECT_FALSE(mApp->Is3DAccelerated());
+    EXPECT_NE(mApp->mWidgetManager->mScreenImage, nullptr);
+    EXPECT_EQ(mApp->mDrawArea, Rect(0, 0, 1024, 768));
+    EXPECT_NE(mApp->mMusicInterface, nullptr);
+}
+
+TEST_F(AppTest, ShutdownRunsOnceInOrder) {
+    mApp->InitializeApp();
+    mApp->mCalls.clear();
+    mApp->Shutdown();
+    mApp->Shutdown();
+    EXPECT_EQ(Count("PreShutdownHook"), 1);
+    EXPECT_EQ(Count("SaveSettings"), 1);
+    EXPECT_TRUE(mApp->mShuttingDown);
+    EXPECT_FALSE(mApp->StepApp());
+}
+
+TEST_F(AppTest, AreaThatDoesNotFitForcesFullScreen) {
+    mApp->mDesktop = {1024, 768};
+    mApp->InitializeApp();
+    EXPECT_TRUE(mApp->mForcedFullScreen);
+    EXPECT_FALSE(mApp->mWindowed);
+    EXPECT_FALSE(mApp->mWindowCreatedWindowed);
+    mApp->ToggleScreenMode(true);
+    EXPECT_FALSE(mApp->mWindowed);
+}
+
+TEST_F(AppTest, ModeSwitchBeforeInitialisationOnlyRecordsTheWish) {
+    mApp->SwitchScreenMode(false, false, false);
+    EXPECT_FALSE(mApp->mWindowed);
+    EXPECT_EQ(mApp->mMainWindow, nullptr);
+    EXPECT_EQ(mApp->mDisplay, nullptr);
+    mApp->SwitchScreenMode(true, false, true);
+    EXPECT_TRUE(mApp->mWindowed);
+    EXPECT_EQ(mApp->mMainWindow, nullptr);
+}
+
+TEST_F(AppTest, CrashDescriptionCarriesTheTimeSinceStart) {
+    mApp->mProductName = "Pralin";
+    mApp->mProductVersion = "1.2";
+    mApp->mMainThreadId = 0xAB;
+    mApp->mWindowed = false;
+    mClock.Advance((3600 + 2 * 60 + 3) * 1000);
+    EXPECT_EQ(mApp->DescribeForCrashReport(),
+              "Product: Pralin\r\nVersion: 1.2\r\nTime Loaded: 01:02:03\r\nFullscreen: "
+              "Yes\r\nPrimary ThreadId: AB\r\n");
+}
+
+TEST_F(AppTest, FramedWindowPlacement) {
+    const Plat::Area work{0, 0, 1280, 1024};
+    const Plat::Point centred = ZestAppBase::PlaceFramedWindow(-1, -1, 1030, 800, work);
+    EXPECT_EQ(centred.x, 125);
+    EXPECT_EQ(centred.y, 85);
+    const Plat::Point kept = ZestAppBase::PlaceFramedWindow(-50, 3000, 1030, 800, work);
+    EXPECT_EQ(kept.x, 4);
+    EXPECT_EQ(kept.y, 1024 - 4 - 800);
+}
+
+TEST_F(AppTest, CursorImagesFollowKindAndCustomChoice) {
+    mApp->InitializeApp();
+    MemoryImage image;
+    mApp->mMouseInWindow = true;
+    mApp->SetCursorImage(12, &image);
+    mApp->SetCursor(12);
+    EXPECT_EQ(mApp->mDisplay->mCursorImage, &image);  // kind 12 draws even without custom ones
+    EXPECT_TRUE(mApp->mCursorImageChanged);
+    mApp->SetCursorImage(1, &image);
+    mApp->SetCursor(1);
+    EXPECT_EQ(mApp->mDisplay->mCursorImage, nullptr);
+    EXPECT_TRUE(mApp->mSystemCursorShown);
+    mApp->EnableCustomCursors(true);
+    EXPECT_EQ(mApp->mDisplay->mCursorImage, &image);
+    mApp->SetCursorImage(13, &image);  // no such kind: ignored
+    mApp->mMouseInWindow = false;
+    mApp->ApplyCursor();
+    EXPECT_EQ(mApp->mDisplay->mCursorImage, nullptr);
+    mApp->SetCursorImage(1, nullptr);
+    mApp->SetCursorImage(12, nullptr);
+}
+
+class ScreenModeTest : public AppTest {};
+
+TEST_F(ScreenModeTest, ThreeDFailureAtWindowCreationKeepsTheUpdateTimer) {
+    mApp->mAuto3D = false;  // no test: the display keeps its 3D flag and fails to start 3D
+    mApp->mTest3D = false;
+    mApp->InitializeApp();
+    ASSERT_NE(mApp->mDisplay, nullptr);
+    EXPECT_FALSE(mApp->Is3DAccelerated());
+    EXPECT_TRUE(mApp->mThreeDChanged);
+    EXPECT_TRUE(mApp->mExitCodes.empty());
+    Plat::ClearEvents();
+    mClock.Advance(25);
+    Plat::PumpEvents();
+    Plat::Event event;
+    bool timer = false;
+    while (Plat::PollEvent(event)) {
+        timer = timer || (event.type == Plat::EventType::Timer && event.timerId == kUpdateTimerId);
+    }
+    EXPECT_TRUE(timer);
+}
+
+TEST_F(ScreenModeTest, RefusedFullScreenFallsBackToWindowed) {
+    const std::pair<const char*, int> cases[] = {{"SetCooperativeLevel", 4}, {"SetDisplayMode", 5}};
+    for (const auto& [operation, code] : cases) {
+        SCOPED_TRACE(operation);
+        mApp = std::make_unique<TestApp>();
+        mApp->mProductName = UniqueProduct();
+        mApp->mWindowed = false;
+        Plat::ResetDDConfig();
+        // Exclusive mode is asked for only in full screen: fail its first use.
+        Plat::FailDDOperation(operation, Plat::kDDErrNoExclusiveMode, 0, 1);
+        mApp->InitializeApp();
+        EXPECT_TRUE(mApp->mFullScreenFailed);
+        EXPECT_TRUE(mApp->mWindowed);
+        EXPECT_TRUE(mApp->mWindowCreatedWindowed);
+        EXPECT_TRUE(mApp->mExitCodes.empty());
+        (void)code;
+    }
+}
+
+TEST_F(ScreenModeTest, UnusableDesktopDepthSwitchesToFullScreen) {
+    Plat::DDConfig config;
+    config.desktop.format = {24, 0xFF0000, 0x00FF00, 0x0000FF};
+    Plat::SetDDConfig(config);
+    mApp->InitializeApp();
+    EXPECT_TRUE(mApp->mForcedFullScreen);
+    EXPECT_FALSE(mApp->mWindowCreatedWindowed);
+    EXPECT_TRUE(mApp->mExitCodes.empty());
+}
+
+TEST_F(ScreenModeTest, OtherDisplayFailuresEndWithCodeOne) {
+    Plat::FailDDOperation("CreateClipper", Plat::kDDErrGeneric, 0, -1);
+    mApp->InitializeApp();
+    EXPECT_EQ(mApp->mExitCodes, std::vector<int>{1});
+}
+
+TEST_F(ScreenModeTest, LostDisplayRecoversWithoutAsking) {
+    mApp->InitializeApp();
+    mApp->mInMainLoop = true;
+    mApp->mActive = true;
+    Plat::FailDDOperation("Blt", Plat::kDDErrSurfaceLost, 0, 1);
+    mApp->Redraw(nullptr);
+    // Re-initialised at once while active; the next presentation succeeds.
+    EXPECT_TRUE(mApp->mDisplayLost);
+    EXPECT_NE(mApp->mWidgetManager->mScreenImage, nullptr);
+    mApp->Redraw(nullptr);
+    EXPECT_FALSE(mApp->mDisplayLost);
+    EXPECT_EQ(mApp->mShutdownCalls, 0);
+}
+
+TEST_F(ScreenModeTest, LostDisplayWithNoModeLeftQuitsWithoutTheQuestion) {
+    mApp->InitializeApp();
+    mApp->mActive = true;
+    mApp->mAskBeforeShutdown = true;
+    mApp->mFullScreenFailed = true;
+    mApp->mDesktop = {800, 600};  // the area no longer fits while windowed
+    Plat::FailDDOperation("Blt", Plat::kDDErrSurfaceLost, 0, 1);
+    mApp->Redraw(nullptr);
+    EXPECT_TRUE(mApp->mShuttingDown);
+    EXPECT_EQ(mApp->mShutdownCalls, 0);
+}
+
+}  // namespace
+}  // namespace Zest::testing

@@ -1,0 +1,144 @@
+// The display over the display services: result codes through failure injection, the refresh
+// clamp, the aspect-corrected presentation rectangle and the result names.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "framework/app/ZestAppBase.h"
+#include "framework/display/DDImage.h"
+#include "framework/display/DDInterface.h"
+#include "platform/DDraw.h"
+
+namespace Zest {
+namespace {
+
+class DDInterfaceTest : public ::testing::Test {
+protected:
+    DDInterfaceTest() {
+        Plat::ResetDDConfig();
+        mApp.mAuto3D = false;
+        mApp.mTest3D = false;
+        mDisplay.mIs3D = false;
+    }
+    ~DDInterfaceTest() override { Plat::ResetDDConfig(); }
+
+    ZestAppBase mApp;
+    DDInterface mDisplay{&mApp};
+};
+
+TEST_F(DDInterfaceTest, ResultNames) {
+    EXPECT_STREQ(ResultCodeName(0), "RESULT_OK");
+    EXPECT_STREQ(ResultCodeName(4), "RESULT_EXCLUSIVE_FAIL");
+    EXPECT_STREQ(ResultCodeName(6), "RESULT_INVALID_COLORDEPTH");
+    EXPECT_STREQ(ResultCodeName(7), "RESULT_UNKNOWN");
+    EXPECT_STREQ(ResultCodeName(-1), "RESULT_UNKNOWN");
+}
+
+TEST_F(DDInterfaceTest, WindowedInitialisationDescribesTheDisplay) {
+    ASSERT_EQ(mDisplay.Init(nullptr, true), RESULT_OK);
+    EXPECT_EQ(mDisplay.mBitCount, 32);
+    EXPECT_EQ(mDisplay.mRedShift, 16);
+    EXPECT_EQ(mDisplay.mGreenBits, 8);
+    EXPECT_EQ(mDisplay.mPresentationRect, Rect(0, 0, 1024, 768));
+    ASSERT_NE(mDisplay.GetScreenImage(), nullptr);
+    EXPECT_EQ(mDisplay.GetScreenImage()->GetWidth(), 1024);
+    EXPECT_TRUE(mDisplay.RedrawDisplay(nullptr));
+}
+
+TEST_F(DDInterfaceTest, FailuresGiveTheirResultCodes) {
+    struct Case {
+        const char* operation;
+        bool windowed;
+        int skip;
+        int code;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"DirectDrawCreate", true, 0, RESULT_DD_CREATE_FAIL, "DirectDrawCreate: "},
+        {"CreateSurface", true, 0, RESULT_SURFACE_FAIL, "CreateSurface Windowed Primary: "},
+        {"CreateSurface", true, 1, RESULT_SURFACE_FAIL, "CreateSurface Windowed DrawSurface: "},
+        {"CreateClipper", true, 0, RESULT_FAIL, "CreateClipper Windowed: "},
+        {"SetCooperativeLevel", false, 1, RESULT_EXCLUSIVE_FAIL,
+         "SetCooperativeLevel FullScreen: "},
+        {"SetDisplayMode", false, 0, RESULT_DISPCHANGE_FAIL, "SetDisplayMode FullScreen: "},
+        {"GetAttachedSurface", false, 0, RESULT_SURFACE_FAIL, "GetAttachedSurface: "},
+        {"CreateSurface", false, 2, RESULT_SURFACE_FAIL, "CreateSurface OldCursorArea: "},
+        {"CreateSurface", false, 3, RESULT_SURFACE_FAIL, "CreateSurface NewCursorArea: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.operation) + " " + std::to_string(c.skip));
+        Plat::ResetDDConfig();
+        Plat::FailDDOperation(c.operation, Plat::kDDErrGeneric, c.skip, 1);
+        EXPECT_EQ(mDisplay.Init(nullptr, c.windowed), c.code);
+        EXPECT_EQ(mDisplay.mErrorText.rfind(c.text, 0), 0u) << mDisplay.mErrorText;
+    }
+}
+
+TEST_F(DDInterfaceTest, UnusableDesktopDepthIsSix) {
+    Plat::DDConfig config;
+    config.desktop.format = {8, 0, 0, 0};
+    Plat::SetDDConfig(config);
+    EXPECT_EQ(mDisplay.Init(nullptr, true), RESULT_INVALID_COLORDEPTH);
+}
+
+TEST_F(DDInterfaceTest, ThreeDStartFailureIsSeven) {
+    mDisplay.mIs3D = true;
+    EXPECT_EQ(mDisplay.Init(nullptr, true), RESULT_3D_FAIL);
+    EXPECT_EQ(mDisplay.mErrorText.rfind("3D init error: ", 0), 0u);
+}
+
+TEST_F(DDInterfaceTest, RefreshIsClampedToSixtyToHundred) {
+    const int cases[][3] = {{0, 60, 16}, {59, 60, 16}, {75, 75, 13}, {85, 85, 11}, {120, 100, 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c[0]);
+        Plat::DDConfig config;
+        config.refreshRate = c[0];
+        Plat::SetDDConfig(config);
+        mApp.mRefreshLockBroken = false;
+        ASSERT_EQ(mDisplay.Init(nullptr, true), RESULT_OK);
+        EXPECT_EQ(mDisplay.mRefreshRate, c[1]);
+        EXPECT_EQ(mDisplay.mFrameTime, c[2]);
+        EXPECT_EQ(mApp.mRefreshLockBroken.load(), c[0] != c[1]);
+    }
+}
+
+TEST_F(DDInterfaceTest, WideDesktopIn3DShowsTheDrawBufferCentred) {
+    Plat::DDConfig config;
+    config.desktop = {1920, 1080, Plat::kDDFormat888};
+    Plat::SetDDConfig(config);
+    mDisplay.mIs3D = true;
+    mDisplay.Init(nullptr, false);  // 3D cannot start here, but the mode is chosen first
+    EXPECT_EQ(mDisplay.mPresentationRect, Rect(240, 0, 1440, 1080));
+    EXPECT_TRUE(mDisplay.mIsAspectCorrected);
+    mDisplay.mIs3D = false;
+    ASSERT_EQ(mDisplay.Init(nullptr, false), RESULT_OK);
+    EXPECT_EQ(mDisplay.mPresentationRect, Rect(0, 0, 1024, 768));
+    EXPECT_FALSE(mDisplay.mIsAspectCorrected);
+}
+
+TEST_F(DDInterfaceTest, CursorIsComposedIntoTheFrameAndGoneAfterwards) {
+    ASSERT_EQ(mDisplay.Init(nullptr, true), RESULT_OK);
+    MemoryImage cursor;
+    cursor.Create(4, 4);
+    uint32_t* bits = cursor.GetArgbBits();
+    std::fill(bits, bits + 16, 0xFFFF0000u);
+    cursor.BitsChanged();
+    EXPECT_TRUE(mDisplay.SetCursorImage(&cursor));
+    EXPECT_FALSE(mDisplay.SetCursorImage(&cursor));
+    mDisplay.RequestCursorPos(100, 100);
+    ASSERT_TRUE(mDisplay.RedrawDisplay(nullptr));
+    auto pixelAt = [](Plat::DDSurface& surface, int x, int y) {
+        Plat::DDSurfaceDesc desc;
+        EXPECT_FALSE(Plat::DDFailed(surface.Lock(nullptr, &desc, Plat::kDDLockReadOnly)));
+        const uint32_t value = reinterpret_cast<const uint32_t*>(
+            static_cast<const uint8_t*>(desc.pixels) + std::size_t(y) * desc.pitch)[x];
+        surface.Unlock();
+        return value & 0xFFFFFF;
+    };
+    EXPECT_EQ(pixelAt(*mDisplay.mPrimarySurface, 100, 100), 0xFF0000u);
+    EXPECT_EQ(pixelAt(*mDisplay.mDrawSurface, 100, 100), 0u);  // the frame itself stays clean
+    mDisplay.SetCursorImage(nullptr);
+}
+
+}  // namespace
+}  // namespace Zest

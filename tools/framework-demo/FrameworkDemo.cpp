@@ -1,0 +1,279 @@
+// A small program on the application object: a backdrop, a button that changes colour with
+// each click, a bar that grows with each key press and an image that moves across the screen.
+// It shows the loop, the input routing and the presentation at work. With --script OUT.png it
+// posts a click and a key press as the desktop would, checks that both arrived, writes the
+// presented frame as PNG and closes itself.
+#include <SDL.h>
+#include <png.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "framework/app/ZestAppBase.h"
+#include "framework/display/DDImage.h"
+#include "framework/display/DDInterface.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
+#include "framework/widgets/Widget.h"
+#include "framework/widgets/WidgetManager.h"
+#include "platform/DDraw.h"
+#include "platform/Events.h"
+#include "platform/Window.h"
+
+namespace {
+
+using namespace Zest;
+
+// Shows every picture that reaches the primary surface in the main window.
+class WindowPresenter : public Plat::DDPresenter {
+public:
+    explicit WindowPresenter(ZestAppBase* app) : mApp(app) {}
+
+    void Present(const Plat::DDSurfaceDesc& primary) override {
+        if (!mApp->mMainWindow || primary.format.bitCount != 32) {
+            return;
+        }
+        auto* window = static_cast<SDL_Window*>(mApp->mMainWindow->Native());
+        SDL_Surface* surface = window != nullptr ? SDL_GetWindowSurface(window) : nullptr;
+        if (surface == nullptr || SDL_LockSurface(surface) != 0) {
+            return;
+        }
+        const int width = std::min(surface->w, primary.width);
+        const int height = std::min(surface->h, primary.height);
+        SDL_Surface* source =
+            SDL_CreateRGBSurfaceWithFormatFrom(primary.pixels, primary.width, primary.height, 32,
+                                               primary.pitch, SDL_PIXELFORMAT_RGB888);
+        SDL_UnlockSurface(surface);
+        if (source != nullptr) {
+            SDL_Rect area{0, 0, width, height};
+            SDL_BlitSurface(source, &area, surface, &area);
+            SDL_FreeSurface(source);
+            SDL_UpdateWindowSurface(window);
+        }
+    }
+
+private:
+    ZestAppBase* mApp;
+};
+
+class Panel : public Widget {
+public:
+    Panel(Rect rect, Color color) : mColor(color) { ResizeRect(rect); }
+    void Draw(Graphics& graphics) override {
+        graphics.SetColor(mColor);
+        graphics.FillRect(0, 0, mWidth, mHeight);
+    }
+    Color mColor;
+};
+
+class ClickButton : public Panel {
+public:
+    explicit ClickButton(Rect rect) : Panel(rect, Color(40, 90, 200)) {}
+    void MouseButtonDown(int, int, int button, int) override {
+        if (button != 0) {
+            return;
+        }
+        ++mClicks;
+        static const Color kColors[] = {Color(40, 90, 200), Color(220, 60, 60), Color(60, 180, 90)};
+        mColor = kColors[mClicks % 3];
+        MarkDirty();
+    }
+    int mClicks = 0;
+};
+
+class KeyBar : public Panel {
+public:
+    explicit KeyBar(Rect rect) : Panel(rect, Color(30, 30, 30)) { mWantsFocus = true; }
+    void KeyDown(int) override {
+        ++mKeys;
+        MarkDirty();
+    }
+    void Draw(Graphics& graphics) override {
+        Panel::Draw(graphics);
+        graphics.SetColor(Color(250, 200, 40));
+        graphics.FillRect(4, 4, std::min(mKeys * 40, mWidth - 8), mHeight - 8);
+    }
+    int mKeys = 0;
+};
+
+class MovingImage : public Widget {
+public:
+    MovingImage() {
+        mImage.Create(64, 64);
+        uint32_t* bits = mImage.GetArgbBits();
+        for (int y = 0; y < 64; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                bits[y * 64 + x] = 0xFF000000u | uint32_t(x * 4) << 16 | uint32_t(y * 4) << 8 | 160;
+            }
+        }
+        mImage.BitsChanged();
+        ResizeRect(Rect(0, 500, 1024, 64));
+    }
+    void Update() override {
+        Widget::Update();
+        mPosition = (mPosition + 3) % (1024 - 64);
+        MarkDirty();
+    }
+    void Draw(Graphics& graphics) override {
+        graphics.SetColor(Color(20, 40, 60));
+        graphics.FillRect(0, 0, mWidth, mHeight);
+        graphics.DrawImage(&mImage, mPosition, 0);
+    }
+    MemoryImage mImage;
+    int mPosition = 0;
+};
+
+bool WritePng(const std::string& path, const Plat::DDSurfaceDesc& desc) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, png_uint_32(desc.width), png_uint_32(desc.height), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<png_byte> row(std::size_t(desc.width) * 3);
+    for (int y = 0; y < desc.height; ++y) {
+        const auto* pixels = reinterpret_cast<const uint32_t*>(
+            static_cast<const uint8_t*>(desc.pixels) + std::size_t(y) * std::size_t(desc.pitch));
+        for (int x = 0; x < desc.width; ++x) {
+            row[x * 3 + 0] = png_byte(pixels[x] >> 16);
+            row[x * 3 + 1] = png_byte(pixels[x] >> 8);
+            row[x * 3 + 2] = png_byte(pixels[x]);
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    return true;
+}
+
+class DemoApp : public ZestAppBase {
+public:
+    DemoApp() {
+        mProductName = "FrameworkDemo";
+        mTitle = L"Framework demo";
+        mWindowed = true;
+    }
+    ~DemoApp() override {
+        for (Widget* widget : mOwned) {
+            mWidgetManager->RemoveWidget(widget);
+            delete widget;
+        }
+    }
+
+    void PostInitHook() override {
+        auto add = [this](Widget* widget) {
+            mOwned.push_back(widget);
+            mWidgetManager->AddWidget(widget);
+            return widget;
+        };
+        add(new Panel(Rect(0, 0, 1024, 768), Color(235, 225, 205)));
+        mButton = static_cast<ClickButton*>(add(new ClickButton(Rect(100, 100, 240, 120))));
+        mKeyBar = static_cast<KeyBar*>(add(new KeyBar(Rect(100, 300, 600, 60))));
+        add(new MovingImage());
+        mWidgetManager->SetFocus(mKeyBar);
+    }
+
+    void UpdateFrames() override {
+        ZestAppBase::UpdateFrames();
+        if (!mScriptOutput.empty()) {
+            RunScript();
+        }
+    }
+
+    void RunScript() {
+        const Plat::WindowId window = mMainWindow ? mMainWindow->Id() : 0;
+        if (mUpdateCount == 30) {
+            Post(Plat::EventType::MouseMove, window, 200, 150);
+            Plat::Event down = Make(Plat::EventType::MouseDown, window, 200, 150);
+            down.button = Plat::MouseButton::Left;
+            down.clicks = 1;
+            Plat::PostEvent(down);
+            down.type = Plat::EventType::MouseUp;
+            Plat::PostEvent(down);
+            Plat::Event key = Make(Plat::EventType::KeyDown, window, 0, 0);
+            key.key = 'A';
+            Plat::PostEvent(key);
+            key.type = Plat::EventType::KeyUp;
+            Plat::PostEvent(key);
+        }
+        if (mUpdateCount == 90) {
+            const Plat::Size client = mMainWindow ? mMainWindow->ClientSize() : Plat::Size{};
+            std::printf("window %dx%d clicks %d keys %d frames %d\n", client.width, client.height,
+                        mButton->mClicks, mKeyBar->mKeys, mDrawCount.load());
+            mScriptPassed = mButton->mClicks == 1 && mKeyBar->mKeys == 1 && client.width == 1024 &&
+                            client.height == 768;
+            SavePrimary();
+            Post(Plat::EventType::Close, window, 0, 0);
+        }
+    }
+
+    void SavePrimary() {
+        Plat::DDSurfaceDesc desc;
+        auto& primary = mDisplay->mPrimarySurface;
+        if (!primary || Plat::DDFailed(primary->Lock(nullptr, &desc, Plat::kDDLockReadOnly))) {
+            mScriptPassed = false;
+            return;
+        }
+        if (!WritePng(mScriptOutput, desc)) {
+            mScriptPassed = false;
+        }
+        primary->Unlock();
+    }
+
+    static Plat::Event Make(Plat::EventType type, Plat::WindowId window, int x, int y) {
+        Plat::Event event;
+        event.type = type;
+        event.window = window;
+        event.x = x;
+        event.y = y;
+        return event;
+    }
+    static void Post(Plat::EventType type, Plat::WindowId window, int x, int y) {
+        Plat::PostEvent(Make(type, window, x, y));
+    }
+
+    std::string mScriptOutput;
+    bool mScriptPassed = false;
+    ClickButton* mButton = nullptr;
+    KeyBar* mKeyBar = nullptr;
+    std::vector<Widget*> mOwned;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string script;
+    if (argc == 3 && std::strcmp(argv[1], "--script") == 0) {
+        script = argv[2];
+    } else if (argc != 1) {
+        std::fprintf(stderr, "usage: framework-demo [--script OUT.png]\n");
+        return 2;
+    }
+    auto app = std::make_unique<DemoApp>();
+    app->mScriptOutput = script;
+    WindowPresenter presenter(app.get());
+    Plat::SetDDPresenter(&presenter);
+    app->InitializeApp();
+    app->RunApp();
+    const bool passed = app->mScriptPassed;
+    app.reset();
+    Plat::SetDDPresenter(nullptr);
+    if (!script.empty()) {
+        std::printf("%s\n", passed ? "script passed" : "script FAILED");
+        return passed ? 0 : 1;
+    }
+    return 0;
+}
