@@ -1,5 +1,7 @@
 #include "framework/app/ZestAppBase.h"
 
+#include "framework/graphics/ImageLib.h"
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -16,6 +18,7 @@
 #include "platform/Cursor.h"
 #include "platform/Instance.h"
 #include "platform/MessageBox.h"
+#include "platform/Paths.h"
 #include "platform/System.h"
 #include "platform/Window.h"
 
@@ -40,11 +43,16 @@ ZestAppBase* GetZestApp() {
 void ResetZestApp() {
     gZestApp.store(nullptr);
     ImageHost::Set(nullptr);
+    FontHost::Set(nullptr);
+    SetCrashReportHost(nullptr);
 }
 
 ZestAppBase::ZestAppBase() : mOwnLock(new CriticalSection) {
     gZestApp.store(this);
     ImageHost::Set(this);
+    FontHost::Set(this);
+    SetCrashReportHost(this);
+    LoadJ2KCodecLibrary();
     mProductVersion = GetProductVersion(Plat::ExecutablePath());
     mProgramDirectory = Plat::ExecutableDirectory();
     mStartTick = Plat::TickCount();
@@ -77,6 +85,7 @@ ZestAppBase::~ZestAppBase() {
     mDisplay = nullptr;
     mMusicInterface.reset();
     mSettings.mMusicInterface = nullptr;
+    RemovePresenter();
     mMainWindow.reset();
     mHandCursor.reset();
     mDragCursor.reset();
@@ -88,6 +97,10 @@ ZestAppBase::~ZestAppBase() {
     if (ImageHost::Get() == this) {
         ImageHost::Set(nullptr);
     }
+    if (FontHost::Get() == this) {
+        FontHost::Set(nullptr);
+    }
+    SetCrashReportHost(nullptr);
     ZestAppBase* self = this;
     gZestApp.compare_exchange_strong(self, nullptr);
     mInstanceGuard.reset();
@@ -113,6 +126,11 @@ void ZestAppBase::InitializeApp() {
     }
     PreInitHook();
     LoadSettings();
+    // Crash reports go to the player's data folder: the program's folder may be read-only.
+    const std::string dataFolder = Plat::UserDataFolder();
+    if (!dataFolder.empty()) {
+        SetCrashReportFolder(dataFolder + "/" + mProductName);
+    }
     ReadCommandLine();
     if (!ChangeDirHook(mProgramDirectory) && !mProgramDirectory.empty()) {
         std::error_code error;
@@ -209,6 +227,7 @@ void ZestAppBase::Shutdown() {
     if (mSettings.mSettingsLoaded) {
         SaveSettings();
     }
+    FreeJ2KCodecLibrary();
 }
 
 void ZestAppBase::ShutdownWithoutAsking() {

@@ -15,7 +15,10 @@
 #include <vector>
 
 #include "framework/app/AppSettings.h"
+#include "framework/app/CrashCatcher.h"
 #include "framework/app/MessageQueue.h"
+#include "framework/display/DDImage.h"
+#include "framework/fonts/FontHost.h"
 #include "framework/graphics/ImageHost.h"
 #include "framework/graphics/Rect.h"
 #include "framework/graphics/SharedImageHandle.h"
@@ -25,6 +28,7 @@
 #include "platform/System.h"
 #include "platform/Thread.h"
 #include "platform/Window.h"
+#include "platform/WindowPresenter.h"
 
 namespace Plat {
 class Cursor;
@@ -56,7 +60,9 @@ enum class MsgBoxResult { Ok, Yes, No };
 class ZestAppBase : public ButtonListener,
                     public DialogListener,
                     public ImageHost,
-                    public WidgetHost {
+                    public WidgetHost,
+                    public FontHost,
+                    public CrashReportHost {
 public:
     ZestAppBase();
     ~ZestAppBase() override;
@@ -100,7 +106,7 @@ public:
                                     MsgBoxType type);
     virtual MsgBoxResult MsgBox(const std::string& text, const std::string& caption,
                                 MsgBoxType type);
-    virtual void ShowFatalErrorWide(const std::wstring& text);
+    void ShowFatalErrorWide(const std::wstring& text) override;
     virtual void ShowFatalError(const std::string& text);
     virtual void LogScreensaverError(const std::string& text);
     virtual void DeferredDelete(Widget* widget);
@@ -108,8 +114,8 @@ public:
     virtual void URLOpenSucceeded(const std::string& url);
     virtual bool OpenURL(const std::string& url, bool shutdownAfter);
     virtual std::string GetProductVersion(const std::string& path);
-    virtual void PrepareForCrash();
-    virtual std::string DescribeForCrashReport();
+    void PrepareForCrash() override;
+    std::string DescribeForCrashReport() override;
     virtual void GetCrashReportExtras(std::vector<std::pair<std::string, std::string>>& fields);
     // Orderly end of the program; from another thread it only asks the main loop to do it.
     virtual void Shutdown();
@@ -137,8 +143,8 @@ public:
     virtual double GetLoadingProgress();
     // Loads an image file into a new display image that the caller owns; null when unreadable.
     virtual DDImage* GetImage(const std::string& fileName, bool commitBits);
-    virtual SharedImageHandle GetSharedImage(const std::string& name, const std::string& variant,
-                                             bool* created = nullptr);
+    SharedImageHandle GetSharedImage(const std::string& name, const std::string& variant,
+                                     bool* created = nullptr) override;
     virtual void SwitchScreenMode(bool wantWindowed, bool want3D, bool force);
     virtual void ToggleScreenMode(bool wantWindowed);
     virtual void RecreateScreenMode();
@@ -192,7 +198,7 @@ public:
     void SetCursor(int kind) override;
     void SetCursorImage(int kind, Image* image);
     void EnableCustomCursors(bool on);
-    void CopyToClipboard(const std::string& text);
+    void CopyToClipboard(const std::string& text) override;
     std::string GetClipboardText();
 
     // Main loop pieces.
@@ -221,7 +227,7 @@ public:
     bool IsTarget3D(Image* image) override;
     const NativeDisplay& GetNativeDisplay() override;
     void CleanUpSharedImages();
-    DDImage* CopyImage(Image* image);
+    DDImage* CopyImage(Image* image) override;
     DDImage* CopyImageRect(Image* image, const Rect& rect);
     // The display lock; a lock of the application's own while no display exists yet.
     CriticalSection& DisplayLock();
@@ -263,6 +269,8 @@ public:
     bool mInitialized = false;
     std::uint32_t mStartTick = 0;
     std::unique_ptr<Plat::Window> mMainWindow;
+    // Shows the display's frames in the main window.
+    std::unique_ptr<Plat::WindowPresenter> mPresenter;
     std::unique_ptr<Plat::Window> mHiddenWindow;
     MessageQueue mMessageQueue;
     bool mPopupActive = false;
@@ -353,6 +361,7 @@ protected:
     virtual Plat::ScreenSaverInfo ScreenSaverState();
 
 private:
+    void RemovePresenter();
     void CursorThreadProc();
     void LoadingThreadBody();
     void RefreshSelfCheck(std::uint32_t now);

@@ -63,8 +63,16 @@ Plat::Point ZestAppBase::PlaceFramedWindow(int preferredX, int preferredY, int o
     return at;
 }
 
+void ZestAppBase::RemovePresenter() {
+    if (Plat::GetDDPresenter() == mPresenter.get()) {
+        Plat::SetDDPresenter(nullptr);
+    }
+    mPresenter.reset();
+}
+
 void ZestAppBase::CreateAppWindow() {
     if (mMainWindow) {
+        RemovePresenter();
         mMainWindow.reset();
         mWidgetManager->mScreenImage = nullptr;
     }
@@ -89,6 +97,8 @@ void ZestAppBase::CreateAppWindow() {
         DoExit(1);
         return;
     }
+    mPresenter = std::make_unique<Plat::WindowPresenter>(mMainWindow.get());
+    Plat::SetDDPresenter(mPresenter.get());
     mWindowCreatedWindowed = mWindowed;
     if (mWindowed) {
         const Plat::Area borders = mMainWindow->FrameBorders();

@@ -213,7 +213,7 @@ int DDInterface::InitWindowed() {
     mDD->SetCooperativeLevel(mWindowId, Plat::kDDCoopNormal);
     Plat::DDSurfaceDesc desc;
     desc.flags = Plat::kDDDescCaps;
-    desc.caps = Plat::kDDCapsPrimary | (mIs3D ? Plat::kDDCaps3DDevice : 0);
+    desc.caps = Plat::kDDCapsPrimary | (mIs3D ? std::uint32_t{Plat::kDDCaps3DDevice} : 0u);
     const Plat::DDResult result = CreateDisplaySurface(desc, &mPrimarySurface);
     if (result == Plat::kDDErrInvalidPixelFormat) {
         CheckResult(result, "CreateSurface Windowed Primary");
@@ -256,7 +256,7 @@ int DDInterface::InitFullScreen() {
     Plat::DDSurfaceDesc desc;
     desc.flags = Plat::kDDDescCaps | Plat::kDDDescBackBufferCount;
     desc.caps = Plat::kDDCapsPrimary | Plat::kDDCapsFlip | Plat::kDDCapsComplex |
-                (mIs3D ? Plat::kDDCaps3DDevice : 0);
+                (mIs3D ? std::uint32_t{Plat::kDDCaps3DDevice} : 0u);
     desc.backBufferCount = 1;
     const Plat::DDResult result = CreateDisplaySurface(desc, &mPrimarySurface);
     if (result == Plat::kDDErrInvalidPixelFormat) {
@@ -505,7 +505,7 @@ bool DDInterface::RedrawDisplay(const Rect* rect) {
         mDrawSurface->Unlock();
     }
     const std::uint32_t blt =
-        Plat::kDDBltWait | (mIsAspectCorrected ? Plat::kDDBltArithStretchY : 0);
+        Plat::kDDBltWait | (mIsAspectCorrected ? std::uint32_t{Plat::kDDBltArithStretchY} : 0u);
     if (mIsWindowed) {
         Plat::DDSurface* from = mBackBufferDrawing ? mBackBuffer.get() : mDrawSurface.get();
         result = mPrimarySurface->Blt(&destRect, from, &sourceRect, blt);

@@ -3,7 +3,6 @@
 // It shows the loop, the input routing and the presentation at work. With --script OUT.png it
 // posts a click and a key press as the desktop would, checks that both arrived, writes the
 // presented frame as PNG and closes itself.
-#include <SDL.h>
 #include <png.h>
 
 #include <cstdio>
@@ -27,37 +26,6 @@ namespace {
 using namespace Zest;
 
 // Shows every picture that reaches the primary surface in the main window.
-class WindowPresenter : public Plat::DDPresenter {
-public:
-    explicit WindowPresenter(ZestAppBase* app) : mApp(app) {}
-
-    void Present(const Plat::DDSurfaceDesc& primary) override {
-        if (!mApp->mMainWindow || primary.format.bitCount != 32) {
-            return;
-        }
-        auto* window = static_cast<SDL_Window*>(mApp->mMainWindow->Native());
-        SDL_Surface* surface = window != nullptr ? SDL_GetWindowSurface(window) : nullptr;
-        if (surface == nullptr || SDL_LockSurface(surface) != 0) {
-            return;
-        }
-        const int width = std::min(surface->w, primary.width);
-        const int height = std::min(surface->h, primary.height);
-        SDL_Surface* source =
-            SDL_CreateRGBSurfaceWithFormatFrom(primary.pixels, primary.width, primary.height, 32,
-                                               primary.pitch, SDL_PIXELFORMAT_RGB888);
-        SDL_UnlockSurface(surface);
-        if (source != nullptr) {
-            SDL_Rect area{0, 0, width, height};
-            SDL_BlitSurface(source, &area, surface, &area);
-            SDL_FreeSurface(source);
-            SDL_UpdateWindowSurface(window);
-        }
-    }
-
-private:
-    ZestAppBase* mApp;
-};
-
 class Panel : public Widget {
 public:
     Panel(Rect rect, Color color) : mColor(color) { ResizeRect(rect); }
@@ -264,13 +232,10 @@ int main(int argc, char** argv) {
     }
     auto app = std::make_unique<DemoApp>();
     app->mScriptOutput = script;
-    WindowPresenter presenter(app.get());
-    Plat::SetDDPresenter(&presenter);
     app->InitializeApp();
     app->RunApp();
     const bool passed = app->mScriptPassed;
     app.reset();
-    Plat::SetDDPresenter(nullptr);
     if (!script.empty()) {
         std::printf("%s\n", passed ? "script passed" : "script FAILED");
         return passed ? 0 : 1;

@@ -1,0 +1,21 @@
+// Shows the display's primary surface in a window: every picture that reaches the primary is
+// copied into the window's own surface and the window is updated. Presentation happens on the
+// thread that presents, which in this program is always the main thread.
+#pragma once
+
+#include "platform/DDraw.h"
+
+namespace Plat {
+
+class Window;
+
+class WindowPresenter : public DDPresenter {
+public:
+    explicit WindowPresenter(const Window* window) : mWindow(window) {}
+    void Present(const DDSurfaceDesc& primary) override;
+
+private:
+    const Window* mWindow;
+};
+
+}  // namespace Plat
