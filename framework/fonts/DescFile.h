@@ -1,6 +1,6 @@
 // How font descriptions are read: the whole file at once, from the pak archives when the name is
-// there, else from the game folder on disk. The reader is replaceable so that tests and tools can serve
-// descriptions from memory.
+// there, else from the game folder on disk. The reader is replaceable so that tests and tools can
+// serve descriptions from memory.
 #pragma once
 
 #include <cstddef>
