@@ -2,7 +2,6 @@
 // font and once in an image font whose glyph image and description this program generates from
 // that system font (a main layer and a soft shadow layer beneath it), and writes the page as PNG.
 // The generated description is written next to the picture, so it can be read as an example.
-#include <png.h>
 
 #include <cstdio>
 #include <map>
@@ -16,6 +15,7 @@
 #include "framework/fonts/ImageFont.h"
 #include "framework/fonts/SysFont.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/graphics/PngWriter.h"
 
 namespace {
 
@@ -112,16 +112,6 @@ bool WriteText(const std::string& path, const std::wstring& text) {
     return std::fclose(file) == 0;
 }
 
-bool SavePicture(const char* path, MemoryImage& image) {
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    png.width = static_cast<png_uint_32>(image.GetWidth());
-    png.height = static_cast<png_uint_32>(image.GetHeight());
-    // 0xAARRGGBB words lie in memory as blue, green, red, alpha.
-    png.format = PNG_FORMAT_BGRA;
-    return png_image_write_to_file(&png, path, 0, image.GetArgbBits(), 0, nullptr) != 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -169,7 +159,7 @@ int main(int argc, char** argv) {
     g.SetColor(Color(120, 70, 30));
     g.WriteWordWrapped(Rect(column.mX, column.mY + used + 30, column.mWidth, 0), kParagraph, -1, 0);
 
-    if (!SavePicture(argv[1], page)) {
+    if (!WritePngFile(argv[1], page)) {
         std::fprintf(stderr, "font-demo: cannot write %s\n", argv[1]);
         return 1;
     }

@@ -3,7 +3,6 @@
 // It shows the loop, the input routing and the presentation at work. With --script OUT.png it
 // posts a click and a key press as the desktop would, checks that both arrived, writes the
 // presented frame as PNG and closes itself.
-#include <png.h>
 
 #include <cstdio>
 #include <cstring>
@@ -15,6 +14,7 @@
 #include "framework/display/DDInterface.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/PngWriter.h"
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/DDraw.h"
@@ -93,40 +93,6 @@ public:
     int mPosition = 0;
 };
 
-bool WritePng(const std::string& path, const Plat::DDSurfaceDesc& desc) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        return false;
-    }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, png_uint_32(desc.width), png_uint_32(desc.height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<png_byte> row(std::size_t(desc.width) * 3);
-    for (int y = 0; y < desc.height; ++y) {
-        const auto* pixels = reinterpret_cast<const uint32_t*>(
-            static_cast<const uint8_t*>(desc.pixels) + std::size_t(y) * std::size_t(desc.pitch));
-        for (int x = 0; x < desc.width; ++x) {
-            row[x * 3 + 0] = png_byte(pixels[x] >> 16);
-            row[x * 3 + 1] = png_byte(pixels[x] >> 8);
-            row[x * 3 + 2] = png_byte(pixels[x]);
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    return true;
-}
-
 class DemoApp : public ZestAppBase {
 public:
     DemoApp() {
@@ -195,7 +161,8 @@ public:
             mScriptPassed = false;
             return;
         }
-        if (!WritePng(mScriptOutput, desc)) {
+        if (!WritePngFile(mScriptOutput, static_cast<const std::uint32_t*>(desc.pixels), desc.width,
+                          desc.height, desc.pitch / 4, false)) {
             mScriptPassed = false;
         }
         primary->Unlock();

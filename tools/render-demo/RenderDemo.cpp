@@ -1,7 +1,6 @@
 // Draws a test card through the drawing context into a memory image - fills, lines, alpha and
 // additive blits, stretched and matrix-transformed images, a nine-part box - and writes it as
 // a PNG, so that what the software blitters draw can be looked at.
-#include <png.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +10,7 @@
 #include "framework/app/Matrix3.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/PngWriter.h"
 #include "framework/swtri/TriRasterizer.h"
 
 namespace {
@@ -115,39 +115,6 @@ void DrawCard(Graphics& g, MemoryImage& ball, MemoryImage& glow, MemoryImage& ch
     g.DrawImageMatrix(&ball, matrix, Rect(0, 0, 48, 48), 450, 410);
 }
 
-bool WritePng(const char* path, const uint32_t* argb, int width, int height) {
-    std::FILE* file = std::fopen(path, "wb");
-    if (file == nullptr) {
-        return false;
-    }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<png_byte> row(static_cast<size_t>(width) * 4);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const uint32_t p = argb[static_cast<size_t>(y) * width + x];
-            row[x * 4 + 0] = static_cast<png_byte>(p >> 16);
-            row[x * 4 + 1] = static_cast<png_byte>(p >> 8);
-            row[x * 4 + 2] = static_cast<png_byte>(p);
-            row[x * 4 + 3] = static_cast<png_byte>(p >> 24);
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -168,7 +135,7 @@ int main(int argc, char** argv) {
 
     Graphics g(&canvas);
     DrawCard(g, ball, glow, checker);
-    if (!WritePng(argv[1], canvas.GetArgbBits(), kWidth, kHeight)) {
+    if (!WritePngFile(argv[1], canvas)) {
         std::fprintf(stderr, "render-demo: cannot write %s\n", argv[1]);
         return 1;
     }
