@@ -67,24 +67,62 @@ private:
     }
 };
 
+// The blend of both 16-bit formats, field by field: the destination field times
+// (255 - alpha) >> 3, divided by 32, plus the source's top bits. The weights do not add up to
+// one, so no field can carry into its neighbour. Layout gives the field masks and the shifts
+// that take an 8-bit product (or channel) into its field.
+template <class Layout>
+struct TriFormat16 {
+    using Pixel = uint16_t;
+
+    static constexpr Pixel Opaque(uint32_t rgb) {
+        return static_cast<Pixel>(((rgb >> 3) & 0x1F) |
+                                  ((rgb >> Layout::kGreenShift) & Layout::kGreenMask) |
+                                  ((rgb >> Layout::kRedShift) & Layout::kRedMask));
+    }
+
+    // Red and blue of the source are weighted in one product, green in another.
+    static constexpr Pixel BlendStraight(Pixel dst, uint32_t rgb, uint32_t alpha) {
+        const uint32_t redBlue = (((rgb & 0xFF00FFu) * alpha) >> 8) & 0xFF00FFu;
+        const uint32_t source =
+            ((redBlue >> Layout::kRedShift) & Layout::kRedMask) | ((redBlue >> 3) & 0x1F) |
+            (((rgb & 0xFF00u) * alpha >> (8 + Layout::kGreenShift)) & Layout::kGreenMask);
+        return static_cast<Pixel>(source + Keep(dst, alpha));
+    }
+
+    // The channels already carry the alpha (none above it), so they are only packed.
+    static constexpr Pixel BlendPremultiplied(Pixel dst, uint32_t premultiplied, uint32_t alpha) {
+        return static_cast<Pixel>(Opaque(premultiplied) + Keep(dst, alpha));
+    }
+
+private:
+    static constexpr uint32_t kRedBlueMask = Layout::kRedMask | 0x1Fu;
+
+    // The destination weighted by (255 - alpha) >> 3 out of 32; bit 15 of RGB555 is dropped.
+    static constexpr uint32_t Keep(Pixel dst, uint32_t alpha) {
+        const uint32_t weight = (255 - alpha) >> 3;
+        return ((((dst & kRedBlueMask) * weight) >> 5) & kRedBlueMask) |
+               ((((dst & Layout::kGreenMask) * weight) >> 5) & Layout::kGreenMask);
+    }
+};
+
+struct TriLayout565 {
+    static constexpr uint32_t kRedMask = 0xF800;
+    static constexpr uint32_t kGreenMask = 0x07E0;
+    static constexpr int kRedShift = 8;
+    static constexpr int kGreenShift = 5;
+};
+
+struct TriLayout555 {
+    static constexpr uint32_t kRedMask = 0x7C00;
+    static constexpr uint32_t kGreenMask = 0x03E0;
+    static constexpr int kRedShift = 9;
+    static constexpr int kGreenShift = 6;
+};
+
 // 16-bit pixels, red in the top 5 bits, green in the middle 6, blue in the low 5.
-struct TriFormatRgb565 {
-    using Pixel = uint16_t;
-
-    static constexpr Pixel Opaque(uint32_t rgb) {
-        return static_cast<Pixel>(((rgb >> 3) & 0x1F) | ((rgb >> 5) & 0x7E0) |
-                                  ((rgb >> 8) & 0xF800));
-    }
-};
-
+using TriFormatRgb565 = TriFormat16<TriLayout565>;
 // 16-bit pixels with 5 bits for each channel; bit 15 stays clear.
-struct TriFormatRgb555 {
-    using Pixel = uint16_t;
-
-    static constexpr Pixel Opaque(uint32_t rgb) {
-        return static_cast<Pixel>(((rgb >> 3) & 0x1F) | ((rgb >> 6) & 0x3E0) |
-                                  ((rgb >> 9) & 0x7C00));
-    }
-};
+using TriFormatRgb555 = TriFormat16<TriLayout555>;
 
 }  // namespace Zest

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <type_traits>
 
+#include "framework/swtri/TriPixelFormats.h"
 #include "framework/swtri/TriRasterizer.h"
 
 namespace Zest {
@@ -60,25 +62,31 @@ struct TriPlainColor {
     }
 };
 
-// Scales each channel of the sample by a factor (>> 8, truncating) and the alpha by the alpha
-// factor. A premultiplied sample already carries its alpha, so its colour takes the alpha
-// factor as well.
+// Each colour channel of a sample times its factor (>> 8, truncating). A premultiplied sample
+// already carries its alpha, so its colour takes the alpha factor as well.
+template <bool kPremultiplied>
+inline uint32_t TriModulate(uint32_t sample, const TriFactors& factors) {
+    const auto channel = [&](int shift, uint32_t factor) {
+        uint32_t value = (((sample >> shift) & 0xFF) * factor) >> 8;
+        if constexpr (kPremultiplied) {
+            value = (value * factors.alpha) >> 8;
+        }
+        return value << shift;
+    };
+    return channel(16, factors.red) | channel(8, factors.green) | channel(0, factors.blue);
+}
+
+// Scales the sample's colour by the factors and its alpha by the alpha factor.
 template <class FactorSource>
 struct TriModulatedColor {
+    using Factors = FactorSource;
     static constexpr unsigned kSlots = FactorSource::kSlots;
     static constexpr bool kScalesVerticesByTint = FactorSource::kScalesVerticesByTint;
 
     template <bool kPremultiplied>
     static TriSource Apply(uint32_t sample, const TriSlotValues& slots, const TriColor& tint) {
         const TriFactors factors = FactorSource::Get(slots, tint);
-        const auto channel = [&](int shift, uint32_t factor) {
-            uint32_t value = (((sample >> shift) & 0xFF) * factor) >> 8;
-            if constexpr (kPremultiplied) {
-                value = (value * factors.alpha) >> 8;
-            }
-            return value << shift;
-        };
-        return {channel(16, factors.red) | channel(8, factors.green) | channel(0, factors.blue),
+        return {TriModulate<kPremultiplied>(sample, factors),
                 ((sample >> 24) * factors.alpha) >> 8};
     }
 };
@@ -159,6 +167,67 @@ struct TriBlendStage {
             dst = Format::BlendPremultiplied(dst, source.rgb, source.alpha);
         } else {
             dst = Format::BlendStraight(dst, source.rgb, source.alpha);
+        }
+    }
+};
+
+// TM, TV, TVM and their filtered forms on an opaque texture: the texel's alpha plays no part.
+// The factors' alpha, scaled to 0-254, overwrites from 240 on and blends below that; there is
+// no lower cut-off, so even a weight of 0 rewrites the pixel.
+template <class FormatType, class Sampler, class Modulation>
+struct TriColoredStage {
+    using Format = FormatType;
+    static constexpr unsigned kSlots = kTriSlotsTexture | Modulation::kSlots;
+    static constexpr bool kScalesVerticesByTint = Modulation::kScalesVerticesByTint;
+
+    static void Shade(typename Format::Pixel& dst, const TriSlotValues& slots,
+                      const TriTexture& texture, const TriColor& tint) {
+        const uint32_t sample = Sampler::Fetch(texture, slots[kTriSlotU], slots[kTriSlotV]);
+        const TriFactors factors = Modulation::Factors::Get(slots, tint);
+        const uint32_t rgb = TriModulate<Sampler::kPremultiplied>(sample, factors);
+        const uint32_t weight = (factors.alpha * 255) >> 8;
+        if (weight >= kTriOpaqueAlpha) {
+            dst = Format::Opaque(rgb);
+        } else if constexpr (Sampler::kPremultiplied) {
+            dst = Format::BlendPremultiplied(dst, rgb, weight);
+        } else {
+            dst = Format::BlendStraight(dst, rgb, weight);
+        }
+    }
+};
+
+// V and VM without a texture: the interpolated colour, overwriting above an alpha of 240.0,
+// blended above 8.0 and left alone below. With kTinted the vertices are scaled by the tint once,
+// at set-up.
+template <class FormatType, bool kTinted>
+struct TriVertexFillStage {
+    using Format = FormatType;
+    static constexpr unsigned kSlots = kTriSlotsColor;
+    static constexpr bool kScalesVerticesByTint = kTinted;
+
+    static void Shade(typename Format::Pixel& dst, const TriSlotValues& slots, const TriTexture&,
+                      const TriColor&) {
+        const uint32_t alpha = TriClampChannel(slots[kTriSlotA]);
+        if (alpha <= 0x00080000u) {
+            return;
+        }
+        const uint32_t red = TriClampChannel(slots[kTriSlotR]);
+        const uint32_t green = TriClampChannel(slots[kTriSlotG]);
+        const uint32_t blue = TriClampChannel(slots[kTriSlotB]);
+        const uint32_t rgb = (red & 0xFF0000u) | ((green >> 8) & 0xFF00u) | (blue >> 16);
+        if (alpha > 0x00F00000u) {
+            dst = Format::Opaque(rgb);
+            return;
+        }
+        const uint32_t weight = alpha >> 16;
+        if constexpr (std::is_same_v<Format, TriFormatArgb8888>) {
+            // The composite keeps more of the fractions: all 16 bits of red, 8 of green.
+            const uint32_t premultiplied = (((red * weight) >> 24) << 16) |
+                                           ((((green >> 8) * weight) >> 16) << 8) |
+                                           (((blue >> 16) * weight) >> 8);
+            dst = Format::BlendPremultiplied(dst, premultiplied, weight);
+        } else {
+            dst = Format::BlendStraight(dst, rgb, weight);
         }
     }
 };

@@ -14,31 +14,76 @@ namespace {
 
 using Argb = TriFormatArgb8888;
 using Rgb = TriFormatRgb888;
+using Rgb565 = TriFormatRgb565;
+using Rgb555 = TriFormatRgb555;
 using Point = TriPointSampler;
 using Bilinear = TriBilinearSampler;
 
-// The opaque textured fillers of a format by the L bit: T, TL.
-template <class Format>
-constexpr TriVariantFn kOpaqueFamily[2] = {
-    &TriWalk<TriOpaqueStage<Format, Point>>::Draw,
-    &TriWalk<TriOpaqueStage<Format, Bilinear>>::Draw,
+// A stage's filler with each sampler: point, bilinear.
+template <template <class, class, class> class Stage, class Format, class Modulation>
+constexpr TriVariantFn kSamplerPair[2] = {
+    &TriWalk<Stage<Format, Point, Modulation>>::Draw,
+    &TriWalk<Stage<Format, Bilinear, Modulation>>::Draw,
 };
 
-template <class Format, class Modulation>
-constexpr TriVariantFn kBlendedPair[2] = {
-    &TriWalk<TriBlendStage<Format, Point, Modulation>>::Draw,
-    &TriWalk<TriBlendStage<Format, Bilinear, Modulation>>::Draw,
+// The unblended textured fillers of a format by the V, M and L bits: T, TL, TM, TML, TV, TVL,
+// TVM, TVML.
+template <class Format>
+constexpr TriVariantFn kUnblendedFamily[8] = {
+    &TriWalk<TriOpaqueStage<Format, Point>>::Draw,
+    &TriWalk<TriOpaqueStage<Format, Bilinear>>::Draw,
+    kSamplerPair<TriColoredStage, Format, TriTint>[0],
+    kSamplerPair<TriColoredStage, Format, TriTint>[1],
+    kSamplerPair<TriColoredStage, Format, TriVertexColor>[0],
+    kSamplerPair<TriColoredStage, Format, TriVertexColor>[1],
+    kSamplerPair<TriColoredStage, Format, TriVertexTint>[0],
+    kSamplerPair<TriColoredStage, Format, TriVertexTint>[1],
 };
 
 // The blended textured fillers of a format by the V, M and L bits: TB, TBL, TBM, TBML, TBV,
 // TBVL, TBVM, TBVML.
 template <class Format>
 constexpr TriVariantFn kBlendedFamily[8] = {
-    kBlendedPair<Format, TriPlainColor>[0],  kBlendedPair<Format, TriPlainColor>[1],
-    kBlendedPair<Format, TriTint>[0],        kBlendedPair<Format, TriTint>[1],
-    kBlendedPair<Format, TriVertexColor>[0], kBlendedPair<Format, TriVertexColor>[1],
-    kBlendedPair<Format, TriVertexTint>[0],  kBlendedPair<Format, TriVertexTint>[1],
+    kSamplerPair<TriBlendStage, Format, TriPlainColor>[0],
+    kSamplerPair<TriBlendStage, Format, TriPlainColor>[1],
+    kSamplerPair<TriBlendStage, Format, TriTint>[0],
+    kSamplerPair<TriBlendStage, Format, TriTint>[1],
+    kSamplerPair<TriBlendStage, Format, TriVertexColor>[0],
+    kSamplerPair<TriBlendStage, Format, TriVertexColor>[1],
+    kSamplerPair<TriBlendStage, Format, TriVertexTint>[0],
+    kSamplerPair<TriBlendStage, Format, TriVertexTint>[1],
 };
+
+// The untextured fills of a format by the M bit: V, VM.
+template <class Format>
+constexpr TriVariantFn kUntexturedFamily[2] = {
+    &TriWalk<TriVertexFillStage<Format, false>>::Draw,
+    &TriWalk<TriVertexFillStage<Format, true>>::Draw,
+};
+
+// Only triangles with neither texture nor vertex colours have nothing to draw.
+constexpr bool HasFiller(int flags) {
+    return (flags & 16) != 0 || (flags & 4) != 0;
+}
+
+// Every filler of a format by the low five bits of its index.
+template <class Format>
+constexpr std::array<TriVariantFn, 32> FormatBlock() {
+    std::array<TriVariantFn, 32> block{};
+    for (TriVariantFn& fill : block) {
+        fill = &TriRasterizer::DrawTri_Null;
+    }
+    for (int flags = 0; flags < 8; ++flags) {
+        block[16 + flags] = kUnblendedFamily<Format>[flags];
+        block[24 + flags] = kBlendedFamily<Format>[flags];
+    }
+    // Without a texture the blended and linear bits change nothing.
+    for (int unused : {0, 1, 8, 9}) {
+        block[4 + unused] = kUntexturedFamily<Format>[0];
+        block[6 + unused] = kUntexturedFamily<Format>[1];
+    }
+    return block;
+}
 
 // A filler's name: its format and the letters of its flags in the order T, B, V, M, L, as in
 // "DrawTri_RGB565_TBM".
@@ -82,30 +127,20 @@ struct TriVariantEntry {
     TriVariantName name;
 };
 
-// Untextured fills, the unblended tinted and vertex-coloured fillers and 16-bit blending are
-// not built yet; their entries, like those of untextured triangles without vertex colours,
-// draw nothing.
 constexpr std::array<TriVariantEntry, TriRasterizer::kVariantCount> kTable = [] {
     std::array<TriVariantEntry, TriRasterizer::kVariantCount> table{};
-    for (TriVariantEntry& entry : table) {
-        entry = {&TriRasterizer::DrawTri_Null, NullName()};
+    const std::array<TriVariantFn, 32> blocks[4] = {FormatBlock<Argb>(), FormatBlock<Rgb>(),
+                                                    FormatBlock<Rgb565>(), FormatBlock<Rgb555>()};
+    for (int index = 0; index < TriRasterizer::kVariantCount; ++index) {
+        const int flags = index % 32;
+        // Without a texture the name carries only the V and M letters.
+        table[index] = {
+            blocks[index / 32][flags],
+            HasFiller(flags) ? NameOf(index / 32, flags & (flags & 16 ? 31 : 6)) : NullName()};
     }
-    // The filler at an index, named after the format it was made for.
-    const auto place = [&table](int index, int fillerFormat, TriVariantFn fill) {
-        table[index] = {fill, NameOf(fillerFormat, index % 32)};
-    };
-    constexpr int kT = 16;
-    constexpr int kTB = 24;
+    // RGB888 draws opaque textures through the ARGB8888 fillers, whose 32-bit store suits it.
     for (int linear = 0; linear < 2; ++linear) {
-        place(0 * 32 + kT + linear, 0, kOpaqueFamily<Argb>[linear]);
-        // The 32-bit store of the ARGB8888 fillers suits RGB888 targets.
-        place(1 * 32 + kT + linear, 0, kOpaqueFamily<Argb>[linear]);
-        place(2 * 32 + kT + linear, 2, kOpaqueFamily<TriFormatRgb565>[linear]);
-        place(3 * 32 + kT + linear, 3, kOpaqueFamily<TriFormatRgb555>[linear]);
-    }
-    for (int flags = 0; flags < 8; ++flags) {
-        place(0 * 32 + kTB + flags, 0, kBlendedFamily<Argb>[flags]);
-        place(1 * 32 + kTB + flags, 1, kBlendedFamily<Rgb>[flags]);
+        table[32 + 16 + linear] = table[16 + linear];
     }
     return table;
 }();

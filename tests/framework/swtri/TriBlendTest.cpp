@@ -41,13 +41,7 @@ struct PixelCase {
 };
 
 uint32_t DrawPixel(const PixelCase& c) {
-    const std::vector<uint32_t> texels(16, c.texel);
-    TriTest::Canvas canvas(2, 2);
-    canvas.Fill(c.dst);
-    TriTest::FillIndexed(c.index, canvas, TriTest::MakeTexture(texels, 4), c.u, c.v, c.tint,
-                         c.vertexColor);
-    EXPECT_TRUE(canvas.GuardIntact()) << c.name;
-    return canvas.At(1, 1);
+    return TriTest::DrawUniformPixel(c.index, c.texel, c.dst, c.tint, c.vertexColor, c.u, c.v);
 }
 
 void ExpectPixels(const std::vector<PixelCase>& cases) {

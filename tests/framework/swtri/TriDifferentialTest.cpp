@@ -20,8 +20,6 @@ using TriTest::Canvas;
 // The alphas at which the thresholds change their minds, with neighbours.
 constexpr uint32_t kBoundaryAlphas[] = {0, 8, 9, 239, 240, 241, 255};
 constexpr int kBoundaryTints[] = {0, 1, 8, 9, 37, 128, 239, 240, 241, 254, 255};
-constexpr int kBuiltIndices[] = {16, 17, 24, 25, 26, 27, 28, 29, 30, 31, 48,  49,
-                                 56, 57, 58, 59, 60, 61, 62, 63, 80, 81, 112, 113};
 
 class RandomScene {
 public:
@@ -103,13 +101,15 @@ std::vector<uint8_t> Differences(const Canvas& a, const Canvas& b) {
     return differing;
 }
 
-// Every filler that exists, called directly with random fixed-point triangles, slivers and
-// vertices a few 1/65536 of a pixel apart included.
+// Every entry of the table, called directly with random fixed-point triangles, slivers and
+// vertices a few 1/65536 of a pixel apart included; each index in turn, so that all 128 are
+// checked equally often.
 TEST(SwTriDifferential, FillersMatchTheReference) {
     RandomScene scene(20240601);
     int drawn = 0;
-    for (int round = 0; round < 6000; ++round) {
-        const int index = kBuiltIndices[scene.Int(0, std::size(kBuiltIndices) - 1)];
+    int drawable = 0;
+    for (int round = 0; round < 128 * 70; ++round) {
+        const int index = round % TriRasterizer::kVariantCount;
         TriReference::Flags flags;
         flags.formatNumber = index / 32;
         flags.textured = index & 16;
@@ -117,7 +117,6 @@ TEST(SwTriDifferential, FillersMatchTheReference) {
         flags.vertexColors = index & 4;
         flags.tinted = index & 2;
         flags.linear = index & 1;
-        ASSERT_TRUE(TriReference::IsBuilt(flags)) << index;
 
         Canvas canvas(28, 22, flags.formatNumber >= 2 ? 2 : 4);
         scene.FillCanvas(canvas);
@@ -153,10 +152,15 @@ TEST(SwTriDifferential, FillersMatchTheReference) {
         ASSERT_EQ(canvas.Bytes(), expected.Bytes())
             << "round " << round << " " << TriRasterizer::VariantName(index) << ", "
             << Differences(canvas, expected).size() << " bytes differ";
-        drawn += canvas.Bytes() != before;
+        if (TriReference::IsBuilt(flags)) {
+            ++drawable;
+            drawn += canvas.Bytes() != before;
+        } else {
+            ASSERT_EQ(canvas.Bytes(), before) << TriRasterizer::VariantName(index);
+        }
     }
     // Enough rounds must really draw, or the comparison proves little.
-    EXPECT_GT(drawn, 2500);
+    EXPECT_GT(drawn, drawable * 2 / 5);
 }
 
 // Whole strips through the driver: clipping, conversion, the fan, the flags and dispatch.
@@ -167,18 +171,19 @@ TEST(SwTriDifferential, StripsMatchTheReference) {
     for (int round = 0; round < 3000; ++round) {
         const int format = formats[scene.Int(0, std::size(formats) - 1)];
         const bool wide = format != 0x565 && format != 0x555;
-        // 16-bit targets have only the opaque fillers so far.
-        const bool opaque = !wide || scene.Chance(40);
-        const bool linear = wide && scene.Chance(40);
-        const bool vertexColors = wide && scene.Chance(40);
-        const Color color = !wide || scene.Chance(40)
-                                ? Color::White
-                                : Color(scene.TintChannel(), scene.TintChannel(),
-                                        scene.TintChannel(), scene.TintChannel());
+        const bool opaque = scene.Chance(40);
+        const bool linear = scene.Chance(40);
+        // Some strips have no texture: they draw only with vertex colours.
+        const bool textured = scene.Chance(80);
+        const bool vertexColors = scene.Chance(textured ? 40 : 85);
+        const Color color = scene.Chance(40) ? Color::White
+                                             : Color(scene.TintChannel(), scene.TintChannel(),
+                                                     scene.TintChannel(), scene.TintChannel());
 
         const TriReference::Texture texture = scene.Texture(opaque);
         MemoryImage image;
         image.SetBits(texture.texels.data(), texture.width, texture.height, true);
+        MemoryImage* drawnImage = textured ? &image : nullptr;
 
         Canvas canvas(30, 24, wide ? 4 : 2);
         scene.FillCanvas(canvas);
@@ -194,17 +199,18 @@ TEST(SwTriDifferential, StripsMatchTheReference) {
 
         Canvas expected = canvas;
         const std::vector<uint8_t> before = canvas.Bytes();
-        TriRasterizer::DrawTriangleStrip(strip.data(), static_cast<int>(strip.size()), &image,
+        TriRasterizer::DrawTriangleStrip(strip.data(), static_cast<int>(strip.size()), drawnImage,
                                          color, 0, clip, canvas.Bits(), canvas.Pitch(), format,
                                          linear, vertexColors);
-        TriReference::DrawStrip(strip, &texture, image.mHasAlpha, image.mHasTrans, color, clip,
-                                expected, format, linear, vertexColors);
+        TriReference::DrawStrip(strip, textured ? &texture : nullptr, image.mHasAlpha,
+                                image.mHasTrans, color, clip, expected, format, linear,
+                                vertexColors);
         ASSERT_EQ(canvas.Bytes(), expected.Bytes())
             << "round " << round << ", " << Differences(canvas, expected).size() << " bytes differ";
         ASSERT_TRUE(canvas.GuardIntact()) << "round " << round;
         drawn += canvas.Bytes() != before;
     }
-    EXPECT_GT(drawn, 1500);
+    EXPECT_GT(drawn, 1200);
 }
 
 }  // namespace

@@ -116,6 +116,39 @@ uint32_t BlendRgb(uint32_t dst, const uint32_t (&p)[3], uint32_t a) {
     return Pack(255, out[0], out[1], out[2]);
 }
 
+// The 16-bit blend, field by field: the destination field times (255 - x) / 8, divided by 32,
+// plus the top bits of the source channel, which carries x already.
+uint32_t Blend16(int formatNumber, uint32_t dst, const uint32_t (&p)[3], uint32_t x) {
+    const bool wideGreen = formatNumber == 2;
+    const int redShift = wideGreen ? 11 : 10;
+    const uint32_t greenMask = wideGreen ? 63 : 31;
+    const uint32_t fields[3] = {(dst >> redShift) & 31, (dst >> 5) & greenMask, dst & 31};
+    const uint32_t w = 31 - x / 8;
+    uint32_t out[3];
+    for (int c = 0; c < 3; ++c) {
+        const uint32_t source = c == 1 && wideGreen ? p[c] / 4 : p[c] / 8;
+        out[c] = fields[c] * w / 32 + source;
+    }
+    return out[0] << redShift | out[1] << 5 | out[2];
+}
+
+// The format's blend operation over the pixel; a straight colour is weighted by x first.
+uint32_t Blend(int formatNumber, uint32_t pixel, const uint32_t (&colour)[3], uint32_t x,
+               bool premultiplied) {
+    uint32_t p[3];
+    for (int c = 0; c < 3; ++c) {
+        p[c] = premultiplied ? colour[c] : colour[c] * x / 256;
+    }
+    switch (formatNumber) {
+        case 0:
+            return BlendArgb(pixel, p, x);
+        case 1:
+            return BlendRgb(pixel, p, x);
+        default:
+            return Blend16(formatNumber, pixel, p, x);
+    }
+}
+
 struct PixelContext {
     Flags flags;
     const Texture* texture;
@@ -127,8 +160,34 @@ struct Values {
     int32_t u, v, a, r, g, b;
 };
 
+// Untextured: the interpolated colour over, blended into or not touching the pixel by its
+// interpolated alpha.
+void ShadeUntextured(const PixelContext& context, const Values& values, uint32_t& pixel) {
+    const int formatNumber = context.flags.formatNumber;
+    const uint32_t alpha = ClampedChannel(values.a);
+    const uint32_t full[3] = {ClampedChannel(values.r), ClampedChannel(values.g),
+                              ClampedChannel(values.b)};
+    const uint32_t whole[3] = {full[0] / 65536, full[1] / 65536, full[2] / 65536};
+    if (alpha > 240 * 65536) {
+        pixel = OpaqueStore(formatNumber, whole[0], whole[1], whole[2]);
+    } else if (alpha > 8 * 65536) {
+        const uint32_t a = alpha / 65536;
+        if (formatNumber == 0) {
+            const uint32_t p[3] = {full[0] * a / (1u << 24), full[1] / 256 * a / 65536,
+                                   full[2] / 65536 * a / 256};
+            pixel = BlendArgb(pixel, p, a);
+        } else {
+            pixel = Blend(formatNumber, pixel, whole, a, false);
+        }
+    }
+}
+
 void ShadePixel(const PixelContext& context, const Values& values, uint32_t& pixel) {
     const Flags& flags = context.flags;
+    if (!flags.textured) {
+        ShadeUntextured(context, values, pixel);
+        return;
+    }
     uint32_t sample;
     if (flags.linear) {
         sample = Bilinear(*context.texture, values.u, values.v);
@@ -138,18 +197,10 @@ void ShadePixel(const PixelContext& context, const Values& values, uint32_t& pix
         sample = ReadTexel(*context.texture,
                            row * static_cast<uint32_t>(context.texture->width) + column);
     }
-    if (!flags.blended) {
-        pixel = OpaqueStore(flags.formatNumber, Channel(sample, 0), Channel(sample, 1),
-                            Channel(sample, 2));
-        return;
-    }
-    if (Channel(sample, 3) <= 8) {
-        return;
-    }
 
     // Colour factors for red, green, blue and alpha.
     uint32_t factors[4] = {255, 255, 255, 255};
-    bool modulated = true;
+    const bool modulated = flags.vertexColors || flags.tinted;
     const int tint[4] = {context.tint.red, context.tint.green, context.tint.blue,
                          context.tint.alpha};
     const int32_t vertex[4] = {values.r, values.g, values.b, values.a};
@@ -160,41 +211,44 @@ void ShadePixel(const PixelContext& context, const Values& values, uint32_t& pix
             factors[c] = ClampedChannel(vertex[c]) >> 16;
         } else if (flags.tinted) {
             factors[c] = static_cast<uint32_t>(tint[c]);
-        } else {
-            modulated = false;
         }
     }
-
     uint32_t colour[3];
-    uint32_t x;
-    if (!modulated) {
-        for (int c = 0; c < 3; ++c) {
-            colour[c] = Channel(sample, c);
-        }
-        x = Channel(sample, 3);
-    } else {
-        for (int c = 0; c < 3; ++c) {
-            colour[c] = Channel(sample, c) * factors[c] / 256;
+    for (int c = 0; c < 3; ++c) {
+        colour[c] = Channel(sample, c);
+        if (modulated) {
+            colour[c] = colour[c] * factors[c] / 256;
             if (flags.linear) {
                 colour[c] = colour[c] * factors[3] / 256;
             }
         }
-        x = Channel(sample, 3) * factors[3] / 256;
     }
 
+    if (!flags.blended) {
+        if (!modulated) {
+            pixel = OpaqueStore(flags.formatNumber, colour[0], colour[1], colour[2]);
+            return;
+        }
+        // The texel's alpha takes no part; the factor alpha scaled by 255/256 weighs the
+        // colour, with no lower cut-off.
+        const uint32_t e = factors[3] * 255 / 256;
+        if (e >= 240) {
+            pixel = OpaqueStore(flags.formatNumber, colour[0], colour[1], colour[2]);
+        } else {
+            pixel = Blend(flags.formatNumber, pixel, colour, e, flags.linear);
+        }
+        return;
+    }
+
+    if (Channel(sample, 3) <= 8) {
+        return;
+    }
+    const uint32_t x = modulated ? Channel(sample, 3) * factors[3] / 256 : Channel(sample, 3);
     if (x >= 240) {
         pixel = OpaqueStore(flags.formatNumber, colour[0], colour[1], colour[2]);
         return;
     }
-    uint32_t premultiplied[3];
-    for (int c = 0; c < 3; ++c) {
-        premultiplied[c] = flags.linear ? colour[c] : colour[c] * x / 256;
-    }
-    if (flags.formatNumber == 0) {
-        pixel = BlendArgb(pixel, premultiplied, x);
-    } else {
-        pixel = BlendRgb(pixel, premultiplied, x);
-    }
+    pixel = Blend(flags.formatNumber, pixel, colour, x, flags.linear);
 }
 
 // ---- The walk ----------------------------------------------------------------------------------
@@ -368,13 +422,7 @@ std::vector<TriVertex> ClipStage(const std::vector<TriVertex>& input, float boun
 }  // namespace
 
 bool IsBuilt(const Flags& flags) {
-    if (!flags.textured) {
-        return false;
-    }
-    if (!flags.blended) {
-        return !flags.vertexColors && !flags.tinted;
-    }
-    return flags.formatNumber <= 1;
+    return flags.textured || flags.vertexColors;
 }
 
 void DrawTriangle(const Flags& flags, const TriScanVertex (&v)[3], TriTest::Canvas& canvas,

@@ -49,24 +49,38 @@ std::string NameByRule(int index) {
 }
 
 TEST(SwTriTable, EntriesAndTheirNames) {
-    const std::vector<int> built = {16, 17, 24, 25, 26, 27, 28, 29, 30, 31, 48,  49,
-                                    56, 57, 58, 59, 60, 61, 62, 63, 80, 81, 112, 113};
+    std::vector<TriVariantFn> distinct;
     for (int index = 0; index < TriRasterizer::kVariantCount; ++index) {
-        const bool isBuilt = std::find(built.begin(), built.end(), index) != built.end();
+        const int flags = index % 32;
         const std::string name = TriRasterizer::VariantName(index);
-        if (!isBuilt) {
+        const TriVariantFn fill = TriRasterizer::Variant(index);
+        if ((flags & 16) == 0 && (flags & 4) == 0) {
             EXPECT_EQ(name, "DrawTri_Null") << index;
-            EXPECT_EQ(TriRasterizer::Variant(index), &TriRasterizer::DrawTri_Null) << index;
-        } else if (index == 48 || index == 49) {
+            EXPECT_EQ(fill, &TriRasterizer::DrawTri_Null) << index;
+            continue;
+        }
+        EXPECT_NE(fill, &TriRasterizer::DrawTri_Null) << index;
+        if (std::find(distinct.begin(), distinct.end(), fill) == distinct.end()) {
+            distinct.push_back(fill);
+        }
+        if (index == 48 || index == 49) {
             // RGB888 draws opaque and unblended-filtered through the ARGB8888 fillers.
             EXPECT_EQ(name, NameByRule(index - 32));
-            EXPECT_EQ(TriRasterizer::Variant(index), TriRasterizer::Variant(index - 32));
+            EXPECT_EQ(fill, TriRasterizer::Variant(index - 32));
+        } else if ((flags & 16) == 0) {
+            // Without a texture the B and L bits change nothing: one V or VM fill serves four
+            // indices.
+            EXPECT_EQ(name, NameByRule(index & ~(8 | 1))) << index;
+            for (int unused : {1, 8, 9}) {
+                EXPECT_EQ(fill, TriRasterizer::Variant((index & ~(8 | 1)) | unused)) << index;
+            }
         } else {
             EXPECT_EQ(name, NameByRule(index));
-            EXPECT_NE(TriRasterizer::Variant(index), &TriRasterizer::DrawTri_Null) << index;
         }
     }
-    EXPECT_EQ(std::string(TriRasterizer::VariantName(90)), "DrawTri_Null");
+    EXPECT_EQ(distinct.size(), 70u);
+    EXPECT_EQ(std::string(TriRasterizer::VariantName(90)), "DrawTri_RGB565_TBM");
+    EXPECT_EQ(std::string(TriRasterizer::VariantName(71)), "DrawTri_RGB565_VM");
     EXPECT_EQ(std::string(TriRasterizer::VariantName(-1)), "DrawTri_Null");
     EXPECT_EQ(std::string(TriRasterizer::VariantName(128)), "DrawTri_Null");
 }

@@ -146,4 +146,20 @@ inline void FillIndexed(int index, Canvas& canvas, const TriTexture& texture, do
     DrawIndexed(index, second, canvas, texture, color);
 }
 
+// The pixel size of the destination format an index was made for.
+inline int PixelBytesOf(int index) {
+    return index / 32 >= 2 ? 2 : 4;
+}
+
+// One pixel drawn by the filler at the index: a 2x2 destination of `dst` covered by two
+// triangles over a 4x4 texture of `texel` sampled at (u, v) (a texel centre by default).
+inline uint32_t DrawUniformPixel(int index, uint32_t texel, uint32_t dst, const TriColor& tint,
+                                 uint32_t vertexColor, double u = 1.5, double v = 1.5) {
+    const std::vector<uint32_t> texels(16, texel);
+    Canvas canvas(2, 2, PixelBytesOf(index));
+    canvas.Fill(dst);
+    FillIndexed(index, canvas, MakeTexture(texels, 4), u, v, tint, vertexColor);
+    return canvas.GuardIntact() ? canvas.At(1, 1) : 0xDEADBEEF;
+}
+
 }  // namespace Zest::TriTest
