@@ -9,11 +9,11 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/PngWriter.h"
 #include "framework/swtri/TriRasterizer.h"
 #include "tests/framework/graphics/ImageFixtures.h"
 #include "tests/framework/swtri/TriReference.h"
@@ -130,9 +130,8 @@ Fixtures::Picture ToPicture(const Canvas& canvas, int format) {
 }
 
 void WritePng(const std::filesystem::path& path, const Fixtures::Picture& picture) {
-    const std::vector<uint8_t> png = Fixtures::EncodePng(picture);
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    WritePngFile(path.string(), picture.mPixels.data(), picture.mWidth, picture.mHeight,
+                 picture.mWidth, true);
 }
 
 void WriteFailurePictures(const Scene& scene, const Canvas& actual, const Canvas& expected) {
