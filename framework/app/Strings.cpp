@@ -304,12 +304,14 @@ private:
 
     // The conversion rebuilt as a narrow format with a fixed length modifier.
     static std::string NarrowSpec(const ConversionSpec& spec, const char* length) {
-        std::string out = "%" + spec.flags;
+        std::string out(1, '%');
+        out += spec.flags;
         if (spec.width >= 0) {
             out += std::to_string(spec.width);
         }
         if (spec.precision >= 0) {
-            out += "." + std::to_string(spec.precision);
+            out += '.';
+            out += std::to_string(spec.precision);
         }
         out += length;
         out += static_cast<char>(spec.conversion);
