@@ -47,6 +47,19 @@ void InstallCrashHandlers(CrashReporter reporter);
 // Puts back the handlers that were there before.
 void UninstallCrashHandlers();
 
+// Gives the thread that makes it an alternate signal stack of its own while it lives, so that a
+// stack overflow on that thread can still be reported. The program's worker threads make one.
+class ThreadCrashStack {
+public:
+    ThreadCrashStack();
+    ~ThreadCrashStack();
+    ThreadCrashStack(const ThreadCrashStack&) = delete;
+    ThreadCrashStack& operator=(const ThreadCrashStack&) = delete;
+
+private:
+    void* mStack = nullptr;
+};
+
 // The signal's name ("SIGSEGV"), or null for a signal the catcher does not handle.
 const char* SignalName(int signal);
 

@@ -7,6 +7,8 @@
 #include <functional>
 #include <thread>
 
+#include "platform/Crash.h"
+
 namespace Plat {
 
 class Thread {
@@ -21,7 +23,10 @@ public:
         if (mThread.joinable()) {
             return false;
         }
-        mThread = std::thread(std::move(body));
+        mThread = std::thread([body = std::move(body)] {
+            ThreadCrashStack crashStack;
+            body();
+        });
         return true;
     }
     void Join() {

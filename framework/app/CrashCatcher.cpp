@@ -74,7 +74,7 @@ constexpr SignalCode kSignalCodes[] = {
 };
 
 constexpr std::uint32_t kStackOverflowCode = 0xC00000FD;
-// A memory fault this close below the stack pointer is the stack running out.
+// A memory fault this close to the stack pointer is the stack running out.
 constexpr std::uintptr_t kStackOverflowReach = 64 * 1024;
 
 constexpr size_t kReportSize = 128 * 1024;
@@ -116,8 +116,12 @@ private:
 };
 
 std::uint32_t CodeForSignal(const Plat::CrashInfo& info) {
-    if (info.signal == SIGSEGV && info.registers.valid && info.faultAddress < info.registers.rsp &&
-        info.registers.rsp - info.faultAddress <= kStackOverflowReach) {
+    // The frame is made by moving the stack pointer first, so the faulting store may lie a little
+    // above or below it.
+    const auto rsp = static_cast<std::uintptr_t>(info.registers.rsp);
+    const std::uintptr_t distance =
+        info.faultAddress > rsp ? info.faultAddress - rsp : rsp - info.faultAddress;
+    if (info.signal == SIGSEGV && info.registers.valid && distance <= kStackOverflowReach) {
         return kStackOverflowCode;
     }
     for (const SignalCode& entry : kSignalCodes) {

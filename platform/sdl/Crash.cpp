@@ -234,6 +234,29 @@ void InstallCrashHandlers(CrashReporter reporter) {
     gPreviousTerminate = std::set_terminate(&OnTerminate);
 }
 
+ThreadCrashStack::ThreadCrashStack() : mStack(std::malloc(kAltStackSize)) {
+    if (mStack == nullptr) {
+        return;
+    }
+    stack_t stack{};
+    stack.ss_sp = mStack;
+    stack.ss_size = kAltStackSize;
+    if (sigaltstack(&stack, nullptr) != 0) {
+        std::free(mStack);
+        mStack = nullptr;
+    }
+}
+
+ThreadCrashStack::~ThreadCrashStack() {
+    if (mStack == nullptr) {
+        return;
+    }
+    stack_t stack{};
+    stack.ss_flags = SS_DISABLE;
+    sigaltstack(&stack, nullptr);
+    std::free(mStack);
+}
+
 void UninstallCrashHandlers() {
     if (!gInstalled) {
         return;

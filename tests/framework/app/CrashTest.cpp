@@ -1,4 +1,5 @@
 #include "framework/app/CrashCatcher.h"
+#include "platform/Thread.h"
 
 #include <unistd.h>
 
@@ -33,6 +34,18 @@ __attribute__((noinline)) int DivideByZero(int dividend) {
     raise(SIGFPE);
     return dividend;
 #endif
+}
+
+volatile int gRecursionLimit = -1;
+
+// Recurses until the stack runs out (the limit is never reached).
+__attribute__((noinline)) int RecurseForever(int depth) {
+    volatile char frame[512];
+    frame[0] = static_cast<char>(depth);
+    if (depth == gRecursionLimit) {
+        return frame[0];
+    }
+    return RecurseForever(depth + 1) + frame[0];
 }
 
 }  // namespace CrashSubjects
@@ -162,6 +175,21 @@ TEST_F(CrashTest, UncaughtExceptionOnAnotherThread) {
     EXPECT_TRUE(Matches(FirstLine(),
                         "Unknown exception: (C++ exception std::runtime_error: boom) at "
                         "address ################ in thread #"))
+        << FirstLine();
+}
+
+TEST_F(CrashTest, StackOverflowOnAWorkerThread) {
+    // Worker threads carry their own signal stack, so the overflow can still be reported.
+    EXPECT_DEATH(
+        {
+            Plat::Thread worker;
+            worker.Start([] { CrashSubjects::RecurseForever(0); });
+            worker.Join();
+        },
+        "");
+    EXPECT_TRUE(Matches(FirstLine(),
+                        "Exception: Stack Overflow (signal SIGSEGV) at address "
+                        "################ in thread #"))
         << FirstLine();
 }
 
