@@ -19,10 +19,6 @@ Char AsciiUpper(Char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<Char>(c - 'a' + 'A') : c;
 }
 
-char AsciiLower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool IsTrimSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
@@ -459,7 +455,7 @@ int FindNoCase(const char* text, const char* pattern) {
     }
     for (size_t start = 0; start + patternLength <= textLength; ++start) {
         size_t i = 0;
-        while (i < patternLength && AsciiLower(text[start + i]) == AsciiLower(pattern[i])) {
+        while (i < patternLength && ToLowerAscii(text[start + i]) == ToLowerAscii(pattern[i])) {
             ++i;
         }
         if (i == patternLength) {

@@ -31,6 +31,11 @@ inline std::string ToNarrowString2(const std::wstring& text) {
     return ToNarrowString(text);
 }
 
+// Only A-Z change, whatever the locale.
+constexpr char ToLowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 // Only a-z change.
 std::string ToUpper(const std::string& text);
 std::wstring ToUpperWide(const std::wstring& text);

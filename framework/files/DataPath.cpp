@@ -7,6 +7,8 @@
 #include <mutex>
 #include <vector>
 
+#include "framework/app/Strings.h"
+
 namespace Zest {
 namespace {
 
@@ -18,10 +20,6 @@ struct DataFolderState {
 DataFolderState& State() {
     static DataFolderState state;
     return state;
-}
-
-char LowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 bool IsAbsolute(std::string_view path) {
@@ -116,7 +114,7 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
         return false;
     }
     for (size_t i = 0; i < a.size(); ++i) {
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) {
+        if (ToLowerAscii(a[i]) != ToLowerAscii(b[i])) {
             return false;
         }
     }

@@ -6,14 +6,11 @@
 #include <algorithm>
 #include <string>
 
+#include "framework/app/Strings.h"
 #include "framework/files/DataPath.h"
 
 namespace Zest {
 namespace {
-
-char LowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 PakFindData DescribeFile(const std::string& path, const std::string& name) {
     PakFindData data;
@@ -52,7 +49,7 @@ bool MatchWildcardNoCase(std::string_view pattern, std::string_view name) {
     size_t starName = 0;
     while (n < name.size()) {
         if (p < pattern.size() &&
-            (pattern[p] == '?' || LowerAscii(pattern[p]) == LowerAscii(name[n]))) {
+            (pattern[p] == '?' || ToLowerAscii(pattern[p]) == ToLowerAscii(name[n]))) {
             ++p;
             ++n;
         } else if (p < pattern.size() && pattern[p] == '*') {
