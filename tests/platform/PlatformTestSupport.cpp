@@ -37,19 +37,6 @@ ScopedEnv::~ScopedEnv() {
     }
 }
 
-TempDir::TempDir() {
-    char pattern[] = "/tmp/zest-test-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    mPath = made != nullptr ? made : "";
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    if (!mPath.empty()) {
-        std::filesystem::remove_all(mPath, ignored);
-    }
-}
-
 int RunSelf(const std::string& filter, const std::vector<std::string>& environment,
             const std::vector<std::string>& launcher) {
     std::vector<std::string> args = launcher;

@@ -2,10 +2,11 @@
 // folder, captured platform log lines and running this test program again as a child process.
 #pragma once
 
-#include "platform/Log.h"
-
 #include <string>
 #include <vector>
+
+#include "platform/Log.h"
+#include "tests/support/TempFolder.h"
 
 namespace PlatTest {
 
@@ -23,18 +24,7 @@ private:
     std::string mOldValue;
 };
 
-// A fresh folder below /tmp, removed with everything in it at the end of the scope.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& Path() const { return mPath; }
-
-private:
-    std::string mPath;
-};
+using TempDir = TestSupport::TempFolder;
 
 // Collects the log lines while it exists.
 using LogLines = Plat::LogCapture;

@@ -8,27 +8,14 @@
 #include "framework/app/AppSettings.h"
 #include "framework/app/Registry.h"
 #include "framework/audio/MusicInterface.h"
+#include "tests/support/TempFolder.h"
 
 namespace Zest {
 namespace {
 
 constexpr const char* kKey = "Korvel Games\\Pralin Cafe";
 
-class TempFolder {
-public:
-    TempFolder() {
-        char pattern[] = "/tmp/zest-settings-XXXXXX";
-        mPath = mkdtemp(pattern);
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(mPath, ignored);
-    }
-    const std::string& Path() const { return mPath; }
-
-private:
-    std::string mPath;
-};
+using TestSupport::TempFolder;
 
 class MockMusic : public MusicInterface {
 public:

@@ -1,12 +1,11 @@
 #include "framework/app/CrashCatcher.h"
 #include "platform/Thread.h"
+#include "tests/support/TempFolder.h"
 
 #include <unistd.h>
 
 #include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -111,25 +110,17 @@ protected:
     void SetUp() override {
         // The child forks from here and writes where the parent looks.
         GTEST_FLAG_SET(death_test_style, "fast");
-        char pattern[] = "/tmp/zest-crash-XXXXXX";
-        mFolder = mkdtemp(pattern);
-        SetCrashReportFolder(mFolder + "/reports");
+        SetCrashReportFolder(mFolder.Path() + "/reports");
     }
-    void TearDown() override { std::filesystem::remove_all(mFolder); }
 
-    std::string Report() const {
-        std::ifstream file(mFolder + "/reports/crash.txt", std::ios::binary);
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
+    std::string Report() const { return mFolder.Read("reports/crash.txt"); }
 
     std::string FirstLine() const {
         const std::string report = Report();
         return report.substr(0, report.find("\r\n"));
     }
 
-    std::string mFolder;
+    TestSupport::TempFolder mFolder;
 };
 
 TEST_F(CrashTest, SegmentationFaultWritesTheReport) {
@@ -210,7 +201,7 @@ TEST_F(CrashTest, FaultWhileReportingEndsTheProcess) {
             CrashSubjects::DivideByZero(3);
         },
         "");
-    EXPECT_FALSE(std::filesystem::exists(mFolder + "/reports/crash.txt"));
+    EXPECT_FALSE(std::filesystem::exists(mFolder.Path() + "/reports/crash.txt"));
 }
 
 TEST(CrashReport, NamesFollowSignalsAndCodes) {
