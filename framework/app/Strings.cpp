@@ -23,6 +23,10 @@ bool IsTrimSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
+// The signed or the unsigned one of two integer types.
+template <bool Signed, typename S, typename U>
+using PickSign = std::conditional_t<Signed, S, U>;
+
 // One conversion of a wide format, as parsed by WideFormatter.
 struct ConversionSpec {
     std::string flags;
@@ -178,12 +182,12 @@ private:
                 return ConvertChar(spec);
             case L'd':
             case L'i':
-                return ConvertSigned(spec);
+                return ConvertInteger<true>(spec);
             case L'u':
             case L'o':
             case L'x':
             case L'X':
-                return ConvertUnsigned(spec);
+                return ConvertInteger<false>(spec);
             case L'e':
             case L'E':
             case L'f':
@@ -239,56 +243,48 @@ private:
         AppendPadded(std::wstring(1, c), spec);
     }
 
-    void ConvertSigned(const ConversionSpec& spec) {
+    // Reads an integer argument of the spec's length and formats it through the narrow formatter
+    // as a long long of the same signedness.
+    template <bool Signed>
+    void ConvertInteger(const ConversionSpec& spec) {
         using Length = ConversionSpec::Length;
-        const std::string narrow = NarrowSpec(spec, "ll");
+        // Named first: the argument macro takes no commas.
+        using Wide = PickSign<Signed, long long, unsigned long long>;
+        using Long = PickSign<Signed, long, unsigned long>;
+        using Size = PickSign<Signed, std::make_signed_t<size_t>, size_t>;
+        using Max = PickSign<Signed, intmax_t, uintmax_t>;
+        using Char = PickSign<Signed, signed char, unsigned char>;
+        using Short = PickSign<Signed, short, unsigned short>;
+        using Int = PickSign<Signed, int, unsigned>;
+        Wide value = 0;
         switch (spec.length) {
             case Length::kLong:
-                return AppendNarrow(narrow, static_cast<long long>(va_arg(mArgs, long)));
+                value = va_arg(mArgs, Long);
+                break;
             case Length::kLongLong:
-                return AppendNarrow(narrow, va_arg(mArgs, long long));
+                value = va_arg(mArgs, Wide);
+                break;
             case Length::kSize:
-                return AppendNarrow(
-                    narrow, static_cast<long long>(va_arg(mArgs, std::make_signed_t<size_t>)));
+                value = va_arg(mArgs, Size);
+                break;
             case Length::kMax:
-                return AppendNarrow(narrow, static_cast<long long>(va_arg(mArgs, intmax_t)));
+                value = va_arg(mArgs, Max);
+                break;
             case Length::kPtrDiff:
-                return AppendNarrow(narrow, static_cast<long long>(va_arg(mArgs, std::ptrdiff_t)));
+                value = static_cast<Wide>(va_arg(mArgs, std::ptrdiff_t));
+                break;
+            // Characters and shorts arrive promoted to int.
             case Length::kChar:
-                return AppendNarrow(
-                    narrow, static_cast<long long>(static_cast<signed char>(va_arg(mArgs, int))));
+                value = static_cast<Char>(va_arg(mArgs, int));
+                break;
             case Length::kShort:
-                return AppendNarrow(narrow,
-                                    static_cast<long long>(static_cast<short>(va_arg(mArgs, int))));
+                value = static_cast<Short>(va_arg(mArgs, int));
+                break;
             default:
-                return AppendNarrow(narrow, static_cast<long long>(va_arg(mArgs, int)));
+                value = va_arg(mArgs, Int);
+                break;
         }
-    }
-
-    void ConvertUnsigned(const ConversionSpec& spec) {
-        using Length = ConversionSpec::Length;
-        using ULL = unsigned long long;
-        const std::string narrow = NarrowSpec(spec, "ll");
-        switch (spec.length) {
-            case Length::kLong:
-                return AppendNarrow(narrow, static_cast<ULL>(va_arg(mArgs, unsigned long)));
-            case Length::kLongLong:
-                return AppendNarrow(narrow, va_arg(mArgs, ULL));
-            case Length::kSize:
-                return AppendNarrow(narrow, static_cast<ULL>(va_arg(mArgs, size_t)));
-            case Length::kMax:
-                return AppendNarrow(narrow, static_cast<ULL>(va_arg(mArgs, uintmax_t)));
-            case Length::kPtrDiff:
-                return AppendNarrow(narrow, static_cast<ULL>(va_arg(mArgs, std::ptrdiff_t)));
-            case Length::kChar:
-                return AppendNarrow(
-                    narrow, static_cast<ULL>(static_cast<unsigned char>(va_arg(mArgs, unsigned))));
-            case Length::kShort:
-                return AppendNarrow(
-                    narrow, static_cast<ULL>(static_cast<unsigned short>(va_arg(mArgs, unsigned))));
-            default:
-                return AppendNarrow(narrow, static_cast<ULL>(va_arg(mArgs, unsigned)));
-        }
+        AppendNarrow(NarrowSpec(spec, "ll"), value);
     }
 
     void ConvertFloat(const ConversionSpec& spec) {

@@ -126,6 +126,28 @@ private:
     void WithLockedBits(Loop&& loop);
     // Ends a direct-path operation: the surface now holds the only copy of the pixels.
     void FinishDirect();
+    // When everything drawn on this image goes through the 3D layer: hands the drawing to it (or
+    // drops it when there is none) and answers true.
+    template <typename Draw>
+    bool DrawnIn3D(Draw&& draw) {
+        if (!Is3DTarget()) {
+            return false;
+        }
+        if (Draw3D* draw3D = mDisplay->Get3D()) {
+            draw(*draw3D);
+        }
+        return true;
+    }
+    // Runs the direct loop of the draw mode (normal or additive), then FinishDirect.
+    template <typename Normal, typename Additive>
+    void DrawDirect(int drawMode, Normal&& normal, Additive&& additive) {
+        if (drawMode == kDrawModeNormal) {
+            normal();
+        } else if (drawMode == kDrawModeAdditive) {
+            additive();
+        }
+        FinishDirect();
+    }
     bool FillSurface(uint32_t* argb);
     // Copies the source's surface onto this one; false when the copy does not apply.
     bool SurfaceCopy(DDImage* source, int x, int y, const Rect& srcRect, const Color& color);

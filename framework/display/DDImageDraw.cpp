@@ -139,10 +139,7 @@ bool DDImage::PolyFill3D(const Point2F* points, int count, const Rect* clipRect,
 }
 
 void DDImage::FillRect(const Rect& rect, const Color& color, int drawMode) {
-    if (Is3DTarget()) {
-        if (Draw3D* draw3D = mDisplay->Get3D()) {
-            draw3D->FillRect(rect, color, drawMode);
-        }
+    if (DrawnIn3D([&](Draw3D& draw3D) { draw3D.FillRect(rect, color, drawMode); })) {
         return;
     }
     RecheckAlphaFlags();
@@ -150,20 +147,16 @@ void DDImage::FillRect(const Rect& rect, const Color& color, int drawMode) {
         MemoryImage::FillRect(rect, color, drawMode);
         return;
     }
-    if (drawMode == kDrawModeNormal) {
-        DirectFillRect(rect, color);
-    } else if (drawMode == kDrawModeAdditive) {
-        DirectFillRectAdditive(rect, color);
-    }
-    FinishDirect();
+    DrawDirect(
+        drawMode, [&] { DirectFillRect(rect, color); },
+        [&] { DirectFillRectAdditive(rect, color); });
 }
 
 void DDImage::DrawLine(double startX, double startY, double endX, double endY, const Color& color,
                        int drawMode) {
-    if (Is3DTarget()) {
-        if (Draw3D* draw3D = mDisplay->Get3D()) {
-            draw3D->DrawLine(startX, startY, endX, endY, color, drawMode);
-        }
+    if (DrawnIn3D([&](Draw3D& draw3D) {
+            draw3D.DrawLine(startX, startY, endX, endY, color, drawMode);
+        })) {
         return;
     }
     if (UsesSoftwarePath()) {
@@ -183,20 +176,16 @@ void DDImage::DrawLine(double startX, double startY, double endX, double endY, c
         return;
     }
     RecheckAlphaFlags();
-    if (drawMode == kDrawModeNormal) {
-        DirectDrawLine(startX, startY, endX, endY, color);
-    } else if (drawMode == kDrawModeAdditive) {
-        DirectDrawLineAdditive(startX, startY, endX, endY, color);
-    }
-    FinishDirect();
+    DrawDirect(
+        drawMode, [&] { DirectDrawLine(startX, startY, endX, endY, color); },
+        [&] { DirectDrawLineAdditive(startX, startY, endX, endY, color); });
 }
 
 void DDImage::DrawLineAA(double startX, double startY, double endX, double endY, const Color& color,
                          int drawMode) {
-    if (Is3DTarget()) {
-        if (Draw3D* draw3D = mDisplay->Get3D()) {
-            draw3D->DrawLine(startX, startY, endX, endY, color, drawMode);
-        }
+    if (DrawnIn3D([&](Draw3D& draw3D) {
+            draw3D.DrawLine(startX, startY, endX, endY, color, drawMode);
+        })) {
         return;
     }
     if (UsesSoftwarePath()) {
@@ -208,12 +197,9 @@ void DDImage::DrawLineAA(double startX, double startY, double endX, double endY,
         return;
     }
     RecheckAlphaFlags();
-    if (drawMode == kDrawModeNormal) {
-        DirectDrawLineAA(startX, startY, endX, endY, color);
-    } else if (drawMode == kDrawModeAdditive) {
-        DirectDrawLineAAAdditive(startX, startY, endX, endY, color);
-    }
-    FinishDirect();
+    DrawDirect(
+        drawMode, [&] { DirectDrawLineAA(startX, startY, endX, endY, color); },
+        [&] { DirectDrawLineAAAdditive(startX, startY, endX, endY, color); });
 }
 
 void DDImage::FillScanLinesWithCoverage(const Span* spans, int count, const Color& color,
@@ -345,12 +331,9 @@ void DDImage::Blt(Image* image, int x, int y, const Rect& srcRect, const Color& 
         MemoryImage::Blt(image, x, y, srcRect, color, drawMode);
         return;
     }
-    if (drawMode == kDrawModeNormal) {
-        DirectBlt(image, x, y, srcRect, color);
-    } else if (drawMode == kDrawModeAdditive) {
-        DirectBltAdditive(image, x, y, srcRect, color);
-    }
-    FinishDirect();
+    DrawDirect(
+        drawMode, [&] { DirectBlt(image, x, y, srcRect, color); },
+        [&] { DirectBltAdditive(image, x, y, srcRect, color); });
 }
 
 void DDImage::BltF(Image* image, float x, float y, const Rect& srcRect, const Rect& clipRect,
@@ -385,11 +368,10 @@ void DDImage::BltRotated(Image* image, float x, float y, const Rect& srcRect, co
     }
     image->mDrawn = true;
     RecheckAlphaFlags();
-    if (Is3DTarget()) {
-        if (Draw3D* draw3D = mDisplay->Get3D()) {
-            draw3D->BltRotated(image, x, y, srcRect, clipRect, color, drawMode, angle, rotCenterX,
-                               rotCenterY);
-        }
+    if (DrawnIn3D([&](Draw3D& draw3D) {
+            draw3D.BltRotated(image, x, y, srcRect, clipRect, color, drawMode, angle, rotCenterX,
+                              rotCenterY);
+        })) {
         return;
     }
     if (UsesSoftwarePath()) {
@@ -433,11 +415,10 @@ void DDImage::StretchBlt(Image* image, const Rect& destRect, const Rect& srcRect
     }
     image->mDrawn = true;
     RecheckAlphaFlags();
-    if (Is3DTarget()) {
-        if (Draw3D* draw3D = mDisplay->Get3D()) {
-            draw3D->StretchBlt(image, destRect, srcRect, clipRect, color, drawMode, fastStretch,
-                               false);
-        }
+    if (DrawnIn3D([&](Draw3D& draw3D) {
+            draw3D.StretchBlt(image, destRect, srcRect, clipRect, color, drawMode, fastStretch,
+                              false);
+        })) {
         return;
     }
     if (!fastStretch && UsesSoftwarePath()) {
@@ -502,11 +483,10 @@ void DDImage::StretchBltMirror(Image* image, const Rect& destRect, const Rect& s
     }
     image->mDrawn = true;
     RecheckAlphaFlags();
-    if (Is3DTarget()) {
-        if (Draw3D* draw3D = mDisplay->Get3D()) {
-            draw3D->StretchBlt(image, destRect, srcRect, clipRect, color, drawMode, fastStretch,
-                               true);
-        }
+    if (DrawnIn3D([&](Draw3D& draw3D) {
+            draw3D.StretchBlt(image, destRect, srcRect, clipRect, color, drawMode, fastStretch,
+                              true);
+        })) {
         return;
     }
     Rect dest = destRect;
@@ -530,10 +510,9 @@ void DDImage::BltMatrix(Image* image, float x, float y, const Matrix3& matrix, c
         return;
     }
     image->mDrawn = true;
-    if (Is3DTarget()) {
-        if (Draw3D* draw3D = mDisplay->Get3D()) {
-            draw3D->BltTransformed(image, x, y, matrix, clipRect, color, drawMode, srcRect, blend);
-        }
+    if (DrawnIn3D([&](Draw3D& draw3D) {
+            draw3D.BltTransformed(image, x, y, matrix, clipRect, color, drawMode, srcRect, blend);
+        })) {
         return;
     }
     if (mDisplay == nullptr) {
@@ -559,11 +538,10 @@ void DDImage::BltTrianglesTex(Image* texture, const TriVertex (*vertices)[3], in
         return;
     }
     texture->mDrawn = true;
-    if (Is3DTarget()) {
-        if (Draw3D* draw3D = mDisplay->Get3D()) {
-            draw3D->BltTrianglesTex(texture, vertices, numTriangles, clipRect, color, drawMode, tx,
-                                    ty, blend);
-        }
+    if (DrawnIn3D([&](Draw3D& draw3D) {
+            draw3D.BltTrianglesTex(texture, vertices, numTriangles, clipRect, color, drawMode, tx,
+                                   ty, blend);
+        })) {
         return;
     }
     if (mDisplay == nullptr) {
@@ -588,21 +566,17 @@ void DDImage::BltMirror(Image* image, int x, int y, const Rect& srcRect, const C
         return;
     }
     RecheckAlphaFlags();
-    if (Is3DTarget()) {
-        if (Draw3D* draw3D = mDisplay->Get3D()) {
-            draw3D->BltMirror(image, x, y, srcRect, color, drawMode, false);
-        }
+    if (DrawnIn3D([&](Draw3D& draw3D) {
+            draw3D.BltMirror(image, x, y, srcRect, color, drawMode, false);
+        })) {
         return;
     }
     if (mDisplay == nullptr) {
         return;
     }
-    if (drawMode == kDrawModeNormal) {
-        DirectBltMirror(image, x, y, srcRect, color);
-    } else if (drawMode == kDrawModeAdditive) {
-        DirectBltMirrorAdditive(image, x, y, srcRect, color);
-    }
-    FinishDirect();
+    DrawDirect(
+        drawMode, [&] { DirectBltMirror(image, x, y, srcRect, color); },
+        [&] { DirectBltMirrorAdditive(image, x, y, srcRect, color); });
 }
 
 // ---------------------------------------------------------------------------------------------
