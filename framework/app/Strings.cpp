@@ -243,8 +243,8 @@ private:
         AppendPadded(std::wstring(1, c), spec);
     }
 
-    // Reads an integer argument of the spec's length and formats it through the narrow formatter
-    // as a long long of the same signedness.
+    // Reads an integer argument of the conversion's length modifier and formats it through the
+    // narrow formatter as a long long of the same signedness.
     template <bool Signed>
     void ConvertInteger(const ConversionSpec& spec) {
         using Length = ConversionSpec::Length;
