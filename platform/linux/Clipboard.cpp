@@ -5,7 +5,7 @@
 #include "platform/Log.h"
 #include "platform/MainThread.h"
 #include "platform/Utf.h"
-#include "platform/sdl/SdlInternal.h"
+#include "platform/linux/SdlInternal.h"
 
 namespace Plat {
 namespace {

@@ -12,8 +12,8 @@
 #include "platform/System.h"
 #include "platform/Utf.h"
 #include "platform/Window.h"
-#include "platform/sdl/KeyMap.h"
-#include "platform/sdl/SdlInternal.h"
+#include "platform/linux/KeyMap.h"
+#include "platform/linux/SdlInternal.h"
 
 namespace Plat {
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/MainThread.h"
 #include "platform/System.h"
 #include "platform/Utf.h"
-#include "platform/sdl/SdlInternal.h"
+#include "platform/linux/SdlInternal.h"
 
 namespace Plat {
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/MainThread.h"
 #include "platform/Utf.h"
 #include "platform/Window.h"
-#include "platform/sdl/SdlInternal.h"
+#include "platform/linux/SdlInternal.h"
 
 namespace Plat {
 namespace {

@@ -5,7 +5,7 @@
 #include <atomic>
 
 #include "platform/MainThread.h"
-#include "platform/sdl/SdlInternal.h"
+#include "platform/linux/SdlInternal.h"
 
 namespace Plat {
 namespace {
