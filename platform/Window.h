@@ -82,6 +82,9 @@ public:
     bool IsMinimized() const;
     bool IsVisible() const;
     bool HasFocus() const;
+    // Vertical dots per inch of the display the window is on, as the desktop reports it; 96 when
+    // it reports no plausible figure (message-only windows, the headless driver).
+    int ScreenDpi() const;
 
     // Posts a Timer event every periodMs of platform time; a timer with the same id is replaced.
     void SetTimer(int timerId, std::uint32_t periodMs);
@@ -111,6 +114,11 @@ Area DesktopWorkArea();
 Size DisplaySize();
 // The window that has the keyboard focus; 0 when none of ours has it.
 WindowId ActiveWindow();
+
+// Whether the desktop's screen saver and display power saving may start while the program runs.
+// Blocked until allowed; the choice holds across the desktop connection (main thread).
+void AllowScreenSaver(bool allow);
+bool ScreenSaverAllowed();
 
 // While captured, the mouse keeps reporting to the window even outside it.
 void CaptureMouse(const Window& window);

@@ -1,8 +1,19 @@
 #include "framework/app/AppSettings.h"
 
+#include <algorithm>
+
 #include "framework/audio/MusicInterface.h"
 
 namespace Zest {
+
+namespace {
+
+// A stored volume in percent as a volume of 0.0-1.0.
+double StoredVolume(int percent) {
+    return std::clamp(percent, 0, 100) / 100.0;
+}
+
+}  // namespace
 
 AppSettings::AppSettings(std::string configRoot) : mRegistry({}, std::move(configRoot)) {}
 
@@ -12,14 +23,17 @@ void AppSettings::LoadSettings(const std::string& registryKey) {
     if (registryKey.empty()) {
         return;
     }
+    // The store may have been written by another tool: what is read is kept in range.
     int value = 0;
     if (mRegistry.RegistryReadInteger(kMusicVolumeValue, value)) {
-        mMusicVolume = value / 100.0;
+        mMusicVolume = StoredVolume(value);
     }
     if (mRegistry.RegistryReadInteger(kSfxVolumeValue, value)) {
-        mSfxVolume = value / 100.0;
+        mSfxVolume = StoredVolume(value);
     }
-    mRegistry.RegistryReadInteger(kMutedValue, mMuteCount);
+    if (mRegistry.RegistryReadInteger(kMutedValue, value)) {
+        mMuteCount = std::clamp(value, 0, kMaxStoredMuteCount);
+    }
     mRegistry.RegistryReadInteger(kPreferredXValue, mPreferredX);
     mRegistry.RegistryReadInteger(kPreferredYValue, mPreferredY);
     if (mRegistry.RegistryReadInteger(kCustomCursorsValue, value)) {

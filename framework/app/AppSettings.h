@@ -25,6 +25,9 @@ inline constexpr const char* kWaitForVSyncValue = "WaitForVSync";
 inline constexpr const char* kIs3DValue = "Is3D";
 inline constexpr const char* kTest3DRuntimeErrorValue = "Test3D\\RuntimeError";
 
+// The largest mute count taken from the store; a larger count is read as this one.
+inline constexpr int kMaxStoredMuteCount = 16;
+
 class AppSettings {
 public:
     explicit AppSettings(std::string configRoot = {});

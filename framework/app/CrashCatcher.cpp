@@ -79,11 +79,13 @@ constexpr std::uintptr_t kStackOverflowReach = 64 * 1024;
 
 constexpr size_t kReportSize = 128 * 1024;
 constexpr size_t kPathSize = 4096;
+constexpr size_t kDescriptionSize = 4096;
 
 std::atomic<CrashReportHost*> gHost{nullptr};
 // Plain buffers: nothing in the report path may need the allocator.
 char gReport[kReportSize];
 char gFolder[kPathSize];
+char gDescription[kDescriptionSize];
 
 // Appends formatted text to a fixed buffer, dropping what does not fit.
 class ReportWriter {
@@ -351,9 +353,8 @@ size_t BuildCrashReport(const Plat::CrashInfo& info, char* buffer, size_t size) 
     Plat::DescribeSystem(system, sizeof system);
     out.Append("%s\r\n", system);
     if (CrashReportHost* host = gHost.load()) {
-        const std::string described = host->DescribeForCrashReport();
-        if (!described.empty()) {
-            out.Append("\r\n%s", described.c_str());
+        if (host->WriteCrashDescription(gDescription, sizeof gDescription) > 0) {
+            out.Append("\r\n%s", gDescription);
         }
     }
     return out.Length();

@@ -18,8 +18,10 @@ public:
     virtual ~CrashReportHost() = default;
     // Silence the music, hide the main window, mark the crash, show the system cursor.
     virtual void PrepareForCrash() = 0;
-    // The application's own lines for the report (may be empty).
-    virtual std::string DescribeForCrashReport() = 0;
+    // Writes the application's own lines for the report into the buffer (always terminated) and
+    // returns their length. Called inside the signal handler: it must neither allocate nor lock,
+    // since the fault may lie inside the allocator or hold a lock.
+    virtual std::size_t WriteCrashDescription(char* buffer, std::size_t size) = 0;
     virtual void CopyToClipboard(const std::string& text) = 0;
 };
 

@@ -16,6 +16,10 @@ constexpr std::array kQueuedTypes = {
     EventType::MouseDown, EventType::MouseUp, EventType::MouseWheel,
 };
 
+bool IsRelease(EventType type) {
+    return type == EventType::KeyUp || type == EventType::SysKeyUp || type == EventType::MouseUp;
+}
+
 }  // namespace
 
 bool MessageQueue::IsQueuedType(EventType type) {
@@ -25,7 +29,9 @@ bool MessageQueue::IsQueuedType(EventType type) {
 bool MessageQueue::Offer(const Plat::Event& event) {
     if (!mEvents.empty()) {
         const EventType back = mEvents.back().type;
-        if (back == EventType::Close) {
+        // Releases still follow a close request: the game may decline it, and a key or button
+        // released meanwhile must not stay held.
+        if (!IsRelease(event.type) && Holds(EventType::Close)) {
             return false;
         }
         if (event.type == EventType::Timer && back == EventType::Timer) {

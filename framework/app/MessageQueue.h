@@ -11,9 +11,9 @@ namespace Zest {
 
 class MessageQueue {
 public:
-    // Appends the event unless a coalescing rule drops it: nothing follows a close request at
-    // the back, a timer right behind a timer is dropped, and a display change is dropped while
-    // one is already waiting. True when the event was appended.
+    // Appends the event unless a coalescing rule drops it: once a close request waits, only key
+    // and button releases follow it; a timer right behind a timer is dropped, and a display
+    // change is dropped while one is already waiting. True when the event was appended.
     bool Offer(const Plat::Event& event);
     // Takes the event at the front; false when the queue is empty.
     bool Take(Plat::Event& event);

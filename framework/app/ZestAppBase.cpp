@@ -2,6 +2,8 @@
 
 #include "framework/graphics/ImageLib.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -235,6 +237,13 @@ void ZestAppBase::ShutdownWithoutAsking() {
 }
 
 void ZestAppBase::DoExit(int code) {
+    // The runtime's exit destroys static objects, which the cursor and loading threads may be
+    // using: end them first. The cursor thread stops within one period once shutting down; the
+    // loading thread finishes its work (it may watch the flag to stop early).
+    mStopStepping = true;
+    mShuttingDown = true;
+    mCursorThread.Join();
+    mLoadingThread.Join();
     ExitProcess(code);
 }
 
@@ -369,12 +378,29 @@ void ZestAppBase::PrepareForCrash() {
 }
 
 std::string ZestAppBase::DescribeForCrashReport() {
+    char text[kCrashDescriptionSize];
+    const std::size_t length = WriteCrashDescription(text, sizeof text);
+    return std::string(text, length);
+}
+
+std::size_t ZestAppBase::WriteCrashDescription(char* buffer, std::size_t size) {
+    if (size == 0) {
+        return 0;
+    }
+    // Formatted straight from the members into the caller's buffer: this runs inside the crash
+    // handler, where nothing may allocate.
     const std::uint32_t seconds = (Plat::TickCount() - mStartTick) / 1000;
-    return FormatString(
+    const int written = std::snprintf(
+        buffer, size,
         "Product: %s\r\nVersion: %s\r\nTime Loaded: %02d:%02d:%02d\r\n"
         "Fullscreen: %s\r\nPrimary ThreadId: %X\r\n",
         mProductName.c_str(), mProductVersion.c_str(), int(seconds / 3600), int(seconds / 60 % 60),
         int(seconds % 60), mWindowed ? "No" : "Yes", mMainThreadId);
+    if (written < 0) {
+        buffer[0] = '\0';
+        return 0;
+    }
+    return std::min(static_cast<std::size_t>(written), size - 1);
 }
 
 void ZestAppBase::GetCrashReportExtras(std::vector<std::pair<std::string, std::string>>&) {}

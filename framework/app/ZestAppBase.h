@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -50,6 +51,8 @@ class WidgetManager;
 // The number of cursor kinds (0-12); kind 12 exists only for a custom image.
 inline constexpr int kNumCursorKinds = 13;
 inline constexpr int kCursorCustomOnly = 12;
+// Room for the application's lines of a crash report.
+inline constexpr std::size_t kCrashDescriptionSize = 1024;
 // Id of the main window's update timer.
 inline constexpr int kUpdateTimerId = 100;
 
@@ -115,7 +118,8 @@ public:
     virtual bool OpenURL(const std::string& url, bool shutdownAfter);
     virtual std::string GetProductVersion(const std::string& path);
     void PrepareForCrash() override;
-    std::string DescribeForCrashReport() override;
+    // The application's lines of the crash report, as WriteCrashDescription writes them.
+    virtual std::string DescribeForCrashReport();
     virtual void GetCrashReportExtras(std::vector<std::pair<std::string, std::string>>& fields);
     // Orderly end of the program; from another thread it only asks the main loop to do it.
     virtual void Shutdown();
@@ -189,12 +193,16 @@ public:
 
     // --- Operations of the framework that are not replaced. ---
 
-    // Ends the process at once with the code.
+    // Ends the process at once with the code, once the cursor and loading threads have ended.
     void DoExit(int code);
+    // The crash report's application lines, written without allocating (safe in the handler).
+    std::size_t WriteCrashDescription(char* buffer, std::size_t size) override;
     std::wstring GetString(const std::string& key, const std::wstring& defaultText) const;
     int InitDisplay();
     void Set3DAcceleration(bool on, bool reinitialize);
     bool Is3DAccelerated() override;
+    // The dots per inch of the main window's screen, read when the window is made (96 before).
+    int GetScreenDpi() override;
     void SetCursor(int kind) override;
     void SetCursorImage(int kind, Image* image);
     void EnableCustomCursors(bool on);
@@ -308,9 +316,11 @@ public:
     int mFastCheckCount = 0;
     bool mIdlePaused = false;
     bool mDisplayLost = false;
-    std::uint32_t mLastRecoveryAttempt = 0;
-    std::uint32_t mLastIdleCheck = 0;
-    std::uint32_t mLastScreenSaverPoll = 0;
+    // Times of the last recovery attempt, idle check and screen-saver poll; empty before the
+    // first (any tick count, 0 included, is a time).
+    std::optional<std::uint32_t> mLastRecoveryAttempt;
+    std::optional<std::uint32_t> mLastIdleCheck;
+    std::optional<std::uint32_t> mLastScreenSaverPoll;
     bool mScreenSaverEnabled = true;
     int mIdleLimitMs = 60000;
     std::uint32_t mLastTimerTick = 0;
@@ -353,6 +363,8 @@ public:
     std::atomic<int> mCursorX{0};
     std::atomic<int> mCursorY{0};
     std::atomic<bool> mCursorMoveWanted{false};
+    // Read on the main thread when the main window is made; fonts may ask from any thread.
+    std::atomic<int> mScreenDpi{96};
 
 protected:
     // Test seams: the process ends through here, and the desktop's facts come from here.
@@ -362,6 +374,8 @@ protected:
 
 private:
     void RemovePresenter();
+    // Lets the screen saver start only in a framed window after the loader hand-over.
+    void ApplyScreenSaverRule();
     void CursorThreadProc();
     void LoadingThreadBody();
     void RefreshSelfCheck(std::uint32_t now);

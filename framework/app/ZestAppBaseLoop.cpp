@@ -291,6 +291,7 @@ bool ZestAppBase::DoUpdateFrames() {
         Plat::SetCurrentThreadPriority(Plat::ThreadPriority::Normal);
         mHandoverDone = true;
         mLoaderRunning = false;
+        ApplyScreenSaverRule();
         LoadingThreadCompleted();
     }
     UpdateFrames();
@@ -322,7 +323,7 @@ bool ZestAppBase::DrawDirtyStuff() {
         return false;
     }
     const std::uint32_t now = Now();
-    if (Since(now, mLastIdleCheck) > kIdleCheckPeriodMs) {
+    if (!mLastIdleCheck || Since(now, *mLastIdleCheck) > kIdleCheckPeriodMs) {
         mLastIdleCheck = now;
         IdleCheck(now);
     }
@@ -345,7 +346,7 @@ bool ZestAppBase::DrawDirtyStuff() {
     mNothingDrawn = false;
     mTotalDrawTime += Since(Now(), now);
     if (mSettings.mWaitForVSync && mWindowCreatedWindowed && mDisplay != nullptr) {
-        const int left = mDisplay->mFrameTime - Since(Now(), mLastRedrawTime);
+        const int left = mDisplay->mFrameTime.load() - Since(Now(), mLastRedrawTime);
         if (left > 0) {
             Plat::Sleep(left);
         }
@@ -378,7 +379,7 @@ void ZestAppBase::Redraw(const Rect* area) {
     if (mDisplay->RedrawDisplay(area)) {
         if (mDisplayLost) {
             mDisplayLost = false;
-            mLastRecoveryAttempt = 0;
+            mLastRecoveryAttempt.reset();
         }
         return;
     }
@@ -386,8 +387,9 @@ void ZestAppBase::Redraw(const Rect* area) {
     mDisplayLost = true;
     const bool minimized = (mMainWindow && mMainWindow->IsMinimized()) || mMinimized;
     const std::uint32_t now = Now();
-    const bool mayRecover =
-        mActive || (Since(now, mLastRecoveryAttempt) > kRecoveryPeriodMs && mWindowCreatedWindowed);
+    const bool recoveryDue =
+        !mLastRecoveryAttempt || Since(now, *mLastRecoveryAttempt) > kRecoveryPeriodMs;
+    const bool mayRecover = mActive || (recoveryDue && mWindowCreatedWindowed);
     if (minimized || !mayRecover) {
         return;
     }
@@ -431,7 +433,7 @@ void ZestAppBase::IdleCheck(std::uint32_t now) {
     if (!mMainWindow || !mWindowCreatedWindowed) {
         return;
     }
-    if (mLastScreenSaverPoll == 0 || Since(now, mLastScreenSaverPoll) >= kScreenSaverPollMs) {
+    if (!mLastScreenSaverPoll || Since(now, *mLastScreenSaverPoll) >= kScreenSaverPollMs) {
         const Plat::ScreenSaverInfo info = ScreenSaverState();
         mIdleLimitMs = std::max(info.timeoutSeconds - 2, 1) * 1000;
         mScreenSaverEnabled = info.enabled;
@@ -508,7 +510,7 @@ void ZestAppBase::CursorThreadProc() {
                 // thread move the drawn cursor at its next pacing pass. The difference is
                 // unsigned on purpose: a next-draw time in the future always counts as late.
                 const std::uint32_t late = Now() - mNextDrawTime.load();
-                if (late > std::uint32_t(display->mFrameTime + 5)) {
+                if (late > std::uint32_t(display->mFrameTime.load() + 5)) {
                     mCursorMoveWanted = true;
                 }
             }

@@ -70,6 +70,16 @@ void ZestAppBase::RemovePresenter() {
     mPresenter.reset();
 }
 
+void ZestAppBase::ApplyScreenSaverRule() {
+    // Loading and full screen keep the screen saver away; a framed window lets it start once the
+    // game is up, like any other desktop program.
+    Plat::AllowScreenSaver(mHandoverDone && mWindowCreatedWindowed);
+}
+
+int ZestAppBase::GetScreenDpi() {
+    return mScreenDpi.load();
+}
+
 void ZestAppBase::CreateAppWindow() {
     if (mMainWindow) {
         RemovePresenter();
@@ -100,6 +110,7 @@ void ZestAppBase::CreateAppWindow() {
     mPresenter = std::make_unique<Plat::WindowPresenter>(mMainWindow.get());
     Plat::SetDDPresenter(mPresenter.get());
     mWindowCreatedWindowed = mWindowed;
+    ApplyScreenSaverRule();
     if (mWindowed) {
         const Plat::Area borders = mMainWindow->FrameBorders();
         const Plat::Point at = PlaceFramedWindow(
@@ -107,6 +118,7 @@ void ZestAppBase::CreateAppWindow() {
             mHeight + borders.top + borders.bottom, Plat::DesktopWorkArea());
         mMainWindow->Move(at.x, at.y);
     }
+    mScreenDpi = mMainWindow->ScreenDpi();
     // The update timer belongs to every main window, whatever becomes of its display below.
     mMainWindow->SetTimer(kUpdateTimerId, static_cast<std::uint32_t>(mUpdatePeriodMs));
 

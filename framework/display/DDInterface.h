@@ -122,7 +122,8 @@ public:
     Rect mPresentationRect;
     int mRequestedBitCount = 32;
     int mRefreshRate = 60;
-    int mFrameTime = 16;
+    // Milliseconds per refresh; the cursor thread reads it while Init may rewrite it.
+    std::atomic<int> mFrameTime{16};
     int mBitCount = 0;
     SaturationTables mSaturation;
     bool mRGBOrder = false;

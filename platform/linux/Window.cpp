@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <cmath>
 #include <map>
 #include <mutex>
 
@@ -39,6 +40,21 @@ MouseTracking& Mouse() {
 }
 
 std::atomic<bool> gVideoReady{false};
+std::atomic<bool> gScreenSaverAllowed{false};
+
+constexpr int kDefaultDpi = 96;
+// Figures outside this range come from displays that report a wrong physical size.
+constexpr float kMinPlausibleDpi = 48.0f;
+constexpr float kMaxPlausibleDpi = 480.0f;
+
+// Applies the screen-saver choice to the open desktop connection.
+void ApplyScreenSaverChoice() {
+    if (gScreenSaverAllowed.load()) {
+        SDL_EnableScreenSaver();
+    } else {
+        SDL_DisableScreenSaver();
+    }
+}
 
 SDL_Window* Sdl(const Window& window) {
     return static_cast<SDL_Window*>(window.Native());
@@ -101,6 +117,7 @@ bool InitWindowing() {
     }
     SetMainThread();
     gVideoReady.store(true);
+    ApplyScreenSaverChoice();
     return true;
 }
 
@@ -267,6 +284,19 @@ Size Window::ClientSize() const {
     return size;
 }
 
+int Window::ScreenDpi() const {
+    if (mNative == nullptr) {
+        return kDefaultDpi;
+    }
+    const int display = SDL_GetWindowDisplayIndex(Sdl(*this));
+    float vertical = 0.0f;
+    if (display < 0 || SDL_GetDisplayDPI(display, nullptr, nullptr, &vertical) != 0 ||
+        !(vertical >= kMinPlausibleDpi && vertical <= kMaxPlausibleDpi)) {
+        return kDefaultDpi;
+    }
+    return static_cast<int>(std::lround(vertical));
+}
+
 Area Window::FrameBorders() const {
     Area frame;
     if (mNative != nullptr && SDL_GetWindowBordersSize(Sdl(*this), &frame.top, &frame.left,
@@ -339,6 +369,18 @@ WindowId ActiveWindow() {
     }
     SDL_Window* focus = SDL_GetKeyboardFocus();
     return focus == nullptr ? 0 : SDL_GetWindowID(focus);
+}
+
+void AllowScreenSaver(bool allow) {
+    gScreenSaverAllowed.store(allow);
+    if (gVideoReady.load()) {
+        ApplyScreenSaverChoice();
+    }
+}
+
+bool ScreenSaverAllowed() {
+    // With a desktop connection, what the connection has in force.
+    return gVideoReady.load() ? SDL_IsScreenSaverEnabled() == SDL_TRUE : gScreenSaverAllowed.load();
 }
 
 void CaptureMouse(const Window& window) {

@@ -105,6 +105,30 @@ TEST_F(PlatformWindow, WithoutADesktopOnlyMessageOnlyWindowsExist) {
     EXPECT_EQ(Plat::ActiveWindow(), 0u);
 }
 
+TEST_F(PlatformWindow, TheScreenSaverChoiceHoldsAcrossTheDesktopConnection) {
+    Plat::AllowScreenSaver(false);
+    EXPECT_FALSE(Plat::ScreenSaverAllowed());
+    Plat::AllowScreenSaver(true);
+    EXPECT_TRUE(Plat::ScreenSaverAllowed());
+    // Opening the connection again keeps the choice (the desktop library blocks by default).
+    Plat::QuitWindowing();
+    ASSERT_TRUE(Plat::InitWindowing());
+    EXPECT_TRUE(Plat::ScreenSaverAllowed());
+    Plat::AllowScreenSaver(false);
+    EXPECT_FALSE(Plat::ScreenSaverAllowed());
+}
+
+TEST_F(PlatformWindow, WithoutADpiFromTheDesktopWindowsReport96) {
+    Plat::WindowDesc desc;
+    desc.width = 100;
+    desc.height = 100;
+    auto window = Plat::Window::Create(desc);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->ScreenDpi(), 96);  // the headless driver reports none
+    desc.messageOnly = true;
+    EXPECT_EQ(Plat::Window::Create(desc)->ScreenDpi(), 96);
+}
+
 TEST(PlatformCursor, TheHandCursorsAre32By32WithTheirHotSpotsOnTheShape) {
     struct Case {
         std::unique_ptr<Plat::Cursor> cursor;

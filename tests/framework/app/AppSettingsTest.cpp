@@ -94,6 +94,34 @@ TEST_F(SettingsTest, OnlyDwordValuesAreReadAndMissingOnesLeaveTheMember) {
     EXPECT_TRUE(mSettings.mCustomCursorsEnabled);
 }
 
+TEST_F(SettingsTest, StoredValuesOutOfRangeAreClampedWhenRead) {
+    struct Case {
+        int stored;
+        double volume;
+        int muteCount;
+    };
+    const Case cases[] = {
+        {-1, 0.0, 0},  // 0xFFFFFFFF written by another tool
+        {200000000, 1.0, kMaxStoredMuteCount},
+        {INT32_MIN, 0.0, 0},
+        {100, 1.0, kMaxStoredMuteCount},
+        {2, 0.02, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        Registry raw = Raw();
+        ASSERT_TRUE(raw.RegistryWriteInteger("MusicVolume", c.stored));
+        ASSERT_TRUE(raw.RegistryWriteInteger("SfxVolume", c.stored));
+        ASSERT_TRUE(raw.RegistryWriteInteger("Muted", c.stored));
+        AppSettings next(mTemp.Path());
+        next.LoadSettings(kKey);
+        EXPECT_DOUBLE_EQ(next.GetMusicVolume(), c.volume);
+        EXPECT_DOUBLE_EQ(next.GetSfxVolume(), c.volume);
+        EXPECT_EQ(next.mMuteCount, c.muteCount);
+        EXPECT_EQ(next.IsMuted(), c.muteCount > 0);
+    }
+}
+
 TEST_F(SettingsTest, AnEmptyRegistryKeyReadsAndWritesNothing) {
     mSettings.LoadSettings("");
     EXPECT_TRUE(mSettings.mSettingsLoaded);

@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <thread>
+
 #include "framework/app/TestApp.h"
 #include "framework/display/DDInterface.h"
 #include "platform/DDraw.h"
@@ -155,6 +157,49 @@ TEST_F(AppTest, CursorImagesFollowKindAndCustomChoice) {
     mApp->SetCursorImage(12, nullptr);
 }
 
+TEST_F(AppTest, ExitEndsTheCursorAndLoadingThreadsFirst) {
+    // A load that stops early once the program is ending.
+    mApp->mLoading = [this] {
+        while (!mApp->mShuttingDown) {
+            std::this_thread::yield();
+        }
+    };
+    bool cursorRunning = true;
+    bool loaderDone = false;
+    mApp->mOnExit = [&] {
+        cursorRunning = mApp->mCursorThreadRunning;
+        loaderDone = mApp->mLoaderDone;
+    };
+    mApp->StartCursorThread();
+    mApp->StartLoadingThread();
+    mApp->DoExit(1);
+    EXPECT_EQ(mApp->mExitCodes, std::vector<int>{1});
+    EXPECT_FALSE(cursorRunning);
+    EXPECT_TRUE(loaderDone);
+}
+
+TEST_F(AppTest, TheScreenSaverMayStartOnlyInAFramedWindowAfterLoading) {
+    mApp->InitializeApp();
+    ASSERT_NE(mApp->mMainWindow, nullptr);
+    EXPECT_FALSE(Plat::ScreenSaverAllowed());  // still loading
+    mApp->mLoaderDone = true;
+    mApp->DoUpdateFrames();
+    ASSERT_TRUE(mApp->mHandoverDone);
+    EXPECT_TRUE(Plat::ScreenSaverAllowed());
+    mApp->ToggleScreenMode(false);
+    ASSERT_FALSE(mApp->mWindowCreatedWindowed);
+    EXPECT_FALSE(Plat::ScreenSaverAllowed());
+    mApp->ToggleScreenMode(true);
+    EXPECT_TRUE(Plat::ScreenSaverAllowed());
+}
+
+TEST_F(AppTest, TheScreenDpiIsTheMainWindowsOwn) {
+    EXPECT_EQ(mApp->GetScreenDpi(), 96);  // no window yet
+    mApp->InitializeApp();
+    ASSERT_NE(mApp->mMainWindow, nullptr);
+    EXPECT_EQ(mApp->GetScreenDpi(), mApp->mMainWindow->ScreenDpi());
+}
+
 class ScreenModeTest : public AppTest {};
 
 TEST_F(ScreenModeTest, ThreeDFailureAtWindowCreationKeepsTheUpdateTimer) {
@@ -223,6 +268,32 @@ TEST_F(ScreenModeTest, LostDisplayRecoversWithoutAsking) {
     mApp->Redraw(nullptr);
     EXPECT_FALSE(mApp->mDisplayLost);
     EXPECT_EQ(mApp->mShutdownCalls, 0);
+}
+
+TEST_F(ScreenModeTest, IdleCheckAndRecoveryRunAtAnyTickCount) {
+    // Before the first idle check or recovery attempt both are due, whatever the clock reads.
+    for (const std::uint32_t start : {5000u, 0x80001000u, 0xFFFFF000u}) {
+        SCOPED_TRACE(start);
+        mClock.Set(start);
+        Plat::ResetDDConfig();
+        mApp = std::make_unique<TestApp>();
+        mApp->mProductName = UniqueProduct();
+        mApp->mWindowed = true;
+        mApp->InitializeApp();
+        ASSERT_TRUE(mApp->mWindowCreatedWindowed);
+        mApp->mScreenSaver = {true, 60, false};
+        mApp->mLastInputTime = start - 120000;  // idle for two minutes
+        mApp->DrawDirtyStuff();
+        EXPECT_TRUE(mApp->mIdlePaused);
+
+        mApp->mIdlePaused = false;
+        mApp->mActive = false;  // only the once-a-second recovery of a framed window applies
+        Plat::FailDDOperation("Blt", Plat::kDDErrSurfaceLost, 0, 1);
+        const int initsBefore = Count("PreDisplayInitHook");
+        mApp->Redraw(nullptr);
+        EXPECT_EQ(Count("PreDisplayInitHook"), initsBefore + 1);
+        EXPECT_EQ(mApp->mLastRecoveryAttempt, start);
+    }
 }
 
 TEST_F(ScreenModeTest, LostDisplayWithNoModeLeftQuitsWithoutTheQuestion) {

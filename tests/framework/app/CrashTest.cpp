@@ -1,10 +1,13 @@
 #include "framework/app/CrashCatcher.h"
+#include "framework/app/TestApp.h"
 #include "platform/Thread.h"
 #include "tests/support/TempFolder.h"
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 #include <thread>
@@ -49,8 +52,54 @@ __attribute__((noinline)) int RecurseForever(int depth) {
 
 }  // namespace CrashSubjects
 
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer reports every allocation to hooks the program installs.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*,
+                                                                            std::size_t),
+                                                         void (*freeHook)(const volatile void*));
+#endif
+
 namespace Zest {
 namespace {
+
+// Counts the allocations this thread makes while it lives (only where the sanitizer reports them).
+class AllocationCounter {
+public:
+    static bool Available() {
+#if defined(__SANITIZE_ADDRESS__)
+        return true;
+#else
+        return false;
+#endif
+    }
+    AllocationCounter() {
+#if defined(__SANITIZE_ADDRESS__)
+        static const bool installed =
+            __sanitizer_install_malloc_and_free_hooks(&OnMalloc, &OnFree) != 0;
+        (void)installed;
+#endif
+        tCount = 0;
+        tCounting = true;
+    }
+    ~AllocationCounter() {
+        tCounting = false;
+    }
+    int Count() const {
+        return tCount;
+    }
+
+private:
+    static void OnMalloc(const volatile void*, std::size_t) {
+        if (tCounting) {
+            ++tCount;
+        }
+    }
+    static void OnFree(const volatile void*) {}
+    static thread_local bool tCounting;
+    static thread_local int tCount;
+};
+thread_local bool AllocationCounter::tCounting = false;
+thread_local int AllocationCounter::tCount = 0;
 
 // Compares text with a pattern in which '#' stands for one upper-case hexadecimal digit; a '#' at
 // the end of the pattern stands for one or more.
@@ -93,11 +142,12 @@ class FakeHost : public CrashReportHost {
 public:
     explicit FakeHost(bool faultWhileDescribing = false) : mFault(faultWhileDescribing) {}
     void PrepareForCrash() override {}
-    std::string DescribeForCrashReport() override {
+    std::size_t WriteCrashDescription(char* buffer, std::size_t size) override {
         if (mFault) {
             CrashSubjects::WriteThroughNull();
         }
-        return "Product: Test Cafe\r\nVersion: 1.2.3.4\r\n";
+        return static_cast<std::size_t>(
+            std::snprintf(buffer, size, "Product: Test Cafe\r\nVersion: 1.2.3.4\r\n"));
     }
     void CopyToClipboard(const std::string&) override {}
 
@@ -202,6 +252,34 @@ TEST_F(CrashTest, FaultWhileReportingEndsTheProcess) {
         },
         "");
     EXPECT_FALSE(std::filesystem::exists(mFolder.Path() + "/reports/crash.txt"));
+}
+
+TEST(CrashReport, TheApplicationsLinesAreWrittenWithoutAllocating) {
+    if (!AllocationCounter::Available()) {
+        GTEST_SKIP() << "allocations are counted only under the address sanitizer";
+    }
+    testing::TestApp app;
+    app.mProductName = "Pralin";
+    app.mProductVersion = "1.2";
+    Plat::CrashInfo info;
+    info.signal = SIGSEGV;
+    static char report[16 * 1024];
+    std::size_t length = 0;
+    int allocations = 0;
+    {
+        AllocationCounter counter;
+        length = BuildCrashReport(info, report, sizeof report);
+        allocations = counter.Count();
+    }
+    EXPECT_EQ(allocations, 0);
+    {
+        // The counter sees allocations: the description as a string needs one.
+        AllocationCounter counter;
+        EXPECT_FALSE(app.DescribeForCrashReport().empty());
+        EXPECT_GT(counter.Count(), 0);
+    }
+    EXPECT_NE(std::string(report, length).find("\r\n\r\nProduct: Pralin\r\nVersion: 1.2\r\n"),
+              std::string::npos);
 }
 
 TEST(CrashReport, NamesFollowSignalsAndCodes) {

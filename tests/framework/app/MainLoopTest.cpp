@@ -250,15 +250,39 @@ TEST_F(MainLoopTest, LoaderHandOverRunsOnceOnTheMainThread) {
 }
 
 TEST_F(MainLoopTest, LoaderYieldGivesTheLoadingThreadTwiceTheTimeUsed) {
+    struct Case {
+        const char* what;
+        bool loaderRunning;
+        bool updatedSinceDraw;  // true: the pass draws a frame; false: it sleeps the frame out
+        std::uint32_t presentCost;
+        bool maySleep;
+        std::uint32_t elapsed;  // driven milliseconds the pass took, yield included
+        bool result;
+    };
+    const Case cases[] = {
+        {"a 7 ms frame yields 14 ms", true, true, 7, true, 7 + 14, true},
+        {"the yield is at most 250 ms", true, true, 200, true, 200 + 250, true},
+        {"a frame that cost nothing yields nothing", true, true, 0, true, 0, true},
+        {"time already slept counts against the yield", true, false, 0, true, 10, true},
+        {"no yield without a loader", false, true, 7, true, 7, true},
+        {"a pass that may not sleep stops at the yield", true, true, 7, false, 7, false},
+    };
     mWaitForBlank = false;
-    mApp.mLoaderRunning = true;
-    mApp.mStepState = 1;
-    mApp.mTimeDebt = 0;
-    mApp.mUpdatedSinceDraw = false;
-    // A pass whose draw decision sleeps the rest of the frame (10 ms) yields nothing more.
-    const std::uint32_t before = mClock.NowMs();
-    mApp.PaceFrame(true);
-    EXPECT_EQ(mClock.NowMs() - before, 10u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mApp.mLoaderRunning = c.loaderRunning;
+        mApp.mStepState = 1;
+        mApp.mPassesSinceDraw = 0;
+        mApp.ResetFrameClock();
+        mApp.mUpdatedSinceDraw = c.updatedSinceDraw;
+        mBusy.MarkDirty();
+        mPresentCost = c.presentCost;
+        mFrames.clear();
+        const std::uint32_t before = mClock.NowMs();
+        EXPECT_EQ(mApp.PaceFrame(c.maySleep), c.result);
+        EXPECT_EQ(mClock.NowMs() - before, c.elapsed);
+        EXPECT_EQ(mFrames.size(), c.updatedSinceDraw ? 1u : 0u);
+    }
 }
 
 TEST_F(MainLoopTest, TimeDebtUsesSignedDifferencesAcrossTheWrap) {

@@ -21,6 +21,9 @@ public:
     TestApp() { mRegistryKey.clear(); }
 
     void ExitProcess(int code) override {
+        if (mOnExit) {
+            mOnExit();
+        }
         mExitCodes.push_back(code);
         mShuttingDown = true;  // the process would be gone: nothing more may run
         mStopStepping = true;
@@ -81,6 +84,8 @@ public:
     Plat::ScreenSaverInfo mScreenSaver;
     std::function<void()> mPresent;
     std::function<void()> mLoading;
+    // Runs where the process would end.
+    std::function<void()> mOnExit;
     int mShutdownCalls = 0;
     bool mAskBeforeShutdown = false;
 };

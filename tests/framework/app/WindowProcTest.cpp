@@ -35,6 +35,11 @@ TEST(WindowProcQueue, CoalescingRules) {
         {{EventType::KeyDown, EventType::Close, EventType::KeyDown, EventType::Close},
          {EventType::KeyDown, EventType::Close}},
         {{EventType::Close}, {EventType::Close}},
+        // Releases still follow a close request, so a declined close leaves nothing held.
+        {{EventType::KeyDown, EventType::Close, EventType::KeyUp, EventType::MouseMove,
+          EventType::MouseUp, EventType::SysKeyUp, EventType::MouseDown, EventType::Close},
+         {EventType::KeyDown, EventType::Close, EventType::KeyUp, EventType::MouseUp,
+          EventType::SysKeyUp}},
     };
     for (const Case& c : cases) {
         MessageQueue queue;
@@ -146,20 +151,16 @@ TEST_F(WindowProcTest, ReleasingLeftWhileRightIsHeldKeepsTheButtonsTracked) {
 }
 
 TEST_F(WindowProcTest, WheelNotchesTruncateTowardsZero) {
-    const std::pair<int, const char*> cases[] = {
-        {120, "w wheel 1"}, {-120, "w wheel -1"}, {240, "w wheel 2"}};
-    Mouse(EventType::MouseMove, Plat::MouseButton::None, 10, 10);
-    for (const auto& [delta, expected] : cases) {
+    // Every report reaches the focused widget exactly once, a finer one as 0 notches.
+    const std::pair<int, int> cases[] = {{120, 1}, {-120, -1}, {240, 2},        {60, 0},
+                                         {-60, 0}, {-180, -1}, {120 * 200, -56}};
+    for (const auto& [delta, notches] : cases) {
+        mLog.clear();
         Plat::Event event = MakeEvent(EventType::MouseWheel);
         event.wheelDelta = delta;
         Send(event);
-        EXPECT_TRUE(Logged(expected)) << delta;
+        EXPECT_EQ(mLog, EventLog{"w wheel " + std::to_string(notches)}) << delta;
     }
-    mLog.clear();
-    Plat::Event fine = MakeEvent(EventType::MouseWheel);
-    fine.wheelDelta = 60;
-    Send(fine);
-    EXPECT_TRUE(mLog.empty() || Logged("w wheel 0"));
 }
 
 TEST_F(WindowProcTest, CloseAsksThroughTheTableAndSessionEndDoesNot) {
@@ -172,6 +173,31 @@ TEST_F(WindowProcTest, CloseAsksThroughTheTableAndSessionEndDoesNot) {
     Send(MakeEvent(EventType::EndSession));
     EXPECT_EQ(mApp.mShutdownCalls, 1);  // the game's question was not asked
     EXPECT_TRUE(mApp.mShuttingDown);
+}
+
+TEST_F(WindowProcTest, ReleasesAfterADeclinedCloseFreeTheKeyAndTheButton) {
+    mApp.mAskBeforeShutdown = true;
+    mApp.mMainThreadId = Plat::CurrentThreadId();
+    Key(EventType::KeyDown, 'A');
+    Mouse(EventType::MouseDown, Plat::MouseButton::Left, 10, 10);
+    ASSERT_TRUE(mApp.mWidgetManager->mKeyDown['A']);
+    ASSERT_EQ(mApp.mWidgetManager->mDownButtons, WidgetManager::kButtonLeft);
+    // The close request and the releases arrive before the loop takes the first of them.
+    mApp.AppWindowProc(MakeEvent(EventType::Close));
+    Plat::Event keyUp = MakeEvent(EventType::KeyUp);
+    keyUp.key = 'A';
+    mApp.AppWindowProc(keyUp);
+    Plat::Event mouseUp = MakeEvent(EventType::MouseUp);
+    mouseUp.button = Plat::MouseButton::Left;
+    mouseUp.x = 10;
+    mouseUp.y = 10;
+    Send(mouseUp);
+    EXPECT_EQ(mApp.mShutdownCalls, 1);
+    EXPECT_FALSE(mApp.mShuttingDown);
+    EXPECT_FALSE(mApp.mWidgetManager->mKeyDown['A']);
+    // The held button is released, and with it the capture.
+    EXPECT_EQ(mApp.mWidgetManager->mDownButtons, 0);
+    EXPECT_TRUE(Logged("w keyup 65"));
 }
 
 TEST_F(WindowProcTest, MinimisingMutesAndLosesFocusRestoringRedraws) {

@@ -97,7 +97,7 @@ TEST_F(DDInterfaceTest, RefreshIsClampedToSixtyToHundred) {
         mApp.mRefreshLockBroken = false;
         ASSERT_EQ(mDisplay.Init(nullptr, true), RESULT_OK);
         EXPECT_EQ(mDisplay.mRefreshRate, c[1]);
-        EXPECT_EQ(mDisplay.mFrameTime, c[2]);
+        EXPECT_EQ(mDisplay.mFrameTime.load(), c[2]);
         EXPECT_EQ(mApp.mRefreshLockBroken.load(), c[0] != c[1]);
     }
 }
