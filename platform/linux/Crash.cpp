@@ -20,6 +20,10 @@
 
 #include "platform/MessageBox.h"
 
+// The C library declares basename itself; keep libiberty's header from declaring it again.
+#define HAVE_DECL_BASENAME 1
+#include <libiberty/demangle.h>
+
 namespace Plat {
 namespace {
 
@@ -34,8 +38,10 @@ constexpr CaughtSignal kCaughtSignals[] = {
 };
 constexpr int kSignalCount = sizeof kCaughtSignals / sizeof kCaughtSignals[0];
 
-// Large enough for the report code and a demangled name or two, even on a stack overflow.
+// Large enough for the report code and the demangler, even on a stack overflow.
 constexpr size_t kAltStackSize = 256 * 1024;
+// Longer mangled names are printed as they are, so the demangler's stack use stays bounded.
+constexpr size_t kMaxDemangledLength = 1024;
 
 std::atomic<CrashReporter> gReporter{nullptr};
 std::atomic<bool> gReporting{false};
@@ -44,10 +50,34 @@ struct sigaction gPreviousActions[kSignalCount];
 std::terminate_handler gPreviousTerminate = nullptr;
 void* gAltStack = nullptr;
 
-// The demangler may grow its buffer with realloc; keeping one allocated up front means that
-// ordinary names are demangled without touching the allocator inside a signal handler.
-char* gDemangleBuffer = nullptr;
-size_t gDemangleSize = 0;
+// Collects demangled text into a fixed buffer, dropping what does not fit.
+struct DemangleOutput {
+    char* buffer;
+    size_t size;
+    size_t length;
+};
+
+void AppendDemangled(const char* text, size_t count, void* opaque) {
+    auto* out = static_cast<DemangleOutput*>(opaque);
+    const size_t room = out->size - 1 - out->length;
+    count = count < room ? count : room;
+    std::memcpy(out->buffer + out->length, text, count);
+    out->length += count;
+    out->buffer[out->length] = '\0';
+}
+
+// Writes the demangled form of a name into the buffer, or the name itself when it is not a
+// mangled C++ name or too long. The demangler keeps its work on the stack (some 70 bytes per
+// character of the name) and hands its text to a callback, so nothing is allocated: the fault
+// being reported may lie in the allocator.
+void Demangle(const char* name, char* buffer, size_t size) {
+    DemangleOutput out{buffer, size, 0};
+    buffer[0] = '\0';
+    if (std::strlen(name) > kMaxDemangledLength ||
+        cplus_demangle_v3_callback(name, DMGL_PARAMS | DMGL_TYPES, &AppendDemangled, &out) == 0) {
+        std::snprintf(buffer, size, "%s", name);
+    }
+}
 
 // Ends the process with the given signal's default action, as if nothing had caught it.
 [[noreturn]] void EndProcess(int signal) {
@@ -152,10 +182,7 @@ void OnTerminate() {
     char typeName[512] = "unknown type";
     const char* text = nullptr;
     if (const std::type_info* type = abi::__cxa_current_exception_type()) {
-        int status = 0;
-        char* demangled = abi::__cxa_demangle(type->name(), nullptr, nullptr, &status);
-        std::snprintf(typeName, sizeof typeName, "%s", status == 0 ? demangled : type->name());
-        std::free(demangled);
+        Demangle(type->name(), typeName, sizeof typeName);
         try {
             throw;
         } catch (const std::exception& error) {
@@ -213,8 +240,6 @@ void InstallCrashHandlers(CrashReporter reporter) {
     // The first backtrace loads the unwinder; do it now rather than inside a handler.
     void* warmUp[4];
     backtrace(warmUp, 4);
-    gDemangleSize = 8192;
-    gDemangleBuffer = static_cast<char*>(std::malloc(gDemangleSize));
 
     gAltStack = std::malloc(kAltStackSize);
     if (gAltStack != nullptr) {
@@ -294,17 +319,7 @@ bool LocateCode(std::uintptr_t address, CodeLocation& location, char* nameBuffer
         found && symbolInfo.dli_fname != nullptr ? symbolInfo.dli_fname : search.path;
     location.symbol = nullptr;
     if (found && symbolInfo.dli_sname != nullptr && nameBuffer != nullptr && nameBufferSize > 0) {
-        int status = -1;
-        char* demangled = nullptr;
-        if (gDemangleBuffer != nullptr) {
-            demangled =
-                abi::__cxa_demangle(symbolInfo.dli_sname, gDemangleBuffer, &gDemangleSize, &status);
-            if (demangled != nullptr) {
-                gDemangleBuffer = demangled;
-            }
-        }
-        std::snprintf(nameBuffer, nameBufferSize, "%s",
-                      status == 0 ? demangled : symbolInfo.dli_sname);
+        Demangle(symbolInfo.dli_sname, nameBuffer, nameBufferSize);
         location.symbol = nameBuffer;
         location.symbolOffset = address - reinterpret_cast<std::uintptr_t>(symbolInfo.dli_saddr);
     }

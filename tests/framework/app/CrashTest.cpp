@@ -3,6 +3,7 @@
 #include "platform/Thread.h"
 #include "tests/support/TempFolder.h"
 
+#include <execinfo.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -254,15 +255,18 @@ TEST_F(CrashTest, FaultWhileReportingEndsTheProcess) {
     EXPECT_FALSE(std::filesystem::exists(mFolder.Path() + "/reports/crash.txt"));
 }
 
-TEST(CrashReport, TheApplicationsLinesAreWrittenWithoutAllocating) {
+TEST(CrashReport, TheReportIsBuiltWithoutAllocating) {
     if (!AllocationCounter::Available()) {
         GTEST_SKIP() << "allocations are counted only under the address sanitizer";
     }
     testing::TestApp app;
     app.mProductName = "Pralin";
     app.mProductVersion = "1.2";
+    // A fault in the allocator must not keep the report from being written: neither the stack's
+    // names nor the application's lines may need it.
     Plat::CrashInfo info;
     info.signal = SIGSEGV;
+    info.frameCount = backtrace(info.frames, Plat::kMaxCrashFrames);
     static char report[16 * 1024];
     std::size_t length = 0;
     int allocations = 0;
@@ -278,8 +282,10 @@ TEST(CrashReport, TheApplicationsLinesAreWrittenWithoutAllocating) {
         EXPECT_FALSE(app.DescribeForCrashReport().empty());
         EXPECT_GT(counter.Count(), 0);
     }
-    EXPECT_NE(std::string(report, length).find("\r\n\r\nProduct: Pralin\r\nVersion: 1.2\r\n"),
-              std::string::npos);
+    const std::string text(report, length);
+    // The stack still carries demangled names (of the test framework's exported functions).
+    EXPECT_NE(text.find(" testing::Test::Run()+"), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\n\r\nProduct: Pralin\r\nVersion: 1.2\r\n"), std::string::npos);
 }
 
 TEST(CrashReport, NamesFollowSignalsAndCodes) {
