@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Xml.h"
+#include "framework/files/PakInterface.h"
+#include "framework/files/PakWriter.h"
 #include "tests/framework/files/TestFolder.h"
 
 namespace {
@@ -72,6 +74,21 @@ TEST_F(XmlLoad, EveryTextFormLoadsTheSameDocument) {
         EXPECT_TRUE(XmlGetAttrFloat(items[0], L"price", price)) << form;
         EXPECT_EQ(price, 2.5f) << form;
     }
+}
+
+TEST_F(XmlLoad, DocumentsComeFromTheArchivesBeforeTheDisk) {
+    Zest::PakWriter writer;
+    writer.AddFile("cfg\\loc.xml", Utf16Le(u"<root><loc id='a' text='archive'/></root>"));
+    ASSERT_TRUE(writer.WriteFile(mFolder.Path() + "/loc.pak"));
+    mFolder.Write("cfg/loc.xml", Zest::Bytes("<root><loc id='a' text='disk'/></root>"));
+    Zest::PakInterface pak;
+    ASSERT_TRUE(pak.OpenPakArchive("loc.pak"));
+
+    XmlDocumentPtr document = XmlOpenDocument("cfg\\loc.xml");
+    ASSERT_NE(document, nullptr);
+    std::string text;
+    EXPECT_TRUE(XmlGetAttrStdString(XmlSelectNode(*document, "root/loc"), "text", text));
+    EXPECT_EQ(text, "archive");
 }
 
 TEST_F(XmlLoad, Utf16TextEndsAtTheFirstZeroUnit) {
