@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "framework/app/IntConversion.h"
 #include "framework/app/Strings.h"
 #include "framework/fonts/FontHost.h"
 #include "framework/graphics/Graphics.h"
@@ -16,18 +17,6 @@ namespace {
 constexpr int kBuckets = 256;
 // A scaled glyph image larger than this is not built: its layer then shows nothing.
 constexpr int64_t kMaxScaledPixels = int64_t{1} << 26;
-
-int ClampToInt(int64_t value) {
-    return static_cast<int>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
-// Truncates toward zero, stopping at the ends of the int range.
-int TruncToInt(double value) {
-    if (std::isnan(value)) {
-        return 0;
-    }
-    return static_cast<int>(std::clamp(std::trunc(value), -2147483648.0, 2147483647.0));
-}
 
 // One glyph of one layer, waiting in its drawing-order bucket.
 struct GlyphRecord {

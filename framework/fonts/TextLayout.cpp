@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "framework/app/IntConversion.h"
 #include "framework/fonts/Font.h"
 #include "framework/graphics/Graphics.h"
 
@@ -40,10 +41,6 @@ Color TagColor(const std::wstring& text, size_t at, int restoreColor) {
         rgb[i] = HexDigit(text[at + 2 * i]) * 16 + HexDigit(text[at + 2 * i + 1]);
     }
     return Color(rgb[0], rgb[1], rgb[2]);
-}
-
-int ClampToInt(int64_t value) {
-    return static_cast<int>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "framework/graphics/Graphics.h"
 
-#include <climits>
 #include <utility>
 
 #include "framework/fonts/Font.h"
@@ -14,10 +13,6 @@ namespace {
 Image& EmptyImage() {
     static Image empty;
     return empty;
-}
-
-bool IsEmpty(const Rect& rect) {
-    return rect.mWidth <= 0 || rect.mHeight <= 0;
 }
 
 // Number of tiles of `step` needed to cover `length`; not positive draws nothing.
@@ -44,16 +39,6 @@ Graphics::Graphics(Image* destImage) {
 Graphics::Graphics(const Graphics& other) : GraphicsState(other) {}
 
 Graphics::~Graphics() = default;
-
-int Graphics::TruncToInt(float value) {
-    if (!(value > -2147483648.0f)) {
-        return value != value ? 0 : INT_MIN;
-    }
-    if (value >= 2147483648.0f) {
-        return INT_MAX;
-    }
-    return static_cast<int>(value);
-}
 
 Rect Graphics::TargetBounds() const {
     return Rect(0, 0, mDestImage->GetWidth(), mDestImage->GetHeight());

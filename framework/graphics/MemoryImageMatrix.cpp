@@ -10,10 +10,6 @@ namespace Zest {
 
 namespace {
 
-bool IsEmpty(const Rect& rect) {
-    return rect.mWidth <= 0 || rect.mHeight <= 0;
-}
-
 // The code of the rasterizer's pixel format for drawing into an image's own pixels: opaque
 // 32-bit when the image is known to hold neither transparent nor translucent pixels.
 int OwnPixelFormat(const MemoryImage& image) {

@@ -14,10 +14,6 @@ using namespace PixelBlend;
 
 namespace {
 
-bool IsEmpty(const Rect& rect) {
-    return rect.mWidth <= 0 || rect.mHeight <= 0;
-}
-
 // Reads one source pixel, through the palette when the image has one.
 class SourcePixels {
 public:
