@@ -79,11 +79,13 @@ int Graphics::WriteString(const std::wstring& text, int x, int y, int width, int
         if (end - i < kTagLength) {
             break;  // a cut-off tag ends the text
         }
+        // Only drawing changes the colour: a measuring pass (the one before centred or
+        // right-aligned text, the widths of wrapped lines) must leave it as it was.
         if (drawString) {
             DrawString(run, ClampToInt(x + laidOut), y);
+            const Color tag = TagColor(text, i + 1, restoreColor);
+            mColor = Color(tag.mRed, tag.mGreen, tag.mBlue, mColor.mAlpha);
         }
-        const Color tag = TagColor(text, i + 1, restoreColor);
-        mColor = Color(tag.mRed, tag.mGreen, tag.mBlue, mColor.mAlpha);
         laidOut += mFont->StringWidth(run);
         run.clear();
         i += kTagLength - 1;
