@@ -145,7 +145,10 @@ void ImageFont::BuildScaledImage(ActiveFontLayer& active, const LayerScale& scal
         maxHeight = std::max(maxHeight, height);
     }
     auto image = std::make_unique<MemoryImage>();
-    if (totalWidth * maxHeight > kMaxScaledPixels) {
+    // A hostile description can make both sizes huge: the width is clamped before the multiply
+    // so that the product stays within 64 bits (2^26 + 1 times at most 2^31).
+    const int64_t clampedWidth = std::min(totalWidth, kMaxScaledPixels + 1);
+    if (clampedWidth > kMaxScaledPixels || clampedWidth * maxHeight > kMaxScaledPixels) {
         active.mScaledCharImageRects.clear();
     } else {
         image->Create(static_cast<int>(totalWidth), maxHeight);
