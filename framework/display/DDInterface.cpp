@@ -459,7 +459,7 @@ void DDInterface::DrawCursor() {
     const Rect whole(mCursorDrawnX - mCursorAreaWidth / 2, mCursorDrawnY - mCursorAreaHeight / 2,
                      mCursorAreaWidth, mCursorAreaHeight);
     const Rect area = whole.Intersection(Rect(0, 0, mWidth, mHeight));
-    if (area.mWidth <= 0 || area.mHeight <= 0) {
+    if (IsEmpty(area)) {
         return;
     }
     // Keep the pixels under the cursor, at their place within the cursor area.

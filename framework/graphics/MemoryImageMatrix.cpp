@@ -138,7 +138,7 @@ bool MemoryImage::GetRotatedBltBounds(float x, float y, const Rect& srcRect, con
     }
     const FRect clip(clipRect.mX, clipRect.mY, clipRect.mWidth, clipRect.mHeight);
     outBounds = FRect(minX, minY, maxX - minX, maxY - minY).Intersection(clip);
-    return outBounds.mWidth > 0 && outBounds.mHeight > 0;
+    return !IsEmpty(outBounds);
 }
 
 }  // namespace Zest
