@@ -14,11 +14,6 @@ namespace {
 
 constexpr size_t kFirstBufferSize = 160;
 
-template <typename Char>
-Char AsciiUpper(Char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<Char>(c - 'a' + 'A') : c;
-}
-
 bool IsTrimSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
@@ -418,7 +413,7 @@ std::string ToNarrowString(const std::wstring& text) {
 std::string ToUpper(const std::string& text) {
     std::string result = text;
     for (char& c : result) {
-        c = AsciiUpper(c);
+        c = ToUpperAscii(c);
     }
     return result;
 }
@@ -426,7 +421,7 @@ std::string ToUpper(const std::string& text) {
 std::wstring ToUpperWide(const std::wstring& text) {
     std::wstring result = text;
     for (wchar_t& c : result) {
-        c = AsciiUpper(c);
+        c = ToUpperAscii(c);
     }
     return result;
 }

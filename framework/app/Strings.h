@@ -36,6 +36,12 @@ constexpr char ToLowerAscii(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+// Only a-z change, whatever the locale; for narrow and wide characters alike.
+template <typename Char>
+constexpr Char ToUpperAscii(Char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<Char>(c - 'a' + 'A') : c;
+}
+
 // Only a-z change.
 std::string ToUpper(const std::string& text);
 std::wstring ToUpperWide(const std::wstring& text);

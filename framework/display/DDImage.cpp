@@ -249,6 +249,13 @@ void DDImage::ReleaseSurface() {
     ReleaseSurfaceNoReadBack();
 }
 
+void DDImage::DetachFromDisplay() {
+    ReleaseSurface();
+    // A surface that could not be read back is lost with the display.
+    ReleaseSurfaceNoReadBack();
+    mDisplay = nullptr;
+}
+
 void DDImage::ReleaseSurfaceNoReadBack() {
     if (mSurface && mLockCount > 0) {
         mSurface->Unlock();

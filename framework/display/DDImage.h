@@ -35,6 +35,9 @@ public:
     // Frees every memory copy of the pixels (bits, derived buffers, palette); the surface and the
     // texture record stay.
     void DropMemoryCopies();
+    // The display is going away: reads the pixels back into memory while it still stands, lets
+    // the surface go and forgets the display, so that the image lives on in software.
+    void DetachFromDisplay();
 
     bool PolyFill3D(const Point2F* points, int count, const Rect* clipRect, const Color& color,
                     int drawMode, int tx, int ty) override;

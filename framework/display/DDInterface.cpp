@@ -1,6 +1,7 @@
 #include "framework/display/DDInterface.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "framework/app/Log.h"
 #include "framework/app/Strings.h"
@@ -82,6 +83,13 @@ DDInterface::DDInterface(ZestAppBase* app) : mApp(app) {
 
 DDInterface::~DDInterface() {
     ReleaseAll();
+    // Images may outlive the display; they must not call back into it once it is gone.
+    {
+        ScopedLock lock(mCritSect);
+        for (DDImage* image : std::exchange(mDDImageSet, {})) {
+            image->DetachFromDisplay();
+        }
+    }
     if (SurfaceDisplay::Get() == this) {
         SurfaceDisplay::Set(nullptr);
     }
@@ -338,6 +346,11 @@ int DDInterface::ReadPixelFormat() {
 Plat::DDResult DDInterface::CreateDisplaySurface(const Plat::DDSurfaceDesc& desc,
                                                  std::shared_ptr<Plat::DDSurface>* out) {
     ScopedLock lock(mCritSect);
+    if (!mDD) {
+        // Before Init, or after a recovery from a lost display failed to make a new one.
+        out->reset();
+        return Plat::kDDErrInvalidObject;
+    }
     const Plat::DDResult result = mDD->CreateSurface(desc, out);
     if (Plat::DDFailed(result)) {
         return result;
@@ -446,15 +459,17 @@ void DDInterface::DrawCursor() {
     const Rect whole(mCursorDrawnX - mCursorAreaWidth / 2, mCursorDrawnY - mCursorAreaHeight / 2,
                      mCursorAreaWidth, mCursorAreaHeight);
     const Rect area = whole.Intersection(Rect(0, 0, mWidth, mHeight));
-    if (area.mWidth <= 0 || area.mHeight <= 0) {
+    if (IsEmpty(area)) {
         return;
     }
     // Keep the pixels under the cursor, at their place within the cursor area.
     const Plat::DDRect from = ToDDRect(area);
     const Plat::DDRect to =
         ToDDRect(Rect(area.mX - whole.mX, area.mY - whole.mY, area.mWidth, area.mHeight));
-    mCursorOnScreen =
-        !Plat::DDFailed(mOldCursorArea->Blt(&to, mDrawSurface.get(), &from, Plat::kDDBltWait));
+    if (Plat::DDFailed(mOldCursorArea->Blt(&to, mDrawSurface.get(), &from, Plat::kDDBltWait))) {
+        return;  // nothing to restore it from: no cursor this frame rather than one left behind
+    }
+    mCursorOnScreen = true;
     mSavedCursorArea = area;
     Graphics graphics(mScreenImage);
     graphics.DrawImage(mCursorImage, whole.mX + (mCursorAreaWidth - mCursorImage->GetWidth()) / 2,

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "framework/app/Log.h"
+#include "framework/app/Strings.h"
 #include "framework/files/DataPath.h"
 #include "framework/files/PakDirectory.h"
 #include "framework/files/PakFileHooks.h"
@@ -15,15 +16,6 @@ namespace Zest {
 namespace {
 
 constexpr int kCarriageReturn = 13;
-
-std::string UpperCased(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return text;
-}
 
 // Only the plain reading modes look in the archives; anything that writes goes to disk.
 bool IsArchiveMode(const char* mode) {
@@ -177,7 +169,7 @@ bool PakInterface::OpenPakArchive(const char* path) {
             return false;
     }
     for (PakRecord& record : directory.mRecords) {
-        PakEntry& entry = mEntries[UpperCased(record.mName)];
+        PakEntry& entry = mEntries[ToUpper(record.mName)];
         entry = {archive.get(), std::move(record.mName), record.mFileTime, record.mOffset,
                  record.mSize};
     }

@@ -1,13 +1,10 @@
 #include "framework/files/PakPath.h"
 
+#include "framework/app/Strings.h"
 #include "framework/files/DataPath.h"
 
 namespace Zest {
 namespace {
-
-char UpperAscii(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 // A ".." that makes up a whole component starting at index i.
 bool IsParentComponent(std::string_view path, size_t i) {
@@ -49,7 +46,7 @@ std::string NormalizePakPath(std::string_view path) {
             }
             continue;
         }
-        out += UpperAscii(c);
+        out += ToUpperAscii(c);
         ++i;
     }
     return out;

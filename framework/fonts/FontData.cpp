@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 
+#include "framework/app/IntConversion.h"
 #include "framework/app/Paths.h"
 #include "framework/app/Strings.h"
 #include "framework/fonts/FontHost.h"
@@ -38,11 +38,6 @@ bool EqualNoCase(const std::wstring& a, const wchar_t* b) {
 
 bool HasDrive(const std::string& path) {
     return path.size() >= 2 && path[1] == ':';
-}
-
-int ClampToInt(int64_t value) {
-    return static_cast<int>(std::clamp<int64_t>(value, std::numeric_limits<int>::min(),
-                                                std::numeric_limits<int>::max()));
 }
 
 // A fraction of full intensity scaled to 0-255, truncated toward zero; false when the value

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "framework/app/IntConversion.h"
 #include "framework/app/Strings.h"
 #include "framework/fonts/FontHost.h"
 #include "framework/graphics/Graphics.h"
@@ -16,18 +17,6 @@ namespace {
 constexpr int kBuckets = 256;
 // A scaled glyph image larger than this is not built: its layer then shows nothing.
 constexpr int64_t kMaxScaledPixels = int64_t{1} << 26;
-
-int ClampToInt(int64_t value) {
-    return static_cast<int>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
-// Truncates toward zero, stopping at the ends of the int range.
-int TruncToInt(double value) {
-    if (std::isnan(value)) {
-        return 0;
-    }
-    return static_cast<int>(std::clamp(std::trunc(value), -2147483648.0, 2147483647.0));
-}
 
 // One glyph of one layer, waiting in its drawing-order bucket.
 struct GlyphRecord {
@@ -156,7 +145,10 @@ void ImageFont::BuildScaledImage(ActiveFontLayer& active, const LayerScale& scal
         maxHeight = std::max(maxHeight, height);
     }
     auto image = std::make_unique<MemoryImage>();
-    if (totalWidth * maxHeight > kMaxScaledPixels) {
+    // A hostile description can make both sizes huge: the width is clamped before the multiply
+    // so that the product stays within 64 bits (2^26 + 1 times at most 2^31).
+    const int64_t clampedWidth = std::min(totalWidth, kMaxScaledPixels + 1);
+    if (clampedWidth > kMaxScaledPixels || clampedWidth * maxHeight > kMaxScaledPixels) {
         active.mScaledCharImageRects.clear();
     } else {
         image->Create(static_cast<int>(totalWidth), maxHeight);

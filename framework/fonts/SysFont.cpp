@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "framework/app/IntConversion.h"
 #include "framework/fonts/FontHost.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
@@ -49,7 +50,7 @@ Font* SysFont::Duplicate() {
 int SysFont::PointsToPixels(int pointSize, int dpi) {
     const int64_t product = int64_t{pointSize} * dpi;
     const int64_t rounded = product >= 0 ? (product + 36) / 72 : (product - 36) / 72;
-    return static_cast<int>(std::clamp<int64_t>(rounded, INT32_MIN, INT32_MAX));
+    return ClampToInt(rounded);
 }
 
 void SysFont::Init(FontHost* app, const std::string& faceName, int pointSize, int charSet,

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "framework/app/IntConversion.h"
 #include "framework/fonts/Font.h"
 #include "framework/graphics/Graphics.h"
 
@@ -42,10 +43,6 @@ Color TagColor(const std::wstring& text, size_t at, int restoreColor) {
     return Color(rgb[0], rgb[1], rgb[2]);
 }
 
-int ClampToInt(int64_t value) {
-    return static_cast<int>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
 }  // namespace
 
 int Graphics::WriteString(const std::wstring& text, int x, int y, int width, int justification,
@@ -82,11 +79,13 @@ int Graphics::WriteString(const std::wstring& text, int x, int y, int width, int
         if (end - i < kTagLength) {
             break;  // a cut-off tag ends the text
         }
+        // Only drawing changes the colour: a measuring pass (the one before centred or
+        // right-aligned text, the widths of wrapped lines) must leave it as it was.
         if (drawString) {
             DrawString(run, ClampToInt(x + laidOut), y);
+            const Color tag = TagColor(text, i + 1, restoreColor);
+            mColor = Color(tag.mRed, tag.mGreen, tag.mBlue, mColor.mAlpha);
         }
-        const Color tag = TagColor(text, i + 1, restoreColor);
-        mColor = Color(tag.mRed, tag.mGreen, tag.mBlue, mColor.mAlpha);
         laidOut += mFont->StringWidth(run);
         run.clear();
         i += kTagLength - 1;

@@ -1,6 +1,5 @@
 #include "framework/graphics/Graphics.h"
 
-#include <climits>
 #include <utility>
 
 #include "framework/fonts/Font.h"
@@ -14,10 +13,6 @@ namespace {
 Image& EmptyImage() {
     static Image empty;
     return empty;
-}
-
-bool IsEmpty(const Rect& rect) {
-    return rect.mWidth <= 0 || rect.mHeight <= 0;
 }
 
 // Number of tiles of `step` needed to cover `length`; not positive draws nothing.
@@ -44,16 +39,6 @@ Graphics::Graphics(Image* destImage) {
 Graphics::Graphics(const Graphics& other) : GraphicsState(other) {}
 
 Graphics::~Graphics() = default;
-
-int Graphics::TruncToInt(float value) {
-    if (!(value > -2147483648.0f)) {
-        return value != value ? 0 : INT_MIN;
-    }
-    if (value >= 2147483648.0f) {
-        return INT_MAX;
-    }
-    return static_cast<int>(value);
-}
 
 Rect Graphics::TargetBounds() const {
     return Rect(0, 0, mDestImage->GetWidth(), mDestImage->GetHeight());
@@ -96,18 +81,23 @@ void Graphics::FillRect(int x, int y, int width, int height) {
 }
 
 void Graphics::DrawRect(int x, int y, int width, int height) {
-    if (mColor.mAlpha == 0 || width <= 0 || height <= 0) {
+    if (mColor.mAlpha == 0) {
         return;
     }
-    const Rect outline(TransX(x), TransY(y), width + 1, height + 1);
-    if (outline.Intersection(mClipRect) == outline) {
+    // The outline covers (width + 1) x (height + 1) pixels, so a width or height of 0 is a
+    // 1-pixel line. Sums are taken wide: huge sizes stop at the ends of the int range.
+    const int outerWidth = ClampToInt(int64_t{width} + 1);
+    const int outerHeight = ClampToInt(int64_t{height} + 1);
+    const Rect outline(TransX(x), TransY(y), outerWidth, outerHeight);
+    if (!IsEmpty(outline) && outline.Intersection(mClipRect) == outline) {
         mDestImage->DrawRect(Rect(outline.mX, outline.mY, width, height), mColor, mDrawMode);
         return;
     }
-    FillRect(x, y, width + 1, 1);
-    FillRect(x, y + height, width + 1, 1);
-    FillRect(x, y + 1, 1, height - 1);
-    FillRect(x + width, y + 1, 1, height - 1);
+    FillRect(x, y, outerWidth, 1);
+    FillRect(x, ClampToInt(int64_t{y} + height), outerWidth, 1);
+    FillRect(x, ClampToInt(int64_t{y} + 1), 1, ClampToInt(int64_t{height} - 1));
+    FillRect(ClampToInt(int64_t{x} + width), ClampToInt(int64_t{y} + 1), 1,
+             ClampToInt(int64_t{height} - 1));
 }
 
 bool Graphics::ClipLine(double& startX, double& startY, double& endX, double& endY) const {

@@ -6,6 +6,7 @@
 #include <list>
 #include <string>
 
+#include "framework/app/IntConversion.h"
 #include "framework/app/Matrix3.h"
 #include "framework/graphics/Color.h"
 #include "framework/graphics/Image.h"
@@ -134,7 +135,6 @@ private:
     int TransX(int x) const { return TruncToInt(static_cast<float>(x) + mTransX); }
     int TransY(int y) const { return TruncToInt(static_cast<float>(y) + mTransY); }
     // Truncates toward zero; values beyond the int range stop at its ends.
-    static int TruncToInt(float value);
     Rect TargetBounds() const;
     // The colour image blits are modulated with: the state colour or white.
     const Color& BlitColor() const { return mColorizeImages ? mColor : Color::White; }

@@ -92,6 +92,11 @@ void MemoryImage::AllocateBits() {
 }
 
 void MemoryImage::FreePalette() {
+    // Built from a palette, the display-layout table holds one entry per palette colour, not
+    // one per pixel: it means nothing without the palette.
+    if (mColorTable) {
+        mNativeAlphaData.reset();
+    }
     mColorIndices.reset();
     mColorTable.reset();
     mColorTableSize = 0;
@@ -143,7 +148,6 @@ uint32_t* MemoryImage::GetArgbBits() {
             bits[i] = mColorTable[mColorIndices[i]];
         }
         FreePalette();
-        mNativeAlphaData.reset();
     } else if (mNativeAlphaData) {
         // Undo the premultiplication of the display-layout pixels.
         const NativeDisplay& d = Display();

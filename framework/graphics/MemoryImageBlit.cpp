@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "framework/app/IntConversion.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/PixelBlend.h"
 
@@ -15,18 +16,6 @@ namespace {
 
 Rect Bounds(const Image& image) {
     return Rect(0, 0, image.GetWidth(), image.GetHeight());
-}
-
-bool IsEmpty(const Rect& rect) {
-    return rect.mWidth <= 0 || rect.mHeight <= 0;
-}
-
-// Truncates toward zero, stopping at the ends of the int range (and at 0 for NaN).
-int TruncToInt(double value) {
-    if (std::isnan(value)) {
-        return 0;
-    }
-    return static_cast<int>(std::clamp(value, -2147483648.0, 2147483647.0));
 }
 
 // Cuts a blit of srcRect to (x, y) to the source image and to the target, moving the other

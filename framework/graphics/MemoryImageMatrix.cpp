@@ -10,10 +10,6 @@ namespace Zest {
 
 namespace {
 
-bool IsEmpty(const Rect& rect) {
-    return rect.mWidth <= 0 || rect.mHeight <= 0;
-}
-
 // The code of the rasterizer's pixel format for drawing into an image's own pixels: opaque
 // 32-bit when the image is known to hold neither transparent nor translucent pixels.
 int OwnPixelFormat(const MemoryImage& image) {
@@ -142,7 +138,7 @@ bool MemoryImage::GetRotatedBltBounds(float x, float y, const Rect& srcRect, con
     }
     const FRect clip(clipRect.mX, clipRect.mY, clipRect.mWidth, clipRect.mHeight);
     outBounds = FRect(minX, minY, maxX - minX, maxY - minY).Intersection(clip);
-    return outBounds.mWidth > 0 && outBounds.mHeight > 0;
+    return !IsEmpty(outBounds);
 }
 
 }  // namespace Zest

@@ -14,10 +14,6 @@ using namespace PixelBlend;
 
 namespace {
 
-bool IsEmpty(const Rect& rect) {
-    return rect.mWidth <= 0 || rect.mHeight <= 0;
-}
-
 // Reads one source pixel, through the palette when the image has one.
 class SourcePixels {
 public:
@@ -88,7 +84,7 @@ bool ClipStretch(const Rect& s, const Rect& clip, const Rect& d, FRect& outSrc, 
     outSrc = FRect(s.mX + fx * cutLeft, s.mY + fy * (static_cast<double>(outDest.mY) - d.mY),
                    s.mWidth + fx * (static_cast<double>(outDest.mWidth) - d.mWidth),
                    s.mHeight + fy * (static_cast<double>(outDest.mHeight) - d.mHeight));
-    return outSrc.mWidth > 0 && outSrc.mHeight > 0;
+    return !IsEmpty(outSrc);
 }
 
 // One weighted contribution of a source sample to a destination sample.

@@ -40,6 +40,12 @@ private:
     static constexpr Wide Min(Wide a, Wide b) { return a < b ? a : b; }
 };
 
+// True when the rectangle covers nothing: a width or height that is not positive (or NaN).
+template <typename T>
+constexpr bool IsEmpty(const BasicRect<T>& rect) {
+    return !(rect.mWidth > 0) || !(rect.mHeight > 0);
+}
+
 using Rect = BasicRect<int>;
 using FRect = BasicRect<double>;
 

@@ -1,5 +1,9 @@
+#include "framework/app/IntConversion.h"
 #include "framework/app/Ratio.h"
 #include "framework/app/Strings.h"
+
+#include <climits>
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +66,34 @@ TEST(Numbers, RatioReducesByTheGreatestCommonDivisor) {
         ratio.Set(c.numerator, c.denominator);
         EXPECT_EQ(ratio.mNumerator, c.expectNumerator) << c.numerator << ":" << c.denominator;
         EXPECT_EQ(ratio.mDenominator, c.expectDenominator) << c.numerator << ":" << c.denominator;
+    }
+}
+
+TEST(Numbers, ClampToIntStopsAtTheEndsOfTheRange) {
+    EXPECT_EQ(ClampToInt(-5), -5);
+    EXPECT_EQ(ClampToInt(int64_t{INT_MAX} + 1), INT_MAX);
+    EXPECT_EQ(ClampToInt(int64_t{INT_MIN} - 1), INT_MIN);
+    EXPECT_EQ(ClampToInt(INT64_MIN), INT_MIN);
+}
+
+TEST(Numbers, TruncToIntTruncatesTowardZeroAndStopsAtTheEnds) {
+    const struct {
+        double value;
+        int expected;
+    } cases[] = {
+        {2.9, 2},
+        {-2.9, -2},
+        {-0.5, 0},
+        {2147483647.9, INT_MAX},
+        {3e9, INT_MAX},
+        {-2147483648.9, INT_MIN},
+        {-3e9, INT_MIN},
+        {INFINITY, INT_MAX},
+        {-INFINITY, INT_MIN},
+        {NAN, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TruncToInt(c.value), c.expected) << c.value;
     }
 }
 

@@ -1,8 +1,13 @@
 #include "framework/display/DDImage.h"
 
+#include "framework/app/Matrix3.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/swtri/TriRasterizer.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -297,6 +302,64 @@ TEST_F(DDImageTest, ThreeDTargetGoesToTheThreeDLayer) {
     EXPECT_EQ(mDisplay->mRecorded.mCalls,
               (std::vector<std::string>{"BltLinear", "BltF", "FillRect", "StretchBltMirror",
                                         "PolyFill"}));
+}
+
+// The 2D route of every rotated sprite on screen: the rasterizer draws straight into the locked
+// surface in its own layout, and the surface is left holding the only copy of the pixels.
+TEST_F(DDImageTest, MatrixAndTriangleBlitsDrawIntoTheSurface) {
+    // Colours every layout holds exactly.
+    const std::vector<uint32_t> texels = {0xFFF80000, 0xFF00F800, 0xFF0000F8, 0xFF808080};
+    auto texel = [&](int column, int row) { return texels[size_t(row * 2 + column)]; };
+    // (px, py) becomes (-py, px): at (3, 2) the 2 x 2 source covers x 1-2, y 2-3.
+    Matrix3 quarterTurn;
+    quarterTurn.m[0] = 0;
+    quarterTurn.m[1] = -1;
+    quarterTurn.m[3] = 1;
+    quarterTurn.m[4] = 0;
+    // Two triangles over the same square, placed so that they cover x 5-6, y 5-6.
+    const TriVertex tl{-0.5f, -0.5f, 0, 0, 0}, tr{1.5f, -0.5f, 1, 0, 0};
+    const TriVertex bl{-0.5f, 1.5f, 0, 1, 0}, br{1.5f, 1.5f, 1, 1, 0};
+    const TriVertex triangles[2][3] = {{tl, tr, bl}, {tr, bl, br}};
+
+    for (const auto& format : {Plat::kDDFormat888, Plat::kDDFormat565, Plat::kDDFormat555}) {
+        SCOPED_TRACE(format.bitCount == 32 ? "888" : format.greenMask == 0x7E0 ? "565" : "555");
+        Use(format);
+        auto target = Target(8, 8);
+        auto source = Image(texels, 2);
+        Graphics g(target.get());
+        g.DrawImageMatrix(source.get(), quarterTurn, Rect(0, 0, 2, 2), 3, 2);
+        EXPECT_EQ(target->mBits, nullptr);
+        target->BltTrianglesTex(source.get(), triangles, 2, Rect(0, 0, 8, 8), Color::White, 0, 5, 5,
+                                false);
+        EXPECT_EQ(target->mBits, nullptr);
+        ASSERT_NE(target->mSurface, nullptr);
+        EXPECT_TRUE(source->mDrawn);
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                uint32_t want = 0xFF000000;
+                if (x >= 1 && x <= 2 && y >= 2 && y <= 3) {
+                    want = texel(y - 2, 2 - x);
+                } else if (x >= 5 && x <= 6 && y >= 5 && y <= 6) {
+                    want = texel(x - 5, y - 5);
+                }
+                EXPECT_EQ(Pixel(*target, x, y), want) << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST_F(DDImageTest, MatrixAndTriangleBlitsOnTheThreeDTargetGoToTheThreeDLayer) {
+    Use(Plat::kDDFormat888);
+    auto target = Target(8, 8);
+    mDisplay->m3D = true;
+    mDisplay->mDrawSurface = target->mSurface.get();
+    auto source = Image(std::vector<uint32_t>(4, 0xFFFFFFFF), 2);
+    Graphics(target.get()).DrawImageMatrix(source.get(), Matrix3(), Rect(0, 0, 2, 2), 1, 1);
+    const TriVertex triangle[1][3] = {{{0, 0, 0, 0, 0}, {2, 0, 1, 0, 0}, {0, 2, 0, 1, 0}}};
+    target->BltTrianglesTex(source.get(), triangle, 1, Rect(0, 0, 8, 8), Color::White, 0, 0, 0,
+                            false);
+    EXPECT_EQ(mDisplay->mRecorded.mCalls,
+              (std::vector<std::string>{"BltTransformed", "BltTrianglesTex"}));
 }
 
 TEST_F(DDImageTest, DrawPathFollowsTransparencyAndThreeD) {

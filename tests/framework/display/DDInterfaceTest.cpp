@@ -4,6 +4,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 #include "framework/app/ZestAppBase.h"
 #include "framework/display/DDImage.h"
 #include "framework/display/DDInterface.h"
@@ -11,6 +15,24 @@
 
 namespace Zest {
 namespace {
+
+// The colour of a pixel of a 32-bit surface.
+uint32_t PixelAt(Plat::DDSurface& surface, int x, int y) {
+    Plat::DDSurfaceDesc desc;
+    EXPECT_FALSE(Plat::DDFailed(surface.Lock(nullptr, &desc, Plat::kDDLockReadOnly)));
+    const uint32_t value = reinterpret_cast<const uint32_t*>(
+        static_cast<const uint8_t*>(desc.pixels) + std::size_t(y) * desc.pitch)[x];
+    surface.Unlock();
+    return value & 0xFFFFFF;
+}
+
+// A 4 x 4 cursor of opaque red.
+void MakeRedCursor(MemoryImage& cursor) {
+    cursor.Create(4, 4);
+    uint32_t* bits = cursor.GetArgbBits();
+    std::fill(bits, bits + 16, 0xFFFF0000u);
+    cursor.BitsChanged();
+}
 
 class DDInterfaceTest : public ::testing::Test {
 protected:
@@ -119,25 +141,89 @@ TEST_F(DDInterfaceTest, WideDesktopIn3DShowsTheDrawBufferCentred) {
 TEST_F(DDInterfaceTest, CursorIsComposedIntoTheFrameAndGoneAfterwards) {
     ASSERT_EQ(mDisplay.Init(nullptr, true), RESULT_OK);
     MemoryImage cursor;
-    cursor.Create(4, 4);
-    uint32_t* bits = cursor.GetArgbBits();
-    std::fill(bits, bits + 16, 0xFFFF0000u);
-    cursor.BitsChanged();
+    MakeRedCursor(cursor);
     EXPECT_TRUE(mDisplay.SetCursorImage(&cursor));
     EXPECT_FALSE(mDisplay.SetCursorImage(&cursor));
     mDisplay.RequestCursorPos(100, 100);
     ASSERT_TRUE(mDisplay.RedrawDisplay(nullptr));
-    auto pixelAt = [](Plat::DDSurface& surface, int x, int y) {
-        Plat::DDSurfaceDesc desc;
-        EXPECT_FALSE(Plat::DDFailed(surface.Lock(nullptr, &desc, Plat::kDDLockReadOnly)));
-        const uint32_t value = reinterpret_cast<const uint32_t*>(
-            static_cast<const uint8_t*>(desc.pixels) + std::size_t(y) * desc.pitch)[x];
-        surface.Unlock();
-        return value & 0xFFFFFF;
-    };
-    EXPECT_EQ(pixelAt(*mDisplay.mPrimarySurface, 100, 100), 0xFF0000u);
-    EXPECT_EQ(pixelAt(*mDisplay.mDrawSurface, 100, 100), 0u);  // the frame itself stays clean
+    EXPECT_EQ(PixelAt(*mDisplay.mPrimarySurface, 100, 100), 0xFF0000u);
+    EXPECT_EQ(PixelAt(*mDisplay.mDrawSurface, 100, 100), 0u);  // the frame itself stays clean
     mDisplay.SetCursorImage(nullptr);
+}
+
+TEST_F(DDInterfaceTest, NoCursorIsDrawnWhenItsBackgroundCannotBeSaved) {
+    ASSERT_EQ(mDisplay.Init(nullptr, true), RESULT_OK);
+    MemoryImage cursor;
+    MakeRedCursor(cursor);
+    mDisplay.SetCursorImage(&cursor);
+    mDisplay.RequestCursorPos(100, 100);
+    // The first copy of the frame is the one that saves the pixels under the cursor.
+    Plat::FailDDOperation("Blt", Plat::kDDErrSurfaceLost, 0, 1);
+    ASSERT_TRUE(mDisplay.RedrawDisplay(nullptr));
+    EXPECT_EQ(PixelAt(*mDisplay.mPrimarySurface, 100, 100), 0u);
+    EXPECT_EQ(PixelAt(*mDisplay.mDrawSurface, 100, 100), 0u);  // no cursor left in the frame
+    EXPECT_FALSE(mDisplay.mCursorOnScreen);
+    // The next frame shows it again.
+    ASSERT_TRUE(mDisplay.RedrawDisplay(nullptr));
+    EXPECT_EQ(PixelAt(*mDisplay.mPrimarySurface, 100, 100), 0xFF0000u);
+    EXPECT_EQ(PixelAt(*mDisplay.mDrawSurface, 100, 100), 0u);
+    mDisplay.SetCursorImage(nullptr);
+}
+
+TEST_F(DDInterfaceTest, SurfacesAreRefusedWithoutADisplayObject) {
+    Plat::DDSurfaceDesc desc;
+    desc.flags = Plat::kDDDescCaps | Plat::kDDDescWidth | Plat::kDDDescHeight;
+    desc.caps = Plat::kDDCapsOffscreenPlain;
+    desc.width = 4;
+    desc.height = 4;
+    const uint32_t white[4] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
+    auto tryAll = [&] {
+        std::shared_ptr<Plat::DDSurface> surface;
+        EXPECT_TRUE(Plat::DDFailed(mDisplay.CreateDisplaySurface(desc, &surface)));
+        EXPECT_EQ(surface, nullptr);
+        DDImage image(&mDisplay);
+        image.SetBits(white, 2, 2, true);
+        EXPECT_FALSE(image.GenerateSurface());
+    };
+    {
+        SCOPED_TRACE("before Init");
+        tryAll();
+    }
+    // A recovery whose new display object cannot be made leaves none.
+    ASSERT_EQ(mDisplay.Init(nullptr, true), RESULT_OK);
+    Plat::FailDDOperation("DirectDrawCreate", Plat::kDDErrGeneric);
+    ASSERT_EQ(mDisplay.Init(nullptr, true), RESULT_DD_CREATE_FAIL);
+    {
+        SCOPED_TRACE("after a failed Init");
+        tryAll();
+    }
+}
+
+TEST(DDInterfaceLifetime, ImagesOutliveTheDisplay) {
+    Plat::ResetDDConfig();
+    ZestAppBase app;
+    app.mAuto3D = false;
+    app.mTest3D = false;
+    auto display = std::make_unique<DDInterface>(&app);
+    display->mIs3D = false;
+    ASSERT_EQ(display->Init(nullptr, true), RESULT_OK);
+    const std::vector<uint32_t> red(4 * 4, 0xFFFF0000);
+    DDImage image(display.get());
+    image.SetBits(red.data(), 4, 4, true);
+    ASSERT_TRUE(image.GenerateSurface());
+    // Drawn on the direct path: the surface holds the only copy of the pixels.
+    image.FillRect(Rect(0, 0, 2, 2), Color(0, 0, 255), 0);
+    ASSERT_EQ(image.mBits, nullptr);
+
+    display.reset();
+    EXPECT_EQ(image.mDisplay, nullptr);
+    EXPECT_EQ(image.mSurface, nullptr);
+    EXPECT_EQ(image.GetArgbBits()[0], 0xFF0000FEu);  // as the direct fill rounds it
+    EXPECT_EQ(image.GetArgbBits()[15], 0xFFFF0000u);
+    // Drawing goes on in software, and the image's end calls into nothing freed.
+    image.FillRect(Rect(3, 3, 1, 1), Color(0, 255, 0), 0);
+    EXPECT_EQ(image.GetArgbBits()[15], 0xFF00FF00u);
+    Plat::ResetDDConfig();
 }
 
 }  // namespace

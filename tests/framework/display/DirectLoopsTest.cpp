@@ -157,19 +157,39 @@ TEST(DirectLoopsFill, OpaqueWhiteFillsEachFormatsWay) {
 
 TEST(DirectLoopsFill, TranslucentFillsBlendAndAlphaZeroChangesNothing) {
     for (const Layout& layout : kAllLayouts) {
-        TestSurface s(layout, 2, 1);
+        TestSurface s(layout, 1, 1);
         const uint32_t grey = s.Pack(0x808080);
         s.Set(0, 0, grey);
-        s.Set(1, 0, grey);
         DirectLoops::FillRect(s.Bits(), Rect(0, 0, 1, 1), Color(255, 0, 0, 0));
         EXPECT_EQ(s.Get(0, 0), grey) << layout.name;
+    }
+}
 
-        DirectLoops::FillRect(s.Bits(), Rect(1, 0, 1, 1), Color(255, 0, 0, 128));
-        // Half of the red added, half of the grey kept.
-        for (int c = 0; c < 3; ++c) {
-            const double expected = c == 0 ? s.Max(c) * (0.5 + 0.25) : s.Max(c) * 0.25;
-            EXPECT_NEAR(double(s.Channel(1, 0, c)), expected, 1.0 + s.Max(c) / 64.0)
-                << layout.name << " channel " << c;
+TEST(DirectLoopsFill, TranslucentFillsGiveTheExactPixels) {
+    // Each channel: the premultiplied colour (m x (((a x c + r) >> 8) + 1)) >> 8 & m, with
+    // r = 127 on 32 bits and 128 on 16, plus the kept target ((d & m) x (256 - a) + k) >> 8 & m,
+    // with k = 0 on 32 bits and m on 16. Together the cases tell each rounding constant apart.
+    struct Case {
+        uint32_t target;  // packed through the surface's format first
+        Color color;
+        uint32_t expected[4];  // 888, 565, 555, 444
+    };
+    const Case cases[] = {
+        {0x808080, Color(255, 0, 0, 128), {0xBF4040, 0xBA08, 0x5D08, 0xB44}},
+        {0x506514, Color(64, 5, 132, 130), {0x47344C, 0x4989, 0x24C9, 0x333}},
+        {0x144847, Color(101, 139, 84, 19), {0x194C47, 0x0A47, 0x0527, 0x033}},
+        {0x692066, Color(17, 40, 175, 207), {0x2226A1, 0x1933, 0x0C73, 0x119}},
+        {0x84CAFD, Color(223, 207, 95, 97), {0xA5CBC1, 0xA657, 0x5317, 0x9BB}},
+        {0xA62172, Color(144, 97, 2, 120), {0x9B3E3D, 0x91E7, 0x48E7, 0x933}},
+    };
+    for (const Case& c : cases) {
+        for (size_t i = 0; i < std::size(kAllLayouts); ++i) {
+            const Layout& layout = kAllLayouts[i];
+            TestSurface s(layout, 1, 1);
+            s.Set(0, 0, s.Pack(c.target));
+            DirectLoops::FillRect(s.Bits(), Rect(0, 0, 1, 1), c.color);
+            EXPECT_EQ(s.Get(0, 0), c.expected[i]) << layout.name << " " << std::hex << c.target
+                                                  << " alpha " << std::dec << c.color.mAlpha;
         }
     }
 }

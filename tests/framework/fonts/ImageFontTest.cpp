@@ -261,6 +261,20 @@ TEST_F(ImageFontTest, APointSizeLayerIsScaledToTheFont) {
     EXPECT_FALSE(font->mActiveLayerList.front().mOwnsImage);
 }
 
+TEST_F(ImageFontTest, AHugeScaledImageIsRefusedWithoutOverflow) {
+    // Every glyph scaled to the int limit: the strip's area does not fit in 64 bits.
+    auto font = Load(L"");
+    font->SetScale(1e9);
+    font->Prepare();
+    ASSERT_EQ(font->mActiveLayerList.size(), 1u);
+    const ActiveFontLayer& active = font->mActiveLayerList.front();
+    EXPECT_TRUE(active.mOwnsImage);
+    EXPECT_TRUE(active.mScaledCharImageRects.empty());
+    EXPECT_EQ(active.mScaledImage->GetWidth(), 0);
+    Draw(*font, L"abc");
+    EXPECT_TRUE(target.blits.empty());
+}
+
 TEST_F(ImageFontTest, CopiesShareTheDataAndOwnTheirImages) {
     auto font = Load(L"");
     font->SetScale(2.0);

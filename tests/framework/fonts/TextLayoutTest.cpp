@@ -96,6 +96,21 @@ TEST_F(TextLayout, JustificationMovesTheStart) {
     EXPECT_TRUE(font.mDrawn.empty());
 }
 
+TEST_F(TextLayout, MeasuringLeavesTheColourAlone) {
+    const Color start(10, 20, 30, 200);
+    EXPECT_EQ(g.WriteString(L"a^FF0000^b", 0, 0, 100, -1, false), 20);
+    EXPECT_EQ(g.GetColor(), start);
+    // Centred and right-aligned text is measured first; its first run keeps the colour.
+    for (int justification : {0, 1}) {
+        g.SetColor(start);
+        font.mDrawn.clear();
+        g.WriteString(L"a^FF0000^b", 0, 0, 100, justification);
+        ASSERT_EQ(font.mDrawn.size(), 2u) << justification;
+        EXPECT_EQ(font.mDrawn[0].color, start) << justification;
+        EXPECT_EQ(font.mDrawn[1].color, Color(255, 0, 0, 200)) << justification;
+    }
+}
+
 TEST_F(TextLayout, OffsetAndLengthPickTheCharacters) {
     EXPECT_EQ(g.WriteString(L"abcdef", 0, 0, -1, -1, true, 2, 3), 30);
     EXPECT_EQ(g.WriteString(L"abcdef", 0, 0, -1, -1, true, 4, 99), 20);
@@ -176,6 +191,22 @@ TEST_F(TextLayout, TagsTakeNoWidthAndTheColourIsRestored) {
     EXPECT_EQ(font.mDrawn[0].color, Color(255, 0, 0, 200));
     EXPECT_EQ(font.mDrawn[1].color, Color(0, 255, 0, 200));
     EXPECT_EQ(g.GetColor(), Color(10, 20, 30, 200));
+}
+
+TEST_F(TextLayout, ACentredWrappedLineStartsInTheColourBeforeItsTag) {
+    g.WriteWordWrapped(Rect(0, 0, 50, 0), L"ab^FF0000^c def", -1, 0);
+    ASSERT_EQ(DrawnTexts(), (std::vector<std::wstring>{L"ab", L"c", L"def"}));
+    EXPECT_EQ(font.mDrawn[0].color, Color(10, 20, 30, 200));
+    EXPECT_EQ(font.mDrawn[1].color, Color(255, 0, 0, 200));
+    EXPECT_EQ(font.mDrawn[2].color, Color(255, 0, 0, 200));
+}
+
+TEST_F(TextLayout, ATagOnAClippedLineDoesNotRecolourLaterLines) {
+    // Baselines at 7 and 21; only the second line lies inside the clip.
+    g.SetClipRect(0, 20, 400, 10);
+    g.WriteWordWrapped(Rect(0, 0, 30, 0), L"^FF0000^aa bb");
+    EXPECT_EQ(DrawnTexts(), std::vector<std::wstring>{L"bb"});
+    EXPECT_EQ(font.mDrawn[0].color, Color(10, 20, 30, 200));
 }
 
 TEST_F(TextLayout, OldColourInWrappedTextIsTheStartingColour) {

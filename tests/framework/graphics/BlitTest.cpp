@@ -66,8 +66,14 @@ TEST(BlitFill, FillRectRules) {
         {0x00000000, Color(255, 0, 0, 128), 0, 0x80FE0000},
         {0x00000000, Color(10, 20, 30, 255), 1, 0xFF0A141E},  // mode is not applied
         {0x12345678, Color(10, 20, 30, 0), 0, 0x12345678},
-        {0xFF000000, Color(255, 255, 255, 64), 0, OverReference(0xFFFFFFFF, 0xFF000000, 64)},
-        {0x40808080, Color(0, 0, 255, 200), 0, OverReference(0xFF0000FF, 0x40808080, 200)},
+        // Opaque target: weight 64, each channel (255 x 64 + 0 x 192) / 256 = 63.
+        {0xFF000000, Color(255, 255, 255, 64), 0, 0xFF3F3F3F},
+        // Alpha 64 + 191 x 200 / 255 = 213, weight 200 x 255 / 213 = 239; red and green
+        // (0 x 239 + 128 x 17) / 256 = 8, blue (255 x 239 + 128 x 17) / 256 = 246.
+        {0x40808080, Color(0, 0, 255, 200), 0, 0xD50808F6},
+        // (10 x 100 + 32 x 156) / 256 = 23, (200 x 100 + 64 x 156) / 256 = 117,
+        // (90 x 100 + 96 x 156) / 256 = 93.
+        {0xFF204060, Color(10, 200, 90, 100), 0, 0xFF17755D},
         // Out-of-range components are clamped, never carried into the next channel.
         {0x00000000, Color(300, -5, 128, 999), 0, 0xFFFF0080},
     };

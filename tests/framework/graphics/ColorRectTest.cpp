@@ -2,6 +2,7 @@
 #include "framework/graphics/Rect.h"
 
 #include <climits>
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,14 @@ TEST(Rect, ContainsIsHalfOpen) {
     EXPECT_TRUE(r.Contains(14, 24));
     EXPECT_FALSE(r.Contains(15, 24));
     EXPECT_FALSE(r.Contains(9, 20));
+}
+
+TEST(Rect, IsEmptyWhenWidthOrHeightIsNotPositive) {
+    EXPECT_FALSE(IsEmpty(Rect(-5, -5, 1, 1)));
+    EXPECT_TRUE(IsEmpty(Rect(0, 0, 0, 1)));
+    EXPECT_TRUE(IsEmpty(Rect(0, 0, 1, -1)));
+    EXPECT_FALSE(IsEmpty(FRect(0, 0, 0.25, 0.25)));
+    EXPECT_TRUE(IsEmpty(FRect(0, 0, NAN, 1)));
 }
 
 }  // namespace

@@ -167,12 +167,50 @@ TEST_F(GraphicsTest, DrawRectPartlyOutsideBecomesFourClippedFills) {
     }
 }
 
-TEST_F(GraphicsTest, DrawRectWithNonPositiveSizeDrawsNothing) {
-    g.DrawRect(5, 5, 0, 4);
-    g.DrawRect(5, 5, 4, -1);
+TEST_F(GraphicsTest, DrawRectWithAlphaZeroDrawsNothing) {
     g.SetColor(Color(1, 1, 1, 0));
     g.DrawRect(5, 5, 4, 4);
+    g.DrawRect(5, 5, 0, 0);
     EXPECT_TRUE(target.calls.empty());
+}
+
+TEST_F(GraphicsTest, DrawRectOfZeroWidthOrHeightIsALine) {
+    // The outline covers (w + 1) x (h + 1) pixels: a size of 0 still reaches the target.
+    const Rect cases[] = {Rect(5, 5, 0, 4), Rect(5, 5, 4, 0), Rect(5, 5, 0, 0)};
+    for (const Rect& r : cases) {
+        target.calls.clear();
+        g.DrawRect(r);
+        ASSERT_EQ(target.calls.size(), 1u) << r.mWidth << "x" << r.mHeight;
+        EXPECT_EQ(target.calls[0].op, "DrawRect");
+        EXPECT_EQ(target.calls[0].rect, r);
+    }
+    // Partly outside the clip, the zero-width outline is the clipped column.
+    target.calls.clear();
+    g.DrawRect(5, -2, 0, 4);
+    std::vector<Rect> filled;
+    for (const auto& call : target.calls) {
+        filled.push_back(call.rect);
+    }
+    EXPECT_EQ(filled, (std::vector<Rect>{Rect(5, 2, 1, 1), Rect(5, 0, 1, 2), Rect(5, 0, 1, 2)}));
+}
+
+TEST(GraphicsEndToEnd, DrawRectOfZeroWidthOrHeightDrawsA1PixelLine) {
+    MemoryImage canvas;
+    std::vector<uint32_t> black(10 * 10, 0xFF000000);
+    canvas.SetBits(black.data(), 10, 10, true);
+    Graphics g(&canvas);
+    g.SetColor(Color::White);
+    g.DrawRect(2, 1, 0, 3);  // column 2, rows 1 to 4
+    g.DrawRect(4, 8, 3, 0);  // row 8, columns 4 to 7
+    g.DrawRect(9, 9, 0, 0);  // the corner pixel
+    for (int y = 0; y < 10; ++y) {
+        for (int x = 0; x < 10; ++x) {
+            const bool lit =
+                (x == 2 && y >= 1 && y <= 4) || (y == 8 && x >= 4 && x <= 7) || (x == 9 && y == 9);
+            EXPECT_EQ(canvas.GetArgbBits()[y * 10 + x], lit ? 0xFFFFFFFFu : 0xFF000000u)
+                << x << "," << y;
+        }
+    }
 }
 
 TEST_F(GraphicsTest, ClipRectsFollowTranslation) {
@@ -402,6 +440,7 @@ TEST_F(GraphicsTest, HugeCoordinatesDoNotOverflow) {
     g.FillRect(2147483647, 2147483647, 2147483647, 2147483647);
     g.FillRect(-2147483647 - 1, -2147483647 - 1, 2147483647, 2147483647);
     g.DrawImage(&picture, 2147483647, -2147483647 - 1);
+    g.DrawRect(2147483647, 2147483647, 2147483647, 2147483647);
     EXPECT_TRUE(target.calls.empty());
     g.FillRect(-1000000000, -1000000000, 2000000000, 2000000000);
     ASSERT_EQ(target.calls.size(), 1u);

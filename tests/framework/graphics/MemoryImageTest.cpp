@@ -305,6 +305,24 @@ TEST(MemoryImage, PurgeWith3DWaitsForTexturesAndReadsThemBack) {
     image.mD3DData = nullptr;
 }
 
+TEST(MemoryImage, PurgedPaletteImageWithATextureDropsThePaletteTable) {
+    FakeHost host;
+    MemoryImage image(&host);
+    // More pixels than the palette has entries, so that reading them from its table overruns.
+    std::vector<uint32_t> pixels(32 * 16, 0xFF102030);
+    pixels[5] = 0x80FF8040;
+    Fill(image, pixels, 32, true);
+    ASSERT_TRUE(image.Palletize());
+    image.mD3DData = reinterpret_cast<TextureData*>(&host);
+    image.PurgeBits();
+    EXPECT_FALSE(image.mBits);
+    EXPECT_FALSE(image.mColorTable);
+    EXPECT_FALSE(image.mNativeAlphaData);
+    // The picture now lives in the texture alone.
+    EXPECT_EQ(Pixels(image), std::vector<uint32_t>(pixels.size(), 0xFF0000FF));
+    image.mD3DData = nullptr;
+}
+
 TEST(MemoryImage, GraphicsAsksHostWhetherTargetIs3D) {
     FakeHost host;
     MemoryImage image(&host);
