@@ -33,8 +33,9 @@ struct J2kLimits {
 // Returns the buffer for width x height pixels, or null to refuse the picture.
 using J2kAllocate = std::uint32_t* (*)(void* context, int width, int height);
 
-// Grey from one component, colour from the first three, every component scaled to 8 bits. False
-// for a broken file, a picture beyond the limits, or a refused buffer.
+// Grey from one component, colour from the first three (RGB, or YCbCr turned into RGB), every
+// component scaled to 8 bits and subsampled components repeated over the pixels they cover.
+// False for a broken file, a picture beyond the limits, or a refused buffer.
 bool DecodeJ2k(J2kSource& source, J2kFormat format, const J2kLimits& limits, J2kAllocate allocate,
                void* context);
 

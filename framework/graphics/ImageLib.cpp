@@ -70,7 +70,9 @@ bool Image::Allocate(int width, int height) {
         return false;
     }
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
-    mBits = std::make_unique<uint32_t[]>(count + 1);
+    // Left unset: every decoder writes each pixel, and zeroing them first would nearly double
+    // the time a large picture takes to load.
+    mBits = std::make_unique_for_overwrite<uint32_t[]>(count + 1);
     mBits[count] = kPixelGuard;
     mWidth = width;
     mHeight = height;

@@ -23,9 +23,9 @@ public:
     Image() = default;
     virtual ~Image() = default;
 
-    // A picture of the given size, all pixels 0, followed by the memory image's guard word so
-    // that the buffer can be handed over as it is. False, leaving the image empty, when the size
-    // is not positive or beyond the caps.
+    // A picture of the given size with its pixels not yet set (the decoder writes every one),
+    // followed by the memory image's guard word so that the buffer can be handed over as it is.
+    // False, leaving the image empty, when the size is not positive or beyond the caps.
     bool Allocate(int width, int height);
     uint32_t PixelCount() const {
         return static_cast<uint32_t>(mWidth) * static_cast<uint32_t>(mHeight);

@@ -1,5 +1,5 @@
 // GIF: the first image of the file, LZW-decoded by our own decoder, with its transparent index
-// turned into fully transparent black. Every pixel the data does not reach stays transparent.
+// turned into fully transparent black. Every pixel the data does not reach is transparent.
 #include <array>
 #include <cstring>
 
@@ -15,9 +15,9 @@ constexpr uint8_t kTrailer = 0x3B;
 constexpr uint8_t kGraphicControlLabel = 0xF9;
 constexpr int kMaxCodes = 4096;
 constexpr int kMaxCodeWidth = 12;
-// Smaller minimum code sizes leave no room for the table; larger ones would give indices beyond
-// a colour table and codes beyond the table.
-constexpr int kMinMinimumCodeSize = 2;
+// A minimum code size of 0 leaves no room for the table (some encoders write 1 for two-colour
+// images); larger ones than 8 would give indices beyond a colour table and codes beyond the table.
+constexpr int kMinMinimumCodeSize = 1;
 constexpr int kMaxMinimumCodeSize = 8;
 constexpr uint32_t kOpaqueBlack = 0xFF000000;
 
@@ -149,6 +149,13 @@ public:
 
     bool Done() const { return mDone; }
 
+    // Makes the pixels the data did not reach transparent.
+    void ClearRest() {
+        while (!mDone) {
+            Put(0);
+        }
+    }
+
     void Put(uint32_t pixel) {
         if (mDone) {
             return;
@@ -215,16 +222,20 @@ public:
                 }
                 Emit(code, pixels);
                 previous = code;
+                WidenCodes();
                 continue;
             }
-            if (mNextFree == kMaxCodes) {
-                return;
+            // A full table stays as it is until a clear code comes, which an encoder may put
+            // off as long as it likes; the codes go on meaning what the table says.
+            if (mNextFree < kMaxCodes) {
+                // A code not yet in the table is the previous string followed by its own first
+                // byte.
+                const uint8_t first = code == mNextFree ? mFirst[previous] : mFirst[code];
+                AddEntry(previous, first);
             }
-            // A code not yet in the table is the previous string followed by its own first byte.
-            const uint8_t first = code == mNextFree ? mFirst[previous] : mFirst[code];
-            AddEntry(previous, first);
             Emit(code, pixels);
             previous = code;
+            WidenCodes();
         }
     }
 
@@ -244,7 +255,13 @@ private:
         mSuffix[mNextFree] = suffix;
         mFirst[mNextFree] = mFirst[prefix];
         ++mNextFree;
-        if (mNextFree == (1 << mWidth) && mNextFree < kMaxCodes - 1 && mWidth < kMaxCodeWidth) {
+    }
+
+    // The next code may be the next free one, so the width grows as soon as that no longer fits.
+    // After each data code rather than each new entry: with a minimum code size of 1 the first
+    // free code already needs the wider codes right after the first code of the data.
+    void WidenCodes() {
+        if (mNextFree >= (1 << mWidth) && mNextFree < kMaxCodes - 1 && mWidth < kMaxCodeWidth) {
             ++mWidth;
         }
     }
@@ -327,6 +344,7 @@ std::unique_ptr<Image> ReadGIFImage(PakHandle* handle) {
     PixelWriter pixels(*image, (imageFlags & 0x40) != 0);
     auto decoder = std::make_unique<LzwDecoder>(minimumCodeSize, palette, transparentIndex);
     decoder->Decode(codes, pixels);
+    pixels.ClearRest();
     return image;
 }
 

@@ -23,11 +23,20 @@ void ReadFromHandle(png_structp png, png_bytep data, png_size_t length) {
 }
 void OnWarning(png_structp, png_const_charp) {}
 
+// The most libpng may set aside for one chunk it holds whole; the image data streams through a
+// small buffer and is not bounded by this.
+constexpr png_alloc_size_t kMaxChunkBytes = 64 * 1024;
+
 // The decode proper. It may be left by a long jump at any library call, so it keeps nothing
 // that needs destroying in its own frame.
 bool DecodeRows(png_structp png, png_infop info, PakHandle* handle, Image& image) {
     png_set_read_fn(png, handle, ReadFromHandle);
     png_set_user_limits(png, kMaxImageSide, kMaxImageSide);
+    // Text, calibration, suggested palettes and the rest are skipped unread: libpng would
+    // otherwise allocate (and zero) whatever length a chunk claims before finding the file short.
+    // Only tRNS, which the expansion to alpha uses, stays handled besides the critical chunks.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    png_set_chunk_malloc_max(png, kMaxChunkBytes);
     png_read_info(png, info);
     png_uint_32 width = 0;
     png_uint_32 height = 0;

@@ -1,4 +1,4 @@
-// TGA: only uncompressed-layout 32-bit pictures with 8 alpha bits and a top-left origin.
+// TGA: only uncompressed 32-bit true-colour pictures with 8 alpha bits and a top-left origin.
 #include <bit>
 #include <cstdio>
 
@@ -9,6 +9,8 @@ namespace Zest::ImageLib {
 namespace {
 
 constexpr int kHeaderSize = 18;
+// Other types (colour-mapped, grey, run-length compressed) would be read as garbage.
+constexpr int kUncompressedTrueColour = 2;
 constexpr int kPixelDepth = 32;
 constexpr int kDescriptorTopLeftAlpha8 = 0x28;
 
@@ -35,11 +37,13 @@ std::unique_ptr<Image> ReadTGAImage(PakHandle* handle) {
         return nullptr;
     }
     const int idLength = header[0];
+    const int imageType = header[2];
     const int width = Word(header + 12);
     const int height = Word(header + 14);
     const int depth = header[16];
     const int descriptor = header[17];
-    if (depth != kPixelDepth || descriptor != kDescriptorTopLeftAlpha8) {
+    if (imageType != kUncompressedTrueColour || depth != kPixelDepth ||
+        descriptor != kDescriptorTopLeftAlpha8) {
         return nullptr;
     }
     // The ID field sits between the header and the pixels, which must all be there before any

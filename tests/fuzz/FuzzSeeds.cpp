@@ -76,9 +76,18 @@ int main(int argc, char** argv) {
     interlaced.mTransparentIndex = 2;
     interlaced.mMinimumCodeSize = 3;
     ok &= Write(root / "gif", "interlaced.gif", EncodeGif(7, 5, indices, palette, interlaced));
+    GifOptions compressed;
+    compressed.mCompressed = true;
+    compressed.mDeferredClear = true;
+    std::vector<uint8_t> runs;
+    for (int i = 0; i < 400; ++i) {
+        runs.push_back(static_cast<uint8_t>(i / 7 % 3));
+    }
+    ok &= Write(root / "gif", "lzw.gif", EncodeGif(20, 20, runs, palette, compressed));
 
     ok &= Write(root / "jpeg2000", "seed.j2k", EncodeJpeg2000(Gradient(8, 8), false));
     ok &= Write(root / "jpeg2000", "seed.jp2", EncodeJpeg2000(Gradient(8, 8), true));
+    ok &= Write(root / "jpeg2000", "ycc420.jp2", EncodeJpeg2000Ycc(Gradient(9, 7), true, 2, 2));
     ok &= Write(root / "fontdesc", "seed.txt",
                 WideText("SetDefaultPointSize 16;\n"
                          "Define Chars ('a' 'b' 'c');\n"

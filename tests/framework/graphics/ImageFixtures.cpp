@@ -8,6 +8,8 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 
 namespace Zest::Fixtures {
 namespace {
@@ -72,12 +74,90 @@ void PutSample(std::vector<uint8_t>& row, uint8_t value, int bitDepth) {
     }
 }
 
-void FlushCodes(std::vector<uint8_t>& data, uint32_t& bits, int& bitCount) {
-    while (bitCount >= 8) {
-        data.push_back(static_cast<uint8_t>(bits));
-        bits >>= 8;
-        bitCount -= 8;
+// Packs codes of varying width, least significant bit first.
+class CodePacker {
+public:
+    void Put(int code, int width) {
+        mBits |= static_cast<uint32_t>(code) << mBitCount;
+        mBitCount += width;
+        while (mBitCount >= 8) {
+            mData.push_back(static_cast<uint8_t>(mBits));
+            mBits >>= 8;
+            mBitCount -= 8;
+        }
     }
+    std::vector<uint8_t> Finish() {
+        if (mBitCount > 0) {
+            mData.push_back(static_cast<uint8_t>(mBits));
+        }
+        return std::move(mData);
+    }
+
+private:
+    std::vector<uint8_t> mData;
+    uint32_t mBits = 0;
+    int mBitCount = 0;
+};
+
+// Every index a literal code, with a clear code before the table would widen the codes.
+std::vector<uint8_t> LiteralCodes(const std::vector<uint8_t>& indices, int minimumCodeSize) {
+    const int clear = 1 << minimumCodeSize;
+    const int width = minimumCodeSize + 1;
+    const int literalsPerClear = clear - 2;
+    CodePacker packer;
+    for (size_t i = 0; i < indices.size(); ++i) {
+        if (i % literalsPerClear == 0) {
+            packer.Put(clear, width);
+        }
+        packer.Put(indices[i], width);
+    }
+    packer.Put(clear + 1, width);
+    return packer.Finish();
+}
+
+// Textbook LZW: the longest string already in the table is sent, then that string plus the next
+// index becomes the next entry. The decoder makes each entry one code later, so the code width
+// grows once the entry just made no longer fits it.
+std::vector<uint8_t> LzwCodes(const std::vector<uint8_t>& indices, int minimumCodeSize,
+                              bool deferredClear) {
+    constexpr int kTableSize = 4096;
+    const int clear = 1 << minimumCodeSize;
+    std::map<std::pair<int, uint8_t>, int> table;
+    int nextFree = clear + 2;
+    int width = minimumCodeSize + 1;
+    CodePacker packer;
+    packer.Put(clear, width);
+    int current = -1;
+    for (uint8_t index : indices) {
+        if (current < 0) {
+            current = index;
+            continue;
+        }
+        const auto found = table.find({current, index});
+        if (found != table.end()) {
+            current = found->second;
+            continue;
+        }
+        packer.Put(current, width);
+        if (nextFree < kTableSize) {
+            table[{current, index}] = nextFree;
+            if (nextFree == 1 << width) {
+                ++width;
+            }
+            ++nextFree;
+        } else if (!deferredClear) {
+            packer.Put(clear, width);
+            table.clear();
+            nextFree = clear + 2;
+            width = minimumCodeSize + 1;
+        }
+        current = index;
+    }
+    if (current >= 0) {
+        packer.Put(current, width);
+    }
+    packer.Put(clear + 1, width);
+    return packer.Finish();
 }
 
 void PutWord(std::vector<uint8_t>& out, int value) {
@@ -251,30 +331,10 @@ std::vector<uint8_t> EncodeGif(int width, int height, const std::vector<uint8_t>
         PutColourTable(out, palette, 256);
     }
 
-    const int s = options.mMinimumCodeSize;
-    out.push_back(static_cast<uint8_t>(s));
-    const int clear = 1 << s;
-    const int width0 = s + 1;
-    // Literals between clear codes stay below the point where the decoder's table widens codes.
-    const int literalsPerClear = clear - 2;
-    std::vector<uint8_t> data;
-    uint32_t bits = 0;
-    int bitCount = 0;
-    auto put = [&](int code) {
-        bits |= static_cast<uint32_t>(code) << bitCount;
-        bitCount += width0;
-        FlushCodes(data, bits, bitCount);
-    };
-    for (size_t i = 0; i < indices.size(); ++i) {
-        if (i % literalsPerClear == 0) {
-            put(clear);
-        }
-        put(indices[i]);
-    }
-    put(clear + 1);
-    if (bitCount > 0) {
-        data.push_back(static_cast<uint8_t>(bits));
-    }
+    out.push_back(static_cast<uint8_t>(options.mMinimumCodeSize));
+    const std::vector<uint8_t> data =
+        options.mCompressed ? LzwCodes(indices, options.mMinimumCodeSize, options.mDeferredClear)
+                            : LiteralCodes(indices, options.mMinimumCodeSize);
     for (size_t pos = 0; pos < data.size(); pos += 255) {
         const size_t chunk = std::min<size_t>(255, data.size() - pos);
         out.push_back(static_cast<uint8_t>(chunk));
@@ -285,29 +345,37 @@ std::vector<uint8_t> EncodeGif(int width, int height, const std::vector<uint8_t>
     return out;
 }
 
-std::vector<uint8_t> EncodeJpeg2000(const Picture& picture, bool jp2) {
+namespace {
+
+// Three 8-bit components over the picture's area; the second and third hold every stepX-th
+// column and stepY-th row.
+opj_image_t* CreateJpeg2000Image(const Picture& picture, OPJ_COLOR_SPACE colourSpace, int stepX,
+                                 int stepY) {
     opj_image_cmptparm_t parameters[3] = {};
-    for (auto& component : parameters) {
-        component.dx = 1;
-        component.dy = 1;
-        component.w = static_cast<OPJ_UINT32>(picture.mWidth);
-        component.h = static_cast<OPJ_UINT32>(picture.mHeight);
-        component.prec = 8;
+    for (int c = 0; c < 3; ++c) {
+        const int dx = c == 0 ? 1 : stepX;
+        const int dy = c == 0 ? 1 : stepY;
+        parameters[c].dx = static_cast<OPJ_UINT32>(dx);
+        parameters[c].dy = static_cast<OPJ_UINT32>(dy);
+        parameters[c].w = static_cast<OPJ_UINT32>((picture.mWidth + dx - 1) / dx);
+        parameters[c].h = static_cast<OPJ_UINT32>((picture.mHeight + dy - 1) / dy);
+        parameters[c].prec = 8;
     }
-    opj_image_t* image = opj_image_create(3, parameters, OPJ_CLRSPC_SRGB);
+    opj_image_t* image = opj_image_create(3, parameters, colourSpace);
     image->x1 = static_cast<OPJ_UINT32>(picture.mWidth);
     image->y1 = static_cast<OPJ_UINT32>(picture.mHeight);
-    for (size_t i = 0; i < picture.mPixels.size(); ++i) {
-        image->comps[0].data[i] = Red(picture.mPixels[i]);
-        image->comps[1].data[i] = Green(picture.mPixels[i]);
-        image->comps[2].data[i] = Blue(picture.mPixels[i]);
-    }
+    return image;
+}
+
+// Encodes losslessly, with the colour transform of the codestream when the components allow it.
+std::vector<uint8_t> WriteJpeg2000(opj_image_t* image, bool jp2, bool colourTransform) {
     opj_cparameters_t settings;
     opj_set_default_encoder_parameters(&settings);
     settings.numresolution = 2;
     settings.tcp_numlayers = 1;
     settings.tcp_rates[0] = 0;
     settings.cp_disto_alloc = 1;
+    settings.tcp_mct = colourTransform ? 1 : 0;
     opj_codec_t* codec = opj_create_compress(jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K);
     opj_setup_encoder(codec, &settings, image);
     MemoryStream memory;
@@ -322,6 +390,44 @@ std::vector<uint8_t> EncodeJpeg2000(const Picture& picture, bool jp2) {
     opj_destroy_codec(codec);
     opj_image_destroy(image);
     return encoded ? memory.mBytes : std::vector<uint8_t>();
+}
+
+// A colour difference as a chroma sample centred on 128.
+int Chroma(double difference, double scale) {
+    return std::clamp(static_cast<int>(std::lround(difference / scale + 128)), 0, 255);
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodeJpeg2000(const Picture& picture, bool jp2) {
+    opj_image_t* image = CreateJpeg2000Image(picture, OPJ_CLRSPC_SRGB, 1, 1);
+    for (size_t i = 0; i < picture.mPixels.size(); ++i) {
+        image->comps[0].data[i] = Red(picture.mPixels[i]);
+        image->comps[1].data[i] = Green(picture.mPixels[i]);
+        image->comps[2].data[i] = Blue(picture.mPixels[i]);
+    }
+    return WriteJpeg2000(image, jp2, true);
+}
+
+std::vector<uint8_t> EncodeJpeg2000Ycc(const Picture& picture, bool jp2, int stepX, int stepY) {
+    opj_image_t* image = CreateJpeg2000Image(picture, OPJ_CLRSPC_SYCC, stepX, stepY);
+    for (int y = 0; y < picture.mHeight; ++y) {
+        for (int x = 0; x < picture.mWidth; ++x) {
+            const uint32_t p = picture.mPixels[static_cast<size_t>(y) * picture.mWidth + x];
+            const double r = Red(p);
+            const double g = Green(p);
+            const double b = Blue(p);
+            const double luma = 0.299 * r + 0.587 * g + 0.114 * b;
+            image->comps[0].data[y * picture.mWidth + x] = static_cast<int>(std::lround(luma));
+            if (x % stepX != 0 || y % stepY != 0) {
+                continue;
+            }
+            const size_t chroma = static_cast<size_t>(y / stepY) * image->comps[1].w + x / stepX;
+            image->comps[1].data[chroma] = Chroma(b - luma, 1.772);
+            image->comps[2].data[chroma] = Chroma(r - luma, 1.402);
+        }
+    }
+    return WriteJpeg2000(image, jp2, false);
 }
 
 }  // namespace Zest::Fixtures

@@ -39,15 +39,23 @@ struct GifOptions {
     bool mInterlaced = false;
     bool mLocalTable = false;
     int mTransparentIndex = -1;
+    // LZW-compressed in full (strings of pixels, growing code widths, a code naming the entry
+    // still being made) rather than as literal codes with a clear code before the table would
+    // grow. A full table is cleared, or with mDeferredClear kept and used on.
+    bool mCompressed = false;
+    bool mDeferredClear = false;
 };
 // A GIF of the given palette indices, stored in file order (for an interlaced image, rows in
-// the order of the passes). Coded without compression: literal codes with a clear code before
-// the table would grow.
+// the order of the passes).
 std::vector<uint8_t> EncodeGif(int width, int height, const std::vector<uint8_t>& indices,
                                const std::vector<uint32_t>& palette,
                                const GifOptions& options = {});
 
 // A lossless JPEG 2000 codestream (jp2 false) or JP2 file of the picture's colours.
 std::vector<uint8_t> EncodeJpeg2000(const Picture& picture, bool jp2);
+// The picture as full-range YCbCr (marked sYCC in a JP2 file; a codestream has no mark), the two
+// chroma components holding every stepX-th column and stepY-th row: the top-left pixel of each
+// block.
+std::vector<uint8_t> EncodeJpeg2000Ycc(const Picture& picture, bool jp2, int stepX, int stepY);
 
 }  // namespace Zest::Fixtures

@@ -1,6 +1,9 @@
 #include "framework/graphics/ImageLib.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <atomic>
 
 #include "framework/files/PakWriter.h"
 #include "framework/files/TestFolder.h"
@@ -37,6 +40,46 @@ void ExpectNear(const ImageLib::Image& image, const Picture& expected, int toler
             ASSERT_NEAR(got, want, tolerance) << "pixel " << i << " shift " << shift;
         }
     }
+}
+
+// Whether the sanitizer's allocation hooks are there to watch the heap.
+#if defined(__SANITIZE_ADDRESS__)
+#define ZEST_ALLOCATION_HOOKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZEST_ALLOCATION_HOOKS 1
+#endif
+#endif
+
+#ifdef ZEST_ALLOCATION_HOOKS
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
+                                                         void (*)(const volatile void*));
+
+std::atomic<size_t> gLargestAllocation{0};
+
+void NoteAllocation(const volatile void*, size_t size) {
+    size_t largest = gLargestAllocation.load();
+    while (size > largest && !gLargestAllocation.compare_exchange_weak(largest, size)) {
+    }
+}
+void NoteFree(const volatile void*) {}
+#endif
+
+// The largest single heap block asked for while run runs; false when it cannot be watched.
+template <typename Run>
+bool LargestAllocationDuring(Run run, size_t& largest) {
+#ifdef ZEST_ALLOCATION_HOOKS
+    static const bool installed =
+        __sanitizer_install_malloc_and_free_hooks(NoteAllocation, NoteFree) != 0;
+    gLargestAllocation = 0;
+    run();
+    largest = gLargestAllocation;
+    return installed;
+#else
+    (void)run;
+    (void)largest;
+    return false;
+#endif
 }
 
 Picture Opaque(Picture picture) {
@@ -133,6 +176,9 @@ TEST_F(ImageLoadTest, TgaAcceptsOnlyTopLeft32BitPictures) {
     mFolder.Write("id.tga", Fixtures::MakeTga(picture, 32, 0x28, 5));
     mFolder.Write("24.tga", Fixtures::MakeTga(picture, 24, 0x20));
     mFolder.Write("bottom.tga", Fixtures::MakeTga(picture, 32, 0x08));
+    std::vector<uint8_t> compressed = Fixtures::MakeTga(picture);
+    compressed[2] = 10;  // run-length compressed true colour
+    mFolder.Write("rle.tga", compressed);
     std::vector<uint8_t> truncated = Fixtures::MakeTga(picture);
     truncated.pop_back();
     mFolder.Write("truncated.tga", truncated);
@@ -145,8 +191,8 @@ TEST_F(ImageLoadTest, TgaAcceptsOnlyTopLeft32BitPictures) {
         ASSERT_NE(image, nullptr) << name;
         EXPECT_EQ(PixelsOf(*image), picture.mPixels) << name;
     }
-    for (const char* name :
-         {"24.tga", "bottom.tga", "truncated.tga", "header.tga", "empty.tga", "huge.tga"}) {
+    for (const char* name : {"24.tga", "bottom.tga", "rle.tga", "truncated.tga", "header.tga",
+                             "empty.tga", "huge.tga"}) {
         EXPECT_EQ(ImageLib::GetTGAImage(name), nullptr) << name;
     }
 }
@@ -201,6 +247,59 @@ TEST_F(ImageLoadTest, BrokenPngYieldsNothing) {
     mFolder.Write("text.png", "not a png at all");
     for (const char* name : {"cut.png", "crc.png", "text.png", "missing.png"}) {
         EXPECT_EQ(ImageLib::GetPNGImage(name), nullptr) << name;
+    }
+}
+
+void PutBigEndian(std::vector<uint8_t>& out, uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        out.push_back(static_cast<uint8_t>(value >> shift));
+    }
+}
+
+// A chunk of the given type and data whose length field says claimedLength.
+std::vector<uint8_t> PngChunk(const char* type, const std::vector<uint8_t>& data,
+                              uint32_t claimedLength) {
+    std::vector<uint8_t> chunk;
+    PutBigEndian(chunk, claimedLength);
+    chunk.insert(chunk.end(), type, type + 4);
+    chunk.insert(chunk.end(), data.begin(), data.end());
+    PutBigEndian(chunk, static_cast<uint32_t>(crc32(0, chunk.data() + 4, 4 + data.size())));
+    return chunk;
+}
+
+constexpr size_t kPngSignatureAndHeader = 8 + 25;
+
+TEST_F(ImageLoadTest, PngSkipsTheChunksItDoesNotUse) {
+    const Picture picture = Fixtures::Gradient(5, 4);
+    std::vector<uint8_t> png = Fixtures::EncodePng(picture);
+    const std::vector<uint8_t> junk = {'k', 'e', 'y', 0, 0xFF, 0x00, 0x7F};
+    for (const char* type : {"tEXt", "zTXt", "iTXt", "pCAL", "sCAL", "sPLT", "iCCP", "abCD"}) {
+        const std::vector<uint8_t> chunk = PngChunk(type, junk, static_cast<uint32_t>(junk.size()));
+        png.insert(png.begin() + kPngSignatureAndHeader, chunk.begin(), chunk.end());
+    }
+    mFolder.Write("chunks.png", png);
+    auto image = ImageLib::GetPNGImage("chunks.png");
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(PixelsOf(*image), picture.mPixels);
+}
+
+TEST_F(ImageLoadTest, PngChunkClaimingAGibibyteFailsWithoutTheMemory) {
+    const std::vector<uint8_t> png = Fixtures::EncodePng(Fixtures::Gradient(1, 1));
+    const std::vector<uint8_t> header(png.begin(), png.begin() + kPngSignatureAndHeader);
+    for (const char* type : {"tEXt", "zTXt", "iTXt", "pCAL", "sCAL", "sPLT", "iCCP", "abCD"}) {
+        std::vector<uint8_t> bytes = header;
+        const std::vector<uint8_t> chunk =
+            PngChunk(type, std::vector<uint8_t>(12, 'a'), 0x3FFFFFF0);
+        bytes.insert(bytes.end(), chunk.begin(), chunk.end());
+        ASSERT_EQ(bytes.size(), 57u);
+        mFolder.Write("huge.png", bytes);
+        std::unique_ptr<ImageLib::Image> image;
+        size_t largest = 0;
+        if (!LargestAllocationDuring([&] { image = ImageLib::GetPNGImage("huge.png"); }, largest)) {
+            GTEST_SKIP() << "needs the address sanitizer's allocation hooks";
+        }
+        EXPECT_EQ(image, nullptr) << type;
+        EXPECT_LT(largest, size_t{1} << 20) << type;
     }
 }
 
@@ -309,6 +408,88 @@ TEST_F(ImageLoadTest, GifPixelsAreBoundedByTheImage) {
     }
 }
 
+// Runs of one index (strings of one index, and codes naming the entry still being made) between
+// stretches of varied indices below colours.
+std::vector<uint8_t> RunsAndNoise(size_t count, int colours) {
+    std::vector<uint8_t> indices;
+    uint32_t state = 12345;
+    auto next = [&state] {
+        state = state * 1103515245u + 12345u;
+        return state >> 16;
+    };
+    while (indices.size() < count) {
+        const size_t run = next() % 4 == 0 ? 3 + next() % 20 : 1;
+        indices.insert(indices.end(), run, static_cast<uint8_t>(next() % colours));
+    }
+    indices.resize(count);
+    return indices;
+}
+
+std::vector<uint32_t> Palette256() {
+    std::vector<uint32_t> palette;
+    for (uint32_t i = 0; i < 256; ++i) {
+        palette.push_back(0xFF000000 | i << 16 | (255 - i) << 8 | (i * 7 & 0xFF));
+    }
+    return palette;
+}
+
+// The rows of an image in the order they are stored.
+std::vector<int> StoredRowOrder(int height, bool interlaced) {
+    std::vector<int> rows;
+    if (!interlaced) {
+        for (int row = 0; row < height; ++row) {
+            rows.push_back(row);
+        }
+        return rows;
+    }
+    for (auto [start, step] :
+         {std::pair{0, 8}, std::pair{4, 8}, std::pair{2, 4}, std::pair{1, 2}}) {
+        for (int row = start; row < height; row += step) {
+            rows.push_back(row);
+        }
+    }
+    return rows;
+}
+
+TEST_F(ImageLoadTest, LzwCompressedGifDecodesToItsPixels) {
+    struct Case {
+        const char* mName;
+        int mWidth;
+        int mHeight;
+        int mCodeSize;
+        bool mInterlaced;
+        bool mDeferredClear;
+    };
+    // The large cases fill the 4096-entry table several times over.
+    const Case cases[] = {
+        {"code size 4", 40, 30, 4, false, false},
+        {"code size 1", 33, 20, 1, false, false},
+        {"code size 2", 9, 7, 2, false, false},
+        {"interlaced", 17, 23, 3, true, false},
+        {"full table cleared", 120, 100, 8, false, false},
+        {"full table kept", 120, 100, 8, false, true},
+    };
+    const std::vector<uint32_t> palette = Palette256();
+    for (const Case& c : cases) {
+        const size_t count = static_cast<size_t>(c.mWidth) * c.mHeight;
+        const std::vector<uint8_t> indices = RunsAndNoise(count, 1 << c.mCodeSize);
+        Fixtures::GifOptions options;
+        options.mMinimumCodeSize = c.mCodeSize;
+        options.mInterlaced = c.mInterlaced;
+        options.mCompressed = true;
+        options.mDeferredClear = c.mDeferredClear;
+        mFolder.Write("z.gif", Fixtures::EncodeGif(c.mWidth, c.mHeight, indices, palette, options));
+        auto image = ImageLib::GetGIFImage("z.gif");
+        ASSERT_NE(image, nullptr) << c.mName;
+        ASSERT_EQ(image->PixelCount(), count) << c.mName;
+        const std::vector<int> rows = StoredRowOrder(c.mHeight, c.mInterlaced);
+        for (size_t i = 0; i < count; ++i) {
+            const size_t at = static_cast<size_t>(rows[i / c.mWidth]) * c.mWidth + i % c.mWidth;
+            ASSERT_EQ(image->mBits[at], palette[indices[i]]) << c.mName << " pixel " << at;
+        }
+    }
+}
+
 TEST_F(ImageLoadTest, BrokenGifYieldsNothing) {
     const std::vector<uint8_t> good = Fixtures::EncodeGif(2, 2, {0, 1, 1, 0}, Palette16());
     // Offset of the minimum code size: header, screen, global table, comment, descriptor.
@@ -319,7 +500,7 @@ TEST_F(ImageLoadTest, BrokenGifYieldsNothing) {
         std::vector<uint8_t> mBytes;
     };
     std::vector<Case> cases;
-    for (uint8_t size : {0, 1, 9, 12, 255}) {
+    for (uint8_t size : {0, 9, 12, 255}) {
         std::vector<uint8_t> bad = good;
         bad[codeSizeAt] = size;
         cases.push_back({"code size", bad});
@@ -336,6 +517,48 @@ TEST_F(ImageLoadTest, BrokenGifYieldsNothing) {
     for (const Case& c : cases) {
         mFolder.Write("bad.gif", c.mBytes);
         EXPECT_EQ(ImageLib::GetGIFImage("bad.gif"), nullptr) << c.mName;
+    }
+}
+
+// Colours constant over 2x2 blocks, so that chroma kept for every second column and row loses
+// nothing; saturated ones among them push the conversion to its limits.
+Picture ColourBlocks(int width, int height) {
+    constexpr uint32_t kColours[] = {kRed,       kGreen,     kBlue,      kWhite,     0xFF000000,
+                                     0xFF336699, 0xFFC08040, 0xFFFFFF00, 0xFF00FFFF, 0xFF808080};
+    Picture picture{width, height, {}};
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            picture.mPixels.push_back(kColours[(x / 2 + y / 2 * 3) % std::size(kColours)]);
+        }
+    }
+    return picture;
+}
+
+TEST_F(ImageLoadTest, Jpeg2000InYccAndWithSubsampledChromaComesOutInRgb) {
+    // Odd sizes leave a last column and row that share their chroma with nothing.
+    const Picture picture = ColourBlocks(9, 7);
+    struct Case {
+        const char* mName;
+        bool mJp2;
+        int mStepX;
+        int mStepY;
+    };
+    const Case cases[] = {
+        {"sYCC", true, 1, 1},
+        {"sYCC 4:2:2", true, 2, 1},
+        {"sYCC 4:2:0", true, 2, 2},
+        // A codestream has no colour space; subsampled chroma shows what it holds.
+        {"codestream 4:2:0", false, 2, 2},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> bytes =
+            Fixtures::EncodeJpeg2000Ycc(picture, c.mJp2, c.mStepX, c.mStepY);
+        ASSERT_FALSE(bytes.empty()) << c.mName;
+        mFolder.Write("ycc.j2k", bytes);
+        auto image = ImageLib::GetJPEG2000Image("ycc.j2k");
+        ASSERT_NE(image, nullptr) << c.mName;
+        SCOPED_TRACE(c.mName);
+        ExpectNear(*image, picture, 2);
     }
 }
 
