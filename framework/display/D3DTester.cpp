@@ -363,13 +363,16 @@ bool D3DTester::CheckVideoMemory() {
     return true;
 }
 
-// A driver named without a folder lives in the system folder.
+// A driver named without a folder lives in the system folder. Only a file that can be opened
+// for reading has a date; a folder is no driver.
 void D3DTester::ReadDriverYear() {
     const bool hasFolder = mDriver.find_first_of("/\\") != std::string::npos;
     const std::string path = hasFolder ? mDriver : Plat::SystemFolder() + "/" + mDriver;
-    std::ifstream file(path, std::ios::binary);
     struct stat info {};
-    if (!file || ::stat(path.c_str(), &info) != 0) {
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return;
+    }
+    if (!std::ifstream(path, std::ios::binary)) {
         return;
     }
     std::tm written{};
