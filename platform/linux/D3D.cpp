@@ -64,27 +64,73 @@ std::uint32_t Insert(std::uint32_t value8, Channel channel) {
     return narrowed << channel.shift;
 }
 
-// A format's channels, and conversions between its pixels and ARGB.
+// A format's channels, and conversions between its pixels and ARGB. The formats met every
+// frame take a short way; the results are the same as the general one's.
 struct Layout {
+    enum class Kind { Argb8888, Xrgb8888, Rgb565, Other };
     Channel a, r, g, b;
     int bytes = 4;
+    Kind kind = Kind::Other;
 
     explicit Layout(const DDPixelFormat& format)
         : a(ChannelOf(format.alphaMask)),
           r(ChannelOf(format.redMask)),
           g(ChannelOf(format.greenMask)),
           b(ChannelOf(format.blueMask)),
-          bytes(int(format.bitCount + 7) / 8) {}
+          bytes(int(format.bitCount + 7) / 8) {
+        if (format == kDDFormatA8R8G8B8) {
+            kind = Kind::Argb8888;
+        } else if (format == kDDFormat888) {
+            kind = Kind::Xrgb8888;
+        } else if (format == kDDFormat565) {
+            kind = Kind::Rgb565;
+        }
+    }
 
     std::uint32_t ToArgb(std::uint32_t pixel) const {
+        switch (kind) {
+            case Kind::Argb8888:
+                return pixel;
+            case Kind::Xrgb8888:
+                return pixel | 0xFF000000u;
+            case Kind::Rgb565: {
+                const std::uint32_t red = pixel >> 11 & 0x1F;
+                const std::uint32_t green = pixel >> 5 & 0x3F;
+                const std::uint32_t blue = pixel & 0x1F;
+                return 0xFF000000u | (red << 3 | red >> 2) << 16 | (green << 2 | green >> 4) << 8 |
+                       (blue << 3 | blue >> 2);
+            }
+            case Kind::Other:
+                break;
+        }
         return Extract(pixel, a) << 24 | Extract(pixel, r) << 16 | Extract(pixel, g) << 8 |
                Extract(pixel, b);
     }
     std::uint32_t FromArgb(std::uint32_t argb) const {
+        switch (kind) {
+            case Kind::Argb8888:
+                return argb;
+            case Kind::Xrgb8888:
+                return argb & 0x00FFFFFFu;
+            case Kind::Rgb565:
+                return (argb >> 8 & 0xF800) | (argb >> 5 & 0x07E0) | (argb >> 3 & 0x001F);
+            case Kind::Other:
+                break;
+        }
         return Insert(argb >> 24, a) | Insert(argb >> 16 & 0xFF, r) | Insert(argb >> 8 & 0xFF, g) |
                Insert(argb & 0xFF, b);
     }
     std::uint32_t Read(const std::uint8_t* at) const {
+        if (bytes == 4) {
+            std::uint32_t value;
+            std::memcpy(&value, at, 4);
+            return value;
+        }
+        if (bytes == 2) {
+            std::uint16_t value;
+            std::memcpy(&value, at, 2);
+            return value;
+        }
         std::uint32_t value = 0;
         for (int i = bytes - 1; i >= 0; --i) {
             value = value << 8 | at[i];
@@ -92,6 +138,15 @@ struct Layout {
         return value;
     }
     void Write(std::uint8_t* at, std::uint32_t value) const {
+        if (bytes == 4) {
+            std::memcpy(at, &value, 4);
+            return;
+        }
+        if (bytes == 2) {
+            const auto narrow = std::uint16_t(value);
+            std::memcpy(at, &narrow, 2);
+            return;
+        }
         for (int i = 0; i < bytes; ++i) {
             at[i] = std::uint8_t(value >> (8 * i));
         }
@@ -110,17 +165,16 @@ std::uint32_t Byte(std::uint32_t argb, int shift) {
     return argb >> shift & 0xFF;
 }
 
-// x * y / 255, rounded: 255 leaves the other factor as it is.
+// x * y / 255, rounded to nearest (the same as (x * y + 127) / 255): 255 leaves the other
+// factor as it is.
 std::uint32_t MulByte(std::uint32_t x, std::uint32_t y) {
-    return (x * y + 127) / 255;
+    const std::uint32_t t = x * y + 128;
+    return (t + (t >> 8)) >> 8;
 }
 
 std::uint32_t Modulate(std::uint32_t x, std::uint32_t y) {
-    std::uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        out |= MulByte(Byte(x, shift), Byte(y, shift)) << shift;
-    }
-    return out;
+    return MulByte(Byte(x, 24), Byte(y, 24)) << 24 | MulByte(Byte(x, 16), Byte(y, 16)) << 16 |
+           MulByte(Byte(x, 8), Byte(y, 8)) << 8 | MulByte(Byte(x, 0), Byte(y, 0));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -202,17 +256,21 @@ struct Sampler {
         }
     }
 
+    std::uint32_t Fetch(int x, int y) const {
+        const std::uint8_t* at = pixels + std::size_t(y) * pitch + std::size_t(x) * layout.bytes;
+        if (palettized) {
+            return palette[*at];
+        }
+        return layout.ToArgb(layout.Read(at));
+    }
+
     std::uint32_t Texel(long long tx, long long ty) const {
         const int x = Address(tx, width, addressU);
         const int y = Address(ty, height, addressV);
         if (x < 0 || y < 0) {
             return border;
         }
-        const std::uint8_t* at = pixels + std::size_t(y) * pitch + std::size_t(x) * layout.bytes;
-        if (palettized) {
-            return palette[*at];
-        }
-        return layout.ToArgb(layout.Read(at));
+        return Fetch(x, y);
     }
 
     // Coordinates far outside any texture are pinned so that the texel arithmetic stays in
@@ -223,6 +281,13 @@ struct Sampler {
     }
 
     std::uint32_t Sample(double u, double v) const {
+        if (!linear) {
+            const double inU = u * width;
+            const double inV = v * height;
+            if (inU >= 0 && inU < width && inV >= 0 && inV < height) {
+                return Fetch(int(inU), int(inV));
+            }
+        }
         const double su = Pin(u * width);
         const double sv = Pin(v * height);
         if (!linear) {
@@ -414,7 +479,11 @@ std::uint32_t Operate(std::uint32_t op, std::uint32_t arg1, std::uint32_t arg2) 
         case kD3DTopSelectArg2:
             return arg2;
         case kD3DTopModulate:
-            return Modulate(arg1, arg2);
+            // White is the common vertex colour: multiplying by it changes nothing.
+            if (arg2 == 0xFFFFFFFFu) {
+                return arg1;
+            }
+            return arg1 == 0xFFFFFFFFu ? arg2 : Modulate(arg1, arg2);
         default:
             return arg1;
     }
@@ -461,6 +530,22 @@ public:
     bool minLinear[kD3DStageCount] = {};
     bool magLinear[kD3DStageCount] = {};
 
+    // Picks the blending formula once per draw.
+    void Prepare() {
+        mBlendKind = BlendKind::Replace;
+        if (!blend) {
+            return;
+        }
+        mBlendKind = BlendKind::Other;
+        if (srcBlend == kD3DBlendSrcAlpha && destBlend == kD3DBlendInvSrcAlpha) {
+            mBlendKind = BlendKind::Alpha;
+        } else if (srcBlend == kD3DBlendSrcAlpha && destBlend == kD3DBlendOne) {
+            mBlendKind = BlendKind::AlphaAdd;
+        } else if (srcBlend == kD3DBlendOne && destBlend == kD3DBlendOne) {
+            mBlendKind = BlendKind::Add;
+        }
+    }
+
     void Fill(const DDRect& rect, std::uint32_t argb) {
         const std::uint32_t value = mLayout.FromArgb(argb);
         for (int y = rect.top; y < rect.bottom; ++y) {
@@ -487,6 +572,7 @@ public:
             return;
         }
         SetFilters(planes);
+        SetAttributes(v0.diffuse == v1.diffuse && v1.diffuse == v2.diffuse, v0.diffuse);
 
         // Clip to the target area widened by one pixel: every pixel centre that can be covered
         // stays inside, and the snapped coordinates stay small.
@@ -524,6 +610,7 @@ public:
         Planes planes;
         planes.SetLine(a, b);
         SetFilters(planes);
+        SetAttributes(a.diffuse == b.diffuse, a.diffuse);
         const bool xMajor = std::fabs(dx) >= std::fabs(dy);
         const double from = xMajor ? a.x : a.y;
         const double to = xMajor ? b.x : b.y;
@@ -628,24 +715,48 @@ private:
         }
     }
 
+    // Only the attributes that the pixels use are interpolated: the colour unless it is the
+    // same at every vertex, and the coordinate pairs of the active stages.
+    void SetAttributes(bool flat, std::uint32_t diffuse) {
+        mFlat = flat;
+        mFlatDiffuse = diffuse;
+        mUsedCount = 0;
+        if (!flat) {
+            for (int i = kAlpha; i <= kBlue; ++i) {
+                mUsed[mUsedCount++] = i;
+            }
+        }
+        for (int pair = 0; pair < 2; ++pair) {
+            const bool used = std::any_of(
+                std::begin(stages), std::end(stages),
+                [pair](const StageSetup& stage) { return stage.active && stage.pair == pair; });
+            if (used) {
+                mUsed[mUsedCount++] = kU0 + 2 * pair;
+                mUsed[mUsedCount++] = kV0 + 2 * pair;
+            }
+        }
+    }
+
     void Span(int y, int left, int right, const Planes& planes) {
-        double values[kAttributeCount];
-        for (int i = 0; i < kAttributeCount; ++i) {
+        double values[kAttributeCount] = {};
+        for (int k = 0; k < mUsedCount; ++k) {
+            const int i = mUsed[k];
             values[i] = planes.value[i] + planes.dx[i] * (left - planes.originX) +
                         planes.dy[i] * (y - planes.originY);
         }
         for (int x = left; x <= right; ++x) {
             Plot(x, y, values);
-            for (int i = 0; i < kAttributeCount; ++i) {
-                values[i] += planes.dx[i];
+            for (int k = 0; k < mUsedCount; ++k) {
+                values[mUsed[k]] += planes.dx[mUsed[k]];
             }
         }
     }
 
     std::uint32_t Shade(const double* values) const {
-        const std::uint32_t diffuse = ColourByte(values[kAlpha]) << 24 |
-                                      ColourByte(values[kRed]) << 16 |
-                                      ColourByte(values[kGreen]) << 8 | ColourByte(values[kBlue]);
+        const std::uint32_t diffuse =
+            mFlat ? mFlatDiffuse
+                  : ColourByte(values[kAlpha]) << 24 | ColourByte(values[kRed]) << 16 |
+                        ColourByte(values[kGreen]) << 8 | ColourByte(values[kBlue]);
         std::uint32_t current = diffuse;
         for (const StageSetup& stage : stages) {
             if (!stage.active) {
@@ -668,21 +779,58 @@ private:
     }
 
     void Plot(int x, int y, const double* values) {
-        std::uint32_t src = Shade(values);
+        const std::uint32_t src = Shade(values);
         std::uint8_t* at = Row(y) + std::size_t(x) * mLayout.bytes;
-        if (blend) {
-            const std::uint32_t dst = mLayout.ToArgb(mLayout.Read(at));
-            std::uint32_t out = 0;
-            for (int shift = 0; shift < 32; shift += 8) {
-                const std::uint32_t sum = Byte(src, shift) * Factor(srcBlend, src, dst, shift) +
-                                          Byte(dst, shift) * Factor(destBlend, src, dst, shift);
-                out |= std::min<std::uint32_t>(255, (sum + 127) / 255) << shift;
-            }
-            src = out;
+        // With source-alpha blending a transparent pixel leaves the target as it is.
+        const std::uint32_t alpha = src >> 24;
+        if (alpha == 0 && (mBlendKind == BlendKind::Alpha || mBlendKind == BlendKind::AlphaAdd)) {
+            return;
         }
-        mLayout.Write(at, mLayout.FromArgb(src));
+        if (mBlendKind == BlendKind::Replace || (alpha == 255 && mBlendKind == BlendKind::Alpha)) {
+            mLayout.Write(at, mLayout.FromArgb(src));
+            return;
+        }
+        const std::uint32_t dst = mLayout.ToArgb(mLayout.Read(at));
+        mLayout.Write(at, mLayout.FromArgb(Blend(src, dst)));
     }
 
+    // src x source factor + dst x destination factor, channel by channel, at most 255; the
+    // common factor pairs are the same formula written out.
+    std::uint32_t Blend(std::uint32_t src, std::uint32_t dst) const {
+        std::uint32_t out = 0;
+        const std::uint32_t alpha = src >> 24;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const std::uint32_t s = Byte(src, shift);
+            const std::uint32_t d = Byte(dst, shift);
+            std::uint32_t value = 0;
+            switch (mBlendKind) {
+                case BlendKind::Alpha:
+                    value = (s * alpha + d * (255 - alpha) + 127) / 255;
+                    break;
+                case BlendKind::AlphaAdd:
+                    value = std::min<std::uint32_t>(255, d + MulByte(s, alpha));
+                    break;
+                case BlendKind::Add:
+                    value = std::min<std::uint32_t>(255, s + d);
+                    break;
+                default:
+                    value = std::min<std::uint32_t>(255,
+                                                    (s * Factor(srcBlend, src, dst, shift) +
+                                                     d * Factor(destBlend, src, dst, shift) + 127) /
+                                                        255);
+                    break;
+            }
+            out |= value << shift;
+        }
+        return out;
+    }
+
+    enum class BlendKind { Replace, Alpha, AlphaAdd, Add, Other };
+    BlendKind mBlendKind = BlendKind::Replace;
+    bool mFlat = false;
+    std::uint32_t mFlatDiffuse = 0;
+    int mUsed[kAttributeCount] = {};
+    int mUsedCount = 0;
     std::uint8_t* mPixels;
     int mPitch;
     Layout mLayout;
@@ -1034,6 +1182,7 @@ DDResult D3DDevice::DrawPrimitive(D3DPrimitive primitive, std::uint32_t vertexFo
     renderer.srcBlend = mRenderStates[int(D3DRenderState::SrcBlend)];
     renderer.destBlend = mRenderStates[int(D3DRenderState::DestBlend)];
     renderer.cull = mRenderStates[int(D3DRenderState::CullMode)];
+    renderer.Prepare();
     // The chain of stages ends at the first one that is off or has no texture.
     for (int index = 0; index < kD3DStageCount; ++index) {
         const Stage& stage = mStages[index];
