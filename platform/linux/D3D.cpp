@@ -456,8 +456,51 @@ struct StageSetup {
     std::uint32_t alphaArg1 = kD3DTaTexture;
     std::uint32_t alphaArg2 = kD3DTaCurrent;
     int pair = 0;
+    bool minLinear = false;
+    bool magLinear = false;
     Sampler sampler;
 };
+
+// A stage's setup from its states and its texture's pixels (`pairs`: the coordinate pairs the
+// vertices hold).
+void SetUpStage(StageSetup& setup, const std::uint32_t* states, int pairs, const DDSurface& texture,
+                const std::uint8_t* pixels, int pitch, const DDPalette* palette) {
+    auto state = [states](D3DStageState which) { return states[int(which)]; };
+    setup.active = true;
+    setup.colorOp = state(D3DStageState::ColorOp);
+    setup.colorArg1 = state(D3DStageState::ColorArg1);
+    setup.colorArg2 = state(D3DStageState::ColorArg2);
+    setup.alphaOp = state(D3DStageState::AlphaOp);
+    setup.alphaArg1 = state(D3DStageState::AlphaArg1);
+    setup.alphaArg2 = state(D3DStageState::AlphaArg2);
+    const std::uint32_t index = state(D3DStageState::TexCoordIndex);
+    setup.pair = index < 2 && int(index) < pairs ? int(index) : 0;
+    setup.minLinear = state(D3DStageState::MinFilter) == kD3DFilterLinear;
+    setup.magLinear = state(D3DStageState::MagFilter) == kD3DFilterLinear;
+    Sampler& sampler = setup.sampler;
+    sampler.pixels = pixels;
+    sampler.pitch = pitch;
+    sampler.width = texture.Width();
+    sampler.height = texture.Height();
+    sampler.addressU = state(D3DStageState::AddressU);
+    sampler.addressV = state(D3DStageState::AddressV);
+    sampler.border = state(D3DStageState::BorderColor);
+    sampler.layout = Layout(texture.Format());
+    sampler.palettized = texture.Format().paletteIndexed;
+    if (!sampler.palettized) {
+        return;
+    }
+    // Without a palette every index is opaque black; a plain palette's colours are opaque.
+    sampler.palette.fill(0xFF000000u);
+    if (palette) {
+        palette->GetEntries(sampler.palette.data());
+        if (!palette->HasAlpha()) {
+            for (std::uint32_t& entry : sampler.palette) {
+                entry |= 0xFF000000u;
+            }
+        }
+    }
+}
 
 std::uint32_t Argument(std::uint32_t arg, std::uint32_t texel, std::uint32_t diffuse,
                        std::uint32_t current) {
@@ -527,9 +570,6 @@ public:
     std::uint32_t srcBlend = kD3DBlendOne;
     std::uint32_t destBlend = kD3DBlendZero;
     std::uint32_t cull = kD3DCullCounterClockwise;
-    bool minLinear[kD3DStageCount] = {};
-    bool magLinear[kD3DStageCount] = {};
-
     // Picks the blending formula once per draw.
     void Prepare() {
         mBlendKind = BlendKind::Replace;
@@ -609,7 +649,7 @@ public:
         }
         Planes planes;
         planes.SetLine(a, b);
-        SetFilters(planes);
+        SetFilters(planes, 1.0 / std::max(std::fabs(dx), std::fabs(dy)));
         SetAttributes(a.diffuse == b.diffuse, a.diffuse);
         const bool xMajor = std::fabs(dx) >= std::fabs(dy);
         const double from = xMajor ? a.x : a.y;
@@ -655,8 +695,9 @@ public:
 private:
     std::uint8_t* Row(int y) { return mPixels + std::size_t(y) * mPitch; }
 
-    // Minification or magnification, by how many texels one pixel step crosses.
-    void SetFilters(const Planes& planes) {
+    // Minification or magnification, by how many texels one pixel step crosses; `perPixel`
+    // scales the planes' steps to one pixel.
+    void SetFilters(const Planes& planes, double perPixel = 1.0) {
         for (StageSetup& stage : stages) {
             if (!stage.active) {
                 continue;
@@ -666,9 +707,8 @@ private:
             const double h = stage.sampler.height;
             const double across = std::hypot(planes.dx[u] * w, planes.dx[u + 1] * h);
             const double down = std::hypot(planes.dy[u] * w, planes.dy[u + 1] * h);
-            const std::size_t index = std::size_t(&stage - stages);
-            stage.sampler.linear =
-                std::max(across, down) > 1.0 ? minLinear[index] : magLinear[index];
+            const bool minified = std::max(across, down) * perPixel > 1.0;
+            stage.sampler.linear = minified ? stage.minLinear : stage.magLinear;
         }
     }
 
@@ -1186,48 +1226,12 @@ DDResult D3DDevice::DrawPrimitive(D3DPrimitive primitive, std::uint32_t vertexFo
     // The chain of stages ends at the first one that is off or has no texture.
     for (int index = 0; index < kD3DStageCount; ++index) {
         const Stage& stage = mStages[index];
-        auto state = [&stage](D3DStageState which) { return stage.states[int(which)]; };
-        if (state(D3DStageState::ColorOp) == kD3DTopDisable || !stage.texture) {
+        if (stage.states[int(D3DStageState::ColorOp)] == kD3DTopDisable || !stage.texture) {
             break;
         }
-        StageSetup& setup = renderer.stages[index];
-        setup.active = true;
-        setup.colorOp = state(D3DStageState::ColorOp);
-        setup.colorArg1 = state(D3DStageState::ColorArg1);
-        setup.colorArg2 = state(D3DStageState::ColorArg2);
-        setup.alphaOp = state(D3DStageState::AlphaOp);
-        setup.alphaArg1 = state(D3DStageState::AlphaArg1);
-        setup.alphaArg2 = state(D3DStageState::AlphaArg2);
-        setup.pair =
-            state(D3DStageState::TexCoordIndex) < 2 ? int(state(D3DStageState::TexCoordIndex)) : 0;
-        if (setup.pair >= int(vertexFormat >> 8 & 0xF)) {
-            setup.pair = 0;
-        }
-        renderer.minLinear[index] = state(D3DStageState::MinFilter) == kD3DFilterLinear;
-        renderer.magLinear[index] = state(D3DStageState::MagFilter) == kD3DFilterLinear;
-        const DDSurface& texture = *stage.texture;
-        Sampler& sampler = setup.sampler;
-        sampler.pixels = texture.mPixels.data();
-        sampler.pitch = texture.mPitch;
-        sampler.width = texture.Width();
-        sampler.height = texture.Height();
-        sampler.addressU = state(D3DStageState::AddressU);
-        sampler.addressV = state(D3DStageState::AddressV);
-        sampler.border = state(D3DStageState::BorderColor);
-        sampler.layout = Layout(texture.Format());
-        sampler.palettized = texture.Format().paletteIndexed;
-        if (sampler.palettized) {
-            if (texture.mPalette) {
-                texture.mPalette->GetEntries(sampler.palette.data());
-                if (!texture.mPalette->HasAlpha()) {
-                    for (std::uint32_t& entry : sampler.palette) {
-                        entry |= 0xFF000000u;
-                    }
-                }
-            } else {
-                sampler.palette.fill(0xFF000000u);
-            }
-        }
+        SetUpStage(renderer.stages[index], stage.states, int(vertexFormat >> 8 & 0xF),
+                   *stage.texture, stage.texture->mPixels.data(), stage.texture->mPitch,
+                   stage.texture->mPalette.get());
     }
 
     auto vertex = [&](int index) {
