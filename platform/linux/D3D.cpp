@@ -837,32 +837,37 @@ private:
     // src x source factor + dst x destination factor, channel by channel, at most 255; the
     // common factor pairs are the same formula written out.
     std::uint32_t Blend(std::uint32_t src, std::uint32_t dst) const {
-        std::uint32_t out = 0;
         const std::uint32_t alpha = src >> 24;
+        switch (mBlendKind) {
+            case BlendKind::Alpha:
+                return EachChannel(src, dst, [alpha](std::uint32_t s, std::uint32_t d) {
+                    return (s * alpha + d * (255 - alpha) + 127) / 255;
+                });
+            case BlendKind::AlphaAdd:
+                return EachChannel(src, dst, [alpha](std::uint32_t s, std::uint32_t d) {
+                    return std::min<std::uint32_t>(255, d + MulByte(s, alpha));
+                });
+            case BlendKind::Add:
+                return EachChannel(src, dst, [](std::uint32_t s, std::uint32_t d) {
+                    return std::min<std::uint32_t>(255, s + d);
+                });
+            default:
+                break;
+        }
+        std::uint32_t out = 0;
         for (int shift = 0; shift < 32; shift += 8) {
-            const std::uint32_t s = Byte(src, shift);
-            const std::uint32_t d = Byte(dst, shift);
-            std::uint32_t value = 0;
-            switch (mBlendKind) {
-                case BlendKind::Alpha:
-                    value = (s * alpha + d * (255 - alpha) + 127) / 255;
-                    break;
-                case BlendKind::AlphaAdd:
-                    value = std::min<std::uint32_t>(255, d + MulByte(s, alpha));
-                    break;
-                case BlendKind::Add:
-                    value = std::min<std::uint32_t>(255, s + d);
-                    break;
-                default:
-                    value = std::min<std::uint32_t>(255,
-                                                    (s * Factor(srcBlend, src, dst, shift) +
-                                                     d * Factor(destBlend, src, dst, shift) + 127) /
-                                                        255);
-                    break;
-            }
-            out |= value << shift;
+            const std::uint32_t sum = Byte(src, shift) * Factor(srcBlend, src, dst, shift) +
+                                      Byte(dst, shift) * Factor(destBlend, src, dst, shift);
+            out |= std::min<std::uint32_t>(255, (sum + 127) / 255) << shift;
         }
         return out;
+    }
+
+    template <typename Formula>
+    static std::uint32_t EachChannel(std::uint32_t src, std::uint32_t dst, Formula formula) {
+        return formula(Byte(src, 24), Byte(dst, 24)) << 24 |
+               formula(Byte(src, 16), Byte(dst, 16)) << 16 |
+               formula(Byte(src, 8), Byte(dst, 8)) << 8 | formula(Byte(src, 0), Byte(dst, 0));
     }
 
     enum class BlendKind { Replace, Alpha, AlphaAdd, Add, Other };
@@ -1038,10 +1043,11 @@ DDResult D3DDevice::SetViewport(const D3DViewport& viewport) {
     if (const DDResult failed = DDInjectedResult("SetViewport")) {
         return failed;
     }
-    const DDRect area{viewport.x, viewport.y, viewport.x + viewport.width,
-                      viewport.y + viewport.height};
-    if (viewport.x < 0 || viewport.y < 0 || viewport.width <= 0 || viewport.height <= 0 ||
-        area.right > mTarget->Width() || area.bottom > mTarget->Height()) {
+    const bool inside = viewport.x >= 0 && viewport.y >= 0 && viewport.width > 0 &&
+                        viewport.height > 0 &&
+                        std::int64_t{viewport.x} + viewport.width <= mTarget->Width() &&
+                        std::int64_t{viewport.y} + viewport.height <= mTarget->Height();
+    if (!inside) {
         return kDDErrInvalidParams;
     }
     mViewport = viewport;

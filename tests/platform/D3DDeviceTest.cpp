@@ -496,6 +496,8 @@ TEST_F(D3DDeviceTest, FailuresAreReported) {
     EXPECT_EQ(mDevice->Clear({}, kD3DClearTarget | kD3DClearZBuffer | kD3DClearStencil, 0, 1, 0),
               kDDOk);
     EXPECT_EQ(mDevice->SetViewport({10, 10, 8, 8, 0, 1}), kDDErrInvalidParams);
+    EXPECT_EQ(mDevice->SetViewport({1, 1, std::numeric_limits<int>::max(), 2, 0, 1}),
+              kDDErrInvalidParams);
     auto plain = Surface(kDDCapsOffscreenPlain, kDDFormat888, 2, 2);
     EXPECT_EQ(mDevice->SetTexture(0, plain), kDDErrInvalidParams);
     EXPECT_EQ(mDevice->SetRenderTarget(plain), kDDErrInvalidParams);
