@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@ inline constexpr DDResult kDDErrInvalidMode = DDCode(120);
 inline constexpr DDResult kDDErrInvalidObject = DDCode(130);
 inline constexpr DDResult kDDErrInvalidPixelFormat = DDCode(145);
 inline constexpr DDResult kDDErrInvalidRect = DDCode(150);
+inline constexpr DDResult kDDErrNo3D = DDCode(170);
 inline constexpr DDResult kDDErrNoColorKey = DDCode(215);
 inline constexpr DDResult kDDErrNoExclusiveMode = DDCode(225);
 inline constexpr DDResult kDDErrOutOfVideoMemory = DDCode(380);
@@ -52,12 +54,15 @@ constexpr bool DDFailed(DDResult result) {
     return result < 0;
 }
 
-// Layout of a pixel: bits per pixel and the channel masks (no alpha channel is used).
+// Layout of a pixel: bits per pixel and the channel masks. Display surfaces have no alpha
+// channel; textures may have one, or be eight-bit indices into a palette (masks all 0).
 struct DDPixelFormat {
     std::uint32_t bitCount = 0;
     std::uint32_t redMask = 0;
     std::uint32_t greenMask = 0;
     std::uint32_t blueMask = 0;
+    std::uint32_t alphaMask = 0;
+    bool paletteIndexed = false;
 
     bool operator==(const DDPixelFormat&) const = default;
 };
@@ -65,6 +70,14 @@ struct DDPixelFormat {
 inline constexpr DDPixelFormat kDDFormat888{32, 0x00FF0000, 0x0000FF00, 0x000000FF};
 inline constexpr DDPixelFormat kDDFormat565{16, 0xF800, 0x07E0, 0x001F};
 inline constexpr DDPixelFormat kDDFormat555{16, 0x7C00, 0x03E0, 0x001F};
+// Three bytes a pixel: off-screen surfaces only (a desktop of this depth has no usable primary).
+inline constexpr DDPixelFormat kDDFormat888Packed{24, 0x00FF0000, 0x0000FF00, 0x000000FF};
+// The texture formats.
+inline constexpr DDPixelFormat kDDFormatA8R8G8B8{32, 0x00FF0000, 0x0000FF00, 0x000000FF,
+                                                 0xFF000000};
+inline constexpr DDPixelFormat kDDFormatA4R4G4B4{16, 0x0F00, 0x00F0, 0x000F, 0xF000};
+inline constexpr DDPixelFormat kDDFormatR5G6B5 = kDDFormat565;
+inline constexpr DDPixelFormat kDDFormatPalette8{8, 0, 0, 0, 0, true};
 
 // Surface capabilities.
 enum DDCaps : std::uint32_t {
@@ -76,6 +89,8 @@ enum DDCaps : std::uint32_t {
     kDDCapsVideoMemory = 1u << 5,
     kDDCaps3DDevice = 1u << 6,
     kDDCapsBackBuffer = 1u << 7,
+    kDDCapsTexture = 1u << 8,         // the 3D device can sample it (D3D.h)
+    kDDCapsTextureManaged = 1u << 9,  // the runtime keeps and restores its pixels
 };
 
 // Which fields of a description the caller has filled in.
@@ -145,15 +160,18 @@ private:
     WindowId mWindow = 0;
 };
 
-// 256 colours 0x00RRGGBB for 8-bit surfaces; kept for callers that attach one.
+// 256 colours 0x00RRGGBB for 8-bit surfaces, or 0xAARRGGBB for a palette with alpha (a texture
+// samples the alpha of such a palette; a plain palette's colours are opaque).
 class DDPalette {
 public:
-    explicit DDPalette(const std::uint32_t* entries);
+    explicit DDPalette(const std::uint32_t* entries, bool withAlpha = false);
     void GetEntries(std::uint32_t* entries) const;
     void SetEntries(const std::uint32_t* entries);
+    bool HasAlpha() const { return mWithAlpha; }
 
 private:
     std::uint32_t mEntries[256] = {};
+    bool mWithAlpha = false;
 };
 
 struct DDVideoMemory;
@@ -197,6 +215,7 @@ public:
 
 private:
     friend class DDraw;
+    friend class D3DDevice;  // renders straight into the pixels
     DDSurface(int width, int height, const DDPixelFormat& format, std::uint32_t caps,
               std::shared_ptr<DDVideoMemory> videoMemory, std::size_t videoBytes);
     int BytesPerPixel() const { return int(mFormat.bitCount + 7) / 8; }
@@ -256,15 +275,20 @@ public:
     // The description needs caps. A primary surface takes the display mode's size and format;
     // with flip and complex caps (exclusive mode only) it gets backBufferCount == 1 attached
     // back buffer. Other surfaces need width and height and take the display's format unless
-    // one is given; only 16- and 32-bit formats can be asked for. New pixels are zero.
+    // one is given; only 16-, 24- and 32-bit formats can be asked for, and with texture caps
+    // the texture formats above. New pixels are zero.
     DDResult CreateSurface(const DDSurfaceDesc& desc, std::shared_ptr<DDSurface>* out);
     DDResult CreateClipper(std::shared_ptr<DDClipper>* out);
-    DDResult CreatePalette(const std::uint32_t* entries, std::shared_ptr<DDPalette>* out);
+    DDResult CreatePalette(const std::uint32_t* entries, std::shared_ptr<DDPalette>* out,
+                           bool withAlpha = false);
 
     DDResult GetMonitorFrequency(int* hertz) const;
     // Bytes of video memory in all and still free (for surfaces with video-memory caps).
     DDResult GetAvailableVidMem(std::uint32_t caps, std::uint32_t* total,
                                 std::uint32_t* free) const;
+    // The same in 64 bits: the 32-bit form saturates at 4 GB - 1.
+    DDResult GetAvailableVidMem(std::uint32_t caps, std::uint64_t* total,
+                                std::uint64_t* free) const;
     DDResult GetDeviceIdentifier(DDDeviceIdentity* identity) const;
     // Brings the desktop's own picture to the front (the dialogs of the system draw there).
     DDResult FlipToGDISurface();
@@ -295,6 +319,20 @@ public:
 void SetDDPresenter(DDPresenter* presenter);
 DDPresenter* GetDDPresenter();
 
+// What the 3D device reports of itself: texture size limits (a maximum width of 0 means the
+// device does not say), the largest width:height ratio (0: no limit), whether palettes with
+// alpha can be sampled, and the texture formats it can sample.
+struct D3DDeviceCaps {
+    int minTextureWidth = 1;
+    int minTextureHeight = 1;
+    int maxTextureWidth = 2048;
+    int maxTextureHeight = 2048;
+    int maxTextureAspectRatio = 0;
+    bool alphaInPalette = true;
+    std::vector<DDPixelFormat> textureFormats{kDDFormatA8R8G8B8, kDDFormatA4R4G4B4, kDDFormatR5G6B5,
+                                              kDDFormatPalette8};
+};
+
 // The machine the display services pretend to run on.
 struct DDConfig {
     DDDisplayMode desktop{1024, 768, kDDFormat888};
@@ -304,8 +342,17 @@ struct DDConfig {
                                      {1024, 768, kDDFormat565},  {1024, 768, kDDFormat888},
                                      {1280, 1024, kDDFormat888}, {1920, 1080, kDDFormat888}};
     int refreshRate = 60;  // 0: the monitor frequency is unknown
-    std::uint32_t videoMemoryBytes = 64u << 20;
+    std::uint64_t videoMemoryBytes = 64u << 20;
     DDDeviceIdentity identity{"display.drv", "Software display adapter", 0, 0, 0};
+    // The identity the newer 3D interface reports (GetAdapterIdentity, D3D.h); absent on a
+    // machine without that interface.
+    std::optional<DDDeviceIdentity> adapterIdentity;
+    // The system folder, where a driver named without a folder lives.
+    std::string systemFolder = "/usr/lib/zest-system";
+    // The software 3D device (D3D.h). Off, creating a device answers kDDErrNo3D, as on a
+    // machine without 3D hardware.
+    bool device3D = false;
+    D3DDeviceCaps caps3D;
 };
 
 // Replaces the configuration (and forgets every failure asked for); ResetDDConfig returns to the
@@ -319,7 +366,10 @@ DDConfig GetDDConfig();
 // "DirectDrawCreate", "SetCooperativeLevel", "SetDisplayMode", "CreateSurface",
 // "GetAttachedSurface", "CreateClipper", "SetWindow", "SetClipper", "CreatePalette", "SetPalette",
 // "Lock", "Unlock", "Blt", "Flip", "SetColorKey", "GetSurfaceDesc", "GetDisplayMode",
-// "GetMonitorFrequency", "GetAvailableVidMem", "GetDeviceIdentifier", "FlipToGDISurface".
+// "GetMonitorFrequency", "GetAvailableVidMem", "GetDeviceIdentifier", "FlipToGDISurface", and
+// those of the 3D device (D3D.h): "QueryDirect3D", "GetAdapterIdentity", "CreateDevice",
+// "GetCaps", "EnumTextureFormats", "SetViewport", "Clear", "SetRenderTarget", "BeginScene",
+// "EndScene", "SetRenderState", "SetTextureStageState", "SetTexture", "DrawPrimitive".
 void FailDDOperation(const std::string& name, DDResult result, int skip = 0, int times = 1);
 // How often the named operation has been called since the configuration was last set.
 int DDOperationCount(const std::string& name);

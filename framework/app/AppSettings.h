@@ -23,6 +23,9 @@ inline constexpr const char* kCustomCursorsValue = "CustomCursors";
 inline constexpr const char* kInProgressValue = "InProgress";
 inline constexpr const char* kWaitForVSyncValue = "WaitForVSync";
 inline constexpr const char* kIs3DValue = "Is3D";
+// Set (a true boolean), the software 3D device is present; otherwise the program runs as on a
+// machine without 3D.
+inline constexpr const char* kSoftware3DValue = "Software3D";
 inline constexpr const char* kTest3DRuntimeErrorValue = "Test3D\\RuntimeError";
 
 // The largest mute count taken from the store; a larger count is read as this one.

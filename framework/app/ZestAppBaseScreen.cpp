@@ -10,6 +10,7 @@
 #include "framework/widgets/WidgetManager.h"
 #include "platform/Clipboard.h"
 #include "platform/Cursor.h"
+#include "platform/D3D.h"
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
 
@@ -124,6 +125,10 @@ void ZestAppBase::CreateAppWindow() {
 
     Registry& registry = mSettings.GetRegistry();
     if (mDisplay == nullptr) {
+        bool software3D = false;
+        if (registry.RegistryReadBoolean(kSoftware3DValue, software3D) && software3D) {
+            Plat::EnableSoftware3D();
+        }
         mDisplay = new DDInterface(this);
         bool is3D = false;
         if (registry.RegistryReadBoolean(kIs3DValue, is3D)) {

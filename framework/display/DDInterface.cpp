@@ -6,6 +6,7 @@
 #include "framework/app/Log.h"
 #include "framework/app/Strings.h"
 #include "framework/app/ZestAppBase.h"
+#include "framework/display/D3DTester.h"
 #include "framework/display/DDImage.h"
 #include "framework/display/DirectXErrorName.h"
 #include "framework/graphics/Graphics.h"
@@ -541,17 +542,21 @@ bool DDInterface::RedrawDisplay(const Rect* rect) {
     return !CheckResult(result, what);
 }
 
-bool DDInterface::RunD3DTest(Plat::Window*) {
-    if (mTesterCreated || (!mApp->mTest3D && !mApp->mAuto3D)) {
+bool DDInterface::RunD3DTest(Plat::Window* window) {
+    if (mTester || (!mApp->mTest3D && !mApp->mAuto3D)) {
         return false;
     }
-    mTesterCreated = true;
-    mTestFailure = kNo3DLayer;
-    mTestWarning.clear();
+    mTester = std::make_unique<D3DTester>();
+    mTester->SetMemoryThresholds(mApp->mMinVideoMemoryMB, mApp->mRecommendedVideoMemoryMB);
+    mTester->TestDevice(window != nullptr ? window->Id() : 0, mDD);
+    mTestFailure = mTester->GetFailureReason();
+    mTestWarning = mTester->GetWarning();
+    // A warning alone keeps the 3D flag as it was: only a clean pass turns 3D on by itself,
+    // and only a failure turns it off.
     if (mApp->mAuto3D && mTestFailure.empty() && mTestWarning.empty()) {
         mIs3D = true;
     }
-    if (!mTestFailure.empty() || !mTestWarning.empty()) {
+    if (!mTestFailure.empty()) {
         mIs3D = false;
     }
     mTestRanAnew = true;
@@ -560,7 +565,7 @@ bool DDInterface::RunD3DTest(Plat::Window*) {
 }
 
 bool DDInterface::TestPassedCleanly() const {
-    return mTesterCreated && mTestFailure.empty() && mTestWarning.empty();
+    return mTester && mTestFailure.empty() && mTestWarning.empty();
 }
 
 void DDInterface::DropImageTextures(MemoryImage* image) {

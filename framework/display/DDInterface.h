@@ -24,6 +24,7 @@ class Window;
 
 namespace Zest {
 
+class D3DTester;
 class DDImage;
 class Image;
 class MemoryImage;
@@ -150,7 +151,7 @@ public:
     std::string mErrorText;
 
     // The 3D capability test and the 3D layer's state.
-    bool mTesterCreated = false;
+    std::unique_ptr<D3DTester> mTester;  // made by the first test, kept with its verdict
     bool mTestRanAnew = false;
     std::string mTestFailure;
     std::string mTestWarning;

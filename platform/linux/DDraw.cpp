@@ -7,6 +7,8 @@
 #include <map>
 #include <mutex>
 
+#include "platform/linux/DDrawInternal.h"
+
 namespace Plat {
 
 namespace {
@@ -63,19 +65,32 @@ bool IsEmpty(const DDRect& rect) {
     return rect.Width() <= 0 || rect.Height() <= 0;
 }
 
+bool IsTextureFormat(const DDPixelFormat& format) {
+    return format == kDDFormatA8R8G8B8 || format == kDDFormatA4R4G4B4 ||
+           format == kDDFormatR5G6B5 || format == kDDFormatPalette8;
+}
+
+// Formats of display surfaces: RGB without alpha in 16, 24 or 32 bits.
 bool IsUsableFormat(const DDPixelFormat& format) {
-    if (format.bitCount != 16 && format.bitCount != 32) {
+    if (format.bitCount != 16 && format.bitCount != 24 && format.bitCount != 32) {
+        return false;
+    }
+    if (format.alphaMask != 0 || format.paletteIndexed) {
         return false;
     }
     const std::uint32_t all = format.redMask | format.greenMask | format.blueMask;
     const bool overlapping = (format.redMask & format.greenMask) ||
                              (format.redMask & format.blueMask) ||
                              (format.greenMask & format.blueMask);
-    const bool fits = format.bitCount == 32 || all <= 0xFFFF;
+    const bool fits = format.bitCount == 32 || all < (1u << format.bitCount);
     return format.redMask && format.greenMask && format.blueMask && !overlapping && fits;
 }
 
 }  // namespace
+
+DDResult DDInjectedResult(const char* name) {
+    return Injected(name);
+}
 
 // Video memory shared by the surfaces of one display object.
 struct DDVideoMemory {
@@ -149,7 +164,7 @@ DDResult DDClipper::SetWindow(WindowId window) {
     return kDDOk;
 }
 
-DDPalette::DDPalette(const std::uint32_t* entries) {
+DDPalette::DDPalette(const std::uint32_t* entries, bool withAlpha) : mWithAlpha(withAlpha) {
     SetEntries(entries);
 }
 
@@ -548,7 +563,8 @@ DDResult DDraw::CreateSurface(const DDSurfaceDesc& desc, std::shared_ptr<DDSurfa
     }
     DDPixelFormat format = mMode.format;
     if (desc.flags & kDDDescPixelFormat) {
-        if (!IsUsableFormat(desc.format)) {
+        const bool texture = (caps & kDDCapsTexture) && IsTextureFormat(desc.format);
+        if (!texture && !IsUsableFormat(desc.format)) {
             return kDDErrInvalidPixelFormat;
         }
         format = desc.format;
@@ -582,14 +598,15 @@ DDResult DDraw::CreateClipper(std::shared_ptr<DDClipper>* out) {
     return kDDOk;
 }
 
-DDResult DDraw::CreatePalette(const std::uint32_t* entries, std::shared_ptr<DDPalette>* out) {
+DDResult DDraw::CreatePalette(const std::uint32_t* entries, std::shared_ptr<DDPalette>* out,
+                              bool withAlpha) {
     if (!out || !entries) {
         return kDDErrInvalidParams;
     }
     if (const DDResult failed = Injected("CreatePalette")) {
         return failed;
     }
-    *out = std::make_shared<DDPalette>(entries);
+    *out = std::make_shared<DDPalette>(entries, withAlpha);
     return kDDOk;
 }
 
@@ -608,17 +625,35 @@ DDResult DDraw::GetMonitorFrequency(int* hertz) const {
     return kDDOk;
 }
 
-DDResult DDraw::GetAvailableVidMem(std::uint32_t /*caps*/, std::uint32_t* total,
+DDResult DDraw::GetAvailableVidMem(std::uint32_t caps, std::uint32_t* total,
                                    std::uint32_t* free) const {
+    std::uint64_t total64 = 0;
+    std::uint64_t free64 = 0;
+    const DDResult result = GetAvailableVidMem(caps, &total64, &free64);
+    if (DDFailed(result)) {
+        return result;
+    }
+    constexpr std::uint64_t kLargest = 0xFFFFFFFFu;
+    if (total) {
+        *total = std::uint32_t(std::min(total64, kLargest));
+    }
+    if (free) {
+        *free = std::uint32_t(std::min(free64, kLargest));
+    }
+    return kDDOk;
+}
+
+DDResult DDraw::GetAvailableVidMem(std::uint32_t /*caps*/, std::uint64_t* total,
+                                   std::uint64_t* free) const {
     if (const DDResult failed = Injected("GetAvailableVidMem")) {
         return failed;
     }
     std::lock_guard lock(mVideoMemory->mutex);
     if (total) {
-        *total = std::uint32_t(mVideoMemory->total);
+        *total = mVideoMemory->total;
     }
     if (free) {
-        *free = std::uint32_t(mVideoMemory->total - mVideoMemory->used);
+        *free = mVideoMemory->total - mVideoMemory->used;
     }
     return kDDOk;
 }

@@ -124,8 +124,9 @@ TEST_F(DDrawTest, RefusesBadSurfaceDescriptions) {
     }
     desc.height = 4;
     desc.flags |= kDDDescPixelFormat;
-    const DDPixelFormat refused[] = {{24, 0xFF0000, 0xFF00, 0xFF},
-                                     {8, 0, 0, 0},
+    const DDPixelFormat refused[] = {{8, 0, 0, 0},
+                                     kDDFormatPalette8,  // only with texture caps
+                                     kDDFormatA8R8G8B8,
                                      {16, 0xF800, 0xFC00, 0x1F},    // overlapping masks
                                      {16, 0xF80000, 0x7E0, 0x1F}};  // mask beyond 16 bits
     for (const DDPixelFormat& format : refused) {

@@ -229,8 +229,10 @@ TEST_F(ScreenModeTest, RefusedFullScreenFallsBackToWindowed) {
         mApp->mProductName = UniqueProduct();
         mApp->mWindowed = false;
         Plat::ResetDDConfig();
-        // Exclusive mode is asked for only in full screen: fail its first use.
-        Plat::FailDDOperation(operation, Plat::kDDErrNoExclusiveMode, 0, 1);
+        // Exclusive mode is asked for only in full screen: fail its first use. The 3D test runs
+        // first and sets the normal level once.
+        const int skip = std::string(operation) == "SetCooperativeLevel" ? 1 : 0;
+        Plat::FailDDOperation(operation, Plat::kDDErrNoExclusiveMode, skip, 1);
         mApp->InitializeApp();
         EXPECT_TRUE(mApp->mFullScreenFailed);
         EXPECT_TRUE(mApp->mWindowed);
