@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "PlatformTestSupport.h"
+#include "SoundMixReference.h"
 #include "platform/Sound.h"
 #include "platform/System.h"
 #include "platform/linux/SoundDecode.h"
@@ -14,21 +15,13 @@
 
 namespace {
 
+using PlatTest::Constant;
 using Samples = std::vector<std::int16_t>;
 using TestSupport::kOggVorbis;
 using TestSupport::kWav16;
 using TestSupport::WriteSoundFile;
 
 constexpr int kRate = 44100;
-
-Samples Constant(std::size_t frames, std::int16_t left, std::int16_t right) {
-    Samples samples(frames * 2);
-    for (std::size_t i = 0; i < frames; ++i) {
-        samples[2 * i] = left;
-        samples[2 * i + 1] = right;
-    }
-    return samples;
-}
 
 // The library with pulled output and manual worker timing on a stepped clock: every frame and
 // every worker call happens when the test asks for it.
@@ -414,19 +407,15 @@ int CountingWorker(int channel, void* user) {
 TEST_F(SoundLibWorkers, CalledEveryPeriodOnThePlatformClock) {
     WorkerLog log;
     Plat::ChannelSetWorker(mChannel, CountingWorker, &log, 50);
-    Step(49);
-    EXPECT_EQ(log.calls, 0);
-    Step(1);
-    EXPECT_EQ(log.calls, 1);
-    Step(50);
-    EXPECT_EQ(log.calls, 2);
-    // Far behind: one call, then the period counts from now.
-    Step(500);
-    EXPECT_EQ(log.calls, 3);
-    Step(49);
-    EXPECT_EQ(log.calls, 3);
-    Step(1);
-    EXPECT_EQ(log.calls, 4);
+    // Far behind (the step of 500), one call, and the period counts from then.
+    const struct {
+        std::uint32_t step;
+        int calls;
+    } steps[] = {{49, 0}, {1, 1}, {50, 2}, {500, 3}, {49, 3}, {1, 4}};
+    for (const auto& step : steps) {
+        Step(step.step);
+        EXPECT_EQ(log.calls, step.calls) << "after " << step.step;
+    }
     Plat::ChannelSetWorker(mChannel, nullptr, nullptr, 0);
     Step(1000);
     EXPECT_EQ(log.calls, 4);

@@ -10,17 +10,8 @@
 namespace {
 
 using Plat::MixVoice;
+using PlatTest::Constant;
 using Samples = std::vector<std::int16_t>;
-
-// Interleaved stereo frames holding the same pair of values throughout.
-Samples Constant(std::size_t frames, std::int16_t left, std::int16_t right) {
-    Samples samples(frames * 2);
-    for (std::size_t i = 0; i < frames; ++i) {
-        samples[2 * i] = left;
-        samples[2 * i + 1] = right;
-    }
-    return samples;
-}
 
 MixVoice VoiceOf(const Samples& samples, int volume = 100, int pan = 50, bool loop = false) {
     MixVoice voice;
