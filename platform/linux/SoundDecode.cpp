@@ -78,7 +78,8 @@ std::int16_t ToSample(float value) {
 bool ReadFrames(SNDFILE* file, const SF_INFO& info, std::vector<std::int16_t>& frames) {
     constexpr sf_count_t kChunkFrames = 4096;
     std::vector<float> chunk(static_cast<std::size_t>(kChunkFrames * info.channels));
-    frames.reserve(static_cast<std::size_t>(info.frames) * 2);
+    // A header may announce more than the file holds; room beyond a minute grows as frames come.
+    frames.reserve(static_cast<std::size_t>(std::min<sf_count_t>(info.frames, 60 * 48000)) * 2);
     sf_count_t total = 0;
     while (total < info.frames) {
         const sf_count_t want = std::min(kChunkFrames, info.frames - total);

@@ -204,4 +204,55 @@ TEST(SoundLibThread, NoWorkerCallAfterItsRemovalReturned) {
     EXPECT_EQ(counts.removedCalls, callsAtRemoval);
 }
 
+// Fade-outs as the music does them, on the worker thread while the device mixes: each worker
+// lowers its channel, then removes itself, stops the channel and unloads the sample under the
+// mixer's feet.
+TEST(SoundLibThread, FadeOutsEndWhileTheDeviceMixes) {
+    ASSERT_EQ(Plat::SoundInit({}), Plat::kSoundOk);
+    PlatTest::TempDir folder;
+    const std::string path = folder.Path() + "/tone.wav";
+    ASSERT_TRUE(WriteSoundFile(path, kWav16, 44100, 1, TestSupport::Tone(440, 44100, 0.2, 0.5)));
+    struct Fade {
+        int sample = 0;
+        int level = 100;
+    };
+    std::vector<Fade> fades(8);
+    std::vector<int> channels;
+    Plat::SoundPlay play;
+    play.loop = true;
+    for (Fade& fade : fades) {
+        fade.sample = Plat::SampleLoadFile(path.c_str(), nullptr);
+        channels.push_back(Plat::SamplePlay(fade.sample, play));
+        ASSERT_GT(channels.back(), 0);
+    }
+    for (std::size_t i = 0; i < fades.size(); ++i) {
+        Plat::ChannelSetWorker(
+            channels[i],
+            [](int channel, void* user) {
+                auto& fade = *static_cast<Fade*>(user);
+                fade.level -= 20;
+                Plat::ChannelSetVolume(channel, fade.level);
+                if (fade.level <= 0) {
+                    Plat::ChannelSetWorker(channel, nullptr, nullptr, 0);
+                    Plat::ChannelStop(channel);
+                    Plat::SampleUnload(fade.sample);
+                }
+                return 1;
+            },
+            &fades[i], 1 + static_cast<int>(i % 3));
+    }
+    EXPECT_TRUE(WaitFor([&] {
+        for (const int channel : channels) {
+            if (Plat::ChannelStatus(channel) != Plat::kChannelGone) {
+                return false;
+            }
+        }
+        return true;
+    }));
+    for (const Fade& fade : fades) {
+        EXPECT_EQ(Plat::SamplePlay(fade.sample, play), 0);
+    }
+    Plat::SoundFree();
+}
+
 }  // namespace

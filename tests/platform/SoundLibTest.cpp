@@ -220,34 +220,56 @@ TEST_F(SoundLib, ThirtyTwoLiveChannelsAtMost) {
     EXPECT_EQ(Play(sample), 0);
 }
 
-// Id 0, unknown ids, and everything before SoundInit and after SoundFree does nothing.
+// Every call on a sample and a channel, none of which may have an effect.
+void CallEverything(int sample, int channel) {
+    Plat::SamplePlay(sample, {});
+    Plat::SampleStop(sample);
+    Plat::SamplePause(sample, true);
+    Plat::SampleUnload(sample);
+    Plat::ChannelStart(channel);
+    Plat::ChannelPause(channel, true);
+    Plat::ChannelSetPan(channel, 10);
+    Plat::ChannelSetVolume(channel, 10);
+    Plat::ChannelSetWorker(
+        channel, [](int, void*) { return 1; }, nullptr, 10);
+    Plat::ChannelStop(channel);
+    Plat::GroupSetVolume(1, 0);
+    EXPECT_EQ(Plat::ChannelStatus(channel), Plat::kChannelGone);
+    Plat::SoundRunWorkers();
+}
+
+TEST(SoundLibUnready, CallsBeforeTheStartDoNothing) {
+    EXPECT_FALSE(Plat::SoundIsReady());
+    CallEverything(1, 1);
+    Plat::SoundStop();
+    Plat::SoundPause(true);
+    Plat::SoundFree();
+    EXPECT_EQ(Plat::SampleLoadFile("/dev/null", nullptr), 0);
+    std::int16_t frame[2] = {7, 7};
+    Plat::SoundRender(frame, 1);
+    EXPECT_EQ(frame[0] | frame[1], 0);
+
+    Plat::SoundInitParams params;
+    params.output = Plat::SoundOutput::Pull;
+    for (const int rate : {0, -44100, 1000, 1000000}) {
+        params.sampleRate = rate;
+        EXPECT_EQ(Plat::SoundInit(params), Plat::kSoundFailed) << rate;
+    }
+    EXPECT_FALSE(Plat::SoundIsReady());
+}
+
+// Id 0, unknown ids, and everything after SoundFree does nothing.
 TEST_F(SoundLib, IdZeroAndCallsOutsideTheLibrarysLifeDoNothing) {
-    auto everyCall = [](int sample, int channel) {
-        Plat::SamplePlay(sample, {});
-        Plat::SampleStop(sample);
-        Plat::SamplePause(sample, true);
-        Plat::SampleUnload(sample);
-        Plat::ChannelStart(channel);
-        Plat::ChannelPause(channel, true);
-        Plat::ChannelSetPan(channel, 10);
-        Plat::ChannelSetVolume(channel, 10);
-        Plat::ChannelSetWorker(
-            channel, [](int, void*) { return 1; }, nullptr, 10);
-        Plat::ChannelStop(channel);
-        Plat::GroupSetVolume(1, 0);
-        EXPECT_EQ(Plat::ChannelStatus(channel), Plat::kChannelGone);
-        Plat::SoundRunWorkers();
-    };
     const int sample = LoadLevel(0.5f);
     const int channel = Play(sample, 100, 50, true, 2);
-    everyCall(0, 0);
-    everyCall(sample + 100, channel + 100);
+    CallEverything(0, 0);
+    CallEverything(sample + 100, channel + 100);
     EXPECT_EQ(Plat::SampleLoadFile(nullptr, nullptr), 0);
     EXPECT_EQ(Render(1), Constant(1, 16384, 16384));
 
     Plat::SoundFree();
     EXPECT_FALSE(Plat::SoundIsReady());
-    everyCall(sample, channel);
+    CallEverything(sample, channel);
     Plat::SoundFree();
     Plat::SoundStop();
     Plat::SoundPause(true);
