@@ -164,8 +164,9 @@ private:
     void RemoveEnded();
     void RemoveChannelsOf(int sample);
     void UpdatePaused(std::size_t index);
-    template <typename Change>
-    void ChangeLive(int channel, Change change);
+    // Runs the action on the index of a live channel, under the mix lock; nothing for another id.
+    template <typename Action>
+    void WithLive(int channel, Action action);
 
     bool mReady = false;
     SoundInitParams mParams;
@@ -411,15 +412,15 @@ void Library::UpdatePaused(std::size_t index) {
     mVoices[index].paused = mChannels[index].ownPause || mChannels[index].samplePause;
 }
 
-template <typename Change>
-void Library::ChangeLive(int channel, Change change) {
+template <typename Action>
+void Library::WithLive(int channel, Action action) {
     if (!mReady) {
         return;
     }
     std::lock_guard mixLock(mMix);
     const int index = FindLive(channel);
     if (index >= 0) {
-        change(static_cast<std::size_t>(index));
+        action(static_cast<std::size_t>(index));
     }
 }
 
@@ -512,14 +513,14 @@ void Library::UnloadSample(int sample) {
 
 int Library::Status(int channel) {
     int status = kChannelGone;
-    ChangeLive(channel, [&](std::size_t index) {
+    WithLive(channel, [&](std::size_t index) {
         status = mVoices[index].paused ? kChannelPaused : kChannelPlaying;
     });
     return status;
 }
 
 void Library::Start(int channel) {
-    ChangeLive(channel, [&](std::size_t index) {
+    WithLive(channel, [&](std::size_t index) {
         mVoices[index].position = 0;
         mChannels[index].ownPause = false;
         UpdatePaused(index);
@@ -527,27 +528,27 @@ void Library::Start(int channel) {
 }
 
 void Library::Stop(int channel) {
-    ChangeLive(channel, [&](std::size_t index) { RemoveAt(index); });
+    WithLive(channel, [&](std::size_t index) { RemoveAt(index); });
 }
 
 void Library::PauseChannel(int channel, bool pause) {
-    ChangeLive(channel, [&](std::size_t index) {
+    WithLive(channel, [&](std::size_t index) {
         mChannels[index].ownPause = pause;
         UpdatePaused(index);
     });
 }
 
 void Library::SetPan(int channel, int pan) {
-    ChangeLive(channel, [&](std::size_t index) { mVoices[index].pan = std::clamp(pan, 0, 100); });
+    WithLive(channel, [&](std::size_t index) { mVoices[index].pan = std::clamp(pan, 0, 100); });
 }
 
 void Library::SetVolume(int channel, int volume) {
-    ChangeLive(channel,
-               [&](std::size_t index) { mVoices[index].volume = std::clamp(volume, 0, 100); });
+    WithLive(channel,
+             [&](std::size_t index) { mVoices[index].volume = std::clamp(volume, 0, 100); });
 }
 
 void Library::SetWorker(int channel, SoundWorker worker, void* user, int periodMs) {
-    ChangeLive(channel, [&](std::size_t index) {
+    WithLive(channel, [&](std::size_t index) {
         ChannelInfo& info = mChannels[index];
         info.worker = worker;
         info.user = user;

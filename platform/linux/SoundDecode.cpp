@@ -69,6 +69,47 @@ bool RiffCutShort(SoundSource& source, sf_count_t length) {
     return ReadLe32(header.data() + 4) + sf_count_t{8} > length;
 }
 
+// An Ogg stream ends with a whole page marked as the end of its stream; a file cut short does
+// not (and libsndfile's Ogg reader leaks memory on some of those). A page is the capture pattern
+// "OggS", 22 further header bytes, the segment count, the segment sizes and the segments.
+bool OggCutShort(SoundSource& source, sf_count_t length) {
+    constexpr sf_count_t kHeaderBytes = 27;
+    constexpr sf_count_t kLongestPage = kHeaderBytes + 255 + 255 * 255;
+    std::array<unsigned char, 4> magic{};
+    const bool read = source.Read(magic.data(), magic.size()) == magic.size();
+    if (!read || std::memcmp(magic.data(), "OggS", 4) != 0) {
+        source.Seek(0, SEEK_SET);
+        return false;
+    }
+    const sf_count_t tailSize = std::min(length, kLongestPage);
+    std::vector<unsigned char> tail(static_cast<std::size_t>(tailSize));
+    const bool tailRead = source.Seek(static_cast<long>(length - tailSize), SEEK_SET) >= 0 &&
+                          source.Read(tail.data(), static_cast<long>(tailSize)) == tailSize;
+    source.Seek(0, SEEK_SET);
+    if (!tailRead) {
+        return true;
+    }
+    // The last page is the one whose sizes reach exactly to the end of the file.
+    for (sf_count_t start = tailSize - kHeaderBytes; start >= 0; --start) {
+        const unsigned char* page = tail.data() + start;
+        if (std::memcmp(page, "OggS", 4) != 0) {
+            continue;
+        }
+        const sf_count_t segments = page[26];
+        if (start + kHeaderBytes + segments > tailSize) {
+            continue;
+        }
+        sf_count_t end = start + kHeaderBytes + segments;
+        for (sf_count_t i = 0; i < segments; ++i) {
+            end += page[kHeaderBytes + i];
+        }
+        if (end == tailSize) {
+            return (page[5] & 0x04) == 0;
+        }
+    }
+    return true;
+}
+
 std::int16_t ToSample(float value) {
     return static_cast<std::int16_t>(std::clamp(std::lrint(value * 32768.0f), -32768L, 32767L));
 }
@@ -126,7 +167,8 @@ bool DecodeSound(SoundSource& source, int outputRate, std::vector<std::int16_t>&
     frames.clear();
     VirtualFile file{source};
     file.length = source.Seek(0, SEEK_END);
-    if (file.length <= 0 || source.Seek(0, SEEK_SET) != 0 || RiffCutShort(source, file.length)) {
+    if (file.length <= 0 || source.Seek(0, SEEK_SET) != 0 || RiffCutShort(source, file.length) ||
+        OggCutShort(source, file.length)) {
         return false;
     }
     SF_INFO info{};

@@ -304,6 +304,7 @@ TEST_F(SoundLib, BadFilesLoadAsFailedSamples) {
         {"ogg half", oggBytes.substr(0, oggBytes.size() / 2)},
         {"ogg last byte", oggBytes.substr(0, oggBytes.size() - 1)},
         {"ogg header", oggBytes.substr(0, 60)},
+        {"ogg without its last page", oggBytes.substr(0, oggBytes.rfind("OggS"))},
     };
     for (const auto& [name, bytes] : cases) {
         const std::string path = PathOf("bad.bin");
