@@ -454,7 +454,8 @@ TEST_F(SoundLibWorkers, AWorkerMayRemoveItselfOrReturnZero) {
     EXPECT_EQ(log.calls, 3);
     EXPECT_EQ(Plat::ChannelStatus(mChannel), Plat::kChannelPlaying);
 
-    static int zeroCalls = 0;
+    static int zeroCalls;
+    zeroCalls = 0;
     Plat::ChannelSetWorker(
         mChannel, [](int, void*) { return ++zeroCalls, 0; }, nullptr, 10);
     for (int i = 0; i < 5; ++i) {
