@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 TEST_DIR := build/sanitize
 RELEASE_DIR := build/release
 FUZZ_DIR := build/fuzz
-FUZZ_TARGETS := pak tga jpeg png gif jpeg2000 fontdesc xml
+FUZZ_TARGETS := pak tga jpeg png gif jpeg2000 fontdesc xml sound
 FUZZ_SECONDS ?= 5
 GENERATOR := -G Ninja
 
@@ -25,7 +25,8 @@ test: deps
 	$(MAKE) --no-print-directory fuzz
 
 # Builds the fuzz targets with clang and runs each for FUZZ_SECONDS from a seed corpus made by
-# the build; new inputs go to a work folder, and a crash leaves its input in fuzz-artifacts.
+# the build; new inputs go to a work folder, and a crash leaves its input in fuzz-artifacts. Leaks
+# of third-party libraries are suppressed as in the tests.
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug \
 		-DZEST_SANITIZE=ON -DZEST_BUILD_FUZZ=ON -DZEST_BUILD_BENCH=OFF \
@@ -37,6 +38,7 @@ fuzz: deps
 	@for t in $(FUZZ_TARGETS); do \
 		mkdir -p $(FUZZ_DIR)/work/$$t || exit 1; \
 		echo "fuzz_$$t: $(FUZZ_SECONDS) s"; \
+		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 		$(FUZZ_DIR)/tests/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
 			-print_final_stats=0 -artifact_prefix=$(FUZZ_DIR)/artifacts/fuzz_$$t- \
 			$(FUZZ_DIR)/work/$$t $(FUZZ_DIR)/corpus/$$t 2>$(FUZZ_DIR)/fuzz_$$t.log \

@@ -8,6 +8,7 @@
 
 #include "framework/files/PakWriter.h"
 #include "framework/graphics/ImageFixtures.h"
+#include "support/SoundFileWriter.h"
 
 namespace fs = std::filesystem;
 using namespace Zest::Fixtures;
@@ -113,6 +114,12 @@ int main(int argc, char** argv) {
     const std::vector<uint8_t> units = WideText(document);
     utf16.insert(utf16.end(), units.begin(), units.end());
     ok &= Write(root / "xml", "utf16.xml", utf16);
+    fs::create_directories(root / "sound");
+    const std::vector<float> tone = TestSupport::Tone(440, 8000, 0.05, 0.5);
+    ok &= TestSupport::WriteSoundFile((root / "sound" / "mono.wav").string(), TestSupport::kWav16,
+                                      8000, 1, tone);
+    ok &= TestSupport::WriteSoundFile((root / "sound" / "mono.ogg").string(),
+                                      TestSupport::kOggVorbis, 8000, 1, tone);
     if (!ok) {
         std::cerr << "fuzz_seeds: cannot write below " << root << "\n";
         return 1;
