@@ -166,6 +166,16 @@ TEST_F(ProfileStore, AnEmptyFileIsReplacedWithoutBackup) {
     EXPECT_EQ(FileBytes().size(), 7320u);
 }
 
+TEST_F(ProfileStore, AFileThatCannotBeReadIsLeftAlone) {
+    std::filesystem::create_directories(PrefPath());
+    Zest::LogCapture log;
+    Reload();
+    EXPECT_EQ(mStore.GetHeader().musicVolume, 30);
+    EXPECT_TRUE(log.Contains("cannot read"));
+    EXPECT_TRUE(log.Contains("pref.dat not saved"));
+    EXPECT_TRUE(std::filesystem::is_directory(PrefPath()));
+}
+
 TEST_F(ProfileStore, LoadKeepsTablesAndProfileOfAGoodFile) {
     const Bytes file = FullFile({u"Mila", u"Oleg"}, 1);
     WriteBytes(file);
