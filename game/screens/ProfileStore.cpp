@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <climits>
-#include <cwctype>
+#include <string_view>
 
 #include "engine/core/EngineUtil.h"
 #include "engine/core/LocTable.h"
@@ -22,7 +22,8 @@ const wchar_t kUnknownName[] = L"unknown";
 // space, an optional sign, digits), held within the 32-bit range; 0 when there is none.
 int32_t LeadingInteger(const std::wstring& text) {
     size_t at = 0;
-    while (at < text.size() && std::iswspace(static_cast<wint_t>(text[at]))) {
+    while (at < text.size() &&
+           std::wstring_view(L" \t\n\v\f\r").find(text[at]) != std::wstring_view::npos) {
         ++at;
     }
     const bool negative = at < text.size() && text[at] == L'-';
