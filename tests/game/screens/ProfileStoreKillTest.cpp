@@ -88,11 +88,17 @@ TEST_F(ProfileStoreKill, AKilledSaveLeavesTheOldOrTheNewFileWhole) {
         RunSaves(reference);
         gPrefSaveProbe = nullptr;
     }
+    // Between any two steps the file is whole, and it changes at most once per save (the
+    // start's, then three per player).
     ASSERT_GT(steps.size(), 100u);
-    for (const Bytes& step : steps) {
-        ASSERT_TRUE(HasPrefHeader(step));
-        ASSERT_EQ((step.size() - 7320) % 920, 0u);
+    size_t changes = 0;
+    for (size_t step = 0; step < steps.size(); ++step) {
+        ASSERT_TRUE(HasPrefHeader(steps[step]));
+        ASSERT_GE(steps[step].size(), 7320u);
+        ASSERT_EQ((steps[step].size() - 7320) % 920, 0u);
+        changes += step > 0 && steps[step] != steps[step - 1];
     }
+    EXPECT_LE(changes, 13u);
 
     std::mt19937 random(20261214);
     std::uniform_int_distribution<int> moment(1, static_cast<int>(steps.size()));
