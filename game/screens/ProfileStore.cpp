@@ -1,0 +1,394 @@
+#include "game/screens/ProfileStore.h"
+
+#include <algorithm>
+#include <climits>
+#include <string_view>
+
+#include "engine/core/EngineUtil.h"
+#include "engine/core/LocTable.h"
+#include "framework/app/Strings.h"
+#include "game/screens/PrefFile.h"
+#include "platform/Paths.h"
+
+KCProfileStore gProfileStore;
+
+namespace {
+
+constexpr int32_t kDefaultMusicVolume = 30;
+constexpr int32_t kDefaultSoundVolume = 60;
+const wchar_t kUnknownName[] = L"unknown";
+
+// The decimal integer at the start of a text, as the C runtime's atoi reads it (leading white
+// space, an optional sign, digits), held within the 32-bit range; 0 when there is none.
+int32_t LeadingInteger(const std::wstring& text) {
+    size_t at = 0;
+    while (at < text.size() &&
+           std::wstring_view(L" \t\n\v\f\r").find(text[at]) != std::wstring_view::npos) {
+        ++at;
+    }
+    const bool negative = at < text.size() && text[at] == L'-';
+    if (at < text.size() && (text[at] == L'-' || text[at] == L'+')) {
+        ++at;
+    }
+    int64_t value = 0;
+    for (; at < text.size() && text[at] >= L'0' && text[at] <= L'9'; ++at) {
+        value = std::min<int64_t>(value * 10 + (text[at] - L'0'), int64_t{INT32_MAX} + 1);
+    }
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(negative ? -value : value, INT32_MIN, INT32_MAX));
+}
+
+void LogProblems(const std::vector<std::string>& problems) {
+    for (const std::string& problem : problems) {
+        LogWrite("WARNING: pref.dat: %s", problem.c_str());
+    }
+}
+
+}  // namespace
+
+KCProfileStore::KCProfileStore() {
+    Reset();
+}
+
+void KCProfileStore::Reset() {
+    mHeader = KCPrefHeader{};
+    mProfile = KCPlayerProfile{};
+    mProfileLoaded = false;
+    mSurvival = KCHiScoreTable{};
+    mCareer = KCHiScoreTable{};
+    mPath.clear();
+    mLocTable = nullptr;
+    mSettingsTarget = nullptr;
+}
+
+const std::string& KCProfileStore::EnsurePath() {
+    if (mPath.empty() && !GetPrefFilePath(mPath)) {
+        mPath.clear();
+    }
+    return mPath;
+}
+
+bool KCProfileStore::ReadFile(std::vector<uint8_t>& bytes) const {
+    return !mPath.empty() && ReadPrefFile(mPath, bytes) == KCPrefRead::kRead;
+}
+
+bool KCProfileStore::Load() {
+    mProfileLoaded = false;
+    std::vector<uint8_t> bytes;
+    const KCPrefRead read =
+        EnsurePath().empty() ? KCPrefRead::kMissing : ReadPrefFile(mPath, bytes);
+    bool good = false;
+    if (read == KCPrefRead::kRead) {
+        good = HasPrefHeader(bytes);
+        if (!good && !bytes.empty()) {
+            // The file is not ours or not of this version: keep it for the player to look at,
+            // then start again from defaults.
+            const bool kept = KeepDamagedPrefFile(mPath);
+            LogWrite("WARNING: %s is damaged; %s", mPath.c_str(),
+                     kept ? "kept as pref.dat.bad" : "it could not be moved aside");
+        }
+    } else if (read == KCPrefRead::kUnreadable) {
+        LogWrite("WARNING: cannot read %s", mPath.c_str());
+    }
+    if (good) {
+        std::vector<std::string> problems;
+        mHeader = DecodePrefHeader(bytes.data(), &problems);
+        LogProblems(problems);
+        TakeTables(bytes);
+        // The profile is taken without saving: the one save comes at the end, once everything
+        // has been read.
+        if (!TakeSlot(bytes, mHeader.currentProfile)) {
+            if (mHeader.currentProfile != -1) {
+                LogWrite("WARNING: pref.dat: current profile %d names no slot",
+                         mHeader.currentProfile);
+            }
+            mHeader.currentProfile = -1;
+        }
+    } else {
+        SetDefaults();
+    }
+    if (!mProfileLoaded) {
+        InitProfile(kUnknownName);
+    }
+    ApplySoundSettings();
+    Save();
+    return true;
+}
+
+void KCProfileStore::TakeTables(const std::vector<uint8_t>& bytes) {
+    std::vector<std::string> problems;
+    const auto take = [&](KCHiScoreTable& table, size_t offset) {
+        for (size_t row = 0; row < table.size(); ++row) {
+            // A row cut off by the end of the file is an empty row.
+            const size_t at = offset + row * kHiScoreRecordSize;
+            table[row] = at + kHiScoreRecordSize <= bytes.size()
+                             ? DecodeHiScoreRecord(bytes.data() + at, &problems)
+                             : KCHiScoreRecord{};
+        }
+    };
+    take(mSurvival, kSurvivalTableOffset);
+    take(mCareer, kCareerTableOffset);
+    if (bytes.size() < kFirstSlotOffset) {
+        problems.push_back(Zest::FormatString("cut at %zu bytes, inside the tables", bytes.size()));
+    } else if (const size_t tail = (bytes.size() - kFirstSlotOffset) % kProfileSlotSize) {
+        problems.push_back(Zest::FormatString("%zu bytes of a cut slot dropped", tail));
+    }
+    LogProblems(problems);
+}
+
+bool KCProfileStore::TakeSlot(const std::vector<uint8_t>& bytes, int slot) {
+    if (slot < 0 || static_cast<size_t>(slot) >= PrefSlotCount(bytes.size())) {
+        return false;
+    }
+    std::vector<std::string> problems;
+    mProfile = DecodeProfile(bytes.data() + PrefSlotOffset(static_cast<uint64_t>(slot)), &problems);
+    LogProblems(problems);
+    mHeader.currentProfile = slot;
+    mProfileLoaded = true;
+    OnProfileLoaded();
+    return true;
+}
+
+std::vector<uint8_t> KCProfileStore::BuildFile(const std::vector<uint8_t>& old,
+                                               int32_t& index) const {
+    // Slots are only taken from a file of ours; whole slots only, so a cut tail is dropped.
+    const size_t slots = HasPrefHeader(old) ? PrefSlotCount(old.size()) : 0;
+    index = mHeader.currentProfile;
+    if (mProfileLoaded && (index < 0 || static_cast<size_t>(index) >= slots)) {
+        index = static_cast<int32_t>(slots);
+    }
+    KCPrefHeader header = mHeader;
+    header.currentProfile = index;
+    std::vector<uint8_t> bytes;
+    bytes.reserve(PrefSlotOffset(slots + 1));
+    EncodePrefHeader(header, bytes);
+    EncodeHiScoreTable(mSurvival, bytes);
+    EncodeHiScoreTable(mCareer, bytes);
+    for (size_t slot = 0; slot < slots || (mProfileLoaded && slot == static_cast<size_t>(index));
+         ++slot) {
+        if (mProfileLoaded && slot == static_cast<size_t>(index)) {
+            EncodeProfile(mProfile, bytes);
+            continue;
+        }
+        const auto begin = old.begin() + static_cast<ptrdiff_t>(PrefSlotOffset(slot));
+        bytes.insert(bytes.end(), begin, begin + kProfileSlotSize);
+    }
+    return bytes;
+}
+
+bool KCProfileStore::WriteFile(const std::vector<uint8_t>& bytes) {
+    std::string error = "no data folder";
+    if (!mPath.empty() && ReplacePrefFile(mPath, bytes, error)) {
+        return true;
+    }
+    LogWrite("WARNING: pref.dat not saved: %s", error.c_str());
+    return false;
+}
+
+bool KCProfileStore::Save() {
+    std::vector<uint8_t> old;
+    const KCPrefRead read = EnsurePath().empty() ? KCPrefRead::kMissing : ReadPrefFile(mPath, old);
+    if (read == KCPrefRead::kUnreadable) {
+        // Without the old slots the new file would lose them.
+        LogWrite("WARNING: pref.dat not saved: cannot read %s", mPath.c_str());
+        return false;
+    }
+    int32_t index = -1;
+    if (!WriteFile(BuildFile(old, index))) {
+        return false;
+    }
+    mHeader.currentProfile = index;
+    return true;
+}
+
+bool KCProfileStore::SaveProfile() {
+    return mProfileLoaded && Save();
+}
+
+bool KCProfileStore::LoadProfile(int slot) {
+    std::vector<uint8_t> bytes;
+    EnsurePath();
+    if (slot < 0 || !ReadFile(bytes) || !TakeSlot(bytes, slot)) {
+        return false;
+    }
+    Save();
+    return true;
+}
+
+void KCProfileStore::ListProfiles(std::vector<KCPlayerProfile>& profiles) const {
+    std::vector<uint8_t> bytes;
+    if (!ReadFile(bytes) || !HasPrefHeader(bytes)) {
+        return;
+    }
+    const size_t slots = PrefSlotCount(bytes.size());
+    for (size_t slot = 0; slot < slots; ++slot) {
+        profiles.push_back(DecodeProfile(bytes.data() + PrefSlotOffset(slot)));
+    }
+}
+
+void KCProfileStore::NewProfile(const std::wstring& name) {
+    Save();
+    InitProfile(name);
+    mHeader.currentProfile = -1;
+    mProfileLoaded = true;
+    Save();
+}
+
+bool KCProfileStore::DeleteProfile(int slot) {
+    std::vector<uint8_t> old;
+    EnsurePath();
+    if (slot < 0 || !ReadFile(old)) {
+        return false;
+    }
+    // The current profile goes into its slot first, so that moving the slots keeps its unsaved
+    // changes.
+    int32_t current = -1;
+    std::vector<uint8_t> bytes = BuildFile(old, current);
+    if (static_cast<size_t>(slot) >= PrefSlotCount(bytes.size())) {
+        return false;
+    }
+    const auto removed = bytes.begin() + static_cast<ptrdiff_t>(PrefSlotOffset(slot));
+    bytes.erase(removed, removed + kProfileSlotSize);
+    const size_t slots = PrefSlotCount(bytes.size());
+
+    int32_t index = current;
+    if (current >= slot) {
+        index = current == slot ? 0 : current - 1;
+        if (static_cast<size_t>(index) >= slots) {
+            index = -1;
+        }
+    }
+    KCPrefHeader header = mHeader;
+    header.currentProfile = index;
+    std::vector<uint8_t> headerBytes;
+    EncodePrefHeader(header, headerBytes);
+    std::copy(headerBytes.begin(), headerBytes.end(), bytes.begin());
+    if (!WriteFile(bytes)) {
+        return false;
+    }
+    mHeader.currentProfile = index;
+    if (current >= slot && !TakeSlot(bytes, index)) {
+        UseUnknownProfile();
+    }
+    return true;
+}
+
+void KCProfileStore::UseUnknownProfile() {
+    InitProfile(kUnknownName);
+    mProfileLoaded = false;
+    mHeader.currentProfile = -1;
+}
+
+void KCProfileStore::InitProfile(const std::wstring& name) {
+    ResetProgress();
+    mProfile.reserved = 0;
+    mProfile.name = ToPrefName(name);
+    if (mProfile.name.empty()) {
+        mProfile.name = kUnknownName;
+    }
+}
+
+void KCProfileStore::ResetProgress() {
+    mProfile.highestLevel = 1;
+    mProfile.bestScores.fill(0);
+    mProfile.reserved2.fill(0);
+    mProfile.upgrades.fill(0);
+    mProfile.expert.fill(0);
+    for (auto& day : mProfile.awards) {
+        day.fill(0);
+    }
+    mProfile.bonusHints.fill(0);
+}
+
+void KCProfileStore::SetDefaults() {
+    mHeader = KCPrefHeader{};
+    mHeader.signature = kPrefSignature;
+    mHeader.version = kPrefVersion;
+    mHeader.musicVolume = kDefaultMusicVolume;
+    mHeader.soundVolume = kDefaultSoundVolume;
+    mHeader.windowed = false;
+    mHeader.muted = false;
+    mHeader.currentProfile = -1;
+    mHeader.reserved = 0;
+    LoadDefaultRecords();
+}
+
+void KCProfileStore::LoadDefaultRecords() {
+    const auto text = [this](const std::string& id) {
+        return mLocTable != nullptr ? mLocTable->GetText(id) : L"$" + Zest::ToWideString(id);
+    };
+    for (int row = 0; row < kHiScoreRows; ++row) {
+        for (const char* family : {"survival", "career"}) {
+            KCHiScoreRecord& record = GetRecordTable(family[0] == 's')[static_cast<size_t>(row)];
+            record.name =
+                ToPrefName(text(Zest::FormatString("record_%s_name_%02d", family, row + 1)));
+            record.score =
+                LeadingInteger(text(Zest::FormatString("record_%s_value_%02d", family, row + 1)));
+        }
+    }
+}
+
+void KCProfileStore::ApplySoundSettings() {
+    if (mSettingsTarget == nullptr) {
+        return;
+    }
+    mSettingsTarget->SetSoundVolume(mHeader.muted ? 0 : mHeader.soundVolume);
+    mSettingsTarget->SetMusicVolume(mHeader.muted ? 0 : mHeader.musicVolume);
+    mSettingsTarget->ToggleScreenMode(mHeader.windowed);
+}
+
+KCHiScoreTable& KCProfileStore::GetRecordTable(int survival) {
+    return survival != 0 ? mSurvival : mCareer;
+}
+
+int KCProfileStore::InsertRecord(int survival, const std::wstring& name, int score) {
+    if (score <= 0) {
+        return kNotEntered;
+    }
+    KCHiScoreTable& table = GetRecordTable(survival);
+    int place = kHiScoreRows;
+    while (place > 0 && table[static_cast<size_t>(place - 1)].score <= score) {
+        --place;
+    }
+    if (place == kHiScoreRows) {
+        return kNotEntered;
+    }
+    const std::wstring stored = ToPrefName(name);
+    int same = kHiScoreRows - 1;
+    while (same >= 0 && table[static_cast<size_t>(same)].name != stored) {
+        --same;
+    }
+    if (same >= 0 && same < place) {
+        // The player's earlier result stands higher; it stays the player's one row.
+        return kNotEntered;
+    }
+    // The rows from the place down to the row that goes (the same name's, else the last) move
+    // down by one.
+    const int dropped = same >= 0 ? same : kHiScoreRows - 1;
+    const auto first = table.begin() + place;
+    std::move_backward(first, table.begin() + dropped, table.begin() + dropped + 1);
+    table[static_cast<size_t>(place)] = KCHiScoreRecord{stored, score};
+    return place;
+}
+
+bool GetPrefFilePath(std::string& path) {
+    return BuildUserDataPath(path, "Korvel Games", "Pralin2", "pref.dat");
+}
+
+bool BuildUserDataPath(std::string& path, const char* company, const char* product,
+                       const char* fileName) {
+    path = Plat::UserDataFolder();
+    if (path.empty()) {
+        return false;
+    }
+    for (const char* folder : {company, product}) {
+        path += '/';
+        path += folder;
+        if (!Plat::CreateFolders(path)) {
+            return false;
+        }
+    }
+    path += '/';
+    path += fileName;
+    return true;
+}

@@ -1,0 +1,134 @@
+// The store of everything the game remembers between runs, kept in "pref.dat" in the player's
+// data folder ($XDG_DATA_HOME/Korvel Games/Pralin2/): the settings (volumes, mute, windowed), the
+// current profile's index, the survival and career hi-score tables and one slot per player
+// profile. The file's layout is in PrefFormat.h.
+//
+// Exactly one store exists, gProfileStore. Its constructor touches no file: the path is built
+// and its folders made when the store first loads or saves, so a test points the store at a
+// temporary folder by setting XDG_DATA_HOME first (and calls Reset between runs). Main thread
+// only.
+//
+// Every save writes the whole file anew (header, both tables, each complete slot of the old file
+// with the current profile's slot replaced or appended) and replaces the old one only when the
+// new file is complete. A save that cannot write logs one line, leaves the old file and the store
+// goes on in memory. A damaged file (short header, foreign signature, other version) is kept as
+// "pref.dat.bad" and the store starts from defaults; nothing is shown to the player.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "game/screens/PrefFormat.h"
+
+class KCLocTable;
+
+// What the stored settings act on: the sound manager, the music and the application's screen
+// mode. The game's application installs one; without it the settings are only kept.
+class KCProfileSettingsTarget {
+public:
+    virtual ~KCProfileSettingsTarget() = default;
+    virtual void SetSoundVolume(int volume) = 0;
+    virtual void SetMusicVolume(int volume) = 0;
+    // Zest::ZestAppBase::ToggleScreenMode with the framework's windowed flag set to it; the
+    // application may record the mode it got back into the store's header.
+    virtual void ToggleScreenMode(bool windowed) = 0;
+};
+
+class KCProfileStore {
+public:
+    // Not entered into a hi-score table.
+    static constexpr int kNotEntered = kHiScoreRows;
+
+    KCProfileStore();
+    virtual ~KCProfileStore() = default;
+    KCProfileStore(const KCProfileStore&) = delete;
+    KCProfileStore& operator=(const KCProfileStore&) = delete;
+
+    // The texts of the default hi-score rows; without a table every row shows its missing key.
+    void SetLocTable(const KCLocTable* table) { mLocTable = table; }
+    void SetSettingsTarget(KCProfileSettingsTarget* target) { mSettingsTarget = target; }
+
+    // Reads the file (or falls back to defaults), applies the settings and saves once. Always
+    // true.
+    bool Load();
+    // Writes the whole file; false (and one log line) when it could not be written.
+    bool Save();
+    // Saves when the current profile belongs to a slot or is about to be appended; else false.
+    bool SaveProfile();
+    // Makes slot n the current profile and saves. False, changing nothing, when n is negative or
+    // the file has no complete slot n.
+    bool LoadProfile(int slot);
+    // Every complete slot of the file in file order; nothing when there is no file.
+    void ListProfiles(std::vector<KCPlayerProfile>& profiles) const;
+    // Saves, then makes a new current profile of that name and saves again, which appends its
+    // slot and records its index.
+    void NewProfile(const std::wstring& name);
+    // Removes slot n, moving the later slots up. The current profile is saved first; its index
+    // follows its slot, and deleting it makes slot 0 current (or no profile when none is left).
+    bool DeleteProfile(int slot);
+
+    // A fresh profile of that name (cut to 127 characters); an empty name becomes "unknown".
+    void InitProfile(const std::wstring& name);
+    // Back to day 1 with nothing won; the name stays. Written by the next save.
+    void ResetProgress();
+    // The default header and the default hi-score rows.
+    void SetDefaults();
+    // The 14 rows of each table from the texts "record_survival_name_01" ... and
+    // "record_survival_value_01" ... (career likewise).
+    void LoadDefaultRecords();
+    // Sends the volumes (0 when muted) and the screen mode to the settings target.
+    void ApplySoundSettings();
+
+    // The survival table for a nonzero flag, else the career table.
+    KCHiScoreTable& GetRecordTable(int survival);
+    // Puts the score into the table: row 0-13, or kNotEntered. One row per name: an older row of
+    // the same name at or below the new place goes; a better older row keeps the table as it is.
+    // The store is not written here.
+    int InsertRecord(int survival, const std::wstring& name, int score);
+
+    KCPrefHeader& GetHeader() { return mHeader; }
+    KCPlayerProfile& GetProfile() { return mProfile; }
+    // True when the current profile belongs to a slot of the file or is a new profile about to
+    // be appended.
+    bool IsProfileLoaded() const { return mProfileLoaded; }
+    // The file's path; empty before the first load or save, or when no data folder is usable.
+    const std::string& GetFilePath() const { return mPath; }
+
+    // Back to the state after construction, forgetting the path (for tests).
+    void Reset();
+
+protected:
+    // Runs each time a slot becomes the current profile.
+    virtual void OnProfileLoaded() {}
+
+private:
+    const std::string& EnsurePath();
+    bool ReadFile(std::vector<uint8_t>& bytes) const;
+    // Takes slot n of the file's bytes as the current profile.
+    bool TakeSlot(const std::vector<uint8_t>& bytes, int slot);
+    void TakeTables(const std::vector<uint8_t>& bytes);
+    // The whole file as the next save writes it, from the old file's bytes; the index is the
+    // current profile's slot in it.
+    std::vector<uint8_t> BuildFile(const std::vector<uint8_t>& old, int32_t& index) const;
+    bool WriteFile(const std::vector<uint8_t>& bytes);
+    void UseUnknownProfile();
+
+    KCPrefHeader mHeader;
+    KCPlayerProfile mProfile;
+    bool mProfileLoaded = false;
+    KCHiScoreTable mSurvival;
+    KCHiScoreTable mCareer;
+    std::string mPath;
+    const KCLocTable* mLocTable = nullptr;
+    KCProfileSettingsTarget* mSettingsTarget = nullptr;
+};
+
+extern KCProfileStore gProfileStore;
+
+// "pref.dat" in the data folder: BuildUserDataPath with "Korvel Games" and "Pralin2".
+bool GetPrefFilePath(std::string& path);
+// The user's data folder, then the company folder and the product folder (each created when
+// missing), then the file name. False when there is no data folder or a folder can be neither
+// created nor found; the path is then unfinished.
+bool BuildUserDataPath(std::string& path, const char* company, const char* product,
+                       const char* fileName);

@@ -1,0 +1,200 @@
+// Saves that are cut short: a child process is killed in the middle of its saves, and a save
+// into a folder that cannot be written fails. Either way the file on disk is a whole file.
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <linux/capability.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "framework/app/Log.h"
+#include "game/screens/PrefFile.h"
+#include "game/screens/ProfileStore.h"
+#include "tests/game/screens/ProfileStoreFixture.h"
+
+namespace ProfileTest {
+namespace {
+
+class ProfileStoreKill : public StoreTest {
+protected:
+    // Hundreds of saves each flush their file; in memory the flushes cost nothing.
+    static void SetUpTestSuite() {
+        if (std::filesystem::is_directory("/dev/shm")) {
+            setenv("TMPDIR", "/dev/shm", 1);
+        }
+    }
+
+    // The saves of a growing store: the start's save, then for each new player the two saves of
+    // NewProfile and one after a day's result.
+    void RunSaves(KCProfileStore& store) {
+        store.SetLocTable(&mLoc);
+        store.Load();
+        for (int player = 0; player < 4; ++player) {
+            const std::wstring name = L"Player" + std::to_wstring(player);
+            store.NewProfile(name);
+            KCPlayerProfile& profile = store.GetProfile();
+            profile.highestLevel = 2 + player;
+            profile.bestScores.fill(1000 + player);
+            profile.awards[1].fill(1);
+            store.InsertRecord(1, name, 5000 + player);
+            store.Save();
+        }
+    }
+};
+
+// The file as it stands at each step of the reference run.
+std::vector<Bytes>* gSteps = nullptr;
+std::string gReferenceFile;
+// The child's step to stop at, its step count and the pipe it reports on.
+int gStopAt = 0;
+int gStepCount = 0;
+int gReportPipe = -1;
+
+void RecordStep() {
+    std::ifstream in(gReferenceFile, std::ios::binary);
+    gSteps->emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void StopAtChosenStep() {
+    if (++gStepCount != gStopAt) {
+        return;
+    }
+    const char ready = 'k';
+    if (write(gReportPipe, &ready, 1) != 1) {
+        _exit(4);
+    }
+    for (;;) {
+        pause();
+    }
+}
+
+TEST_F(ProfileStoreKill, AKilledSaveLeavesTheOldOrTheNewFileWhole) {
+    const Bytes start = FullFile({u"Mila"}, 0);
+    std::vector<Bytes> steps;
+    gSteps = &steps;
+    gReferenceFile = PrefPath();
+    WriteBytes(start);
+    {
+        KCProfileStore reference;
+        gPrefSaveProbe = RecordStep;
+        RunSaves(reference);
+        gPrefSaveProbe = nullptr;
+    }
+    // Between any two steps the file is whole, and it changes at most once per save (the
+    // start's, then three per player).
+    ASSERT_GT(steps.size(), 100u);
+    size_t changes = 0;
+    for (size_t step = 0; step < steps.size(); ++step) {
+        ASSERT_TRUE(HasPrefHeader(steps[step]));
+        ASSERT_GE(steps[step].size(), 7320u);
+        ASSERT_EQ((steps[step].size() - 7320) % 920, 0u);
+        changes += step > 0 && steps[step] != steps[step - 1];
+    }
+    EXPECT_LE(changes, 13u);
+
+    std::mt19937 random(20261214);
+    std::uniform_int_distribution<int> moment(1, static_cast<int>(steps.size()));
+    for (int run = 0; run < 200; ++run) {
+        gStopAt = moment(random);
+        SCOPED_TRACE("killed at step " + std::to_string(gStopAt));
+        WriteBytes(start);
+        int report[2];
+        ASSERT_EQ(pipe(report), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(report[0]);
+            gReportPipe = report[1];
+            gStepCount = 0;
+            gPrefSaveProbe = StopAtChosenStep;
+            KCProfileStore store;
+            RunSaves(store);
+            _exit(3);  // the chosen step never came
+        }
+        close(report[1]);
+        char ready = 0;
+        const bool reported = read(report[0], &ready, 1) == 1;
+        close(report[0]);
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(reported);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        // The file is exactly the one the uninterrupted run had at that step.
+        ASSERT_EQ(FileBytes(), steps[static_cast<size_t>(gStopAt - 1)]);
+        Reload();
+        EXPECT_TRUE(mStore.IsProfileLoaded());
+        EXPECT_EQ(mStore.GetHeader().musicVolume, 77);
+        // The next save goes over what the killed one left behind.
+        EXPECT_TRUE(mStore.Save());
+    }
+}
+
+// Drops the right to write into folders regardless of their permissions, which an
+// administrator's process would otherwise keep.
+bool DropFolderOverride() {
+    if (geteuid() != 0) {
+        return true;
+    }
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (syscall(SYS_capget, &header, data) != 0) {
+        return false;
+    }
+    for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+        data[capability / 32].effective &= ~(1u << (capability % 32));
+    }
+    return syscall(SYS_capset, &header, data) == 0;
+}
+
+TEST_F(ProfileStoreKill, ASaveThatCannotWriteKeepsTheOldFile) {
+    const Bytes file = FullFile({u"Mila"}, 0);
+    WriteBytes(file);
+    Reload();
+    mStore.GetProfile().highestLevel = 30;
+
+    // The temporary name is taken by a folder.
+    std::filesystem::create_directory(PrefPath() + ".tmp");
+    {
+        Zest::LogCapture log;
+        EXPECT_FALSE(mStore.Save());
+        EXPECT_EQ(log.Lines().size(), 1u);
+    }
+    EXPECT_EQ(FileBytes(), file);
+    std::filesystem::remove(PrefPath() + ".tmp");
+
+    // The folder is read-only; the save runs in a child that cannot override permissions.
+    chmod(Folder().c_str(), 0500);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (!DropFolderOverride()) {
+            _exit(2);
+        }
+        Zest::LogCapture log;
+        const bool saved = mStore.Save();
+        _exit(saved ? 3 : log.Lines().size() == 1 ? 0 : 4);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    chmod(Folder().c_str(), 0700);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(FileBytes(), file);
+    EXPECT_EQ(mStore.GetProfile().highestLevel, 30);  // the store goes on in memory
+
+    EXPECT_TRUE(mStore.Save());
+    EXPECT_EQ(GetInt(FileBytes(), SlotAt(0) + 292), 30);
+}
+
+}  // namespace
+}  // namespace ProfileTest

@@ -1,0 +1,398 @@
+#include "game/screens/ProfileStore.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "framework/app/Log.h"
+#include "framework/app/Strings.h"
+#include "tests/game/screens/ProfileStoreFixture.h"
+
+namespace ProfileTest {
+namespace {
+
+class ProfileStore : public StoreTest {};
+
+class RecordingTarget : public KCProfileSettingsTarget {
+public:
+    void SetSoundVolume(int volume) override { calls.push_back("sound " + std::to_string(volume)); }
+    void SetMusicVolume(int volume) override { calls.push_back("music " + std::to_string(volume)); }
+    void ToggleScreenMode(bool windowed) override {
+        calls.push_back(windowed ? "windowed" : "full screen");
+    }
+    std::vector<std::string> calls;
+};
+
+TEST_F(ProfileStore, FirstStartWritesTheDefaultFile) {
+    RecordingTarget target;
+    mStore.SetSettingsTarget(&target);
+    EXPECT_TRUE(mStore.Load());
+
+    Bytes expected = HeaderFile(0, 30, 60, 0, 0, -1);
+    const std::u16string survival[] = {u"Anna", u"Boris", u"Clara", u"Dmitri", u"Eva"};
+    const std::u16string career[] = {u"Fjodor", u"Greta", u"Hanna", u"Igor", u"Jana"};
+    for (int row = 0; row < 5; ++row) {
+        PutRecord(expected, true, row, survival[row], 1000 * (5 - row));
+        PutRecord(expected, false, row, career[row], 10000 * (9 - row));
+    }
+    PutRecord(expected, false, 13, u"$record_career_name_14", 0);
+    EXPECT_EQ(FileBytes(), expected);
+
+    EXPECT_FALSE(mStore.IsProfileLoaded());
+    EXPECT_EQ(mStore.GetProfile().name, L"unknown");
+    EXPECT_EQ(target.calls, (std::vector<std::string>{"sound 60", "music 30", "full screen"}));
+}
+
+TEST_F(ProfileStore, MutedSettingsSendSilence) {
+    WriteBytes(HeaderFile(0, 45, 55, 1, 1, -1));
+    RecordingTarget target;
+    mStore.SetSettingsTarget(&target);
+    mStore.Load();
+    EXPECT_EQ(target.calls, (std::vector<std::string>{"sound 0", "music 0", "windowed"}));
+    EXPECT_EQ(mStore.GetHeader().musicVolume, 45);
+}
+
+TEST_F(ProfileStore, WithoutDataFolderTheStoreRunsInMemory) {
+    // The data folder is a file, so the store's folders cannot be made.
+    const std::string blocked = mTemp.Path() + "/file";
+    mTemp.Write("file", "");
+    setenv("XDG_DATA_HOME", blocked.c_str(), 1);
+    Zest::LogCapture log;
+    EXPECT_TRUE(mStore.Load());
+    EXPECT_EQ(mStore.GetHeader().version, 18);
+    EXPECT_EQ(mStore.GetRecordTable(1)[0].name, L"Anna");
+    EXPECT_TRUE(log.Contains("pref.dat not saved"));
+    EXPECT_TRUE(mStore.GetFilePath().empty());
+}
+
+// A valid file is changed one way; Load then keeps what is sound and falls back for the rest.
+struct DamageCase {
+    const char* name;
+    std::function<void(Bytes&)> damage;
+    bool discarded;      // the file is kept as pref.dat.bad and the defaults are used
+    bool profileLoaded;  // slot 0 ("Mila") is the current profile
+    size_t savedSize;    // the size of the file the Load's save leaves
+    std::function<void(KCProfileStore&)> check;
+};
+
+TEST_F(ProfileStore, DamagedFilesKeepWhatIsSoundAndFallBackForTheRest) {
+    const auto nothing = [](KCProfileStore&) {};
+    const DamageCase cases[] = {
+        {"39 bytes", [](Bytes& b) { b.resize(39); }, true, false, 7320, nothing},
+        {"signature byte", [](Bytes& b) { b[7] ^= 0x01; }, true, false, 7320, nothing},
+        {"version 17", [](Bytes& b) { PutInt(b, 16, 17); }, true, false, 7320, nothing},
+        {"cut inside the career table", [](Bytes& b) { b.resize(3680 + 300); }, false, false, 7320,
+         [](KCProfileStore& s) {
+             EXPECT_EQ(s.GetRecordTable(1)[13].name, L"S14");
+             EXPECT_EQ(s.GetRecordTable(0)[0].name, L"C01");
+             EXPECT_EQ(s.GetRecordTable(0)[1].name, L"");
+             EXPECT_EQ(s.GetRecordTable(0)[1].score, 0);
+         }},
+        {"cut inside slot 1", [](Bytes& b) { b.resize(7320 + 920 + 500); }, false, true, 8240,
+         nothing},
+        {"index past the slots", [](Bytes& b) { PutInt(b, 32, 2); }, false, false, 9160,
+         [](KCProfileStore& s) { EXPECT_EQ(s.GetHeader().currentProfile, -1); }},
+        {"huge index", [](Bytes& b) { PutInt(b, 32, 0x7FFFFFFF); }, false, false, 9160,
+         [](KCProfileStore& s) { EXPECT_EQ(s.GetHeader().currentProfile, -1); }},
+        {"negative index", [](Bytes& b) { PutInt(b, 32, -7); }, false, false, 9160,
+         [](KCProfileStore& s) { EXPECT_EQ(s.GetHeader().currentProfile, -1); }},
+        {"highest level 0", [](Bytes& b) { PutInt(b, SlotAt(0) + 292, 0); }, false, true, 9160,
+         [](KCProfileStore& s) { EXPECT_EQ(s.GetProfile().highestLevel, 1); }},
+        {"highest level 99", [](Bytes& b) { PutInt(b, SlotAt(0) + 292, 99); }, false, true, 9160,
+         [](KCProfileStore& s) { EXPECT_EQ(s.GetProfile().highestLevel, 60); }},
+        {"volumes 250 and -3",
+         [](Bytes& b) {
+             PutInt(b, 20, 250);
+             PutInt(b, 24, -3);
+         },
+         false, true, 9160,
+         [](KCProfileStore& s) {
+             EXPECT_EQ(s.GetHeader().musicVolume, 100);
+             EXPECT_EQ(s.GetHeader().soundVolume, 0);
+         }},
+        {"flags 7", [](Bytes& b) { b[28] = b[29] = 7; }, false, true, 9160,
+         [](KCProfileStore& s) {
+             EXPECT_TRUE(s.GetHeader().windowed);
+             EXPECT_TRUE(s.GetHeader().muted);
+         }},
+        {"names of 128 units without terminator",
+         [](Bytes& b) {
+             PutName(b, SlotAt(0), std::u16string(128, u'M'));
+             PutName(b, RecordAt(true, 2), std::u16string(128, u'R'));
+         },
+         false, true, 9160,
+         [](KCProfileStore& s) {
+             EXPECT_EQ(s.GetProfile().name, std::wstring(127, L'M'));
+             EXPECT_EQ(s.GetRecordTable(1)[2].name, std::wstring(127, L'R'));
+         }},
+    };
+    for (const DamageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(PrefPath() + ".bad");
+        Bytes damaged = FullFile({u"Mila", u"Oleg"}, 0);
+        c.damage(damaged);
+        WriteBytes(damaged);
+        Zest::LogCapture log;
+        Reload();
+
+        EXPECT_EQ(std::filesystem::exists(PrefPath() + ".bad"), c.discarded);
+        if (c.discarded) {
+            EXPECT_EQ(ReadBytes(PrefPath() + ".bad"), damaged);
+            EXPECT_EQ(mStore.GetHeader().musicVolume, 30);
+            EXPECT_EQ(mStore.GetRecordTable(1)[0].name, L"Anna");
+        } else {
+            EXPECT_EQ(mStore.GetHeader().windowed, true);
+            EXPECT_EQ(mStore.GetRecordTable(1)[0].name, L"S01");
+        }
+        EXPECT_FALSE(log.Lines().empty());
+        EXPECT_EQ(mStore.IsProfileLoaded(), c.profileLoaded);
+        if (!c.profileLoaded) {
+            EXPECT_EQ(mStore.GetProfile().name, L"unknown");
+        }
+        EXPECT_EQ(FileBytes().size(), c.savedSize);
+        EXPECT_EQ(GetInt(FileBytes(), 32), mStore.GetHeader().currentProfile);
+        c.check(mStore);
+    }
+}
+
+TEST_F(ProfileStore, AnEmptyFileIsReplacedWithoutBackup) {
+    WriteBytes({});
+    Reload();
+    EXPECT_FALSE(std::filesystem::exists(PrefPath() + ".bad"));
+    EXPECT_EQ(FileBytes().size(), 7320u);
+}
+
+TEST_F(ProfileStore, AFileThatCannotBeReadIsLeftAlone) {
+    std::filesystem::create_directories(PrefPath());
+    Zest::LogCapture log;
+    Reload();
+    EXPECT_EQ(mStore.GetHeader().musicVolume, 30);
+    EXPECT_TRUE(log.Contains("cannot read"));
+    EXPECT_TRUE(log.Contains("pref.dat not saved"));
+    EXPECT_TRUE(std::filesystem::is_directory(PrefPath()));
+}
+
+TEST_F(ProfileStore, LoadKeepsTablesAndProfileOfAGoodFile) {
+    const Bytes file = FullFile({u"Mila", u"Oleg"}, 1);
+    WriteBytes(file);
+    Reload();
+    EXPECT_EQ(FileBytes(), file);
+    ASSERT_TRUE(mStore.IsProfileLoaded());
+    const KCPlayerProfile& profile = mStore.GetProfile();
+    EXPECT_EQ(profile.name, L"Oleg");
+    EXPECT_EQ(profile.highestLevel, 6);
+    EXPECT_EQ(profile.bestScores[5], 500);
+    EXPECT_EQ(profile.expert[5], 1);
+    EXPECT_EQ(profile.awards[5][0], 1);
+    EXPECT_EQ(profile.upgrades[3], 1);
+    EXPECT_EQ(profile.bonusHints[4], 1);
+    EXPECT_EQ(mStore.GetRecordTable(0)[13].score, 1000);
+}
+
+TEST_F(ProfileStore, NewProfileAppendsItsSlotAndBecomesCurrent) {
+    mStore.Load();
+    mStore.NewProfile(L"");
+    EXPECT_EQ(mStore.GetProfile().name, L"unknown");
+    EXPECT_TRUE(mStore.IsProfileLoaded());
+    EXPECT_EQ(mStore.GetHeader().currentProfile, 0);
+    mStore.GetProfile().highestLevel = 4;
+    mStore.NewProfile(L"Zoe");
+
+    const Bytes file = FileBytes();
+    ASSERT_EQ(file.size(), 7320u + 2 * 920);
+    EXPECT_EQ(GetInt(file, 32), 1);
+    EXPECT_EQ(GetInt(file, SlotAt(0) + 292), 4);  // the first profile saved before the switch
+    EXPECT_EQ(file[SlotAt(1)], 'Z');
+    EXPECT_EQ(GetInt(file, SlotAt(1) + 292), 1);
+
+    std::vector<KCPlayerProfile> profiles;
+    mStore.ListProfiles(profiles);
+    ASSERT_EQ(profiles.size(), 2u);
+    EXPECT_EQ(profiles[1], mStore.GetProfile());
+}
+
+TEST_F(ProfileStore, LoadProfileSwitchesOnlyToCompleteSlots) {
+    WriteBytes(FullFile({u"Mila", u"Oleg"}, 0));
+    Reload();
+    EXPECT_FALSE(mStore.LoadProfile(-1));
+    EXPECT_FALSE(mStore.LoadProfile(2));
+    EXPECT_EQ(mStore.GetProfile().name, L"Mila");
+    EXPECT_TRUE(mStore.LoadProfile(1));
+    EXPECT_EQ(mStore.GetProfile().name, L"Oleg");
+    EXPECT_EQ(GetInt(FileBytes(), 32), 1);
+
+    Bytes cut = FileBytes();
+    cut.resize(SlotAt(1) + 919);
+    WriteBytes(cut);
+    mStore.GetProfile().highestLevel = 9;
+    EXPECT_FALSE(mStore.LoadProfile(1));
+    EXPECT_EQ(mStore.GetProfile().highestLevel, 9);  // a short read changes nothing
+}
+
+struct DeleteCase {
+    const char* name;
+    int current;
+    int deleted;
+    int index;                        // the current index afterwards
+    std::vector<std::wstring> slots;  // the names left in the file
+};
+
+TEST_F(ProfileStore, DeleteMovesTheSlotsAndFollowsTheCurrentProfile) {
+    const DeleteCase cases[] = {
+        {"before the current slot", 1, 0, 0, {L"Oleg", L"Pia"}},
+        {"the current slot", 1, 1, 0, {L"Mila", L"Pia"}},
+        {"after the current slot", 1, 2, 1, {L"Mila", L"Oleg"}},
+        {"the last slot being current", 2, 2, 0, {L"Mila", L"Oleg"}},
+    };
+    for (const DeleteCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(FullFile({u"Mila", u"Oleg", u"Pia"}, c.current));
+        Reload();
+        ASSERT_TRUE(mStore.DeleteProfile(c.deleted));
+
+        EXPECT_EQ(mStore.GetHeader().currentProfile, c.index);
+        std::vector<KCPlayerProfile> profiles;
+        mStore.ListProfiles(profiles);
+        ASSERT_EQ(profiles.size(), c.slots.size());
+        for (size_t i = 0; i < profiles.size(); ++i) {
+            EXPECT_EQ(profiles[i].name, c.slots[i]);
+        }
+        EXPECT_EQ(mStore.GetProfile(), profiles[static_cast<size_t>(c.index)]);
+        EXPECT_EQ(GetInt(FileBytes(), 32), c.index);
+        EXPECT_EQ(FileBytes().size(), 7320u + 2 * 920);
+    }
+}
+
+TEST_F(ProfileStore, DeleteKeepsAnUnsavedResetOfTheCurrentProfile) {
+    WriteBytes(FullFile({u"Mila", u"Oleg"}, 1));
+    Reload();
+    mStore.ResetProgress();
+    ASSERT_TRUE(mStore.DeleteProfile(0));
+    EXPECT_EQ(mStore.GetProfile().name, L"Oleg");
+    EXPECT_EQ(mStore.GetProfile().highestLevel, 1);
+    EXPECT_EQ(GetInt(FileBytes(), SlotAt(0) + 292), 1);
+}
+
+TEST_F(ProfileStore, DeletingTheOnlySlotLeavesNoProfile) {
+    WriteBytes(FullFile({u"Mila"}, 0));
+    Reload();
+    EXPECT_FALSE(mStore.DeleteProfile(-1));
+    EXPECT_FALSE(mStore.DeleteProfile(1));
+    ASSERT_TRUE(mStore.DeleteProfile(0));
+    EXPECT_FALSE(mStore.IsProfileLoaded());
+    EXPECT_EQ(mStore.GetProfile().name, L"unknown");
+    EXPECT_EQ(mStore.GetHeader().currentProfile, -1);
+
+    mStore.Save();
+    const Bytes file = FileBytes();
+    EXPECT_EQ(file.size(), 7320u);
+    EXPECT_EQ(GetInt(file, 32), -1);
+    EXPECT_FALSE(mStore.DeleteProfile(0));
+}
+
+TEST_F(ProfileStore, ResetProgressKeepsTheNameAndClearsTheRest) {
+    WriteBytes(FullFile({u"Mila"}, 0));
+    Reload();
+    mStore.GetProfile().reserved2[3] = 9;
+    mStore.ResetProgress();
+    KCPlayerProfile expected;
+    expected.name = L"Mila";
+    EXPECT_EQ(mStore.GetProfile(), expected);
+}
+
+struct InsertCase {
+    const char* name;
+    bool survival;
+    std::wstring player;
+    int score;
+    int row;
+    // The table's rows afterwards: "*" is the new entry, the others keep their starting scores.
+    const char* rows;
+};
+
+// The starting tables: "S01" 1400 down to "S14" 100, "C01" 14000 down to "C14" 1000.
+KCHiScoreTable StartingRows(bool survival, const std::string& rows, const KCHiScoreRecord& entry) {
+    KCHiScoreTable table;
+    std::istringstream words(rows);
+    std::string word;
+    for (KCHiScoreRecord& record : table) {
+        words >> word;
+        if (word == "*") {
+            record = entry;
+            continue;
+        }
+        record.name = Zest::ToWideString(word);
+        record.score = (survival ? 100 : 1000) * (15 - std::stoi(word.substr(1)));
+    }
+    return table;
+}
+
+TEST_F(ProfileStore, InsertRecordKeepsOneRowPerName) {
+    const char* unchanged = "S01 S02 S03 S04 S05 S06 S07 S08 S09 S10 S11 S12 S13 S14";
+    const InsertCase cases[] = {
+        {"an equal score goes above", true, L"New", 1000, 4,
+         "S01 S02 S03 S04 * S05 S06 S07 S08 S09 S10 S11 S12 S13"},
+        {"a score of 0", true, L"New", 0, 14, unchanged},
+        {"a negative score", true, L"New", -5, 14, unchanged},
+        {"below row 13", true, L"New", 99, 14, unchanged},
+        {"equal to row 13", true, L"New", 100, 13,
+         "S01 S02 S03 S04 S05 S06 S07 S08 S09 S10 S11 S12 S13 *"},
+        {"the same name below the place", true, L"S10", 1250, 2,
+         "S01 S02 * S03 S04 S05 S06 S07 S08 S09 S11 S12 S13 S14"},
+        {"the same name at the place", false, L"C05", 10500, 4,
+         "C01 C02 C03 C04 * C06 C07 C08 C09 C10 C11 C12 C13 C14"},
+        {"the same name above the place", true, L"S02", 900, 14, unchanged},
+        {"a long name is cut", true, std::wstring(200, L'x'), 5000, 0,
+         "* S01 S02 S03 S04 S05 S06 S07 S08 S09 S10 S11 S12 S13"},
+    };
+    const std::string careerRows = "C01 C02 C03 C04 C05 C06 C07 C08 C09 C10 C11 C12 C13 C14";
+    for (const InsertCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(FullFile({}, -1));
+        Reload();
+        EXPECT_EQ(mStore.InsertRecord(c.survival ? 1 : 0, c.player, c.score), c.row);
+
+        const KCHiScoreRecord entry{c.player.substr(0, 127), c.score};
+        for (const bool survival : {true, false}) {
+            const KCHiScoreTable expected =
+                survival == c.survival
+                    ? StartingRows(survival, c.rows, entry)
+                    : StartingRows(survival, survival ? unchanged : careerRows, entry);
+            const KCHiScoreTable& table = mStore.GetRecordTable(survival ? 1 : 0);
+            for (size_t row = 0; row < expected.size(); ++row) {
+                EXPECT_EQ(table[row].name, expected[row].name) << "row " << row;
+                EXPECT_EQ(table[row].score, expected[row].score) << "row " << row;
+            }
+        }
+    }
+}
+
+TEST_F(ProfileStore, CyrillicNamesRoundTrip) {
+    const std::wstring name = L"\u0418\u0432\u0430\u043d_\u041f\u0451\u0442\u0440";
+    mStore.Load();
+    mStore.NewProfile(name);
+    mStore.InsertRecord(1, name, 99999);
+    mStore.Save();
+
+    const Bytes file = FileBytes();
+    EXPECT_EQ(file[SlotAt(0)], 0x18);
+    EXPECT_EQ(file[SlotAt(0) + 1], 0x04);
+    EXPECT_EQ(file[RecordAt(true, 0) + 1], 0x04);
+    Reload();
+    EXPECT_EQ(mStore.GetProfile().name, name);
+    EXPECT_EQ(mStore.GetRecordTable(1)[0].name, name);
+}
+
+TEST_F(ProfileStore, NamesBeyondTheBasicPlaneAreStoredAsPairsAndNeverSplit) {
+    EXPECT_EQ(ToPrefName(L"a\U0001F600"), std::wstring(L"a\xD83D\xDE00"));
+    const std::wstring cut = ToPrefName(std::wstring(126, L'a') + L"\U0001F600");
+    EXPECT_EQ(cut, std::wstring(126, L'a'));
+    EXPECT_EQ(ToPrefName(std::wstring(L"ab\0cd", 5)), L"ab");
+}
+
+}  // namespace
+}  // namespace ProfileTest
