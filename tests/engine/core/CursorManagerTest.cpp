@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/FontRegistry.h"
+#include "engine/core/UiConfig.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "tests/engine/RegistryHostDouble.h"
+#include "tests/framework/files/TestFolder.h"
 
 namespace {
 
@@ -144,6 +147,56 @@ TEST_F(CursorManager, ReleaseAllGoesBackToTheArrowAndFreesTheImages) {
     mCursors.SetMode("normal");
     EXPECT_TRUE(mHost.TakeCursorCalls().empty());
     EXPECT_EQ(mCursors.GetMode(), "");
+}
+
+class CursorManagerLoading : public Zest::DataFolderTest {};
+
+TEST_F(CursorManagerLoading, TheLoadingThreadLeavesTheCursorCallsToTheMainThread) {
+    mFolder.Write("gfx/cursor.png", "x");
+    mFolder.Write("cfg/ui.xml",
+                  "<root>"
+                  "<texture id='cur_normal' file='gfx\\cursor.png'/>"
+                  "<font name='body' type='Image' face='fonts\\missing.txt'/>"
+                  "<cursors mode='normal' image='cur_normal' hot_spot_x='1'/>"
+                  "</root>");
+    EngineTest::RegistryHostDouble host;
+    host.SetPicture("gfx\\cursor.png", 2, 2, kWhite);
+    KCImageRegistry textures(host);
+    KCFont fonts(nullptr);
+    KCCursorManager cursors(host);
+
+    std::thread loader([&] { LoadUiConfig(textures, fonts, cursors); });
+    loader.join();
+    EXPECT_EQ(textures.GetCount(), 1u);
+    EXPECT_NE(fonts.GetFont("body"), nullptr);
+    EXPECT_EQ(host.Loads("gfx\\cursor.png"), 1);  // cursor images load with the configuration
+    EXPECT_TRUE(host.TakeCursorCalls().empty());
+    EXPECT_FALSE(cursors.IsEnabled());
+
+    // The load screen's frames take up the mode without drawing the cursor.
+    Zest::MemoryImage screen;
+    screen.Create(4, 4);
+    Zest::Graphics graphics(&screen);
+    cursors.Draw(graphics);
+    EXPECT_EQ(host.TakeCursorCalls(), kCustom);
+    EXPECT_EQ(cursors.GetMode(), "normal");
+    EXPECT_EQ(screen.GetArgbBits()[0], 0u);
+
+    cursors.Enable();  // the loading has finished
+    cursors.Draw(graphics);
+    EXPECT_NE(screen.GetArgbBits()[0], 0u);
+}
+
+TEST_F(CursorManagerLoading, WithoutTheFileTheRegistriesStayEmpty) {
+    EngineTest::RegistryHostDouble host;
+    KCImageRegistry textures(host);
+    KCFont fonts(nullptr);
+    KCCursorManager cursors(host);
+    LoadUiConfig(textures, fonts, cursors);
+    EXPECT_EQ(textures.GetCount(), 0u);
+    EXPECT_EQ(cursors.GetMode(), "");
+    EXPECT_EQ(host.TakeCursorCalls(), kArrow);
+    EXPECT_FALSE(cursors.IsEnabled());
 }
 
 }  // namespace
