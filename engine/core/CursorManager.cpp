@@ -46,6 +46,7 @@ void KCCursorManager::SetMode(const std::string& name) {
         mRefreshRequested = false;
         return;
     }
+    DropRequest();  // older than this call
     ApplyMode(name);
 }
 
@@ -57,7 +58,14 @@ void KCCursorManager::Refresh() {
         }
         return;
     }
+    DropRequest();
     ApplyMode(std::string(mModeName));
+}
+
+void KCCursorManager::DropRequest() {
+    std::lock_guard<std::mutex> guard(mRequestMutex);
+    mRequestedMode.reset();
+    mRefreshRequested = false;
 }
 
 void KCCursorManager::ApplyRequestedMode() {

@@ -67,6 +67,8 @@ public:
 
 private:
     void ApplyMode(const std::string& name);
+    // Forgets a request from another thread that a later call on the main thread overrides.
+    void DropRequest();
     void ShowSystemArrow();
 
     KCRegistryHost& mHost;

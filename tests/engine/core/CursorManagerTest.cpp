@@ -133,6 +133,15 @@ TEST_F(CursorManager, AModeSetOnAnotherThreadIsAppliedByTheMainThread) {
     mCursors.Enable();
     EXPECT_EQ(mHost.TakeCursorCalls(), kCustom);
     EXPECT_TRUE(mCursors.IsEnabled());
+
+    // A later mode set on the main thread wins over a request still pending.
+    std::thread late([&] { mCursors.SetMode("text"); });
+    late.join();
+    mCursors.SetMode("active");
+    mHost.TakeCursorCalls();
+    mCursors.Draw(graphics);
+    EXPECT_TRUE(mHost.TakeCursorCalls().empty());
+    EXPECT_EQ(mCursors.GetMode(), "active");
 }
 
 TEST_F(CursorManager, ReleaseAllGoesBackToTheArrowAndFreesTheImages) {
