@@ -91,6 +91,19 @@ int main(int argc, char** argv) {
                          "LayerSetAscent Main 10;\n"
                          "CreateLayerFrom Shadow Main;\n"
                          "LayerSetOffset Shadow (2 2);\n"));
+    const std::string document =
+        "<?xml version=\"1.0\"?>\n"
+        "<root><element name=\"main\" type=\"kcdialog\" x=\"-1.5\" on=\"true\"\n"
+        "  color=\"255;128;0\" pos=\"1.5;-2\" label=\"caf\xC3\xA9\"><loc id=\"a\" text=\"b\"/>\n"
+        "</element><!-- c --><![CDATA[d]]></root>\n";
+    ok &= Write(root / "xml", "utf8.xml", Text(document));
+    std::vector<uint8_t> marked = {0xEF, 0xBB, 0xBF};
+    marked.insert(marked.end(), document.begin(), document.end());
+    ok &= Write(root / "xml", "utf8-mark.xml", marked);
+    std::vector<uint8_t> utf16 = {0xFF, 0xFE};
+    const std::vector<uint8_t> units = WideText(document);
+    utf16.insert(utf16.end(), units.begin(), units.end());
+    ok &= Write(root / "xml", "utf16.xml", utf16);
     if (!ok) {
         std::cerr << "fuzz_seeds: cannot write below " << root << "\n";
         return 1;

@@ -1,0 +1,16 @@
+#include "engine/core/EngineGlobals.h"
+
+KCEngine* gEngine = nullptr;
+KCTutorialHook* gTutorialHook = nullptr;
+KCFontLookup gFontLookup = nullptr;
+
+bool IsTutorialEventAllowed(int eventKey) {
+    return gTutorialHook == nullptr || gTutorialHook->IsEventAllowed(eventKey);
+}
+
+void ResetEngineGlobals() {
+    gEngine = nullptr;
+    gTutorialHook = nullptr;
+    gFontLookup = nullptr;
+    ResetGameStep();
+}

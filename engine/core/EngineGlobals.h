@@ -1,0 +1,43 @@
+// The engine's single instances and the hooks through which it asks the game world, all set and
+// cleared here. The engine never includes the game: the game installs its answers into the hooks
+// when its objects come to life and removes them when they go. Tests call ResetEngineGlobals to
+// start from a process with no engine, no game and no level running.
+#pragma once
+
+#include <string>
+
+#include "framework/app/GameStep.h"
+
+class KCEngine;
+
+namespace Zest {
+class Font;
+}
+
+// The one engine object; null before it is constructed and after it is destroyed.
+extern KCEngine* gEngine;
+
+// The running tutorial, as the engine sees it.
+class KCTutorialHook {
+public:
+    // The event key that stands for every event.
+    static constexpr int kEventAll = 7;
+
+    virtual ~KCTutorialHook() = default;
+    // False while a tutorial script runs whose current rule blocks the event key (or every
+    // event); true when no script runs.
+    virtual bool IsEventAllowed(int eventKey) = 0;
+};
+
+// Installed by the game's tutorial; null while there is none.
+extern KCTutorialHook* gTutorialHook;
+
+// KCTutorial::IsEventAllowed through the hook; true when no tutorial is installed.
+bool IsTutorialEventAllowed(int eventKey);
+
+// How GetFontByName finds a registered font; installed by the font registry.
+using KCFontLookup = Zest::Font* (*)(const std::string& name);
+extern KCFontLookup gFontLookup;
+
+// Clears every global of the engine and the game step.
+void ResetEngineGlobals();
