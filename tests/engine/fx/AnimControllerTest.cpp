@@ -239,6 +239,20 @@ TEST_F(AnimController, VariantsStopAtTheFirstGap) {
     EXPECT_LT(controller.GetCurrentIndex(), 2);
 }
 
+TEST_F(AnimController, KeptTimeBeyondTheNewLengthStartsOver) {
+    WriteAnm("a", {Sequence("long", 10, 10, kAnmLoop), Sequence("short", 4, 20, kAnmLoop),
+                   Sequence("mid", 10, 20, kAnmLoop)});
+    KCAnimController controller;
+    ASSERT_TRUE(controller.LoadAnm("a"));
+    ASSERT_TRUE(controller.Play("long"));
+    Run(controller, 30);
+    ASSERT_TRUE(controller.Play("mid", true));
+    EXPECT_NEAR(controller.GetTimer().GetPosition(), 0.3, 1e-6);
+    EXPECT_EQ(controller.GetCurrentFrameIndex(), 2);  // kept until the next sweep
+    ASSERT_TRUE(controller.Play("short", true));
+    EXPECT_EQ(controller.GetTimer().GetPosition(), 0.0);
+}
+
 TEST_F(AnimController, NameWithoutSequenceOrVariantIsSearchedOnce) {
     WriteAnm("a", {Sequence("walk", 2, 10, kAnmLoop)});
     WriteAnm("b", {Sequence("walk", 2, 10, kAnmLoop), Sequence("run01", 2, 10, kAnmLoop)});

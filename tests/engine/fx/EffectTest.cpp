@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -179,6 +181,23 @@ TEST_F(EffectFile, CallMessagesTakeOnlyCallbacksWrittenForTheEffect) {
     EXPECT_EQ(gRecordedCalls[0].mName, "Lock");
     EXPECT_EQ(gRecordedCalls[1].mName, "Render");
     EXPECT_EQ(gRecordedCalls[1].mEffect, effect.get());
+}
+
+TEST_F(EffectFile, LoadingThreadsBuildEffectsTogether) {
+    std::vector<std::thread> threads;
+    std::vector<int> built(4, 0);
+    for (int& count : built) {
+        threads.emplace_back([&count] {
+            for (int i = 0; i < 25; ++i) {
+                std::unique_ptr<KCEffect> effect = CreateEffect("popup");
+                count += effect != nullptr && effect->GetTimer(2) != nullptr ? 1 : 0;
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(built, std::vector<int>(4, 25));
 }
 
 TEST(Effect, MissingFileMeansNoEffectsAndBuiltInConstants) {
