@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/fx/AnmFile.h"
 #include "framework/files/PakWriter.h"
 #include "framework/graphics/ImageFixtures.h"
 #include "support/SoundFileWriter.h"
@@ -120,6 +121,21 @@ int main(int argc, char** argv) {
                                       8000, 1, tone);
     ok &= TestSupport::WriteSoundFile((root / "sound" / "mono.ogg").string(),
                                       TestSupport::kOggVorbis, 8000, 1, tone);
+
+    std::vector<KCAnmSequence> sequences(3);
+    const int32_t modes[] = {kAnmLoop, kAnmOnce, kAnmBackward};
+    for (size_t i = 0; i < sequences.size(); ++i) {
+        KCAnmSequence& sequence = sequences[i];
+        sequence.mName = i == 2 ? "walk01" : (i == 1 ? "idle" : "walk");
+        sequence.mImageName = "images\\worker.png";
+        sequence.mFrameBoxWidth = 32;
+        sequence.mFrameData.mPlayMode = modes[i];
+        sequence.mFrameData.mFrameRate = 10;
+        for (int32_t f = 0; f < static_cast<int32_t>(i) * 2 + 1; ++f) {
+            sequence.mFrameData.mFrames.push_back({f * 32, 0, 32, 48, -16, -44});
+        }
+    }
+    ok &= Write(root / "anm", "seed.anm", WriteAnmFile(sequences));
     if (!ok) {
         std::cerr << "fuzz_seeds: cannot write below " << root << "\n";
         return 1;
