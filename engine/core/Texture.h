@@ -44,6 +44,8 @@ public:
     void Step(float seconds);
     // Frame 0, time 0, playing.
     void Restart();
+    // Back to frame 0; time and playing state stay.
+    void Rewind() { mFrame = 0; }
     bool IsPlaying() const { return mPlaying; }
 
     // The current frame's source rectangle stretched into the destination.
