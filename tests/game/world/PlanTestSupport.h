@@ -49,12 +49,15 @@ protected:
         SpawnDueClients(mPlan, spawn);
     }
 
-    // Updates with every event placed, recording each, until count were placed or the update
-    // limit is reached.
+    // Updates that place every event of a kind the board places, recording each, until count
+    // were placed or the update limit is reached.
     std::vector<std::shared_ptr<KCClientEvent>> PlaceAll(std::size_t count, int updates) {
         std::vector<std::shared_ptr<KCClientEvent>> placed;
         for (int i = 0; i < updates && placed.size() < count; ++i) {
             Update([&](const std::shared_ptr<KCClientEvent>& event) {
+                if (event->type != "client" && event->type != "family") {
+                    return false;
+                }
                 placed.push_back(event);
                 return true;
             });

@@ -144,10 +144,9 @@ TEST_F(EventPlanSurvival, AFamilyQueueEmptyAtLoadIsDrawnOnceFamiliesCome) {
     mPlan.AdvanceStage();
     int families = 0;
     for (const auto& event : PlaceAll(60, 100000)) {
-        ASSERT_FALSE(event->type.empty());
         families += event->type == "family" ? 1 : 0;
     }
-    EXPECT_GT(families, 0);
+    EXPECT_GT(families, 10);
 }
 
 TEST_F(EventPlanSurvival, ADrawAtTheTopOfTheRangeStillChoosesAQueue) {
