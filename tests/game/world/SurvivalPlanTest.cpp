@@ -161,6 +161,16 @@ TEST_F(EventPlanSurvival, ADrawAtTheTopOfTheRangeStillChoosesAQueue) {
     EXPECT_EQ(mPlan.GetEvents(0)[0]->type, "client");
 }
 
+TEST_F(EventPlanSurvival, ADrawAtTheTopOfTheRangeStillChoosesATemplate) {
+    // With clients only, the load draws the queue (second result), then the client's template
+    // (third result).
+    const unsigned int seed = SeedGiving(3, 32767);
+    ASSERT_TRUE(LoadStages({Stage(100, kClient)}, seed));
+    ASSERT_EQ(mPlan.GetEvents(0).size(), 1u);
+    EXPECT_EQ(mPlan.GetEvents(0)[0]->type, "client");
+    EXPECT_EQ(mPlan.GetEvents(0)[0]->persons[0], "girl");
+}
+
 TEST_F(EventPlanSurvival, OtherTemplateTypesComeAsClients) {
     Zest::LogCapture log;
     ASSERT_TRUE(LoadStages({Stage(
