@@ -313,6 +313,10 @@ struct DDConfig {
 void SetDDConfig(const DDConfig& config);
 void ResetDDConfig();
 DDConfig GetDDConfig();
+// The desktop's size as the window system reports it: the configuration's desktop takes it and
+// keeps its format, the failures asked for and the counts. The stand-in never changes the real
+// screen's mode, so a full-screen window always covers a desktop of this size.
+void SetDDDesktopSize(int width, int height);
 
 // Makes the named operation answer result: the first `skip` calls still succeed, then `times`
 // calls fail (times < 0: every call from then on). Names are the operations' own:

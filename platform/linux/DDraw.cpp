@@ -118,6 +118,16 @@ DDConfig GetDDConfig() {
     return state.config;
 }
 
+void SetDDDesktopSize(int width, int height) {
+    if (width <= 0 || height <= 0 || width > kMaxSurfaceSide || height > kMaxSurfaceSide) {
+        return;
+    }
+    DDState& state = State();
+    std::lock_guard lock(state.mutex);
+    state.config.desktop.width = width;
+    state.config.desktop.height = height;
+}
+
 void FailDDOperation(const std::string& name, DDResult result, int skip, int times) {
     DDState& state = State();
     std::lock_guard lock(state.mutex);

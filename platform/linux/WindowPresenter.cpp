@@ -35,4 +35,25 @@ void WindowPresenter::Present(const DDSurfaceDesc& primary) {
     SDL_UpdateWindowSurface(window);
 }
 
+std::vector<std::uint32_t> WindowPresenter::Capture(int* width, int* height) const {
+    *width = 0;
+    *height = 0;
+    auto* window = mWindow != nullptr ? static_cast<SDL_Window*>(mWindow->Native()) : nullptr;
+    SDL_Surface* surface = window != nullptr ? SDL_GetWindowSurface(window) : nullptr;
+    if (surface == nullptr || SDL_LockSurface(surface) != 0) {
+        return {};
+    }
+    std::vector<std::uint32_t> pixels(std::size_t(surface->w) * std::size_t(surface->h));
+    const int converted =
+        SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels,
+                          surface->pitch, SDL_PIXELFORMAT_RGB888, pixels.data(), surface->w * 4);
+    SDL_UnlockSurface(surface);
+    if (converted != 0) {
+        return {};
+    }
+    *width = surface->w;
+    *height = surface->h;
+    return pixels;
+}
+
 }  // namespace Plat

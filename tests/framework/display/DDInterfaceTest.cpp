@@ -102,7 +102,7 @@ TEST_F(DDInterfaceTest, RefreshIsClampedToSixtyToHundred) {
     }
 }
 
-TEST_F(DDInterfaceTest, WideDesktopIn3DShowsTheDrawBufferCentred) {
+TEST_F(DDInterfaceTest, WideDesktopShowsTheDrawBufferCentredIn2DAnd3D) {
     Plat::DDConfig config;
     config.desktop = {1920, 1080, Plat::kDDFormat888};
     Plat::SetDDConfig(config);
@@ -110,7 +110,13 @@ TEST_F(DDInterfaceTest, WideDesktopIn3DShowsTheDrawBufferCentred) {
     mDisplay.Init(nullptr, false);  // 3D cannot start here, but the mode is chosen first
     EXPECT_EQ(mDisplay.mPresentationRect, Rect(240, 0, 1440, 1080));
     EXPECT_TRUE(mDisplay.mIsAspectCorrected);
+    // The window covers the desktop in 2D as well: the frame is scaled the same way.
     mDisplay.mIs3D = false;
+    ASSERT_EQ(mDisplay.Init(nullptr, false), RESULT_OK);
+    EXPECT_EQ(mDisplay.mPresentationRect, Rect(240, 0, 1440, 1080));
+    EXPECT_TRUE(mDisplay.mIsAspectCorrected);
+    // A desktop of the draw size needs no scaling.
+    Plat::ResetDDConfig();
     ASSERT_EQ(mDisplay.Init(nullptr, false), RESULT_OK);
     EXPECT_EQ(mDisplay.mPresentationRect, Rect(0, 0, 1024, 768));
     EXPECT_FALSE(mDisplay.mIsAspectCorrected);
