@@ -3,15 +3,17 @@
 // surfaces in 16- and 32-bit formats), lock and unlock, blits with source colour keys and
 // stretching, clippers, palettes, monitor frequency, video memory and the device identity.
 //
-// Every surface lives in main memory. Whatever reaches the primary surface is handed to the
-// installed presenter (the window code shows it); without one the primary simply stays in memory,
-// where a test can lock it and read it back. A configuration chooses the desktop, the refresh
-// rate, the video memory and the device identity, and can make any named operation fail, so that
-// every failure path of the callers can be reached.
+// Every surface lives in main memory. What changes on the primary surface is handed to the
+// installed presenter (the window code shows it) at a flip or when the display presents its
+// frame; without one the primary simply stays in memory, where a test can lock it and read it
+// back. A configuration chooses the desktop, the refresh rate, the video memory and the device
+// identity, and can make any named operation fail, so that every failure path of the callers can
+// be reached.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -177,8 +179,13 @@ public:
     // destination is clipped to its surface when a clipper is attached.
     DDResult Blt(const DDRect* destRect, DDSurface* source, const DDRect* sourceRect,
                  std::uint32_t bltFlags);
-    // Shows the back buffer: the primary and its attached back buffer exchange their pixels.
+    // Shows the back buffer: the primary and its attached back buffer exchange their pixels, and
+    // the whole new picture goes to the presenter.
     DDResult Flip(std::uint32_t flags);
+    // Hands what changed on the primary since its last presentation (blits onto it, unlocks
+    // after writing) to the presenter, in one call; nothing when nothing changed. The display
+    // calls it once per frame, so that a frame of many blits is shown once.
+    DDResult PresentChanges();
 
     DDResult GetSurfaceDesc(DDSurfaceDesc* desc) const;
     // Only the source-blit key is kept; null removes it.
@@ -200,10 +207,12 @@ private:
     DDSurface(int width, int height, const DDPixelFormat& format, std::uint32_t caps,
               std::shared_ptr<DDVideoMemory> videoMemory, std::size_t videoBytes);
     int BytesPerPixel() const { return int(mFormat.bitCount + 7) / 8; }
-    std::uint32_t ReadPixel(const std::uint8_t* at) const;
-    void WritePixel(std::uint8_t* at, std::uint32_t value) const;
-    void Present();
+    void NoteChange(const DDRect& rect);
+    void PresentNow(std::span<const DDRect> changed);
     void Describe(DDSurfaceDesc* desc) const;
+
+    // Changed pieces of a primary beyond this many are kept as their bounding rectangle.
+    static constexpr std::size_t kMaxChangedRects = 16;
 
     int mWidth;
     int mHeight;
@@ -213,6 +222,8 @@ private:
     std::vector<std::uint8_t> mPixels;
     bool mLocked = false;
     bool mLockedForWriting = false;
+    DDRect mLockedArea;
+    std::vector<DDRect> mChanged;  // on a primary: not yet presented
     bool mHasColorKey = false;
     DDColorKey mColorKey;
     std::shared_ptr<DDSurface> mBackBuffer;
@@ -283,13 +294,14 @@ private:
 // Creates a display object ("DirectDrawCreate" in the failure list).
 DDResult DDrawCreate(std::shared_ptr<DDraw>* out);
 
-// Receives every picture that reaches the primary surface (a blit onto it, an unlock after
-// writing, a flip), on the thread that put it there. A window implementation copies it and shows
-// it on its main thread.
+// Receives the pictures of the primary surface (at a flip, or when the display presents what
+// changed), on the thread that presents. `changed` lists the rectangles of the primary that
+// differ from what was last presented (never empty; a flip gives the whole surface). A window
+// implementation copies them into the window and shows them.
 class DDPresenter {
 public:
     virtual ~DDPresenter() = default;
-    virtual void Present(const DDSurfaceDesc& primary) = 0;
+    virtual void Present(const DDSurfaceDesc& primary, std::span<const DDRect> changed) = 0;
 };
 // The presenter in use, or null (headless).
 void SetDDPresenter(DDPresenter* presenter);

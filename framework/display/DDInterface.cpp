@@ -542,6 +542,11 @@ bool DDInterface::RedrawDisplay(const Rect* rect) {
     if (withCursor) {
         RestoreCursorArea();
     }
+    // The frame is shown once, whatever the number of blits that made it (a flip has shown it
+    // already).
+    if (!Plat::DDFailed(result)) {
+        mPrimarySurface->PresentChanges();
+    }
     mRedrawInProgress = false;
     return !CheckResult(result, what);
 }

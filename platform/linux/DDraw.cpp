@@ -7,6 +7,8 @@
 #include <map>
 #include <mutex>
 
+#include "platform/linux/SurfaceBlit.h"
+
 namespace Plat {
 
 namespace {
@@ -193,29 +195,42 @@ DDSurface::~DDSurface() {
     }
 }
 
-std::uint32_t DDSurface::ReadPixel(const std::uint8_t* at) const {
-    std::uint32_t value = 0;
-    for (int i = BytesPerPixel() - 1; i >= 0; --i) {
-        value = value << 8 | at[i];
+void DDSurface::NoteChange(const DDRect& rect) {
+    if (!(mCaps & kDDCapsPrimary)) {
+        return;
     }
-    return value;
+    if (mChanged.size() < kMaxChangedRects) {
+        mChanged.push_back(rect);
+        return;
+    }
+    // Too many pieces: what changed is at most their bounding rectangle.
+    DDRect bounds = rect;
+    for (const DDRect& piece : mChanged) {
+        bounds = {std::min(bounds.left, piece.left), std::min(bounds.top, piece.top),
+                  std::max(bounds.right, piece.right), std::max(bounds.bottom, piece.bottom)};
+    }
+    mChanged.assign(1, bounds);
 }
 
-void DDSurface::WritePixel(std::uint8_t* at, std::uint32_t value) const {
-    for (int i = 0; i < BytesPerPixel(); ++i) {
-        at[i] = std::uint8_t(value >> (8 * i));
-    }
-}
-
-void DDSurface::Present() {
+void DDSurface::PresentNow(std::span<const DDRect> changed) {
     DDPresenter* presenter = gPresenter;
-    if (!presenter || !(mCaps & kDDCapsPrimary)) {
+    if (!presenter || !(mCaps & kDDCapsPrimary) || changed.empty()) {
         return;
     }
     DDSurfaceDesc desc;
     Describe(&desc);
     desc.pixels = mPixels.data();
-    presenter->Present(desc);
+    presenter->Present(desc, changed);
+}
+
+DDResult DDSurface::PresentChanges() {
+    if (mLocked) {
+        return kDDErrSurfaceBusy;
+    }
+    std::vector<DDRect> changed;
+    changed.swap(mChanged);
+    PresentNow(changed);
+    return kDDOk;
 }
 
 DDResult DDSurface::Lock(const DDRect* rect, DDSurfaceDesc* desc, std::uint32_t lockFlags) {
@@ -236,6 +251,7 @@ DDResult DDSurface::Lock(const DDRect* rect, DDSurfaceDesc* desc, std::uint32_t 
     Describe(desc);
     desc->pixels = mPixels.data() + std::size_t(area.top) * mPitch + area.left * BytesPerPixel();
     mLocked = true;
+    mLockedArea = area;
     mLockedForWriting = !(lockFlags & kDDLockReadOnly);
     return kDDOk;
 }
@@ -249,7 +265,7 @@ DDResult DDSurface::Unlock() {
     }
     mLocked = false;
     if (mLockedForWriting) {
-        Present();
+        NoteChange(mLockedArea);
     }
     return kDDOk;
 }
@@ -288,28 +304,19 @@ DDResult DDSurface::Blt(const DDRect* destRect, DDSurface* source, const DDRect*
     if (IsEmpty(clipped)) {
         return kDDOk;
     }
-    // A blit within one surface reads from a copy so that overlapping rectangles stay intact.
-    const std::vector<std::uint8_t> copy = source == this ? mPixels : std::vector<std::uint8_t>();
-    const std::uint8_t* sourcePixels = source == this ? copy.data() : source->mPixels.data();
-
-    const int bytes = BytesPerPixel();
-    const std::int64_t destWidth = dest.Width();
-    const std::int64_t destHeight = dest.Height();
-    for (int y = clipped.top; y < clipped.bottom; ++y) {
-        const int sy = from.top + int((y - dest.top) * std::int64_t(from.Height()) / destHeight);
-        const std::uint8_t* sourceRow = sourcePixels + std::size_t(sy) * source->mPitch;
-        std::uint8_t* destRow = mPixels.data() + std::size_t(y) * mPitch;
-        for (int x = clipped.left; x < clipped.right; ++x) {
-            const int sx =
-                from.left + int((x - dest.left) * std::int64_t(from.Width()) / destWidth);
-            const std::uint32_t value = ReadPixel(sourceRow + sx * bytes);
-            if (keyed && value >= source->mColorKey.low && value <= source->mColorKey.high) {
-                continue;
-            }
-            WritePixel(destRow + x * bytes, value);
-        }
-    }
-    Present();
+    SurfaceBlit blit;
+    blit.source = source->mPixels.data();
+    blit.sourcePitch = source->mPitch;
+    blit.dest = mPixels.data();
+    blit.destPitch = mPitch;
+    blit.bytesPerPixel = BytesPerPixel();
+    blit.destRect = dest;
+    blit.sourceRect = from;
+    blit.clipped = clipped;
+    blit.key = keyed ? &source->mColorKey : nullptr;
+    blit.sameSurface = source == this;
+    BlitRows(blit);
+    NoteChange(clipped);
     return kDDOk;
 }
 
@@ -324,7 +331,10 @@ DDResult DDSurface::Flip(std::uint32_t /*flags*/) {
         return kDDErrSurfaceBusy;
     }
     mPixels.swap(mBackBuffer->mPixels);
-    Present();
+    // Every pixel may have changed: the whole picture is shown, and nothing is left pending.
+    mChanged.clear();
+    const DDRect whole{0, 0, mWidth, mHeight};
+    PresentNow({&whole, 1});
     return kDDOk;
 }
 
