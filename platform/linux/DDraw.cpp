@@ -2,10 +2,11 @@
 #include "platform/DDraw.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
-#include <map>
 #include <mutex>
+#include <optional>
 
 #include "platform/linux/SurfaceBlit.h"
 
@@ -15,8 +16,67 @@ namespace {
 
 constexpr int kMaxSurfaceSide = 16384;
 
+// The operations that are counted and can be made to fail, and their names in the failure list.
+enum class Op {
+    DirectDrawCreate,
+    SetCooperativeLevel,
+    SetDisplayMode,
+    CreateSurface,
+    GetAttachedSurface,
+    CreateClipper,
+    SetWindow,
+    SetClipper,
+    CreatePalette,
+    SetPalette,
+    Lock,
+    Unlock,
+    Blt,
+    Flip,
+    SetColorKey,
+    GetSurfaceDesc,
+    GetDisplayMode,
+    GetMonitorFrequency,
+    GetAvailableVidMem,
+    GetDeviceIdentifier,
+    FlipToGDISurface,
+    Count,
+};
+constexpr const char* kOpNames[] = {
+    "DirectDrawCreate",
+    "SetCooperativeLevel",
+    "SetDisplayMode",
+    "CreateSurface",
+    "GetAttachedSurface",
+    "CreateClipper",
+    "SetWindow",
+    "SetClipper",
+    "CreatePalette",
+    "SetPalette",
+    "Lock",
+    "Unlock",
+    "Blt",
+    "Flip",
+    "SetColorKey",
+    "GetSurfaceDesc",
+    "GetDisplayMode",
+    "GetMonitorFrequency",
+    "GetAvailableVidMem",
+    "GetDeviceIdentifier",
+    "FlipToGDISurface",
+};
+static_assert(std::size(kOpNames) == std::size_t(Op::Count));
+
+std::optional<Op> FindOp(const std::string& name) {
+    for (std::size_t i = 0; i < std::size(kOpNames); ++i) {
+        if (name == kOpNames[i]) {
+            return Op(i);
+        }
+    }
+    return std::nullopt;
+}
+
 struct FailureRule {
-    std::string name;
+    Op op;
     DDResult result;
     int skip;
     int times;
@@ -26,7 +86,10 @@ struct DDState {
     std::mutex mutex;
     DDConfig config;
     std::vector<FailureRule> failures;
-    std::map<std::string, int> counts;
+    // Set while any failure is asked for, so that the calls of an undisturbed run (a blit per
+    // sprite) only count themselves.
+    std::atomic<bool> anyFailures{false};
+    std::array<std::atomic<int>, std::size_t(Op::Count)> counts{};
 };
 
 DDState& State() {
@@ -37,12 +100,15 @@ DDState& State() {
 std::atomic<DDPresenter*> gPresenter{nullptr};
 
 // Counts the call and answers the failure asked for, if any (kDDOk otherwise).
-DDResult Injected(const char* name) {
+DDResult Injected(Op op) {
     DDState& state = State();
+    state.counts[std::size_t(op)].fetch_add(1, std::memory_order_relaxed);
+    if (!state.anyFailures.load(std::memory_order_acquire)) {
+        return kDDOk;
+    }
     std::lock_guard lock(state.mutex);
-    ++state.counts[name];
     for (FailureRule& rule : state.failures) {
-        if (rule.name != name || rule.times == 0) {
+        if (rule.op != op || rule.times == 0) {
             continue;
         }
         if (rule.skip > 0) {
@@ -107,7 +173,10 @@ void SetDDConfig(const DDConfig& config) {
     std::lock_guard lock(state.mutex);
     state.config = config;
     state.failures.clear();
-    state.counts.clear();
+    state.anyFailures = false;
+    for (std::atomic<int>& count : state.counts) {
+        count = 0;
+    }
 }
 
 void ResetDDConfig() {
@@ -131,16 +200,19 @@ void SetDDDesktopSize(int width, int height) {
 }
 
 void FailDDOperation(const std::string& name, DDResult result, int skip, int times) {
+    const std::optional<Op> op = FindOp(name);
+    if (!op) {
+        return;  // no operation of that name: nothing could ever fail
+    }
     DDState& state = State();
     std::lock_guard lock(state.mutex);
-    state.failures.push_back({name, result, std::max(skip, 0), times});
+    state.failures.push_back({*op, result, std::max(skip, 0), times});
+    state.anyFailures = true;
 }
 
 int DDOperationCount(const std::string& name) {
-    DDState& state = State();
-    std::lock_guard lock(state.mutex);
-    const auto found = state.counts.find(name);
-    return found == state.counts.end() ? 0 : found->second;
+    const std::optional<Op> op = FindOp(name);
+    return op ? State().counts[std::size_t(*op)].load() : 0;
 }
 
 void SetDDPresenter(DDPresenter* presenter) {
@@ -154,7 +226,7 @@ DDPresenter* GetDDPresenter() {
 // Clipper and palette
 
 DDResult DDClipper::SetWindow(WindowId window) {
-    if (const DDResult failed = Injected("SetWindow")) {
+    if (const DDResult failed = Injected(Op::SetWindow)) {
         return failed;
     }
     mWindow = window;
@@ -227,14 +299,13 @@ DDResult DDSurface::PresentChanges() {
     if (mLocked) {
         return kDDErrSurfaceBusy;
     }
-    std::vector<DDRect> changed;
-    changed.swap(mChanged);
-    PresentNow(changed);
+    PresentNow(mChanged);
+    mChanged.clear();  // keeps its room for the next frame
     return kDDOk;
 }
 
 DDResult DDSurface::Lock(const DDRect* rect, DDSurfaceDesc* desc, std::uint32_t lockFlags) {
-    if (const DDResult failed = Injected("Lock")) {
+    if (const DDResult failed = Injected(Op::Lock)) {
         return failed;
     }
     if (!desc) {
@@ -257,7 +328,7 @@ DDResult DDSurface::Lock(const DDRect* rect, DDSurfaceDesc* desc, std::uint32_t 
 }
 
 DDResult DDSurface::Unlock() {
-    if (const DDResult failed = Injected("Unlock")) {
+    if (const DDResult failed = Injected(Op::Unlock)) {
         return failed;
     }
     if (!mLocked) {
@@ -272,7 +343,7 @@ DDResult DDSurface::Unlock() {
 
 DDResult DDSurface::Blt(const DDRect* destRect, DDSurface* source, const DDRect* sourceRect,
                         std::uint32_t bltFlags) {
-    if (const DDResult failed = Injected("Blt")) {
+    if (const DDResult failed = Injected(Op::Blt)) {
         return failed;
     }
     if (!source) {
@@ -321,7 +392,7 @@ DDResult DDSurface::Blt(const DDRect* destRect, DDSurface* source, const DDRect*
 }
 
 DDResult DDSurface::Flip(std::uint32_t /*flags*/) {
-    if (const DDResult failed = Injected("Flip")) {
+    if (const DDResult failed = Injected(Op::Flip)) {
         return failed;
     }
     if (!(mCaps & kDDCapsPrimary) || !mBackBuffer) {
@@ -339,7 +410,7 @@ DDResult DDSurface::Flip(std::uint32_t /*flags*/) {
 }
 
 DDResult DDSurface::GetSurfaceDesc(DDSurfaceDesc* desc) const {
-    if (const DDResult failed = Injected("GetSurfaceDesc")) {
+    if (const DDResult failed = Injected(Op::GetSurfaceDesc)) {
         return failed;
     }
     if (!desc) {
@@ -361,7 +432,7 @@ void DDSurface::Describe(DDSurfaceDesc* desc) const {
 }
 
 DDResult DDSurface::SetColorKey(const DDColorKey* key) {
-    if (const DDResult failed = Injected("SetColorKey")) {
+    if (const DDResult failed = Injected(Op::SetColorKey)) {
         return failed;
     }
     mHasColorKey = key != nullptr;
@@ -381,7 +452,7 @@ DDResult DDSurface::GetColorKey(DDColorKey* key) const {
 }
 
 DDResult DDSurface::GetAttachedSurface(std::uint32_t caps, std::shared_ptr<DDSurface>* out) {
-    if (const DDResult failed = Injected("GetAttachedSurface")) {
+    if (const DDResult failed = Injected(Op::GetAttachedSurface)) {
         return failed;
     }
     if (!out) {
@@ -395,7 +466,7 @@ DDResult DDSurface::GetAttachedSurface(std::uint32_t caps, std::shared_ptr<DDSur
 }
 
 DDResult DDSurface::SetClipper(std::shared_ptr<DDClipper> clipper) {
-    if (const DDResult failed = Injected("SetClipper")) {
+    if (const DDResult failed = Injected(Op::SetClipper)) {
         return failed;
     }
     mClipper = std::move(clipper);
@@ -403,7 +474,7 @@ DDResult DDSurface::SetClipper(std::shared_ptr<DDClipper> clipper) {
 }
 
 DDResult DDSurface::SetPalette(std::shared_ptr<DDPalette> palette) {
-    if (const DDResult failed = Injected("SetPalette")) {
+    if (const DDResult failed = Injected(Op::SetPalette)) {
         return failed;
     }
     if (mFormat.bitCount != 8) {
@@ -431,7 +502,7 @@ DDResult DDrawCreate(std::shared_ptr<DDraw>* out) {
     if (!out) {
         return kDDErrInvalidParams;
     }
-    if (const DDResult failed = Injected("DirectDrawCreate")) {
+    if (const DDResult failed = Injected(Op::DirectDrawCreate)) {
         return failed;
     }
     out->reset(new DDraw());
@@ -447,7 +518,7 @@ DDraw::DDraw() : mVideoMemory(std::make_shared<DDVideoMemory>()) {
 DDraw::~DDraw() = default;
 
 DDResult DDraw::SetCooperativeLevel(WindowId window, std::uint32_t flags) {
-    if (const DDResult failed = Injected("SetCooperativeLevel")) {
+    if (const DDResult failed = Injected(Op::SetCooperativeLevel)) {
         return failed;
     }
     const bool normal = (flags & kDDCoopNormal) != 0;
@@ -478,7 +549,7 @@ std::vector<DDDisplayMode> DDraw::EnumDisplayModes() const {
 }
 
 DDResult DDraw::SetDisplayMode(int width, int height, int bitCount) {
-    if (const DDResult failed = Injected("SetDisplayMode")) {
+    if (const DDResult failed = Injected(Op::SetDisplayMode)) {
         return failed;
     }
     if (!(mCooperativeFlags & kDDCoopExclusive)) {
@@ -499,7 +570,7 @@ DDResult DDraw::RestoreDisplayMode() {
 }
 
 DDResult DDraw::GetDisplayMode(DDSurfaceDesc* desc) const {
-    if (const DDResult failed = Injected("GetDisplayMode")) {
+    if (const DDResult failed = Injected(Op::GetDisplayMode)) {
         return failed;
     }
     if (!desc) {
@@ -519,7 +590,7 @@ DDResult DDraw::CreateSurface(const DDSurfaceDesc& desc, std::shared_ptr<DDSurfa
         return kDDErrInvalidParams;
     }
     out->reset();
-    if (const DDResult failed = Injected("CreateSurface")) {
+    if (const DDResult failed = Injected(Op::CreateSurface)) {
         return failed;
     }
     if (!(desc.flags & kDDDescCaps)) {
@@ -595,7 +666,7 @@ DDResult DDraw::CreateClipper(std::shared_ptr<DDClipper>* out) {
     if (!out) {
         return kDDErrInvalidParams;
     }
-    if (const DDResult failed = Injected("CreateClipper")) {
+    if (const DDResult failed = Injected(Op::CreateClipper)) {
         return failed;
     }
     *out = std::make_shared<DDClipper>();
@@ -606,7 +677,7 @@ DDResult DDraw::CreatePalette(const std::uint32_t* entries, std::shared_ptr<DDPa
     if (!out || !entries) {
         return kDDErrInvalidParams;
     }
-    if (const DDResult failed = Injected("CreatePalette")) {
+    if (const DDResult failed = Injected(Op::CreatePalette)) {
         return failed;
     }
     *out = std::make_shared<DDPalette>(entries);
@@ -617,7 +688,7 @@ DDResult DDraw::GetMonitorFrequency(int* hertz) const {
     if (!hertz) {
         return kDDErrInvalidParams;
     }
-    if (const DDResult failed = Injected("GetMonitorFrequency")) {
+    if (const DDResult failed = Injected(Op::GetMonitorFrequency)) {
         return failed;
     }
     const int rate = GetDDConfig().refreshRate;
@@ -630,7 +701,7 @@ DDResult DDraw::GetMonitorFrequency(int* hertz) const {
 
 DDResult DDraw::GetAvailableVidMem(std::uint32_t /*caps*/, std::uint32_t* total,
                                    std::uint32_t* free) const {
-    if (const DDResult failed = Injected("GetAvailableVidMem")) {
+    if (const DDResult failed = Injected(Op::GetAvailableVidMem)) {
         return failed;
     }
     std::lock_guard lock(mVideoMemory->mutex);
@@ -647,7 +718,7 @@ DDResult DDraw::GetDeviceIdentifier(DDDeviceIdentity* identity) const {
     if (!identity) {
         return kDDErrInvalidParams;
     }
-    if (const DDResult failed = Injected("GetDeviceIdentifier")) {
+    if (const DDResult failed = Injected(Op::GetDeviceIdentifier)) {
         return failed;
     }
     *identity = GetDDConfig().identity;
@@ -655,7 +726,7 @@ DDResult DDraw::GetDeviceIdentifier(DDDeviceIdentity* identity) const {
 }
 
 DDResult DDraw::FlipToGDISurface() {
-    return Injected("FlipToGDISurface");
+    return Injected(Op::FlipToGDISurface);
 }
 
 }  // namespace Plat

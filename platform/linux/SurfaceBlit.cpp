@@ -73,6 +73,15 @@ void CopyRows(const SurfaceBlit& blit) {
     const int dx = blit.sourceRect.left - blit.destRect.left;
     const int dy = blit.sourceRect.top - blit.destRect.top;
     const std::size_t bytes = std::size_t(clip.Width()) * N;
+    const std::uint8_t* first =
+        blit.source + (clip.top + dy) * blit.sourcePitch + (clip.left + dx) * N;
+    std::uint8_t* firstTo = blit.dest + clip.top * blit.destPitch + clip.left * N;
+    // Whole rows without gaps on both sides are one block: one move does them all, in the
+    // direction an overlap within one surface needs.
+    if (std::ptrdiff_t(bytes) == blit.sourcePitch && blit.sourcePitch == blit.destPitch) {
+        std::memmove(firstTo, first, bytes * std::size_t(clip.Height()));
+        return;
+    }
     const RowOrder order(blit, blit.sameSurface && dy < 0);
     for (int i = 0; i < clip.Height(); ++i) {
         const int y = order.Row(i);
