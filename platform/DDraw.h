@@ -258,7 +258,8 @@ public:
     // Normal, or full screen with exclusive access (needed for display-mode changes and page
     // flipping). Going back to normal restores the desktop's mode.
     DDResult SetCooperativeLevel(WindowId window, std::uint32_t flags);
-    // Only the modes of the configuration's list; needs exclusive access.
+    // Only the modes of the configuration's list and the desktop's size (in its own format or
+    // 16 bits); needs exclusive access.
     DDResult SetDisplayMode(int width, int height, int bitCount);
     DDResult RestoreDisplayMode();
     DDResult GetDisplayMode(DDSurfaceDesc* desc) const;

@@ -538,12 +538,18 @@ DDResult DDraw::SetCooperativeLevel(WindowId window, std::uint32_t flags) {
 std::vector<DDDisplayMode> DDraw::EnumDisplayModes() const {
     const DDConfig config = GetDDConfig();
     std::vector<DDDisplayMode> modes = config.modes;
-    const bool listed = std::any_of(modes.begin(), modes.end(), [&](const DDDisplayMode& mode) {
-        return mode.width == config.desktop.width && mode.height == config.desktop.height &&
-               mode.format == config.desktop.format;
-    });
-    if (!listed) {
-        modes.push_back(config.desktop);
+    // The desktop's own size comes in its own format and in 16 bits: the screen's mode never
+    // really changes, and the window covering the desktop shows a picture of either depth.
+    const DDDisplayMode desktopModes[] = {
+        config.desktop, {config.desktop.width, config.desktop.height, kDDFormat565}};
+    for (const DDDisplayMode& wanted : desktopModes) {
+        const bool listed = std::any_of(modes.begin(), modes.end(), [&](const DDDisplayMode& mode) {
+            return mode.width == wanted.width && mode.height == wanted.height &&
+                   mode.format.bitCount == wanted.format.bitCount;
+        });
+        if (!listed) {
+            modes.push_back(wanted);
+        }
     }
     return modes;
 }

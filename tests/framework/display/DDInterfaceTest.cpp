@@ -125,6 +125,17 @@ TEST_F(DDInterfaceTest, WideDesktopShowsTheDrawBufferCentredIn2DAnd3D) {
     EXPECT_FALSE(mDisplay.mIsAspectCorrected);
 }
 
+TEST_F(DDInterfaceTest, SixteenBitFullScreenOnAWideDesktop) {
+    Plat::DDConfig config;
+    config.desktop = {1920, 1080, Plat::kDDFormat888};
+    Plat::SetDDConfig(config);
+    mApp.mColorDepth = 16;
+    ASSERT_EQ(mDisplay.Init(nullptr, false), RESULT_OK);
+    EXPECT_EQ(mDisplay.mBitCount, 16);
+    EXPECT_EQ(mDisplay.mPresentationRect, Rect(240, 0, 1440, 1080));
+    EXPECT_TRUE(mDisplay.RedrawDisplay(nullptr));
+}
+
 TEST_F(DDInterfaceTest, CursorIsComposedIntoTheFrameAndGoneAfterwards) {
     ASSERT_EQ(mDisplay.Init(nullptr, true), RESULT_OK);
     MemoryImage cursor;
