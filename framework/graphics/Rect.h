@@ -41,6 +41,7 @@ private:
 };
 
 using Rect = BasicRect<int>;
+using FRect = BasicRect<double>;
 
 // Maps a coordinate from the span (from, fromSize) onto the span (to, toSize):
 // (value - from) * toSize / fromSize + to in integers, truncating towards zero. Window positions
@@ -53,6 +54,5 @@ constexpr int MapAxis(int value, int from, int fromSize, int to, int toSize) {
     }
     return static_cast<int>(offset * toSize / fromSize + to);
 }
-using FRect = BasicRect<double>;
 
 }  // namespace Zest

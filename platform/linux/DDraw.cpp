@@ -41,6 +41,7 @@ enum class Op {
     FlipToGDISurface,
     Count,
 };
+// In the order of Op.
 constexpr const char* kOpNames[] = {
     "DirectDrawCreate",
     "SetCooperativeLevel",
