@@ -123,6 +123,35 @@ void CopyKeyedRows(const SurfaceBlit& blit) {
     }
 }
 
+// Walks offset * sourceSize / destSize for offset = first, first + 1, ... (offsets from the
+// destination rectangle's edge, never negative) without a division per step: the quotient and
+// remainder grow by those of sourceSize / destSize, with a carry.
+class SourceStep {
+public:
+    SourceStep(int first, int sourceSize, int destSize)
+        : mDestSize(destSize), mStep(sourceSize / destSize), mStepRest(sourceSize % destSize) {
+        const std::int64_t scaled = std::int64_t(first) * sourceSize;
+        mQuotient = int(scaled / destSize);
+        mRest = int(scaled % destSize);
+    }
+    int Value() const { return mQuotient; }
+    void Next() {
+        mQuotient += mStep;
+        mRest += mStepRest;
+        if (mRest >= mDestSize) {
+            mRest -= mDestSize;
+            ++mQuotient;
+        }
+    }
+
+private:
+    int mDestSize;
+    int mStep;
+    int mStepRest;
+    int mQuotient = 0;
+    int mRest = 0;
+};
+
 // The source is a different surface here, or a copy of the source rectangle.
 template <int N>
 void StretchRows(const SurfaceBlit& blit) {
@@ -130,31 +159,36 @@ void StretchRows(const SurfaceBlit& blit) {
     const DDRect& dest = blit.destRect;
     const DDRect& from = blit.sourceRect;
     const int width = clip.Width();
-    std::vector<std::int32_t> columns(static_cast<std::size_t>(width));
-    for (int i = 0; i < width; ++i) {
-        const int x = clip.left + i;
-        columns[std::size_t(i)] =
-            (from.left + int((x - dest.left) * std::int64_t(from.Width()) / dest.Width())) * N;
+    std::vector<std::int32_t> table(static_cast<std::size_t>(width));
+    SourceStep column(clip.left - dest.left, from.Width(), dest.Width());
+    for (std::int32_t& offset : table) {
+        offset = (from.left + column.Value()) * N;
+        column.Next();
     }
+    const std::int32_t* columns = table.data();
+    const bool keyed = blit.key != nullptr;
+    const DDColorKey key = keyed ? *blit.key : DDColorKey();
+    const std::size_t rowBytes = std::size_t(width) * N;
     const std::uint8_t* previous = nullptr;
     int previousSourceRow = -1;
-    for (int y = clip.top; y < clip.bottom; ++y) {
-        const int sy = from.top + int((y - dest.top) * std::int64_t(from.Height()) / dest.Height());
+    SourceStep row(clip.top - dest.top, from.Height(), dest.Height());
+    for (int y = clip.top; y < clip.bottom; ++y, row.Next()) {
+        const int sy = from.top + row.Value();
         std::uint8_t* to = blit.dest + y * blit.destPitch + clip.left * N;
         // Without a key a row that samples the same source row as the one above is that row.
-        if (blit.key == nullptr && sy == previousSourceRow) {
-            std::memcpy(to, previous, std::size_t(width) * N);
+        if (!keyed && sy == previousSourceRow) {
+            std::memcpy(to, previous, rowBytes);
             continue;
         }
         const std::uint8_t* source = blit.source + sy * blit.sourcePitch;
-        if (blit.key == nullptr) {
+        if (!keyed) {
             for (int i = 0; i < width; ++i) {
-                Store<N>(to + i * N, Load<N>(source + columns[std::size_t(i)]));
+                Store<N>(to + i * N, Load<N>(source + columns[i]));
             }
         } else {
             for (int i = 0; i < width; ++i) {
-                const std::uint32_t value = Load<N>(source + columns[std::size_t(i)]);
-                if (!Skips(*blit.key, value)) {
+                const std::uint32_t value = Load<N>(source + columns[i]);
+                if (!Skips(key, value)) {
                     Store<N>(to + i * N, value);
                 }
             }
