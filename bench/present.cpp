@@ -152,11 +152,16 @@ void BM_KeyedFrame(benchmark::State& state) {
 void BM_PerPixelFrame(benchmark::State& state) {
     std::vector<std::uint8_t> source(std::size_t(kWidth) * kHeight * 4, 1);
     std::vector<std::uint8_t> dest(source.size());
+    // The sizes come from the surfaces at run time: the divisions stay divisions.
+    std::int64_t width = kWidth;
+    std::int64_t height = kHeight;
+    benchmark::DoNotOptimize(width);
+    benchmark::DoNotOptimize(height);
     for (auto _ : state) {
         for (int y = 0; y < kHeight; ++y) {
-            const int sy = int(y * std::int64_t(kHeight) / kHeight);
+            const int sy = int(y * height / height);
             for (int x = 0; x < kWidth; ++x) {
-                const int sx = int(x * std::int64_t(kWidth) / kWidth);
+                const int sx = int(x * width / width);
                 const std::uint8_t* from = source.data() + (std::size_t(sy) * kWidth + sx) * 4;
                 std::uint32_t value = 0;
                 for (int i = 3; i >= 0; --i) {
