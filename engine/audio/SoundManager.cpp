@@ -75,21 +75,13 @@ int KCSound::PlayOnNewChannel() {
 }
 
 void KCSound::Pause() {
-    if (!gSoundReady) {
-        return;
-    }
-    if (mPauseCount++ == 0) {
+    if (gSoundReady && mPauses.Pause()) {
         GetSoundLayer().SamplePause(mSample, true);
     }
 }
 
 void KCSound::Resume() {
-    // A resume without its pause must not drive the count below 0, or later pauses would only
-    // bring it back to 0 and never pause again.
-    if (!gSoundReady || mPauseCount == 0) {
-        return;
-    }
-    if (--mPauseCount == 0) {
+    if (gSoundReady && mPauses.Resume()) {
         GetSoundLayer().SamplePause(mSample, false);
     }
 }
@@ -127,20 +119,13 @@ void KCSoundChannel::Stop() {
 }
 
 void KCSoundChannel::Pause() {
-    if (!gSoundReady) {
-        return;
-    }
-    if (mPauseCount++ == 0) {
+    if (gSoundReady && mPauses.Pause()) {
         GetSoundLayer().ChannelPause(mChannel, true);
     }
 }
 
 void KCSoundChannel::Resume() {
-    // Stops at 0, as KCSound::Resume does.
-    if (!gSoundReady || mPauseCount == 0) {
-        return;
-    }
-    if (--mPauseCount == 0) {
+    if (gSoundReady && mPauses.Resume()) {
         GetSoundLayer().ChannelPause(mChannel, false);
     }
 }

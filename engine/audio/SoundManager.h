@@ -19,6 +19,20 @@
 
 class KCSoundManager;
 
+// Nested pausing: the first pause and the matching last resume are the ones that act. A resume with
+// nothing paused is ignored, so the count never falls below 0 (from where pausing would never act
+// again).
+class KCPauseCount {
+public:
+    // True when this pause is the first.
+    bool Pause() { return mCount++ == 0; }
+    // True when this resume ends the last pause.
+    bool Resume() { return mCount > 0 && --mCount == 0; }
+
+private:
+    int mCount = 0;
+};
+
 class KCSound {
 public:
     // Takes the group's id from the manager; loads nothing yet.
@@ -54,7 +68,7 @@ private:
     std::string mPath;
     int mGroupId;
     bool mLoop;
-    int mPauseCount = 0;
+    KCPauseCount mPauses;
 };
 
 // A channel of one sound that its owner restarts, stops, pauses, pans and attenuates. The
@@ -82,7 +96,7 @@ public:
 private:
     KCSound* mSound;
     int mChannel = 0;
-    int mPauseCount = 0;
+    KCPauseCount mPauses;
 };
 
 class KCSoundManager {
