@@ -26,9 +26,9 @@ public:
     KCMusic& operator=(const KCMusic&) = delete;
 
     // Registers every "music/stream" element under the root, in document order. A stream of a
-    // wrong type is reported and skipped. A stream without a name or with a name already taken,
-    // or a track without a path, is reported and ends the loading with false; the streams after
-    // it are not registered.
+    // wrong type is reported and skipped. A stream without a name (the empty name included, which
+    // stands for "no music"), with a name already taken, or with a track without a path is
+    // reported and ends the loading with false; the streams after it are not registered.
     bool LoadMusic(XmlNode root);
     // An unknown id changes nothing, except that the empty id stops the current music (keeping
     // its id). Otherwise the current stream, if any, fades out, the new one's next track fades in

@@ -6,9 +6,10 @@
 //
 // Threads: the main thread plays and stops tracks while the library's worker thread runs their
 // fades. Every track operation holds the library's lock, which the library also holds around each
-// worker call, so the two never interleave. A track has at most one fade, on its current channel:
-// a play during its own fade-out first ends that fade and its channel but keeps the sample, so the
-// incoming play is heard. Destroying a track removes its worker, stops its channel and frees its
+// worker call, so the two never interleave (a play that reads its file holds it too, so fades
+// pause for that moment). A track has at most one fade, on its current channel: a play during its
+// own fade-out first ends that fade and its channel but keeps the sample, so the incoming play is
+// heard. Destroying a track removes its worker, stops its channel and frees its
 // sample, so no worker is ever called with a track that is gone.
 #pragma once
 
