@@ -1,0 +1,211 @@
+// The blit row kernels, written once over a vector of kLanes pixels and included by one
+// translation unit per instruction set. The including unit defines Vec, kLanes, kAllBits and the
+// macros ZEST_V(op) (the intrinsic prefix) and ZEST_VSI(op) (the whole-register operations).
+//
+// Every formula is the one of PixelBlend.h, in 16-bit lanes: a channel times a weight of at most
+// 256 plus another channel times the rest of 256 stays below 2^16, so the truncating >> 8 is exact.
+
+namespace {
+
+inline Vec Load(const uint32_t* p) {
+    return ZEST_VSI(loadu)(reinterpret_cast<const Vec*>(p));
+}
+inline void Store(uint32_t* p, Vec v) {
+    ZEST_VSI(storeu)(reinterpret_cast<Vec*>(p), v);
+}
+inline Vec Splat(uint32_t v) {
+    return ZEST_V(set1_epi32)(static_cast<int>(v));
+}
+inline Vec Splat16(int v) {
+    return ZEST_V(set1_epi16)(static_cast<short>(v));
+}
+inline Vec And(Vec a, Vec b) {
+    return ZEST_VSI(and)(a, b);
+}
+inline Vec Or(Vec a, Vec b) {
+    return ZEST_VSI(or)(a, b);
+}
+// mask ? a : b, lane by lane.
+inline Vec Select(Vec mask, Vec a, Vec b) {
+    return Or(And(mask, a), ZEST_VSI(andnot)(mask, b));
+}
+inline bool All(Vec mask) {
+    return ZEST_V(movemask_epi8)(mask) == kAllBits;
+}
+inline Vec AlphaOf(Vec px) {
+    return ZEST_V(srli_epi32)(px, 24);
+}
+
+// Pixels widened to 16-bit channels: lo holds the first two pixels of each 128-bit lane, hi the
+// other two.
+struct Halves {
+    Vec lo, hi;
+};
+inline Halves Widen(Vec px) {
+    const Vec zero = ZEST_VSI(setzero)();
+    return {ZEST_V(unpacklo_epi8)(px, zero), ZEST_V(unpackhi_epi8)(px, zero)};
+}
+inline Vec Narrow(Vec lo, Vec hi) {
+    return ZEST_V(packus_epi16)(lo, hi);
+}
+// A per-pixel weight (low 16 bits of each 32-bit lane) repeated over the pixel's four channels,
+// in the order Widen gives them.
+inline Halves SpreadWeights(Vec w32) {
+    const Vec pair = Or(w32, ZEST_V(slli_epi32)(w32, 16));
+    return {ZEST_V(unpacklo_epi32)(pair, pair), ZEST_V(unpackhi_epi32)(pair, pair)};
+}
+inline Vec Multipliers(const BlitSpans::Args& args) {
+    return ZEST_V(set1_epi64x)(static_cast<long long>(args.multipliers));
+}
+
+// (s * w + d * (256 - w)) >> 8 per colour channel; the alpha byte comes out zero.
+inline Vec MixRgb(Vec s, Vec d, Vec w32) {
+    const Halves S = Widen(s), D = Widen(d), W = SpreadWeights(w32);
+    const Vec k256 = Splat16(256);
+    const Vec lo = ZEST_V(srli_epi16)(
+        ZEST_V(add_epi16)(ZEST_V(mullo_epi16)(S.lo, W.lo),
+                          ZEST_V(mullo_epi16)(D.lo, ZEST_V(sub_epi16)(k256, W.lo))),
+        8);
+    const Vec hi = ZEST_V(srli_epi16)(
+        ZEST_V(add_epi16)(ZEST_V(mullo_epi16)(S.hi, W.hi),
+                          ZEST_V(mullo_epi16)(D.hi, ZEST_V(sub_epi16)(k256, W.hi))),
+        8);
+    return And(Narrow(lo, hi), Splat(0x00FFFFFF));
+}
+
+// Each channel times its multiplier >> 8 (the multiplier of alpha is zero).
+inline Vec Modulate(Vec s, Vec mul) {
+    const Halves S = Widen(s);
+    return Narrow(ZEST_V(srli_epi16)(ZEST_V(mullo_epi16)(S.lo, mul), 8),
+                  ZEST_V(srli_epi16)(ZEST_V(mullo_epi16)(S.hi, mul), 8));
+}
+
+// n / 255 for n up to 255 * 255.
+inline Vec DivideBy255(Vec n) {
+    const Vec t = ZEST_V(add_epi32)(ZEST_V(add_epi32)(n, Splat(1)), ZEST_V(srli_epi32)(n, 8));
+    return ZEST_V(srli_epi32)(t, 8);
+}
+
+// The over rule for source colour s with effective alpha a (zero where nothing is drawn).
+inline Vec Over(Vec s, Vec d, Vec a, const uint16_t* table) {
+    const Vec clear = ZEST_V(cmpeq_epi32)(a, ZEST_VSI(setzero)());
+    const Vec destAlpha = AlphaOf(d);
+    if (All(ZEST_V(cmpeq_epi32)(destAlpha, Splat(255)))) {
+        return Select(clear, d, Or(MixRgb(s, d, a), Splat(0xFF000000)));
+    }
+    // A translucent destination: the resulting alpha and the weight come from the table.
+    alignas(32) uint32_t index[kLanes];
+    Store(index, Or(ZEST_V(slli_epi32)(a, 8), destAlpha));
+    for (int i = 0; i < kLanes; ++i) {
+        index[i] = table[index[i]];
+    }
+    const Vec entry = Load(index);
+    const Vec weight = And(entry, Splat(0xFF));
+    const Vec alpha = ZEST_V(slli_epi32)(ZEST_V(srli_epi32)(entry, 8), 24);
+    return Select(clear, d, Or(MixRgb(s, d, weight), alpha));
+}
+
+// One vector of each kernel; each returns the new destination pixels.
+struct OverOntoOpaqueStep {
+    static Vec Run(Vec d, Vec s, const BlitSpans::Args&) {
+        const Vec a = AlphaOf(s);
+        const Vec clear = ZEST_V(cmpeq_epi32)(a, ZEST_VSI(setzero)());
+        const Vec opaque = ZEST_V(cmpeq_epi32)(a, Splat(255));
+        const Vec mixed = Or(MixRgb(s, d, a), Splat(0xFF000000));
+        return Select(opaque, s, Select(clear, d, mixed));
+    }
+    static bool Skip(Vec s) { return All(ZEST_V(cmpeq_epi32)(AlphaOf(s), ZEST_VSI(setzero)())); }
+    static bool Copy(Vec s) { return All(ZEST_V(cmpeq_epi32)(AlphaOf(s), Splat(255))); }
+};
+
+struct OverStep {
+    static Vec Run(Vec d, Vec s, const BlitSpans::Args& args) {
+        return Over(s, d, AlphaOf(s), args.overTable);
+    }
+    static bool Skip(Vec s) { return All(ZEST_V(cmpeq_epi32)(AlphaOf(s), ZEST_VSI(setzero)())); }
+    static bool Copy(Vec) { return false; }
+};
+
+struct OverTintedStep {
+    static Vec Run(Vec d, Vec s, const BlitSpans::Args& args) {
+        // alpha * sourceAlpha fits the low 16 bits of each 32-bit lane.
+        const Vec a = DivideBy255(ZEST_V(mullo_epi16)(AlphaOf(s), Splat(args.alpha)));
+        return Over(Modulate(s, Multipliers(args)), d, a, args.overTable);
+    }
+    static bool Skip(Vec s) { return All(ZEST_V(cmpeq_epi32)(AlphaOf(s), ZEST_VSI(setzero)())); }
+    static bool Copy(Vec) { return false; }
+};
+
+template <bool kUseAlpha, bool kTinted>
+struct AddStep {
+    static Vec Run(Vec d, Vec s, const BlitSpans::Args& args) {
+        Vec add;
+        if constexpr (!kUseAlpha && !kTinted) {
+            add = And(s, Splat(0x00FFFFFF));
+        } else if constexpr (!kUseAlpha) {
+            add = Modulate(s, Multipliers(args));
+        } else {
+            const Halves S = Widen(s), W = SpreadWeights(AlphaOf(s));
+            Vec lo, hi;
+            if constexpr (kTinted) {
+                // (m * c) * a >> 16: the product m * c fits 16 bits, the high half is exact.
+                const Vec mul = Multipliers(args);
+                lo = ZEST_V(mulhi_epu16)(ZEST_V(mullo_epi16)(S.lo, mul), W.lo);
+                hi = ZEST_V(mulhi_epu16)(ZEST_V(mullo_epi16)(S.hi, mul), W.hi);
+            } else {
+                lo = ZEST_V(srli_epi16)(ZEST_V(mullo_epi16)(S.lo, W.lo), 8);
+                hi = ZEST_V(srli_epi16)(ZEST_V(mullo_epi16)(S.hi, W.hi), 8);
+            }
+            add = And(Narrow(lo, hi), Splat(0x00FFFFFF));
+        }
+        return ZEST_V(adds_epu8)(d, add);
+    }
+    static bool Skip(Vec s) {
+        if constexpr (kUseAlpha) {
+            return All(ZEST_V(cmpeq_epi32)(AlphaOf(s), ZEST_VSI(setzero)()));
+        } else {
+            return false;
+        }
+    }
+    static bool Copy(Vec) { return false; }
+};
+
+// Whole vectors in place; the last few pixels go through a vector's worth of scratch.
+template <typename Step>
+void RunSpan(uint32_t* dest, const uint32_t* src, int count, const BlitSpans::Args& args) {
+    int i = 0;
+    for (; i + kLanes <= count; i += kLanes) {
+        const Vec s = Load(src + i);
+        if (Step::Skip(s)) {
+            continue;
+        }
+        if (Step::Copy(s)) {
+            Store(dest + i, s);
+            continue;
+        }
+        Store(dest + i, Step::Run(Load(dest + i), s, args));
+    }
+    const int rest = count - i;
+    if (rest == 0) {
+        return;
+    }
+    alignas(32) uint32_t d[kLanes] = {};
+    alignas(32) uint32_t s[kLanes] = {};
+    for (int k = 0; k < rest; ++k) {
+        d[k] = dest[i + k];
+        s[k] = src[i + k];
+    }
+    Store(d, Step::Run(Load(d), Load(s), args));
+    for (int k = 0; k < rest; ++k) {
+        dest[i + k] = d[k];
+    }
+}
+
+constexpr BlitSpans::Kernels kKernels = {
+    RunSpan<OverOntoOpaqueStep>,   RunSpan<OverStep>,
+    RunSpan<OverTintedStep>,       RunSpan<AddStep<false, false>>,
+    RunSpan<AddStep<true, false>>, RunSpan<AddStep<false, true>>,
+    RunSpan<AddStep<true, true>>,
+};
+
+}  // namespace

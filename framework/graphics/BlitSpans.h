@@ -1,0 +1,54 @@
+// Row kernels of the unscaled memory-image blits in SIMD: each combines `count` source pixels
+// with the destination exactly as the blend policies of PixelBlend.h do, bit for bit, in 16-bit
+// lanes. SSE2 is the baseline; AVX2 is chosen at start-up on processors that have it. The plain
+// policy loops stay as the reference: forcing the level to Plain makes the blits use them, which
+// is how the tests compare the two.
+//
+// This header is included by the AVX2 translation unit, so it declares nothing inline that
+// another unit could share.
+#pragma once
+
+#include <cstdint>
+
+namespace Zest::BlitSpans {
+
+// Per-blit constants of the kernels.
+struct Args {
+    // Tinted over: the colour's alpha.
+    uint32_t alpha = 255;
+    // Tinted kernels: per-channel multipliers as four 16-bit lanes (blue, green, red, 0).
+    uint64_t multipliers = 0;
+    // Over onto a translucent destination: entry (a << 8 | destAlpha) holds the resulting
+    // alpha in its high byte and the source weight in its low byte.
+    const uint16_t* overTable = nullptr;
+};
+
+using Span = void (*)(uint32_t* dest, const uint32_t* src, int count, const Args& args);
+
+struct Kernels {
+    Span overOntoOpaque;  // white, destination flagged opaque: opaque copied, clear skipped
+    Span over;            // white, any destination
+    Span overTinted;
+    Span add;  // additive, source alpha ignored
+    Span addAlpha;
+    Span addTinted;
+    Span addTintedAlpha;
+};
+
+enum class Level { Plain, Sse2, Avx2 };
+
+// The kernels in use, or null when the plain loops are forced.
+const Kernels* Active();
+Level Current();
+bool Supported(Level level);
+// Switches the level (tests); an unsupported one is ignored.
+void Force(Level level);
+// The best level this processor supports.
+Level Best();
+
+const uint16_t* OverTable();
+
+const Kernels& Sse2Kernels();
+const Kernels& Avx2Kernels();
+
+}  // namespace Zest::BlitSpans

@@ -1,0 +1,23 @@
+// The blit row kernels over 128-bit vectors (SSE2, present on every x86-64).
+#include <emmintrin.h>
+
+#include <cstdint>
+
+#include "framework/graphics/BlitSpans.h"
+
+namespace Zest {
+
+using Vec = __m128i;
+constexpr int kLanes = 4;
+constexpr int kAllBits = 0xFFFF;
+#define ZEST_V(op) _mm_##op
+#define ZEST_VSI(op) _mm_##op##_si128
+#include "framework/graphics/BlitSpanKernels.inl"
+#undef ZEST_V
+#undef ZEST_VSI
+
+const BlitSpans::Kernels& BlitSpans::Sse2Kernels() {
+    return kKernels;
+}
+
+}  // namespace Zest
