@@ -87,22 +87,23 @@ inline Vec DivideBy255(Vec n) {
 }
 
 // The over rule for source colour s with effective alpha a (zero where nothing is drawn).
-inline Vec Over(Vec s, Vec d, Vec a, const uint16_t* table) {
+inline Vec Over(Vec s, Vec d, Vec a) {
     const Vec clear = ZEST_V(cmpeq_epi32)(a, ZEST_VSI(setzero)());
     const Vec destAlpha = AlphaOf(d);
     if (All(ZEST_V(cmpeq_epi32)(destAlpha, Splat(255)))) {
         return Select(clear, d, Or(MixRgb(s, d, a), Splat(0xFF000000)));
     }
-    // A translucent destination: the resulting alpha and the weight come from the table.
-    alignas(32) uint32_t index[kLanes];
-    Store(index, Or(ZEST_V(slli_epi32)(a, 8), destAlpha));
-    for (int i = 0; i < kLanes; ++i) {
-        index[i] = table[index[i]];
-    }
-    const Vec entry = Load(index);
-    const Vec weight = And(entry, Splat(0xFF));
-    const Vec alpha = ZEST_V(slli_epi32)(ZEST_V(srli_epi32)(entry, 8), 24);
-    return Select(clear, d, Or(MixRgb(s, d, weight), alpha));
+    // A translucent destination: newAlpha = destAlpha + (255 - destAlpha) * a / 255 and the
+    // weight a * 255 / newAlpha. The division is done in floats: both sides are integers below
+    // 2^16 and the quotient's rounding error stays below the 1 / 255 that separates it from the
+    // next whole number, so truncating gives the integer quotient. Lanes where a is zero (and
+    // newAlpha may be zero too) are not used.
+    const Vec newAlpha = ZEST_V(add_epi32)(
+        destAlpha, DivideBy255(ZEST_V(mullo_epi16)(ZEST_V(sub_epi32)(Splat(255), destAlpha), a)));
+    const Vec weight = ZEST_V(cvttps_epi32)(ZEST_V(div_ps)(
+        ZEST_V(cvtepi32_ps)(ZEST_V(mullo_epi16)(a, Splat(255))), ZEST_V(cvtepi32_ps)(newAlpha)));
+    const Vec alpha = ZEST_V(slli_epi32)(newAlpha, 24);
+    return Select(clear, d, Or(MixRgb(s, d, And(weight, Splat(0xFF))), alpha));
 }
 
 // One vector of each kernel; each returns the new destination pixels.
@@ -119,9 +120,7 @@ struct OverOntoOpaqueStep {
 };
 
 struct OverStep {
-    static Vec Run(Vec d, Vec s, const BlitSpans::Args& args) {
-        return Over(s, d, AlphaOf(s), args.overTable);
-    }
+    static Vec Run(Vec d, Vec s, const BlitSpans::Args&) { return Over(s, d, AlphaOf(s)); }
     static bool Skip(Vec s) { return All(ZEST_V(cmpeq_epi32)(AlphaOf(s), ZEST_VSI(setzero)())); }
     static bool Copy(Vec) { return false; }
 };
@@ -130,7 +129,7 @@ struct OverTintedStep {
     static Vec Run(Vec d, Vec s, const BlitSpans::Args& args) {
         // alpha * sourceAlpha fits the low 16 bits of each 32-bit lane.
         const Vec a = DivideBy255(ZEST_V(mullo_epi16)(AlphaOf(s), Splat(args.alpha)));
-        return Over(Modulate(s, Multipliers(args)), d, a, args.overTable);
+        return Over(Modulate(s, Multipliers(args)), d, a);
     }
     static bool Skip(Vec s) { return All(ZEST_V(cmpeq_epi32)(AlphaOf(s), ZEST_VSI(setzero)())); }
     static bool Copy(Vec) { return false; }

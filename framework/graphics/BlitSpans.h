@@ -18,9 +18,6 @@ struct Args {
     uint32_t alpha = 255;
     // Tinted kernels: per-channel multipliers as four 16-bit lanes (blue, green, red, 0).
     uint64_t multipliers = 0;
-    // Over onto a translucent destination: entry (a << 8 | destAlpha) holds the resulting
-    // alpha in its high byte and the source weight in its low byte.
-    const uint16_t* overTable = nullptr;
 };
 
 using Span = void (*)(uint32_t* dest, const uint32_t* src, int count, const Args& args);
@@ -45,8 +42,6 @@ bool Supported(Level level);
 void Force(Level level);
 // The best level this processor supports.
 Level Best();
-
-const uint16_t* OverTable();
 
 const Kernels& Sse2Kernels();
 const Kernels& Avx2Kernels();

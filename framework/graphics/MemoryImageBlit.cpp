@@ -115,7 +115,6 @@ BlitSpans::Args SpanArgs(uint32_t alpha, uint32_t red, uint32_t green, uint32_t 
     BlitSpans::Args args;
     args.alpha = alpha;
     args.multipliers = uint64_t{red} << 32 | uint64_t{green} << 16 | blue;
-    args.overTable = BlitSpans::OverTable();
     return args;
 }
 

@@ -31,23 +31,15 @@ constexpr uint32_t Mix(uint32_t src, uint32_t dest, uint32_t w) {
     return (rb & kRedBlue) | (g & kGreen);
 }
 
-// The alpha that effective alpha a (1 to 255) over destAlpha leaves, and the weight of the
-// source's colour in the result.
-constexpr uint32_t OverAlpha(uint32_t destAlpha, uint32_t a) {
-    return destAlpha + (255 - destAlpha) * a / 255;
-}
-constexpr uint32_t OverWeight(uint32_t a, uint32_t newAlpha) {
-    return a * 255 / newAlpha;
-}
-
 // The over rule: the source's colour part with effective alpha a (1 to 255) over dest.
 constexpr uint32_t Over(uint32_t src, uint32_t dest, uint32_t a) {
     const uint32_t destAlpha = Alpha(dest);
     if (destAlpha == 255) {
         return 0xFF000000 | Mix(src, dest, a);
     }
-    const uint32_t newAlpha = OverAlpha(destAlpha, a);
-    return (newAlpha << 24) | Mix(src, dest, OverWeight(a, newAlpha));
+    const uint32_t newAlpha = destAlpha + (255 - destAlpha) * a / 255;
+    const uint32_t w = a * 255 / newAlpha;
+    return (newAlpha << 24) | Mix(src, dest, w);
 }
 
 // Each channel times c / 256, the multipliers packed like the pixel.

@@ -8,7 +8,6 @@
 
 #include "framework/graphics/BlitSpans.h"
 #include "framework/graphics/MemoryImage.h"
-#include "framework/graphics/PixelBlend.h"
 
 namespace Zest {
 namespace {
@@ -138,16 +137,14 @@ TEST(FastBlitKernels, MatchThePlainLoopsOverRandomBlits) {
 }
 
 // Every source alpha over every destination alpha, for a few colours and both modes, in rows
-// long enough for whole vectors and a tail.
+// long enough for whole vectors.
 TEST(FastBlitKernels, MatchThePlainLoopsOverEveryAlphaPair) {
     LevelGuard guard;
     std::mt19937 random(7);
-    Picture source{256, 17, {}};
-    Picture target{256, 17, {}};
-    for (int y = 0; y < 17; ++y) {
-        for (int x = 0; x < 256; ++x) {
-            const uint32_t sourceAlpha = static_cast<uint32_t>((x + y * 15) & 0xFF);
-            const uint32_t targetAlpha = static_cast<uint32_t>((x * 7 + y * 16) & 0xFF);
+    Picture source{256, 256, {}};
+    Picture target{256, 256, {}};
+    for (uint32_t targetAlpha = 0; targetAlpha < 256; ++targetAlpha) {
+        for (uint32_t sourceAlpha = 0; sourceAlpha < 256; ++sourceAlpha) {
             source.pixels.push_back(sourceAlpha << 24 | (random() & 0xFFFFFF));
             target.pixels.push_back(targetAlpha << 24 | (random() & 0xFFFFFF));
         }
@@ -156,27 +153,13 @@ TEST(FastBlitKernels, MatchThePlainLoopsOverEveryAlphaPair) {
                             Color(254, 1, 127, 1), Color(0, 0, 0, 0)};
     for (const Color& color : colors) {
         for (int mode : {kDrawModeNormal, kDrawModeAdditive}) {
-            const Blit blit{target, source, false, 0, 0, Rect(0, 0, 256, 17), color, mode};
+            const Blit blit{target, source, false, 0, 0, Rect(0, 0, 256, 256), color, mode};
             const std::vector<uint32_t> expected = Draw(blit, Level::Plain);
             for (Level level : FastLevels()) {
                 EXPECT_EQ(Draw(blit, level), expected)
                     << "level " << static_cast<int>(level) << " mode " << mode << " colour "
                     << color.ToInt();
             }
-        }
-    }
-}
-
-TEST(FastBlitKernels, OverTableHoldsTheOverRule) {
-    const uint16_t* table = BlitSpans::OverTable();
-    for (uint32_t a = 1; a < 256; ++a) {
-        for (uint32_t destAlpha = 0; destAlpha < 256; ++destAlpha) {
-            const uint32_t dest = destAlpha << 24 | 0x123456;
-            const uint32_t entry = table[a << 8 | destAlpha];
-            const uint32_t over = PixelBlend::Over(0x00ABCDEF, dest, a);
-            ASSERT_EQ(entry >> 8, over >> 24) << a << " over " << destAlpha;
-            ASSERT_EQ(0xFF000000 | PixelBlend::Mix(0x00ABCDEF, dest, entry & 0xFF),
-                      0xFF000000 | over);
         }
     }
 }
