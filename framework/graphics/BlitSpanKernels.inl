@@ -58,19 +58,18 @@ inline Vec Multipliers(const BlitSpans::Args& args) {
     return ZEST_V(set1_epi64x)(static_cast<long long>(args.multipliers));
 }
 
-// (s * w + d * (256 - w)) >> 8 per colour channel; the alpha byte comes out zero.
+// (s * w + d * (256 - w)) >> 8 per colour channel, written as d + floor((s - d) * w / 256): one
+// signed high multiply of 2 (s - d) by 128 w per lane.
+inline Vec MixChannels(Vec s, Vec d, Vec w128) {
+    const Vec diff = ZEST_V(sub_epi16)(s, d);
+    return ZEST_V(add_epi16)(d, ZEST_V(mulhi_epi16)(ZEST_V(add_epi16)(diff, diff), w128));
+}
+
+// The mix of whole pixels; the alpha byte comes out zero.
 inline Vec MixRgb(Vec s, Vec d, Vec w32) {
-    const Halves S = Widen(s), D = Widen(d), W = SpreadWeights(w32);
-    const Vec k256 = Splat16(256);
-    const Vec lo = ZEST_V(srli_epi16)(
-        ZEST_V(add_epi16)(ZEST_V(mullo_epi16)(S.lo, W.lo),
-                          ZEST_V(mullo_epi16)(D.lo, ZEST_V(sub_epi16)(k256, W.lo))),
-        8);
-    const Vec hi = ZEST_V(srli_epi16)(
-        ZEST_V(add_epi16)(ZEST_V(mullo_epi16)(S.hi, W.hi),
-                          ZEST_V(mullo_epi16)(D.hi, ZEST_V(sub_epi16)(k256, W.hi))),
-        8);
-    return And(Narrow(lo, hi), Splat(0x00FFFFFF));
+    const Halves S = Widen(s), D = Widen(d), W = SpreadWeights(ZEST_V(slli_epi32)(w32, 7));
+    return And(Narrow(MixChannels(S.lo, D.lo, W.lo), MixChannels(S.hi, D.hi, W.hi)),
+               Splat(0x00FFFFFF));
 }
 
 // Each channel times its multiplier >> 8 (the multiplier of alpha is zero).
