@@ -1,0 +1,120 @@
+// The rasterizer's faster forms of its arithmetic against the plain forms they replace: the
+// ARGB8888 composite divides through a reciprocal table, and the bilinear sampler reads texels
+// inside the texture with one bounds test.
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "framework/swtri/TriFixed.h"
+#include "framework/swtri/TriPixelFormats.h"
+#include "framework/swtri/TriSamplers.h"
+#include "tests/framework/swtri/TriTestCanvas.h"
+
+namespace Zest {
+namespace {
+
+// The composite with its three divisions, as it was written first.
+uint32_t DividingComposite(uint32_t dst, uint32_t premultiplied, uint32_t alpha) {
+    const uint32_t dstAlpha = dst >> 24;
+    const uint32_t keep = 256 - alpha;
+    const uint32_t coverage = 256 - (((256 - dstAlpha) * keep) >> 8);
+    if (coverage == 0) {
+        return dst;
+    }
+    uint32_t out = (coverage - 1) << 24;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const uint32_t d = (dst >> shift) & 0xFF;
+        const uint32_t p = (premultiplied >> shift) & 0xFF;
+        out |= std::min<uint32_t>((((d * dstAlpha) >> 8) * keep + 256 * p) / coverage, 255)
+               << shift;
+    }
+    return out;
+}
+
+// The bilinear fetch with every texel bounds-tested on its own.
+uint32_t CheckedBilinear(const TriTexture& texture, int32_t u, int32_t v) {
+    const int32_t us = TriFixed::Sub(u, 0x8000);
+    const int32_t vs = TriFixed::Sub(v, 0x8000);
+    const int32_t floorU = TriRasterizer::FloorFixed(us);
+    const int32_t floorV = TriRasterizer::FloorFixed(vs);
+    const uint32_t fu = (static_cast<uint32_t>(TriFixed::Sub(us, floorU)) & ~1u) + 1;
+    const uint32_t fv = (static_cast<uint32_t>(TriFixed::Sub(vs, floorV)) & ~1u) + 1;
+    const uint32_t width = static_cast<uint32_t>(texture.width);
+    const uint32_t index =
+        static_cast<uint32_t>(floorV >> 16) * width + static_cast<uint32_t>(floorU >> 16);
+    const uint32_t texels[4] = {TriTexelAt(texture, index), TriTexelAt(texture, index + 1),
+                                TriTexelAt(texture, index + width),
+                                TriTexelAt(texture, index + width + 1)};
+    const uint32_t coverage[4] = {((0x10000 - fu) * (0x10000 - fv)) >> 16,
+                                  (fu * (0x10000 - fv)) >> 16, ((0x10000 - fu) * fv) >> 16,
+                                  (fu * fv) >> 16};
+    uint32_t alpha = 0, red = 0, green = 0, blue = 0;
+    for (int k = 0; k < 4; ++k) {
+        const uint32_t weight = (coverage[k] * (texels[k] >> 24)) >> 16;
+        alpha += weight;
+        red += (texels[k] & 0x00FF0000u) * weight;
+        green += (texels[k] & 0x0000FF00u) * weight;
+        blue += (texels[k] & 0x000000FFu) * weight;
+    }
+    return (alpha << 24) |
+           (((red & 0xFF000000u) | (green & 0x00FF0000u) | (blue & 0x0000FF00u)) >> 8);
+}
+
+TEST(FastTriBlend, ReciprocalTableDividesExactlyBelow2To17) {
+    for (uint64_t c = 1; c <= 256; ++c) {
+        const uint64_t reciprocal = kTriCoverageReciprocal[c];
+        for (uint64_t n = 0; n < (1u << 17); ++n) {
+            ASSERT_EQ((n * reciprocal) >> 32, n / c) << n << " / " << c;
+        }
+    }
+}
+
+// Every destination alpha under every blend alpha, with channels at the edges of the arithmetic
+// and at random.
+TEST(FastTriBlend, CompositeMatchesTheDividingForm) {
+    std::mt19937 random(103);
+    const uint32_t edges[] = {0, 1, 127, 128, 254, 255};
+    for (uint32_t dstAlpha = 0; dstAlpha < 256; ++dstAlpha) {
+        for (uint32_t alpha = 0; alpha < 256; ++alpha) {
+            for (int k = 0; k < 8; ++k) {
+                const uint32_t d = k < 6 ? edges[k] * 0x010101u : random() & 0xFFFFFF;
+                const uint32_t p = k < 6 ? edges[5 - k] * 0x010101u : random() & 0xFFFFFF;
+                const uint32_t dst = dstAlpha << 24 | d;
+                ASSERT_EQ(TriFormatArgb8888::BlendPremultiplied(dst, p, alpha),
+                          DividingComposite(dst, p, alpha))
+                    << std::hex << dst << " " << p << " " << alpha;
+            }
+        }
+    }
+}
+
+// Samples inside, on the edges of and far outside textures of odd and tiny widths.
+TEST(FastTriBilinear, FetchMatchesTheCheckedForm) {
+    std::mt19937 random(102);
+    for (int width : {1, 2, 3, 17, 64}) {
+        for (int height : {1, 2, 5}) {
+            std::vector<uint32_t> texels(static_cast<size_t>(width) * height);
+            for (auto& texel : texels) {
+                texel = random();
+            }
+            const TriTexture texture = TriTest::MakeTexture(texels, width);
+            for (int k = 0; k < 4000; ++k) {
+                int32_t u, v;
+                if (k % 4 == 0) {
+                    u = static_cast<int32_t>(random());  // anywhere at all
+                    v = static_cast<int32_t>(random());
+                } else {
+                    // Within two texels of the texture, often on its edges.
+                    u = static_cast<int32_t>(random() % ((width + 4) << 16)) - (2 << 16);
+                    v = static_cast<int32_t>(random() % ((height + 4) << 16)) - (2 << 16);
+                }
+                ASSERT_EQ(TriBilinearSampler::Fetch(texture, u, v), CheckedBilinear(texture, u, v))
+                    << width << "x" << height << " at " << u << "," << v;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace Zest
