@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+
+#include "framework/graphics/BlitSpans.h"
 
 namespace Zest {
 
@@ -542,6 +545,67 @@ void AdditiveBltLoop(const SurfaceBits& t, const SourceBits& s, int x, int y, co
     }
 }
 
+// The fast forms of the 32-bit loops: SIMD kernels over contiguous words, for surfaces whose
+// channels are whole bytes (the saturation tables then clamp at 255, which saturating byte adds
+// do). Null when the plain loops are forced or the blit does not qualify.
+const BlitSpans::Kernels* FastKernels(const SurfaceBits& t, const SourceBits& s) {
+    if (t.bitCount != 32 || s.indices != nullptr) {
+        return nullptr;
+    }
+    for (int c = 0; c < 3; ++c) {
+        if (t.bits[c] != 8 || t.shift[c] % 8 != 0 || t.shift[c] > 16 ||
+            t.mask[c] != 0xFFu << t.shift[c]) {
+            return nullptr;
+        }
+    }
+    return BlitSpans::Active();
+}
+
+// The white prepared blit of a source with alpha, run by run: clear runs skipped, opaque ones
+// copied, translucent ones through the kernel.
+void PreparedBltFast(const SurfaceBits& t, const SourceBits& s, int x, int y, const Rect& r,
+                     const BlitSpans::Kernels& kernels) {
+    const BlitSpans::Args args;
+    for (int row = 0; row < r.mHeight; ++row) {
+        uint32_t* out = Row<uint32_t>(t, y + row) + x;
+        const int sy = r.mY + row;
+        const uint32_t* words = s.words + size_t(sy) * size_t(s.width) + r.mX;
+        for (int i = 0; i < r.mWidth;) {
+            const int run = RunAt(s, r.mX + i, sy, r.mWidth - i);
+            const uint32_t first = words[i] >> 24;
+            if (first == 255) {
+                std::memcpy(out + i, words + i, size_t(run) * sizeof(uint32_t));
+            } else if (first != 0) {
+                kernels.premultipliedOver(out + i, words + i, run, args);
+            }
+            i += run;
+        }
+    }
+}
+
+// The additive blit, run by run: black runs skipped, the others through the kernel.
+void AdditiveBltFast(const SurfaceBits& t, const SourceBits& s, int x, int y, const Rect& r,
+                     const Rgba& rgba, bool white, const BlitSpans::Kernels& kernels) {
+    const Tint tint(rgba);
+    BlitSpans::Args args;
+    for (int c = 0; c < 3; ++c) {
+        args.multipliers |= uint64_t{tint.k[c]} << (2 * t.shift[c]);
+    }
+    const BlitSpans::Span span = white ? kernels.displayAdd : kernels.displayAddTinted;
+    for (int row = 0; row < r.mHeight; ++row) {
+        uint32_t* out = Row<uint32_t>(t, y + row) + x;
+        const int sy = r.mY + row;
+        const uint32_t* words = s.words + size_t(sy) * size_t(s.width) + r.mX;
+        for (int i = 0; i < r.mWidth;) {
+            const int run = RunAt(s, r.mX + i, sy, r.mWidth - i);
+            if ((words[i] & 0xFFFFFF) != 0) {
+                span(out + i, words + i, run, args);
+            }
+            i += run;
+        }
+    }
+}
+
 // Blends each 0xAARRGGBB source pixel on its own, for sources that change every frame.
 template <typename F>
 void VolatileBltLoop(const SurfaceBits& t, const SourceBits& s, int x, int y, const Rect& r) {
@@ -804,6 +868,11 @@ void Blt(const SurfaceBits& target, const SourceBits& source, SourceFlags flags,
     if (!PrepareBlit(target, source, x, y, rect, false)) {
         return;
     }
+    const BlitSpans::Kernels* kernels = FastKernels(target, source);
+    if (kernels != nullptr && color == Color::White && flags.hasAlpha) {
+        PreparedBltFast(target, source, x, y, rect, *kernels);
+        return;
+    }
     ForFormat(target, Forms::kByGreenMask, [&](auto format) {
         PreparedBltLoop<decltype(format), false>(target, source, flags, x, y, rect, Rgba(color),
                                                  color == Color::White);
@@ -836,6 +905,10 @@ void BltAdditive(const SurfaceBits& target, const SourceBits& source, int x, int
                  const Rect& srcRect, const Color& color) {
     Rect rect = srcRect;
     if (!PrepareBlit(target, source, x, y, rect, false)) {
+        return;
+    }
+    if (const BlitSpans::Kernels* kernels = FastKernels(target, source)) {
+        AdditiveBltFast(target, source, x, y, rect, Rgba(color), color == Color::White, *kernels);
         return;
     }
     ForFormat(target, Forms::kChannelsOnly, [&](auto format) {

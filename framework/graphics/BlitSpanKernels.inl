@@ -168,6 +168,27 @@ struct AddStep {
     static bool Copy(Vec) { return false; }
 };
 
+struct PremultipliedOverStep {
+    static Vec Run(Vec d, Vec s, const BlitSpans::Args&) {
+        const Halves D = Widen(d), W = SpreadWeights(ZEST_V(sub_epi32)(Splat(256), AlphaOf(s)));
+        const Vec kept = Narrow(ZEST_V(srli_epi16)(ZEST_V(mullo_epi16)(D.lo, W.lo), 8),
+                                ZEST_V(srli_epi16)(ZEST_V(mullo_epi16)(D.hi, W.hi), 8));
+        return ZEST_V(add_epi32)(s, And(kept, Splat(0x00FFFFFF)));
+    }
+    static bool Skip(Vec) { return false; }
+    static bool Copy(Vec) { return false; }
+};
+
+template <bool kTinted>
+struct DisplayAddStep {
+    static Vec Run(Vec d, Vec s, const BlitSpans::Args& args) {
+        const Vec add = kTinted ? Modulate(s, Multipliers(args)) : s;
+        return ZEST_V(adds_epu8)(And(d, Splat(0x00FFFFFF)), And(add, Splat(0x00FFFFFF)));
+    }
+    static bool Skip(Vec) { return false; }
+    static bool Copy(Vec) { return false; }
+};
+
 // Whole vectors in place; the last few pixels go through a vector's worth of scratch.
 template <typename Step>
 void RunSpan(uint32_t* dest, const uint32_t* src, int count, const BlitSpans::Args& args) {
@@ -200,10 +221,11 @@ void RunSpan(uint32_t* dest, const uint32_t* src, int count, const BlitSpans::Ar
 }
 
 constexpr BlitSpans::Kernels kKernels = {
-    RunSpan<OverOntoOpaqueStep>,   RunSpan<OverStep>,
-    RunSpan<OverTintedStep>,       RunSpan<AddStep<false, false>>,
-    RunSpan<AddStep<true, false>>, RunSpan<AddStep<false, true>>,
-    RunSpan<AddStep<true, true>>,
+    RunSpan<OverOntoOpaqueStep>,    RunSpan<OverStep>,
+    RunSpan<OverTintedStep>,        RunSpan<AddStep<false, false>>,
+    RunSpan<AddStep<true, false>>,  RunSpan<AddStep<false, true>>,
+    RunSpan<AddStep<true, true>>,   RunSpan<PremultipliedOverStep>,
+    RunSpan<DisplayAddStep<false>>, RunSpan<DisplayAddStep<true>>,
 };
 
 }  // namespace

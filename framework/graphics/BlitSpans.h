@@ -30,6 +30,13 @@ struct Kernels {
     Span addAlpha;
     Span addTinted;
     Span addTintedAlpha;
+    // Display words (premultiplied, alpha on top, 8-bit channels): each pixel's word plus the
+    // destination's colour channels times 256 - its alpha, >> 8, added as whole words.
+    Span premultipliedOver;
+    // Display words: the colour channels added with saturation (times the multipliers >> 8
+    // when tinted); the top byte comes out zero.
+    Span displayAdd;
+    Span displayAddTinted;
 };
 
 enum class Level { Plain, Sse2, Avx2 };
