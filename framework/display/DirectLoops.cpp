@@ -561,29 +561,38 @@ const BlitSpans::Kernels* FastKernels(const SurfaceBits& t, const SourceBits& s)
     return BlitSpans::Active();
 }
 
-// The white prepared blit of a source with alpha, run by run: clear runs skipped, opaque ones
-// copied, translucent ones through the kernel.
-void PreparedBltFast(const SurfaceBits& t, const SourceBits& s, int x, int y, const Rect& r,
-                     const BlitSpans::Kernels& kernels) {
-    const BlitSpans::Args args;
+// Calls fn(out, words, run) for every run of the blit, with the target and source pointers at
+// the run's first pixel.
+template <typename Fn>
+void ForEachRun(const SurfaceBits& t, const SourceBits& s, int x, int y, const Rect& r, Fn&& fn) {
     for (int row = 0; row < r.mHeight; ++row) {
         uint32_t* out = Row<uint32_t>(t, y + row) + x;
         const int sy = r.mY + row;
         const uint32_t* words = s.words + size_t(sy) * size_t(s.width) + r.mX;
         for (int i = 0; i < r.mWidth;) {
             const int run = RunAt(s, r.mX + i, sy, r.mWidth - i);
-            const uint32_t first = words[i] >> 24;
-            if (first == 255) {
-                std::memcpy(out + i, words + i, size_t(run) * sizeof(uint32_t));
-            } else if (first != 0) {
-                kernels.premultipliedOver(out + i, words + i, run, args);
-            }
+            fn(out + i, words + i, run);
             i += run;
         }
     }
 }
 
-// The additive blit, run by run: black runs skipped, the others through the kernel.
+// The white prepared blit of a source with alpha: clear runs skipped, opaque ones copied,
+// translucent ones through the kernel.
+void PreparedBltFast(const SurfaceBits& t, const SourceBits& s, int x, int y, const Rect& r,
+                     const BlitSpans::Kernels& kernels) {
+    const BlitSpans::Args args;
+    ForEachRun(t, s, x, y, r, [&](uint32_t* out, const uint32_t* words, int run) {
+        const uint32_t first = words[0] >> 24;
+        if (first == 255) {
+            std::memcpy(out, words, size_t(run) * sizeof(uint32_t));
+        } else if (first != 0) {
+            kernels.premultipliedOver(out, words, run, args);
+        }
+    });
+}
+
+// The additive blit: black runs skipped, the others through the kernel.
 void AdditiveBltFast(const SurfaceBits& t, const SourceBits& s, int x, int y, const Rect& r,
                      const Rgba& rgba, bool white, const BlitSpans::Kernels& kernels) {
     const Tint tint(rgba);
@@ -592,18 +601,11 @@ void AdditiveBltFast(const SurfaceBits& t, const SourceBits& s, int x, int y, co
         args.multipliers |= uint64_t{tint.k[c]} << (2 * t.shift[c]);
     }
     const BlitSpans::Span span = white ? kernels.displayAdd : kernels.displayAddTinted;
-    for (int row = 0; row < r.mHeight; ++row) {
-        uint32_t* out = Row<uint32_t>(t, y + row) + x;
-        const int sy = r.mY + row;
-        const uint32_t* words = s.words + size_t(sy) * size_t(s.width) + r.mX;
-        for (int i = 0; i < r.mWidth;) {
-            const int run = RunAt(s, r.mX + i, sy, r.mWidth - i);
-            if ((words[i] & 0xFFFFFF) != 0) {
-                span(out + i, words + i, run, args);
-            }
-            i += run;
+    ForEachRun(t, s, x, y, r, [&](uint32_t* out, const uint32_t* words, int run) {
+        if ((words[0] & 0xFFFFFF) != 0) {
+            span(out, words, run, args);
         }
-    }
+    });
 }
 
 // Blends each 0xAARRGGBB source pixel on its own, for sources that change every frame.

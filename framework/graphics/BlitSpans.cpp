@@ -47,4 +47,12 @@ void Force(Level level) {
     }
 }
 
+ScopedLevel::ScopedLevel(Level level) {
+    Force(level);
+}
+
+ScopedLevel::~ScopedLevel() {
+    Force(Best());
+}
+
 }  // namespace Zest::BlitSpans

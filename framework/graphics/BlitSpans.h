@@ -4,7 +4,7 @@
 // policy loops stay as the reference: forcing the level to Plain makes the blits use them, which
 // is how the tests compare the two.
 //
-// This header is included by the AVX2 translation unit, so it declares nothing inline that
+// This header is included by the AVX2 translation unit, so it defines nothing inline that
 // another unit could share.
 #pragma once
 
@@ -49,6 +49,15 @@ bool Supported(Level level);
 void Force(Level level);
 // The best level this processor supports.
 Level Best();
+
+// Forces a level while it lives, then goes back to the best one.
+class ScopedLevel {
+public:
+    explicit ScopedLevel(Level level);
+    ~ScopedLevel();
+    ScopedLevel(const ScopedLevel&) = delete;
+    ScopedLevel& operator=(const ScopedLevel&) = delete;
+};
 
 const Kernels& Sse2Kernels();
 const Kernels& Avx2Kernels();

@@ -14,11 +14,6 @@ namespace {
 
 using BlitSpans::Level;
 
-class LevelGuard {
-public:
-    ~LevelGuard() { BlitSpans::Force(BlitSpans::Best()); }
-};
-
 // A 32-bit surface in memory, its pixels random (alpha bytes included).
 struct Surface {
     std::vector<uint32_t> pixels;
@@ -66,7 +61,7 @@ std::vector<uint8_t> Runs(const std::vector<uint32_t>& words, int width, ClassOf
 }
 
 TEST(FastBlitDisplay, PreparedAndAdditiveBlitsMatchThePlainLoops) {
-    LevelGuard guard;
+    BlitSpans::ScopedLevel guard(BlitSpans::Best());
     std::vector<Level> levels{Level::Sse2};
     if (BlitSpans::Supported(Level::Avx2)) {
         levels.push_back(Level::Avx2);

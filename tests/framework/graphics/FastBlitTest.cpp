@@ -14,12 +14,6 @@ namespace {
 
 using BlitSpans::Level;
 
-// Restores the level the process started with.
-class LevelGuard {
-public:
-    ~LevelGuard() { BlitSpans::Force(BlitSpans::Best()); }
-};
-
 std::vector<Level> FastLevels() {
     std::vector<Level> levels{Level::Sse2};
     if (BlitSpans::Supported(Level::Avx2)) {
@@ -102,7 +96,7 @@ Color RandomColor(std::mt19937& random) {
 }
 
 TEST(FastBlitKernels, MatchThePlainLoopsOverRandomBlits) {
-    LevelGuard guard;
+    BlitSpans::ScopedLevel guard(BlitSpans::Best());
     std::mt19937 random(26);
     for (int round = 0; round < 600; ++round) {
         Blit blit;
@@ -139,7 +133,7 @@ TEST(FastBlitKernels, MatchThePlainLoopsOverRandomBlits) {
 // Every source alpha over every destination alpha, for a few colours and both modes, in rows
 // long enough for whole vectors.
 TEST(FastBlitKernels, MatchThePlainLoopsOverEveryAlphaPair) {
-    LevelGuard guard;
+    BlitSpans::ScopedLevel guard(BlitSpans::Best());
     std::mt19937 random(7);
     Picture source{256, 256, {}};
     Picture target{256, 256, {}};
