@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "bench/BenchRounds.h"
+#include "framework/display/DirectLoops.h"
 #include "framework/graphics/BlitSpans.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/graphics/ImageHost.h"
 #include "framework/graphics/MemoryImage.h"
 
 namespace {
@@ -250,6 +252,52 @@ struct SpriteBench {
     }
 };
 
+// The display path: a translucent sprite's prepared words drawn straight into a 32-bit surface.
+struct DisplayBench {
+    MemoryImage sprite;
+    std::vector<uint32_t> surface = std::vector<uint32_t>(kPixels);
+    Zest::SaturationTables tables;
+    Zest::SurfaceBits bits;
+    Zest::SourceBits prepared, additive;
+
+    DisplayBench() {
+        MakeFrame(sprite, kSprite, kSprite, Translucent);
+        for (size_t i = 0; i < kPixels; ++i) {
+            surface[i] = Opaque(static_cast<int>(i % kWidth), static_cast<int>(i / kWidth));
+        }
+        bits.pixels = reinterpret_cast<uint8_t*>(surface.data());
+        bits.pitch = kWidth * 4;
+        bits.width = kWidth;
+        bits.height = kHeight;
+        bits.bitCount = 32;
+        const uint32_t masks[3] = {0xFF0000, 0xFF00, 0xFF};
+        tables.Build(8, 8, 8);
+        for (int c = 0; c < 3; ++c) {
+            bits.mask[c] = masks[c];
+            bits.bits[c] = 8;
+            bits.shift[c] = 16 - 8 * c;
+            bits.saturate[c] = tables.Table(c);
+            bits.saturateSize[c] = tables.Size(c);
+        }
+        bits.rgbOrder = true;
+        const Zest::NativeDisplay& display = Zest::ImageHost::DefaultDisplay();
+        prepared.words = sprite.GetNativeAlphaData(display);
+        prepared.runs = sprite.GetRLAlphaData();
+        prepared.width = additive.width = kSprite;
+        prepared.height = additive.height = kSprite;
+        additive.words = prepared.words;
+        additive.runs = sprite.GetRLAdditiveData(display);
+    }
+    void Over() {
+        Zest::DirectLoops::Blt(bits, prepared, {false, true}, kAt, kAt,
+                               Rect(0, 0, kSprite, kSprite), Color::White);
+    }
+    void Add() {
+        Zest::DirectLoops::BltAdditive(bits, additive, kAt, kAt, Rect(0, 0, kSprite, kSprite),
+                                       Color::White);
+    }
+};
+
 void CompareSprites() {
     BenchRounds::Rounds rounds;
     std::vector<uint32_t> copySource(kSprite * kSprite, 0xFF123456), copyTarget(kPixels);
@@ -280,6 +328,19 @@ void CompareSprites() {
         });
         rounds.Add(name + " pixman", [b, &c] { b->DrawPixman(c); });
     }
+    DisplayBench display;
+    for (const auto& [name, level] : {std::pair<std::string, BlitSpans::Level>{"", best},
+                                      {" plain", BlitSpans::Level::Plain}}) {
+        const BlitSpans::Level use = level;
+        rounds.Add("display over" + name, [&display, use] {
+            BlitSpans::Force(use);
+            display.Over();
+        });
+        rounds.Add("display additive" + name, [&display, use] {
+            BlitSpans::Force(use);
+            display.Add();
+        });
+    }
     rounds.Run(15);
     BlitSpans::Force(best);
 
@@ -295,6 +356,17 @@ void CompareSprites() {
         char part[96];
         std::snprintf(part, sizeof part, " %s %.2f (memcpy %.2f);", c.name,
                       rounds.Ratio(name, name + " pixman"), rounds.Ratio(name, "memcpy"));
+        key += part;
+    }
+    const std::pair<const char*, const char*> displayCases[] = {
+        {"display over", "translucent over opaque pixman"},
+        {"display additive", "additive pixman"}};
+    for (const auto& [name, pixman] : displayCases) {
+        rows.push_back({name, {pixman, "memcpy"}});
+        rows.push_back({std::string(name) + " plain", {pixman, "memcpy"}});
+        char part[96];
+        std::snprintf(part, sizeof part, " %s %.2f (memcpy %.2f);", name,
+                      rounds.Ratio(name, pixman), rounds.Ratio(name, "memcpy"));
         key += part;
     }
     rows.push_back({"memcpy", {"", ""}});

@@ -143,16 +143,19 @@ struct AddStep {
         } else if constexpr (!kUseAlpha) {
             add = Modulate(s, Multipliers(args));
         } else {
-            const Halves S = Widen(s), W = SpreadWeights(AlphaOf(s));
+            const Halves S = Widen(s);
             Vec lo, hi;
             if constexpr (kTinted) {
                 // (m * c) * a >> 16: the product m * c fits 16 bits, the high half is exact.
+                const Halves W = SpreadWeights(AlphaOf(s));
                 const Vec mul = Multipliers(args);
                 lo = ZEST_V(mulhi_epu16)(ZEST_V(mullo_epi16)(S.lo, mul), W.lo);
                 hi = ZEST_V(mulhi_epu16)(ZEST_V(mullo_epi16)(S.hi, mul), W.hi);
             } else {
-                lo = ZEST_V(srli_epi16)(ZEST_V(mullo_epi16)(S.lo, W.lo), 8);
-                hi = ZEST_V(srli_epi16)(ZEST_V(mullo_epi16)(S.hi, W.hi), 8);
+                // c * a >> 8 as the high half of c times 256 a.
+                const Halves W = SpreadWeights(ZEST_V(slli_epi32)(AlphaOf(s), 8));
+                lo = ZEST_V(mulhi_epu16)(S.lo, W.lo);
+                hi = ZEST_V(mulhi_epu16)(S.hi, W.hi);
             }
             add = And(Narrow(lo, hi), Splat(0x00FFFFFF));
         }
