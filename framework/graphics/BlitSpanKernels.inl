@@ -192,6 +192,74 @@ struct DisplayAddStep {
     static bool Copy(Vec) { return false; }
 };
 
+// The rasterizer's blended pixel given its sample s: the thresholds, then the composite.
+template <bool kPremultiplied, bool kLiveAlpha>
+struct TriOverStep {
+    static Vec Run(Vec d, Vec s, const BlitSpans::Args&) {
+        const Vec a = AlphaOf(s);
+        const Vec rgb = And(s, Splat(0x00FFFFFF));
+        const Vec skip = ZEST_V(cmpgt_epi32)(Splat(9), a);
+        const Vec opaque = ZEST_V(cmpgt_epi32)(a, Splat(239));
+        Vec blended;
+        if constexpr (kLiveAlpha) {
+            blended = Composite(d, a, kPremultiplied ? rgb : Premultiply(rgb, a));
+        } else {
+            blended = OverOpaque(d, a, rgb);
+        }
+        return Select(skip, d, Select(opaque, Or(rgb, Splat(0xFF000000)), blended));
+    }
+    static bool Skip(Vec s) { return All(ZEST_V(cmpgt_epi32)(Splat(9), AlphaOf(s))); }
+    static bool Copy(Vec) { return false; }
+
+    // (c * a) >> 8 per colour channel, as the high half of c times 256 a.
+    static Vec Premultiply(Vec rgb, Vec a) {
+        const Halves C = Widen(rgb), W = SpreadWeights(ZEST_V(slli_epi32)(a, 8));
+        return Narrow(ZEST_V(mulhi_epu16)(C.lo, W.lo), ZEST_V(mulhi_epu16)(C.hi, W.hi));
+    }
+
+    // RGB888: the premultiplied colour plus each destination channel times (255 - a) >> 8, the
+    // sum taken over whole words; a straight colour is multiplied by a first.
+    static Vec OverOpaque(Vec d, Vec a, Vec rgb) {
+        const Halves D = Widen(d);
+        const Halves W = SpreadWeights(ZEST_V(slli_epi32)(ZEST_V(sub_epi32)(Splat(255), a), 8));
+        const Vec kept =
+            And(Narrow(ZEST_V(mulhi_epu16)(D.lo, W.lo), ZEST_V(mulhi_epu16)(D.hi, W.hi)),
+                Splat(0x00FFFFFF));
+        const Vec source = kPremultiplied ? rgb : Premultiply(rgb, a);
+        return Or(ZEST_V(add_epi32)(source, kept), Splat(0xFF000000));
+    }
+
+    // One channel of the ARGB8888 composite, at its place in the word.
+    template <int kShift>
+    static Vec CompositeChannel(Vec d, Vec p, Vec destAlpha, Vec keep, Vec coverage) {
+        const Vec dc = And(ZEST_V(srli_epi32)(d, kShift), Splat(0xFF));
+        const Vec pc = And(ZEST_V(srli_epi32)(p, kShift), Splat(0xFF));
+        const Vec weighted =
+            ZEST_V(mullo_epi16)(ZEST_V(srli_epi32)(ZEST_V(mullo_epi16)(dc, destAlpha), 8), keep);
+        const Vec numerator = ZEST_V(add_epi32)(weighted, ZEST_V(slli_epi32)(pc, 8));
+        const Vec q = ZEST_V(cvttps_epi32)(
+            ZEST_V(div_ps)(ZEST_V(cvtepi32_ps)(numerator), ZEST_V(cvtepi32_ps)(coverage)));
+        return ZEST_V(slli_epi32)(Select(ZEST_V(cmpgt_epi32)(q, Splat(255)), Splat(255), q),
+                                  kShift);
+    }
+
+    // ARGB8888: coverage = 256 - ((256 - destAlpha) * (256 - a) >> 8); each channel
+    // (((d * destAlpha) >> 8) * (256 - a) + 256 * p) / coverage, at most 255; alpha coverage - 1.
+    // The numerators stay below 2^24, so the float quotient truncates to the integer one.
+    static Vec Composite(Vec d, Vec a, Vec p) {
+        const Vec destAlpha = AlphaOf(d);
+        const Vec keep = ZEST_V(sub_epi32)(Splat(256), a);
+        const Vec coverage = ZEST_V(sub_epi32)(
+            Splat(256),
+            ZEST_V(srli_epi32)(ZEST_V(mullo_epi16)(ZEST_V(sub_epi32)(Splat(256), destAlpha), keep),
+                               8));
+        return Or(Or(ZEST_V(slli_epi32)(ZEST_V(sub_epi32)(coverage, Splat(1)), 24),
+                     CompositeChannel<16>(d, p, destAlpha, keep, coverage)),
+                  Or(CompositeChannel<8>(d, p, destAlpha, keep, coverage),
+                     CompositeChannel<0>(d, p, destAlpha, keep, coverage)));
+    }
+};
+
 // Whole vectors in place; the last few pixels go through a vector's worth of scratch.
 template <typename Step>
 void RunSpan(uint32_t* dest, const uint32_t* src, int count, const BlitSpans::Args& args) {
@@ -224,11 +292,20 @@ void RunSpan(uint32_t* dest, const uint32_t* src, int count, const BlitSpans::Ar
 }
 
 constexpr BlitSpans::Kernels kKernels = {
-    RunSpan<OverOntoOpaqueStep>,    RunSpan<OverStep>,
-    RunSpan<OverTintedStep>,        RunSpan<AddStep<false, false>>,
-    RunSpan<AddStep<true, false>>,  RunSpan<AddStep<false, true>>,
-    RunSpan<AddStep<true, true>>,   RunSpan<PremultipliedOverStep>,
-    RunSpan<DisplayAddStep<false>>, RunSpan<DisplayAddStep<true>>,
+    RunSpan<OverOntoOpaqueStep>,
+    RunSpan<OverStep>,
+    RunSpan<OverTintedStep>,
+    RunSpan<AddStep<false, false>>,
+    RunSpan<AddStep<true, false>>,
+    RunSpan<AddStep<false, true>>,
+    RunSpan<AddStep<true, true>>,
+    RunSpan<PremultipliedOverStep>,
+    RunSpan<DisplayAddStep<false>>,
+    RunSpan<DisplayAddStep<true>>,
+    RunSpan<TriOverStep<false, true>>,
+    RunSpan<TriOverStep<true, true>>,
+    RunSpan<TriOverStep<false, false>>,
+    RunSpan<TriOverStep<true, false>>,
 };
 
 }  // namespace

@@ -37,6 +37,14 @@ struct Kernels {
     // when tinted); the top byte comes out zero.
     Span displayAdd;
     Span displayAddTinted;
+    // The rasterizer's untinted blended fillers, given each pixel's texture sample: a sample
+    // alpha up to 8 leaves the pixel alone, from 240 on the sample's colour overwrites it, and
+    // in between it is composited by the destination format's rule (ARGB8888 or RGB888),
+    // from a straight or an already premultiplied sample.
+    Span triOver8888;
+    Span triOverPremultiplied8888;
+    Span triOver888;
+    Span triOverPremultiplied888;
 };
 
 enum class Level { Plain, Sse2, Avx2 };

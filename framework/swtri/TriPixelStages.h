@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "framework/graphics/BlitSpans.h"
 #include "framework/swtri/TriPixelFormats.h"
 #include "framework/swtri/TriRasterizer.h"
 
@@ -168,6 +169,30 @@ struct TriBlendStage {
         } else {
             dst = Format::BlendStraight(dst, source.rgb, source.alpha);
         }
+    }
+};
+
+// The SIMD span kernel that stands in for a stage's pixel loop: the untinted blended fillers on
+// the 32-bit formats, which depend on nothing but the sample and the destination.
+template <class Stage>
+struct TriSpanKernel {
+    static constexpr bool kHas = false;
+};
+
+template <class Format, class Sampler>
+struct TriSpanKernel<TriBlendStage<Format, Sampler, TriPlainColor>> {
+    static constexpr bool kLiveAlpha = std::is_same_v<Format, TriFormatArgb8888>;
+    static constexpr bool kHas = kLiveAlpha || std::is_same_v<Format, TriFormatRgb888>;
+
+    static BlitSpans::Span Get(const BlitSpans::Kernels& kernels) {
+        if constexpr (kLiveAlpha) {
+            return Sampler::kPremultiplied ? kernels.triOverPremultiplied8888 : kernels.triOver8888;
+        } else {
+            return Sampler::kPremultiplied ? kernels.triOverPremultiplied888 : kernels.triOver888;
+        }
+    }
+    static uint32_t Sample(const TriSlotValues& slots, const TriTexture& texture) {
+        return Sampler::Fetch(texture, slots[kTriSlotU], slots[kTriSlotV]);
     }
 };
 

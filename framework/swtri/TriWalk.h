@@ -205,9 +205,34 @@ private:
             column = mClipLeft;
         }
         Pixel* pixels = mBits + row * static_cast<int64_t>(mPixelPitch);
+        if constexpr (TriSpanKernel<Stage>::kHas) {
+            if (const BlitSpans::Kernels* kernels = BlitSpans::Active()) {
+                DrawSpan(pixels, column, end, values, TriSpanKernel<Stage>::Get(*kernels));
+                return;
+            }
+        }
         for (; column < end; ++column) {
             Stage::Shade(pixels[column], values, mTexture, mColor);
             TriForEachSlot<kSlots>([&](unsigned s) { values[s] = Add(values[s], mGradients[s]); });
+        }
+    }
+
+    // The span in batches: the samples first, stepped as the pixel loop steps them, then the
+    // kernel over the batch and the destination.
+    void DrawSpan(Pixel* pixels, int64_t column, int64_t end, TriSlotValues& values,
+                  BlitSpans::Span span) {
+        constexpr int kBatch = 64;
+        uint32_t samples[kBatch];
+        const BlitSpans::Args args;
+        while (column < end) {
+            const int count = static_cast<int>(std::min<int64_t>(kBatch, end - column));
+            for (int i = 0; i < count; ++i) {
+                samples[i] = TriSpanKernel<Stage>::Sample(values, mTexture);
+                TriForEachSlot<kSlots>(
+                    [&](unsigned s) { values[s] = TriFixed::Add(values[s], mGradients[s]); });
+            }
+            span(pixels + column, samples, count, args);
+            column += count;
         }
     }
 

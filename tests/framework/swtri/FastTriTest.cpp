@@ -1,11 +1,13 @@
-// The rasterizer's faster forms of its arithmetic against the plain forms they replace: the
-// ARGB8888 composite divides through a reciprocal table, and the bilinear sampler reads texels
-// inside the texture with one bounds test.
+// The rasterizer's faster forms against the plain forms they replace: the ARGB8888 composite
+// divides through a reciprocal table, the bilinear sampler reads texels inside the texture with
+// one bounds test, and the untinted blended fillers on 32-bit formats blend whole spans in SIMD.
 #include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "framework/graphics/BlitSpans.h"
+#include "framework/graphics/MemoryImage.h"
 #include "framework/swtri/TriFixed.h"
 #include "framework/swtri/TriPixelFormats.h"
 #include "framework/swtri/TriSamplers.h"
@@ -112,6 +114,61 @@ TEST(FastTriBilinear, FetchMatchesTheCheckedForm) {
                 ASSERT_EQ(TriBilinearSampler::Fetch(texture, u, v), CheckedBilinear(texture, u, v))
                     << width << "x" << height << " at " << u << "," << v;
             }
+        }
+    }
+}
+
+// Random strips through the blended fillers, nearest and bilinear, on both 32-bit formats:
+// drawn with the plain pixel loop and with the span kernels at every level.
+TEST(FastTriSpans, BlendedFillersMatchThePlainPixelLoop) {
+    BlitSpans::ScopedLevel guard(BlitSpans::Best());
+    std::vector<BlitSpans::Level> levels{BlitSpans::Level::Sse2};
+    if (BlitSpans::Supported(BlitSpans::Level::Avx2)) {
+        levels.push_back(BlitSpans::Level::Avx2);
+    }
+    std::mt19937 random(3);
+    constexpr uint32_t kAlphas[] = {0, 1, 8, 9, 127, 128, 239, 240, 254, 255};
+    for (int round = 0; round < 200; ++round) {
+        const int textureWidth = 1 + static_cast<int>(random() % 9);
+        const int textureHeight = 1 + static_cast<int>(random() % 9);
+        std::vector<uint32_t> texels(static_cast<size_t>(textureWidth) * textureHeight);
+        for (auto& texel : texels) {
+            const uint32_t alpha = random() % 2 ? kAlphas[random() % 10] : random() & 0xFF;
+            texel = alpha << 24 | (random() & 0xFFFFFF);
+        }
+        MemoryImage texture;
+        texture.SetBits(texels.data(), textureWidth, textureHeight, true);
+        const int width = 5 + static_cast<int>(random() % 40);
+        const int height = 5 + static_cast<int>(random() % 20);
+        std::vector<uint32_t> background(static_cast<size_t>(width) * height);
+        for (auto& pixel : background) {
+            pixel = random() % 3 == 0 ? (kAlphas[random() % 10] << 24 | (random() & 0xFFFFFF))
+                                      : static_cast<uint32_t>(random());
+        }
+        TriVertex strip[4];
+        for (auto& vertex : strip) {
+            vertex.x = static_cast<float>(random() % (width * 80)) / 64.0f - width * 0.1f;
+            vertex.y = static_cast<float>(random() % (height * 80)) / 64.0f - height * 0.1f;
+            vertex.u = static_cast<float>(random() % 300) / 200.0f - 0.25f;
+            vertex.v = static_cast<float>(random() % 300) / 200.0f - 0.25f;
+        }
+        // Inside the buffer, sometimes short of its edges.
+        const int clipX = static_cast<int>(random() % 4), clipY = static_cast<int>(random() % 4);
+        const Rect clip(clipX, clipY, width - clipX - static_cast<int>(random() % 3),
+                        height - clipY - static_cast<int>(random() % 3));
+        const int format = round % 2 == 0 ? kTriFormatARGB8888 : kTriFormatRGB888;
+        const bool linear = round % 4 >= 2;
+        const auto draw = [&](BlitSpans::Level level) {
+            BlitSpans::Force(level);
+            std::vector<uint32_t> pixels = background;
+            TriRasterizer::DrawTriangleStrip(strip, 4, &texture, Color::White, 0, clip,
+                                             pixels.data(), width * 4, format, linear, false);
+            return pixels;
+        };
+        const std::vector<uint32_t> expected = draw(BlitSpans::Level::Plain);
+        for (BlitSpans::Level level : levels) {
+            ASSERT_EQ(draw(level), expected)
+                << "round " << round << " level " << static_cast<int>(level);
         }
     }
 }
