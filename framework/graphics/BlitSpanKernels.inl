@@ -306,6 +306,8 @@ constexpr BlitSpans::Kernels kKernels = {
     RunSpan<TriOverStep<true, true>>,
     RunSpan<TriOverStep<false, false>>,
     RunSpan<TriOverStep<true, false>>,
+    kPointSamples,
+    kBilinearSamples,
 };
 
 }  // namespace

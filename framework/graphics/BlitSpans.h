@@ -22,6 +22,17 @@ struct Args {
 
 using Span = void (*)(uint32_t* dest, const uint32_t* src, int count, const Args& args);
 
+// A row of texture samples for the rasterizer: sample i at the 16.16 texel coordinates
+// (u + i * du, v + i * dv), wrapping in 32 bits as the pixel loop's steps do.
+struct SampleArgs {
+    int32_t u, v, du, dv;
+    const uint32_t* bits;  // width x texelCount / width texels
+    uint32_t width;
+    uint32_t texelCount;
+};
+// Returns a mask of the samples it left to the caller (bit i for sample i; count at most 64).
+using Sampler = uint64_t (*)(uint32_t* samples, int count, const SampleArgs& args);
+
 struct Kernels {
     Span overOntoOpaque;  // white, destination flagged opaque: opaque copied, clear skipped
     Span over;            // white, any destination
@@ -45,6 +56,11 @@ struct Kernels {
     Span triOverPremultiplied8888;
     Span triOver888;
     Span triOverPremultiplied888;
+    // The rasterizer's texture samplers, null where the level has none: the texel under the
+    // point (a texel outside the texture reads as 0), and the bilinear filter, which leaves the
+    // samples whose four texels are not all inside the texture to the caller.
+    Sampler pointSamples;
+    Sampler bilinearSamples;
 };
 
 enum class Level { Plain, Sse2, Avx2 };

@@ -14,6 +14,112 @@ namespace Zest {
 using Vec = __m256i;
 constexpr int kLanes = 8;
 constexpr int kAllBits = -1;
+namespace {
+
+// a < b on unsigned 32-bit lanes.
+inline __m256i LessUnsigned(__m256i a, __m256i b) {
+    const __m256i bias = _mm256_set1_epi32(static_cast<int>(0x80000000u));
+    return _mm256_cmpgt_epi32(_mm256_xor_si256(b, bias), _mm256_xor_si256(a, bias));
+}
+
+inline __m256i Splat32(uint32_t v) {
+    return _mm256_set1_epi32(static_cast<int>(v));
+}
+
+// The bilinear filter of four gathered texels with the odd fractions fu and fv.
+inline __m256i Filter(const __m256i (&texels)[4], __m256i fu, __m256i fv) {
+    const __m256i full = Splat32(0x10000);
+    const __m256i restU = _mm256_sub_epi32(full, fu), restV = _mm256_sub_epi32(full, fv);
+    const __m256i coverage[4] = {
+        _mm256_srli_epi32(_mm256_mullo_epi32(restU, restV), 16),
+        _mm256_srli_epi32(_mm256_mullo_epi32(fu, restV), 16),
+        _mm256_srli_epi32(_mm256_mullo_epi32(restU, fv), 16),
+        _mm256_srli_epi32(_mm256_mullo_epi32(fu, fv), 16),
+    };
+    __m256i alpha = _mm256_setzero_si256(), red = alpha, green = alpha, blue = alpha;
+    for (int k = 0; k < 4; ++k) {
+        const __m256i weight = _mm256_srli_epi32(
+            _mm256_mullo_epi32(coverage[k], _mm256_srli_epi32(texels[k], 24)), 16);
+        alpha = _mm256_add_epi32(alpha, weight);
+        red = _mm256_add_epi32(
+            red, _mm256_mullo_epi32(_mm256_and_si256(texels[k], Splat32(0x00FF0000)), weight));
+        green = _mm256_add_epi32(
+            green, _mm256_mullo_epi32(_mm256_and_si256(texels[k], Splat32(0x0000FF00)), weight));
+        blue = _mm256_add_epi32(
+            blue, _mm256_mullo_epi32(_mm256_and_si256(texels[k], Splat32(0x000000FF)), weight));
+    }
+    const __m256i colour =
+        _mm256_or_si256(_mm256_and_si256(red, Splat32(0xFF000000)),
+                        _mm256_or_si256(_mm256_and_si256(green, Splat32(0x00FF0000)),
+                                        _mm256_and_si256(blue, Splat32(0x0000FF00))));
+    return _mm256_or_si256(_mm256_slli_epi32(alpha, 24), _mm256_srli_epi32(colour, 8));
+}
+
+// Eight samples at a time; texels are gathered only where they lie inside the texture.
+template <bool kBilinear>
+uint64_t Samples(uint32_t* samples, int count, const BlitSpans::SampleArgs& args) {
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i du = _mm256_set1_epi32(args.du), dv = _mm256_set1_epi32(args.dv);
+    const __m256i width = Splat32(args.width), texelCount = Splat32(args.texelCount);
+    const int* bits = reinterpret_cast<const int*>(args.bits);
+    const __m256i zero = _mm256_setzero_si256();
+    uint64_t left = 0;
+    for (int first = 0; first < count; first += 8) {
+        const __m256i step = _mm256_add_epi32(lane, _mm256_set1_epi32(first));
+        const __m256i u = _mm256_add_epi32(_mm256_set1_epi32(args.u), _mm256_mullo_epi32(step, du));
+        const __m256i v = _mm256_add_epi32(_mm256_set1_epi32(args.v), _mm256_mullo_epi32(step, dv));
+        const __m256i wanted = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), step);
+        __m256i result;
+        if constexpr (!kBilinear) {
+            const __m256i index = _mm256_add_epi32(
+                _mm256_mullo_epi32(_mm256_srli_epi32(v, 16), width), _mm256_srli_epi32(u, 16));
+            const __m256i inside = _mm256_and_si256(wanted, LessUnsigned(index, texelCount));
+            result = _mm256_mask_i32gather_epi32(zero, bits, index, inside, 4);
+        } else {
+            // After the half-texel shift the fractions are made odd, from 1 to 0xFFFF.
+            const __m256i us = _mm256_sub_epi32(u, Splat32(0x8000));
+            const __m256i vs = _mm256_sub_epi32(v, Splat32(0x8000));
+            const __m256i one = Splat32(1);
+            const __m256i fu = _mm256_add_epi32(_mm256_and_si256(us, Splat32(0xFFFE)), one);
+            const __m256i fv = _mm256_add_epi32(_mm256_and_si256(vs, Splat32(0xFFFE)), one);
+            const __m256i index = _mm256_add_epi32(
+                _mm256_mullo_epi32(_mm256_srai_epi32(vs, 16), width), _mm256_srai_epi32(us, 16));
+            // All four texels inside: index < count and count - index > width + 1.
+            const __m256i inside = _mm256_and_si256(
+                LessUnsigned(index, texelCount),
+                LessUnsigned(_mm256_add_epi32(width, one), _mm256_sub_epi32(texelCount, index)));
+            const __m256i gather = _mm256_and_si256(wanted, inside);
+            const __m256i outside = _mm256_andnot_si256(inside, wanted);
+            left |=
+                uint64_t{static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(outside)))}
+                << first;
+            const __m256i below = _mm256_add_epi32(index, width);
+            const __m256i texels[4] = {
+                _mm256_mask_i32gather_epi32(zero, bits, index, gather, 4),
+                _mm256_mask_i32gather_epi32(zero, bits + 1, index, gather, 4),
+                _mm256_mask_i32gather_epi32(zero, bits, below, gather, 4),
+                _mm256_mask_i32gather_epi32(zero, bits + 1, below, gather, 4),
+            };
+            result = Filter(texels, fu, fv);
+        }
+        if (count - first >= 8) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(samples + first), result);
+        } else {
+            alignas(32) uint32_t rest[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(rest), result);
+            for (int i = 0; i < count - first; ++i) {
+                samples[first + i] = rest[i];
+            }
+        }
+    }
+    return left;
+}
+
+constexpr BlitSpans::Sampler kPointSamples = Samples<false>;
+constexpr BlitSpans::Sampler kBilinearSamples = Samples<true>;
+
+}  // namespace
+
 #define ZEST_V(op) _mm256_##op
 #define ZEST_VSI(op) _mm256_##op##_si256
 #include "framework/graphics/BlitSpanKernels.inl"

@@ -191,8 +191,11 @@ struct TriSpanKernel<TriBlendStage<Format, Sampler, TriPlainColor>> {
             return Sampler::kPremultiplied ? kernels.triOverPremultiplied888 : kernels.triOver888;
         }
     }
-    static uint32_t Sample(const TriSlotValues& slots, const TriTexture& texture) {
-        return Sampler::Fetch(texture, slots[kTriSlotU], slots[kTriSlotV]);
+    static BlitSpans::Sampler GetSampler(const BlitSpans::Kernels& kernels) {
+        return Sampler::kPremultiplied ? kernels.bilinearSamples : kernels.pointSamples;
+    }
+    static uint32_t Sample(const TriTexture& texture, int32_t u, int32_t v) {
+        return Sampler::Fetch(texture, u, v);
     }
 };
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <utility>
 
@@ -207,7 +208,7 @@ private:
         Pixel* pixels = mBits + row * static_cast<int64_t>(mPixelPitch);
         if constexpr (TriSpanKernel<Stage>::kHas) {
             if (const BlitSpans::Kernels* kernels = BlitSpans::Active()) {
-                DrawSpan(pixels, column, end, values, TriSpanKernel<Stage>::Get(*kernels));
+                DrawSpan(pixels, column, end, values, *kernels);
                 return;
             }
         }
@@ -217,21 +218,39 @@ private:
         }
     }
 
-    // The span in batches: the samples first, stepped as the pixel loop steps them, then the
-    // kernel over the batch and the destination.
+    // The span in batches: the samples first, at the coordinates the pixel loop would step to,
+    // then the kernel over the batch and the destination.
     void DrawSpan(Pixel* pixels, int64_t column, int64_t end, TriSlotValues& values,
-                  BlitSpans::Span span) {
+                  const BlitSpans::Kernels& kernels) {
+        using Kernel = TriSpanKernel<Stage>;
         constexpr int kBatch = 64;
         uint32_t samples[kBatch];
-        const BlitSpans::Args args;
+        const BlitSpans::Span span = Kernel::Get(kernels);
+        const BlitSpans::Sampler sampler = Kernel::GetSampler(kernels);
+        const int32_t du = mGradients[kTriSlotU], dv = mGradients[kTriSlotV];
         while (column < end) {
             const int count = static_cast<int>(std::min<int64_t>(kBatch, end - column));
-            for (int i = 0; i < count; ++i) {
-                samples[i] = TriSpanKernel<Stage>::Sample(values, mTexture);
-                TriForEachSlot<kSlots>(
-                    [&](unsigned s) { values[s] = TriFixed::Add(values[s], mGradients[s]); });
+            const int32_t u = values[kTriSlotU], v = values[kTriSlotV];
+            // Whatever the SIMD sampler leaves (or all, without one) is sampled here.
+            uint64_t left = ~uint64_t{0} >> (64 - count);
+            if (sampler != nullptr) {
+                const BlitSpans::SampleArgs args{u,
+                                                 v,
+                                                 du,
+                                                 dv,
+                                                 mTexture.bits,
+                                                 static_cast<uint32_t>(mTexture.width),
+                                                 mTexture.texelCount};
+                left = sampler(samples, count, args);
             }
-            span(pixels + column, samples, count, args);
+            for (; left != 0; left &= left - 1) {
+                const int i = std::countr_zero(left);
+                samples[i] = Kernel::Sample(mTexture, TriFixed::AddTimes(u, du, i),
+                                            TriFixed::AddTimes(v, dv, i));
+            }
+            values[kTriSlotU] = TriFixed::AddTimes(u, du, count);
+            values[kTriSlotV] = TriFixed::AddTimes(v, dv, count);
+            span(pixels + column, samples, count, BlitSpans::Args());
             column += count;
         }
     }
