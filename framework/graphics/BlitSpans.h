@@ -1,8 +1,10 @@
-// Row kernels of the unscaled memory-image blits in SIMD: each combines `count` source pixels
-// with the destination exactly as the blend policies of PixelBlend.h do, bit for bit, in 16-bit
-// lanes. SSE2 is the baseline; AVX2 is chosen at start-up on processors that have it. The plain
-// policy loops stay as the reference: forcing the level to Plain makes the blits use them, which
-// is how the tests compare the two.
+// Row kernels of the software drawing in SIMD: the unscaled memory-image blits, the display's
+// 32-bit blits and the rasterizer's blended spans and texture samplers. Each gives, bit for bit,
+// what the plain loop it stands in for gives (the blend policies of PixelBlend.h, the display
+// loops, the rasterizer's pixel stages), computing in 16-bit lanes where the products fit. SSE2 is
+// the baseline; AVX2 is chosen at start-up on processors that have it. The plain loops stay as
+// the reference: forcing the level to Plain makes every caller use them, which is how the tests
+// compare the two.
 //
 // This header is included by the AVX2 translation unit, so it defines nothing inline that
 // another unit could share.

@@ -128,12 +128,16 @@ TEST(FastTriSpans, BlendedFillersMatchThePlainPixelLoop) {
     }
     std::mt19937 random(3);
     constexpr uint32_t kAlphas[] = {0, 1, 8, 9, 127, 128, 239, 240, 254, 255};
-    for (int round = 0; round < 200; ++round) {
+    for (int round = 0; round < 300; ++round) {
         const int textureWidth = 1 + static_cast<int>(random() % 9);
         const int textureHeight = 1 + static_cast<int>(random() % 9);
         std::vector<uint32_t> texels(static_cast<size_t>(textureWidth) * textureHeight);
+        // Some textures all but opaque, so that whole vectors overwrite.
+        const bool solid = round % 3 == 0;
         for (auto& texel : texels) {
-            const uint32_t alpha = random() % 2 ? kAlphas[random() % 10] : random() & 0xFF;
+            const uint32_t alpha = solid          ? 240 + random() % 16
+                                   : random() % 2 ? kAlphas[random() % 10]
+                                                  : random() & 0xFF;
             texel = alpha << 24 | (random() & 0xFFFFFF);
         }
         MemoryImage texture;
@@ -141,9 +145,12 @@ TEST(FastTriSpans, BlendedFillersMatchThePlainPixelLoop) {
         const int width = 5 + static_cast<int>(random() % 40);
         const int height = 5 + static_cast<int>(random() % 20);
         std::vector<uint32_t> background(static_cast<size_t>(width) * height);
+        // Opaque backgrounds in some rounds, the common target.
+        const bool opaque = round % 5 < 2;
         for (auto& pixel : background) {
-            pixel = random() % 3 == 0 ? (kAlphas[random() % 10] << 24 | (random() & 0xFFFFFF))
-                                      : static_cast<uint32_t>(random());
+            pixel = opaque              ? 0xFF000000 | random()
+                    : random() % 3 == 0 ? (kAlphas[random() % 10] << 24 | (random() & 0xFFFFFF))
+                                        : static_cast<uint32_t>(random());
         }
         TriVertex strip[4];
         for (auto& vertex : strip) {
