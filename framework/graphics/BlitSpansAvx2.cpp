@@ -55,14 +55,35 @@ inline __m256i Filter(const __m256i (&texels)[4], __m256i fu, __m256i fv) {
     return _mm256_or_si256(_mm256_slli_epi32(alpha, 24), _mm256_srli_epi32(colour, 8));
 }
 
-// Eight samples at a time; texels are gathered only where they lie inside the texture.
+// Four texels per lane at index + offset (0, 1, width, width + 1 for the filter): loaded
+// straight when the lanes' indices run on one by one and all lie inside (a texture drawn at its
+// own size), gathered where the mask allows otherwise.
+template <int kCount>
+void FetchTexels(const int* bits, __m256i index, __m256i mask, bool all, uint32_t width,
+                 __m256i (&texels)[kCount]) {
+    const int offsets[4] = {0, 1, static_cast<int>(width), static_cast<int>(width) + 1};
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const int first = _mm256_cvtsi256_si32(index);
+    const __m256i run = _mm256_add_epi32(_mm256_set1_epi32(first), lane);
+    const bool contiguous = all && _mm256_movemask_epi8(_mm256_cmpeq_epi32(index, run)) == -1;
+    for (int k = 0; k < kCount; ++k) {
+        if (contiguous) {
+            texels[k] = _mm256_loadu_si256(
+                reinterpret_cast<const __m256i*>(bits + static_cast<uint32_t>(first) + offsets[k]));
+        } else {
+            texels[k] = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), bits + offsets[k],
+                                                    index, mask, 4);
+        }
+    }
+}
+
+// Eight samples at a time; texels are read only where they lie inside the texture.
 template <bool kBilinear>
 uint64_t Samples(uint32_t* samples, int count, const BlitSpans::SampleArgs& args) {
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i du = _mm256_set1_epi32(args.du), dv = _mm256_set1_epi32(args.dv);
     const __m256i width = Splat32(args.width), texelCount = Splat32(args.texelCount);
     const int* bits = reinterpret_cast<const int*>(args.bits);
-    const __m256i zero = _mm256_setzero_si256();
     uint64_t left = 0;
     for (int first = 0; first < count; first += 8) {
         const __m256i step = _mm256_add_epi32(lane, _mm256_set1_epi32(first));
@@ -74,7 +95,9 @@ uint64_t Samples(uint32_t* samples, int count, const BlitSpans::SampleArgs& args
             const __m256i index = _mm256_add_epi32(
                 _mm256_mullo_epi32(_mm256_srli_epi32(v, 16), width), _mm256_srli_epi32(u, 16));
             const __m256i inside = _mm256_and_si256(wanted, LessUnsigned(index, texelCount));
-            result = _mm256_mask_i32gather_epi32(zero, bits, index, inside, 4);
+            __m256i texel[1];
+            FetchTexels(bits, index, inside, _mm256_movemask_epi8(inside) == -1, args.width, texel);
+            result = texel[0];
         } else {
             // After the half-texel shift the fractions are made odd, from 1 to 0xFFFF.
             const __m256i us = _mm256_sub_epi32(u, Splat32(0x8000));
@@ -93,13 +116,9 @@ uint64_t Samples(uint32_t* samples, int count, const BlitSpans::SampleArgs& args
             left |=
                 uint64_t{static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(outside)))}
                 << first;
-            const __m256i below = _mm256_add_epi32(index, width);
-            const __m256i texels[4] = {
-                _mm256_mask_i32gather_epi32(zero, bits, index, gather, 4),
-                _mm256_mask_i32gather_epi32(zero, bits + 1, index, gather, 4),
-                _mm256_mask_i32gather_epi32(zero, bits, below, gather, 4),
-                _mm256_mask_i32gather_epi32(zero, bits + 1, below, gather, 4),
-            };
+            __m256i texels[4];
+            FetchTexels(bits, index, gather, _mm256_movemask_epi8(gather) == -1, args.width,
+                        texels);
             result = Filter(texels, fu, fv);
         }
         if (count - first >= 8) {

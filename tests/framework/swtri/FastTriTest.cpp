@@ -180,5 +180,47 @@ TEST(FastTriSpans, BlendedFillersMatchThePlainPixelLoop) {
     }
 }
 
+// A texture drawn at its own size, where whole rows of samples run texel by texel, at whole and
+// fractional offsets and partly off the target.
+TEST(FastTriSpans, TexturesAtTheirOwnSizeMatchThePlainPixelLoop) {
+    BlitSpans::ScopedLevel guard(BlitSpans::Best());
+    std::mt19937 random(5);
+    constexpr int kTextureWidth = 37, kTextureHeight = 9;
+    std::vector<uint32_t> texels(kTextureWidth * kTextureHeight);
+    for (auto& texel : texels) {
+        texel = (random() % 4 == 0 ? 255u : random() & 0xFF) << 24 | (random() & 0xFFFFFF);
+    }
+    MemoryImage texture;
+    texture.SetBits(texels.data(), kTextureWidth, kTextureHeight, true);
+    constexpr int kWidth = 48, kHeight = 16;
+    const float offsets[][2] = {{0, 0}, {3, 2}, {3.25f, 1.5f}, {-5, -2}, {20.75f, 9.5f}};
+    for (const auto& offset : offsets) {
+        TriVertex strip[4];
+        for (int i = 0; i < 4; ++i) {
+            strip[i].x = offset[0] - 0.5f + (i % 2 == 0 ? 0.0f : kTextureWidth);
+            strip[i].y = offset[1] - 0.5f + (i < 2 ? 0.0f : kTextureHeight);
+            strip[i].u = i % 2 == 0 ? 0.0f : 1.0f;
+            strip[i].v = i < 2 ? 0.0f : 1.0f;
+        }
+        for (int format : {kTriFormatARGB8888, kTriFormatRGB888}) {
+            for (bool linear : {false, true}) {
+                const auto draw = [&](BlitSpans::Level level) {
+                    BlitSpans::Force(level);
+                    std::vector<uint32_t> pixels(kWidth * kHeight, 0xFF204080);
+                    TriRasterizer::DrawTriangleStrip(strip, 4, &texture, Color::White, 0,
+                                                     Rect(0, 0, kWidth, kHeight), pixels.data(),
+                                                     kWidth * 4, format, linear, false);
+                    return pixels;
+                };
+                const std::vector<uint32_t> expected = draw(BlitSpans::Level::Plain);
+                for (BlitSpans::Level level : {BlitSpans::Level::Sse2, BlitSpans::Best()}) {
+                    EXPECT_EQ(draw(level), expected) << offset[0] << "," << offset[1] << " format "
+                                                     << format << " linear " << linear;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace Zest
