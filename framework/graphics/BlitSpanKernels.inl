@@ -205,7 +205,10 @@ struct TriOverStep {
         }
         Vec blended;
         if constexpr (kLiveAlpha) {
-            blended = Composite(d, a, kPremultiplied ? rgb : Premultiply(rgb, a));
+            const Vec p = kPremultiplied ? rgb : Premultiply(rgb, a);
+            blended = All(ZEST_V(cmpeq_epi32)(AlphaOf(d), Splat(255)))
+                          ? CompositeOverOpaque(d, a, p)
+                          : Composite(d, a, p);
         } else {
             blended = OverOpaque(d, a, rgb);
         }
@@ -232,22 +235,16 @@ struct TriOverStep {
         return Or(ZEST_V(add_epi32)(source, kept), Splat(0xFF000000));
     }
 
-    // One channel of the ARGB8888 composite, at its place in the word. Over an opaque
-    // destination the coverage is 256 and the division a shift.
-    template <int kShift, bool kOpaqueDest>
+    // One channel of the ARGB8888 composite, at its place in the word.
+    template <int kShift>
     static Vec CompositeChannel(Vec d, Vec p, Vec destAlpha, Vec keep, Vec coverage) {
         const Vec dc = And(ZEST_V(srli_epi32)(d, kShift), Splat(0xFF));
         const Vec pc = And(ZEST_V(srli_epi32)(p, kShift), Splat(0xFF));
         const Vec weighted =
             ZEST_V(mullo_epi16)(ZEST_V(srli_epi32)(ZEST_V(mullo_epi16)(dc, destAlpha), 8), keep);
         const Vec numerator = ZEST_V(add_epi32)(weighted, ZEST_V(slli_epi32)(pc, 8));
-        Vec q;
-        if constexpr (kOpaqueDest) {
-            q = ZEST_V(srli_epi32)(numerator, 8);
-        } else {
-            q = ZEST_V(cvttps_epi32)(
-                ZEST_V(div_ps)(ZEST_V(cvtepi32_ps)(numerator), ZEST_V(cvtepi32_ps)(coverage)));
-        }
+        const Vec q = ZEST_V(cvttps_epi32)(
+            ZEST_V(div_ps)(ZEST_V(cvtepi32_ps)(numerator), ZEST_V(cvtepi32_ps)(coverage)));
         return ZEST_V(slli_epi32)(Select(ZEST_V(cmpgt_epi32)(q, Splat(255)), Splat(255), q),
                                   kShift);
     }
@@ -262,18 +259,25 @@ struct TriOverStep {
             Splat(256),
             ZEST_V(srli_epi32)(ZEST_V(mullo_epi16)(ZEST_V(sub_epi32)(Splat(256), destAlpha), keep),
                                8));
-        if (All(ZEST_V(cmpeq_epi32)(destAlpha, Splat(255)))) {
-            return CompositeChannels<true>(d, p, destAlpha, keep, coverage);
-        }
-        return CompositeChannels<false>(d, p, destAlpha, keep, coverage);
+        return Or(Or(ZEST_V(slli_epi32)(ZEST_V(sub_epi32)(coverage, Splat(1)), 24),
+                     CompositeChannel<16>(d, p, destAlpha, keep, coverage)),
+                  Or(CompositeChannel<8>(d, p, destAlpha, keep, coverage),
+                     CompositeChannel<0>(d, p, destAlpha, keep, coverage)));
     }
 
-    template <bool kOpaqueDest>
-    static Vec CompositeChannels(Vec d, Vec p, Vec destAlpha, Vec keep, Vec coverage) {
-        return Or(Or(ZEST_V(slli_epi32)(ZEST_V(sub_epi32)(coverage, Splat(1)), 24),
-                     CompositeChannel<16, kOpaqueDest>(d, p, destAlpha, keep, coverage)),
-                  Or(CompositeChannel<8, kOpaqueDest>(d, p, destAlpha, keep, coverage),
-                     CompositeChannel<0, kOpaqueDest>(d, p, destAlpha, keep, coverage)));
+    // The ARGB8888 composite over an opaque destination, where the coverage is 256: each
+    // channel p + ((((d * 255) >> 8) * (256 - a)) >> 8), at most 255 (the saturating pack), in
+    // 16-bit lanes; the alpha stays 255.
+    static Vec CompositeOverOpaque(Vec d, Vec a, Vec p) {
+        const Halves D = Widen(d), P = Widen(p);
+        const Halves K = SpreadWeights(ZEST_V(sub_epi32)(Splat(256), a));
+        return Or(And(Narrow(KeepChannels(D.lo, P.lo, K.lo), KeepChannels(D.hi, P.hi, K.hi)),
+                      Splat(0x00FFFFFF)),
+                  Splat(0xFF000000));
+    }
+    static Vec KeepChannels(Vec d, Vec p, Vec keep) {
+        const Vec kept = ZEST_V(mulhi_epu16)(d, Splat16(255 * 256));
+        return ZEST_V(add_epi16)(p, ZEST_V(srli_epi16)(ZEST_V(mullo_epi16)(kept, keep), 8));
     }
 };
 
