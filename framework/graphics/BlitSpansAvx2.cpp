@@ -55,21 +55,24 @@ inline __m256i Filter(const __m256i (&texels)[4], __m256i fu, __m256i fv) {
     return _mm256_or_si256(_mm256_slli_epi32(alpha, 24), _mm256_srli_epi32(colour, 8));
 }
 
-// Four texels per lane at index + offset (0, 1, width, width + 1 for the filter): loaded
-// straight when the lanes' indices run on one by one and all lie inside (a texture drawn at its
-// own size), gathered where the mask allows otherwise.
+// kCount texels per lane at index + offset (0, 1, width, width + 1 for the filter). Where all
+// lanes are inside and their indices lie within eight of the first (a row of a texture drawn at
+// its own size or enlarged, not turned), eight texels are loaded from there and spread over the
+// lanes; otherwise they are gathered where the mask allows.
 template <int kCount>
-void FetchTexels(const int* bits, __m256i index, __m256i mask, bool all, uint32_t width,
-                 __m256i (&texels)[kCount]) {
-    const int offsets[4] = {0, 1, static_cast<int>(width), static_cast<int>(width) + 1};
-    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const int first = _mm256_cvtsi256_si32(index);
-    const __m256i run = _mm256_add_epi32(_mm256_set1_epi32(first), lane);
-    const bool contiguous = all && _mm256_movemask_epi8(_mm256_cmpeq_epi32(index, run)) == -1;
+void FetchTexels(const int* bits, __m256i index, __m256i mask, bool all,
+                 const BlitSpans::SampleArgs& args, __m256i (&texels)[kCount]) {
+    const int offsets[4] = {0, 1, static_cast<int>(args.width), static_cast<int>(args.width) + 1};
+    const uint32_t first = static_cast<uint32_t>(_mm256_cvtsi256_si32(index));
+    const __m256i spread = _mm256_sub_epi32(index, Splat32(first));
+    const uint64_t reach = uint64_t{first} + 7 + static_cast<uint32_t>(offsets[kCount - 1]);
+    const bool near = all && reach < args.texelCount &&
+                      _mm256_movemask_epi8(LessUnsigned(spread, Splat32(8))) == -1;
     for (int k = 0; k < kCount; ++k) {
-        if (contiguous) {
-            texels[k] = _mm256_loadu_si256(
-                reinterpret_cast<const __m256i*>(bits + static_cast<uint32_t>(first) + offsets[k]));
+        if (near) {
+            const __m256i run =
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bits + first + offsets[k]));
+            texels[k] = _mm256_permutevar8x32_epi32(run, spread);
         } else {
             texels[k] = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), bits + offsets[k],
                                                     index, mask, 4);
@@ -96,7 +99,7 @@ uint64_t Samples(uint32_t* samples, int count, const BlitSpans::SampleArgs& args
                 _mm256_mullo_epi32(_mm256_srli_epi32(v, 16), width), _mm256_srli_epi32(u, 16));
             const __m256i inside = _mm256_and_si256(wanted, LessUnsigned(index, texelCount));
             __m256i texel[1];
-            FetchTexels(bits, index, inside, _mm256_movemask_epi8(inside) == -1, args.width, texel);
+            FetchTexels(bits, index, inside, _mm256_movemask_epi8(inside) == -1, args, texel);
             result = texel[0];
         } else {
             // After the half-texel shift the fractions are made odd, from 1 to 0xFFFF.
@@ -117,8 +120,7 @@ uint64_t Samples(uint32_t* samples, int count, const BlitSpans::SampleArgs& args
                 uint64_t{static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(outside)))}
                 << first;
             __m256i texels[4];
-            FetchTexels(bits, index, gather, _mm256_movemask_epi8(gather) == -1, args.width,
-                        texels);
+            FetchTexels(bits, index, gather, _mm256_movemask_epi8(gather) == -1, args, texels);
             result = Filter(texels, fu, fv);
         }
         if (count - first >= 8) {

@@ -180,9 +180,9 @@ TEST(FastTriSpans, BlendedFillersMatchThePlainPixelLoop) {
     }
 }
 
-// A texture drawn at its own size, where whole rows of samples run texel by texel, at whole and
-// fractional offsets and partly off the target.
-TEST(FastTriSpans, TexturesAtTheirOwnSizeMatchThePlainPixelLoop) {
+// A texture drawn at its own size and enlarged without turning, where a row of samples stays in
+// one texture row, at whole and fractional offsets and partly off the target.
+TEST(FastTriSpans, UnturnedTexturesMatchThePlainPixelLoop) {
     BlitSpans::ScopedLevel guard(BlitSpans::Best());
     std::mt19937 random(5);
     constexpr int kTextureWidth = 37, kTextureHeight = 9;
@@ -192,13 +192,15 @@ TEST(FastTriSpans, TexturesAtTheirOwnSizeMatchThePlainPixelLoop) {
     }
     MemoryImage texture;
     texture.SetBits(texels.data(), kTextureWidth, kTextureHeight, true);
-    constexpr int kWidth = 48, kHeight = 16;
-    const float offsets[][2] = {{0, 0}, {3, 2}, {3.25f, 1.5f}, {-5, -2}, {20.75f, 9.5f}};
+    constexpr int kWidth = 120, kHeight = 30;
+    const float offsets[][3] = {{0, 0, 1},           {3, 2, 1},         {3.25f, 1.5f, 1},
+                                {-5, -2, 1},         {20.75f, 9.5f, 1}, {0, 0, 2},
+                                {1.5f, 0.25f, 1.5f}, {-7, 3, 3},        {2.125f, 1, 2.75f}};
     for (const auto& offset : offsets) {
         TriVertex strip[4];
         for (int i = 0; i < 4; ++i) {
-            strip[i].x = offset[0] - 0.5f + (i % 2 == 0 ? 0.0f : kTextureWidth);
-            strip[i].y = offset[1] - 0.5f + (i < 2 ? 0.0f : kTextureHeight);
+            strip[i].x = offset[0] - 0.5f + (i % 2 == 0 ? 0.0f : kTextureWidth * offset[2]);
+            strip[i].y = offset[1] - 0.5f + (i < 2 ? 0.0f : kTextureHeight * offset[2]);
             strip[i].u = i % 2 == 0 ? 0.0f : 1.0f;
             strip[i].v = i < 2 ? 0.0f : 1.0f;
         }
@@ -214,8 +216,9 @@ TEST(FastTriSpans, TexturesAtTheirOwnSizeMatchThePlainPixelLoop) {
                 };
                 const std::vector<uint32_t> expected = draw(BlitSpans::Level::Plain);
                 for (BlitSpans::Level level : {BlitSpans::Level::Sse2, BlitSpans::Best()}) {
-                    EXPECT_EQ(draw(level), expected) << offset[0] << "," << offset[1] << " format "
-                                                     << format << " linear " << linear;
+                    EXPECT_EQ(draw(level), expected)
+                        << offset[0] << "," << offset[1] << " scale " << offset[2] << " format "
+                        << format << " linear " << linear;
                 }
             }
         }
