@@ -292,6 +292,10 @@ struct DisplayBench {
         Zest::DirectLoops::Blt(bits, prepared, {false, true}, kAt, kAt,
                                Rect(0, 0, kSprite, kSprite), Color::White);
     }
+    void Tinted() {
+        Zest::DirectLoops::Blt(bits, prepared, {false, true}, kAt, kAt,
+                               Rect(0, 0, kSprite, kSprite), Color(200, 150, 100, 180));
+    }
     void Add() {
         Zest::DirectLoops::BltAdditive(bits, additive, kAt, kAt, Rect(0, 0, kSprite, kSprite),
                                        Color::White);
@@ -336,6 +340,10 @@ void CompareSprites() {
             BlitSpans::Force(use);
             display.Over();
         });
+        rounds.Add("display tinted" + name, [&display, use] {
+            BlitSpans::Force(use);
+            display.Tinted();
+        });
         rounds.Add("display additive" + name, [&display, use] {
             BlitSpans::Force(use);
             display.Add();
@@ -360,6 +368,7 @@ void CompareSprites() {
     }
     const std::pair<const char*, const char*> displayCases[] = {
         {"display over", "translucent over opaque pixman"},
+        {"display tinted", "tinted over opaque pixman"},
         {"display additive", "additive pixman"}};
     for (const auto& [name, pixman] : displayCases) {
         rows.push_back({name, {pixman, "memcpy"}});

@@ -577,17 +577,33 @@ void ForEachRun(const SurfaceBits& t, const SourceBits& s, int x, int y, const R
     }
 }
 
-// The white prepared blit of a source with alpha: clear runs skipped, opaque ones copied,
-// translucent ones through the kernel.
+// The prepared blit: clear runs skipped; with a white colour opaque runs copied and translucent
+// ones through the kernel, with another colour opaque runs tinted (at full alpha) and the others
+// blended by the tinted kernels.
 void PreparedBltFast(const SurfaceBits& t, const SourceBits& s, int x, int y, const Rect& r,
-                     const BlitSpans::Kernels& kernels) {
-    const BlitSpans::Args args;
+                     const Rgba& rgba, bool white, const BlitSpans::Kernels& kernels) {
+    const Tint tint(rgba);
+    BlitSpans::Args args;
+    args.alpha = tint.alpha;
+    args.grey = tint.grey;
+    for (int c = 0; c < 3; ++c) {
+        args.multipliers |= uint64_t{tint.k[c]} << (2 * t.shift[c]);
+    }
     ForEachRun(t, s, x, y, r, [&](uint32_t* out, const uint32_t* words, int run) {
         const uint32_t first = words[0] >> 24;
-        if (first == 255) {
-            std::memcpy(out, words, size_t(run) * sizeof(uint32_t));
-        } else if (first != 0) {
-            kernels.premultipliedOver(out, words, run, args);
+        if (first == 0) {
+            return;
+        }
+        if (white) {
+            if (first == 255) {
+                std::memcpy(out, words, size_t(run) * sizeof(uint32_t));
+            } else {
+                kernels.premultipliedOver(out, words, run, args);
+            }
+        } else if (first == 255 && tint.alpha == 255) {
+            kernels.displayTintOpaque(out, words, run, args);
+        } else {
+            kernels.displayTintBlend(out, words, run, args);
         }
     });
 }
@@ -871,8 +887,9 @@ void Blt(const SurfaceBits& target, const SourceBits& source, SourceFlags flags,
         return;
     }
     const BlitSpans::Kernels* kernels = FastKernels(target, source);
-    if (kernels != nullptr && color == Color::White && flags.hasAlpha) {
-        PreparedBltFast(target, source, x, y, rect, *kernels);
+    const bool white = color == Color::White;
+    if (kernels != nullptr && (white ? flags.hasAlpha : kernels->displayTintBlend != nullptr)) {
+        PreparedBltFast(target, source, x, y, rect, Rgba(color), white, *kernels);
         return;
     }
     ForFormat(target, Forms::kByGreenMask, [&](auto format) {

@@ -192,6 +192,14 @@ struct DisplayAddStep {
     static bool Copy(Vec) { return false; }
 };
 
+struct DisplayTintOpaqueStep {
+    static Vec Run(Vec, Vec s, const BlitSpans::Args& args) {
+        return And(Modulate(s, Multipliers(args)), Splat(0x00FFFFFF));
+    }
+    static bool Skip(Vec) { return false; }
+    static bool Copy(Vec) { return false; }
+};
+
 // The rasterizer's blended pixel given its sample s: the thresholds, then the composite.
 template <bool kPremultiplied, bool kLiveAlpha>
 struct TriOverStep {
@@ -323,6 +331,8 @@ constexpr BlitSpans::Kernels kKernels = {
     RunSpan<PremultipliedOverStep>,
     RunSpan<DisplayAddStep<false>>,
     RunSpan<DisplayAddStep<true>>,
+    RunSpan<DisplayTintOpaqueStep>,
+    kDisplayTintBlend,
     RunSpan<TriOverStep<false, true>>,
     RunSpan<TriOverStep<true, true>>,
     RunSpan<TriOverStep<false, false>>,

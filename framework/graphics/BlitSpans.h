@@ -20,6 +20,8 @@ struct Args {
     uint32_t alpha = 255;
     // Tinted kernels: per-channel multipliers as four 16-bit lanes (blue, green, red, 0).
     uint64_t multipliers = 0;
+    // Tinted display blits: one multiplier serves all three channels.
+    bool grey = false;
 };
 
 using Span = void (*)(uint32_t* dest, const uint32_t* src, int count, const Args& args);
@@ -50,6 +52,12 @@ struct Kernels {
     // when tinted); the top byte comes out zero.
     Span displayAdd;
     Span displayAddTinted;
+    // Tinted display words: the colour channels times the multipliers >> 8 (top byte zero), and
+    // blended over the destination with weight 256 - alpha * wordAlpha / 255 for it, in 32-bit
+    // products that wrap as the plain loop's do (the latter null where the level lacks 32-bit
+    // multiplies).
+    Span displayTintOpaque;
+    Span displayTintBlend;
     // The rasterizer's untinted blended fillers, given each pixel's texture sample: a sample
     // alpha up to 8 leaves the pixel alone, from 240 on the sample's colour overwrites it, and
     // in between it is composited by the destination format's rule (ARGB8888 or RGB888),

@@ -96,11 +96,14 @@ TEST(FastBlitDisplay, PreparedAndAdditiveBlitsMatchThePlainLoops) {
         source.words = words.data();
         source.width = width;
         source.height = height;
-        const Color color =
-            round % 4 == 0
-                ? Color::White
-                : Color(static_cast<int>(random() % 256), static_cast<int>(random() % 256),
-                        static_cast<int>(random() % 256), static_cast<int>(kAlphas[random() % 6]));
+        // White, grey (one factor for every channel) or any colour.
+        const int grey = static_cast<int>(random() % 256);
+        const int alpha = static_cast<int>(kAlphas[random() % 6]);
+        const Color color = round % 4 == 0   ? Color::White
+                            : round % 4 == 1 ? Color(grey, grey, grey, alpha)
+                                             : Color(static_cast<int>(random() % 256),
+                                                     static_cast<int>(random() % 256),
+                                                     static_cast<int>(random() % 256), alpha);
         const int targetWidth = 1 + static_cast<int>(random() % 70);
         const int targetHeight = 1 + static_cast<int>(random() % 10);
         const int x = static_cast<int>(random() % 80) - 10;
@@ -118,8 +121,8 @@ TEST(FastBlitDisplay, PreparedAndAdditiveBlitsMatchThePlainLoops) {
                 if (additive) {
                     DirectLoops::BltAdditive(target.bits, source, x, y, srcRect, color);
                 } else {
-                    DirectLoops::Blt(target.bits, source, {false, true}, x, y, srcRect,
-                                     round % 4 == 0 ? Color::White : color);
+                    DirectLoops::Blt(target.bits, source, {false, round % 3 != 1}, x, y, srcRect,
+                                     color);
                 }
                 return target.pixels;
             };
