@@ -201,12 +201,23 @@ struct DisplayTintOpaqueStep {
 };
 
 // The rasterizer's blended pixel given its sample s: the thresholds, then the composite.
-template <bool kPremultiplied, bool kLiveAlpha>
+// Tinted, the colour takes the multipliers (a premultiplied one the alpha factor too) and the
+// alpha the alpha factor, each >> 8; the skip still looks at the sample's own alpha.
+template <bool kPremultiplied, bool kLiveAlpha, bool kTinted>
 struct TriOverStep {
-    static Vec Run(Vec d, Vec s, const BlitSpans::Args&) {
-        const Vec a = AlphaOf(s);
-        const Vec rgb = And(s, Splat(0x00FFFFFF));
-        const Vec skip = ZEST_V(cmpgt_epi32)(Splat(9), a);
+    static Vec Run(Vec d, Vec s, const BlitSpans::Args& args) {
+        const Vec skip = ZEST_V(cmpgt_epi32)(Splat(9), AlphaOf(s));
+        Vec a = AlphaOf(s);
+        Vec rgb = And(s, Splat(0x00FFFFFF));
+        if constexpr (kTinted) {
+            rgb = Modulate(s, Multipliers(args));
+            if constexpr (kPremultiplied) {
+                const uint64_t factor = args.alpha;
+                rgb = Modulate(rgb, ZEST_V(set1_epi64x)(static_cast<long long>(
+                                        factor << 32 | factor << 16 | factor)));
+            }
+            a = ZEST_V(srli_epi32)(ZEST_V(mullo_epi16)(a, Splat(args.alpha)), 8);
+        }
         const Vec opaque = ZEST_V(cmpgt_epi32)(a, Splat(239));
         if (All(opaque)) {
             return Or(rgb, Splat(0xFF000000));
@@ -214,7 +225,10 @@ struct TriOverStep {
         Vec blended;
         if constexpr (kLiveAlpha) {
             const Vec p = kPremultiplied ? rgb : Premultiply(rgb, a);
-            blended = All(ZEST_V(cmpeq_epi32)(AlphaOf(d), Splat(255)))
+            // Over an opaque destination the coverage is 256 wherever the alpha is not zero
+            // (a tint can make it zero in a pixel that is not skipped).
+            const Vec drawnWithAlpha = Or(skip, ZEST_V(cmpgt_epi32)(a, ZEST_VSI(setzero)()));
+            blended = All(ZEST_V(cmpeq_epi32)(AlphaOf(d), Splat(255))) && All(drawnWithAlpha)
                           ? CompositeOverOpaque(d, a, p)
                           : Composite(d, a, p);
         } else {
@@ -249,7 +263,7 @@ struct TriOverStep {
         const Vec dc = And(ZEST_V(srli_epi32)(d, kShift), Splat(0xFF));
         const Vec pc = And(ZEST_V(srli_epi32)(p, kShift), Splat(0xFF));
         const Vec weighted =
-            ZEST_V(mullo_epi16)(ZEST_V(srli_epi32)(ZEST_V(mullo_epi16)(dc, destAlpha), 8), keep);
+            ZEST_V(madd_epi16)(ZEST_V(srli_epi32)(ZEST_V(madd_epi16)(dc, destAlpha), 8), keep);
         const Vec numerator = ZEST_V(add_epi32)(weighted, ZEST_V(slli_epi32)(pc, 8));
         const Vec q = ZEST_V(cvttps_epi32)(
             ZEST_V(div_ps)(ZEST_V(cvtepi32_ps)(numerator), ZEST_V(cvtepi32_ps)(coverage)));
@@ -261,16 +275,19 @@ struct TriOverStep {
     // (((d * destAlpha) >> 8) * (256 - a) + 256 * p) / coverage, at most 255; alpha coverage - 1.
     // The numerators stay below 2^24, so the float quotient truncates to the integer one.
     static Vec Composite(Vec d, Vec a, Vec p) {
+        // Products of two values up to 256 in 32-bit lanes: madd of the low halves (the high
+        // ones are zero).
         const Vec destAlpha = AlphaOf(d);
         const Vec keep = ZEST_V(sub_epi32)(Splat(256), a);
         const Vec coverage = ZEST_V(sub_epi32)(
-            Splat(256),
-            ZEST_V(srli_epi32)(ZEST_V(mullo_epi16)(ZEST_V(sub_epi32)(Splat(256), destAlpha), keep),
-                               8));
-        return Or(Or(ZEST_V(slli_epi32)(ZEST_V(sub_epi32)(coverage, Splat(1)), 24),
-                     CompositeChannel<16>(d, p, destAlpha, keep, coverage)),
-                  Or(CompositeChannel<8>(d, p, destAlpha, keep, coverage),
-                     CompositeChannel<0>(d, p, destAlpha, keep, coverage)));
+            Splat(256), ZEST_V(srli_epi32)(
+                            ZEST_V(madd_epi16)(ZEST_V(sub_epi32)(Splat(256), destAlpha), keep), 8));
+        const Vec out = Or(Or(ZEST_V(slli_epi32)(ZEST_V(sub_epi32)(coverage, Splat(1)), 24),
+                              CompositeChannel<16>(d, p, destAlpha, keep, coverage)),
+                           Or(CompositeChannel<8>(d, p, destAlpha, keep, coverage),
+                              CompositeChannel<0>(d, p, destAlpha, keep, coverage)));
+        // No coverage at all (nothing over a clear pixel) leaves the pixel as it was.
+        return Select(ZEST_V(cmpeq_epi32)(coverage, ZEST_VSI(setzero)()), d, out);
     }
 
     // The ARGB8888 composite over an opaque destination, where the coverage is 256: each
@@ -333,10 +350,14 @@ constexpr BlitSpans::Kernels kKernels = {
     RunSpan<DisplayAddStep<true>>,
     RunSpan<DisplayTintOpaqueStep>,
     kDisplayTintBlend,
-    RunSpan<TriOverStep<false, true>>,
-    RunSpan<TriOverStep<true, true>>,
-    RunSpan<TriOverStep<false, false>>,
-    RunSpan<TriOverStep<true, false>>,
+    RunSpan<TriOverStep<false, true, false>>,
+    RunSpan<TriOverStep<true, true, false>>,
+    RunSpan<TriOverStep<false, false, false>>,
+    RunSpan<TriOverStep<true, false, false>>,
+    RunSpan<TriOverStep<false, true, true>>,
+    RunSpan<TriOverStep<true, true, true>>,
+    RunSpan<TriOverStep<false, false, true>>,
+    RunSpan<TriOverStep<true, false, true>>,
     kPointSamples,
     kBilinearSamples,
 };

@@ -66,6 +66,11 @@ struct Kernels {
     Span triOverPremultiplied8888;
     Span triOver888;
     Span triOverPremultiplied888;
+    // The same with the draw colour: its channels in the multipliers, its alpha in alpha.
+    Span triOverTinted8888;
+    Span triOverTintedPremultiplied8888;
+    Span triOverTinted888;
+    Span triOverTintedPremultiplied888;
     // The rasterizer's texture samplers, null where the level has none: the texel under the
     // point (a texel outside the texture reads as 0), and the bilinear filter, which leaves the
     // samples whose four texels are not all inside the texture to the caller.

@@ -227,6 +227,7 @@ private:
         uint32_t samples[kBatch];
         const BlitSpans::Span span = Kernel::Get(kernels);
         const BlitSpans::Sampler sampler = Kernel::GetSampler(kernels);
+        const BlitSpans::Args args = Kernel::MakeArgs(mColor);
         const int32_t du = mGradients[kTriSlotU], dv = mGradients[kTriSlotV];
         while (column < end) {
             const int count = static_cast<int>(std::min<int64_t>(kBatch, end - column));
@@ -234,14 +235,14 @@ private:
             // Whatever the SIMD sampler leaves (or all, without one) is sampled here.
             uint64_t left = ~uint64_t{0} >> (64 - count);
             if (sampler != nullptr) {
-                const BlitSpans::SampleArgs args{u,
-                                                 v,
-                                                 du,
-                                                 dv,
-                                                 mTexture.bits,
-                                                 static_cast<uint32_t>(mTexture.width),
-                                                 mTexture.texelCount};
-                left = sampler(samples, count, args);
+                const BlitSpans::SampleArgs where{u,
+                                                  v,
+                                                  du,
+                                                  dv,
+                                                  mTexture.bits,
+                                                  static_cast<uint32_t>(mTexture.width),
+                                                  mTexture.texelCount};
+                left = sampler(samples, count, where);
             }
             for (; left != 0; left &= left - 1) {
                 const int i = std::countr_zero(left);
@@ -250,7 +251,7 @@ private:
             }
             values[kTriSlotU] = TriFixed::AddTimes(u, du, count);
             values[kTriSlotV] = TriFixed::AddTimes(v, dv, count);
-            span(pixels + column, samples, count, BlitSpans::Args());
+            span(pixels + column, samples, count, args);
             column += count;
         }
     }

@@ -118,8 +118,8 @@ TEST(FastTriBilinear, FetchMatchesTheCheckedForm) {
     }
 }
 
-// Random strips through the blended fillers, nearest and bilinear, on both 32-bit formats:
-// drawn with the plain pixel loop and with the span kernels at every level.
+// Random strips through the blended fillers, nearest and bilinear, white and tinted, on both
+// 32-bit formats: drawn with the plain pixel loop and with the span kernels at every level.
 TEST(FastTriSpans, BlendedFillersMatchThePlainPixelLoop) {
     BlitSpans::ScopedLevel guard(BlitSpans::Best());
     std::vector<BlitSpans::Level> levels{BlitSpans::Level::Sse2};
@@ -128,7 +128,7 @@ TEST(FastTriSpans, BlendedFillersMatchThePlainPixelLoop) {
     }
     std::mt19937 random(3);
     constexpr uint32_t kAlphas[] = {0, 1, 8, 9, 127, 128, 239, 240, 254, 255};
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < 500; ++round) {
         const int textureWidth = 1 + static_cast<int>(random() % 9);
         const int textureHeight = 1 + static_cast<int>(random() % 9);
         std::vector<uint32_t> texels(static_cast<size_t>(textureWidth) * textureHeight);
@@ -165,11 +165,18 @@ TEST(FastTriSpans, BlendedFillersMatchThePlainPixelLoop) {
                         height - clipY - static_cast<int>(random() % 3));
         const int format = round % 2 == 0 ? kTriFormatARGB8888 : kTriFormatRGB888;
         const bool linear = round % 4 >= 2;
+        // White or tinted, the tint's alpha often at the thresholds.
+        const Color color =
+            round % 7 < 3
+                ? Color::White
+                : Color(static_cast<int>(random() % 256), static_cast<int>(random() % 256),
+                        static_cast<int>(random() % 256),
+                        static_cast<int>(random() % 2 ? kAlphas[random() % 10] : random() % 256));
         const auto draw = [&](BlitSpans::Level level) {
             BlitSpans::Force(level);
             std::vector<uint32_t> pixels = background;
-            TriRasterizer::DrawTriangleStrip(strip, 4, &texture, Color::White, 0, clip,
-                                             pixels.data(), width * 4, format, linear, false);
+            TriRasterizer::DrawTriangleStrip(strip, 4, &texture, color, 0, clip, pixels.data(),
+                                             width * 4, format, linear, false);
             return pixels;
         };
         const std::vector<uint32_t> expected = draw(BlitSpans::Level::Plain);
