@@ -14,7 +14,59 @@ namespace Zest {
 using Vec = __m256i;
 constexpr int kLanes = 8;
 constexpr int kAllBits = -1;
+
 namespace {
+
+// Defined below, after the helpers they share with the other kernels.
+template <bool kBilinear>
+uint64_t Samples(uint32_t* samples, int count, const BlitSpans::SampleArgs& args);
+constexpr BlitSpans::Sampler kPointSamples = Samples<false>;
+constexpr BlitSpans::Sampler kBilinearSamples = Samples<true>;
+
+void DisplayTintBlend(uint32_t* dest, const uint32_t* src, int count, const BlitSpans::Args& args);
+constexpr BlitSpans::Span kDisplayTintBlend = DisplayTintBlend;
+
+}  // namespace
+
+#define ZEST_V(op) _mm256_##op
+#define ZEST_VSI(op) _mm256_##op##_si256
+#include "framework/graphics/BlitSpanKernels.inl"
+
+namespace {
+
+// ((d & m) * b + (v & m) * k) >> 8 & m over whole 32-bit words, wrapping as the plain loop does.
+inline Vec TintMix(Vec d, Vec v, Vec b, Vec k, uint32_t mask) {
+    const Vec m = Splat(mask);
+    const Vec sum =
+        _mm256_add_epi32(_mm256_mullo_epi32(And(d, m), b), _mm256_mullo_epi32(And(v, m), k));
+    return And(_mm256_srli_epi32(sum, 8), m);
+}
+
+// The multiplier of one 16-bit lane of the arguments, in every 32-bit lane.
+inline Vec LaneMultiplier(const BlitSpans::Args& args, int lane) {
+    return Splat(static_cast<uint32_t>(args.multipliers >> (16 * lane)) & 0xFFFF);
+}
+
+struct DisplayTintBlendStep {
+    static Vec Run(Vec d, Vec v, const BlitSpans::Args& args) {
+        const Vec b = _mm256_sub_epi32(
+            Splat(256), DivideBy255(_mm256_mullo_epi32(AlphaOf(v), Splat(args.alpha))));
+        if (args.grey) {
+            // Red and blue in one product, green in another.
+            return _mm256_add_epi32(TintMix(d, v, b, LaneMultiplier(args, 0), 0xFF00FF),
+                                    TintMix(d, v, b, LaneMultiplier(args, 0), 0xFF00));
+        }
+        return Or(Or(TintMix(d, v, b, LaneMultiplier(args, 2), 0xFF0000),
+                     TintMix(d, v, b, LaneMultiplier(args, 1), 0xFF00)),
+                  TintMix(d, v, b, LaneMultiplier(args, 0), 0xFF));
+    }
+    static bool Skip(Vec) { return false; }
+    static bool Copy(Vec) { return false; }
+};
+
+void DisplayTintBlend(uint32_t* dest, const uint32_t* src, int count, const BlitSpans::Args& args) {
+    RunSpan<DisplayTintBlendStep>(dest, src, count, args);
+}
 
 // a < b on unsigned 32-bit lanes.
 inline __m256i LessUnsigned(__m256i a, __m256i b) {
@@ -26,7 +78,9 @@ inline __m256i Splat32(uint32_t v) {
     return _mm256_set1_epi32(static_cast<int>(v));
 }
 
-// The bilinear filter of four gathered texels with the odd fractions fu and fv.
+// The bilinear filter of four gathered texels with the odd fractions fu and fv. The weights of
+// the texels' alphas add up to at most 254, so each colour channel's weighted sum fits 16 bits
+// and is formed in 16-bit lanes.
 inline __m256i Filter(const __m256i (&texels)[4], __m256i fu, __m256i fv) {
     const __m256i full = Splat32(0x10000);
     const __m256i restU = _mm256_sub_epi32(full, fu), restV = _mm256_sub_epi32(full, fv);
@@ -36,23 +90,18 @@ inline __m256i Filter(const __m256i (&texels)[4], __m256i fu, __m256i fv) {
         _mm256_srli_epi32(_mm256_mullo_epi32(restU, fv), 16),
         _mm256_srli_epi32(_mm256_mullo_epi32(fu, fv), 16),
     };
-    __m256i alpha = _mm256_setzero_si256(), red = alpha, green = alpha, blue = alpha;
+    __m256i alpha = _mm256_setzero_si256(), low = alpha, high = alpha;
     for (int k = 0; k < 4; ++k) {
         const __m256i weight = _mm256_srli_epi32(
             _mm256_mullo_epi32(coverage[k], _mm256_srli_epi32(texels[k], 24)), 16);
         alpha = _mm256_add_epi32(alpha, weight);
-        red = _mm256_add_epi32(
-            red, _mm256_mullo_epi32(_mm256_and_si256(texels[k], Splat32(0x00FF0000)), weight));
-        green = _mm256_add_epi32(
-            green, _mm256_mullo_epi32(_mm256_and_si256(texels[k], Splat32(0x0000FF00)), weight));
-        blue = _mm256_add_epi32(
-            blue, _mm256_mullo_epi32(_mm256_and_si256(texels[k], Splat32(0x000000FF)), weight));
+        const Halves T = Widen(texels[k]), W = SpreadWeights(weight);
+        low = _mm256_add_epi16(low, _mm256_mullo_epi16(T.lo, W.lo));
+        high = _mm256_add_epi16(high, _mm256_mullo_epi16(T.hi, W.hi));
     }
-    const __m256i colour =
-        _mm256_or_si256(_mm256_and_si256(red, Splat32(0xFF000000)),
-                        _mm256_or_si256(_mm256_and_si256(green, Splat32(0x00FF0000)),
-                                        _mm256_and_si256(blue, Splat32(0x0000FF00))));
-    return _mm256_or_si256(_mm256_slli_epi32(alpha, 24), _mm256_srli_epi32(colour, 8));
+    const __m256i colour = Narrow(_mm256_srli_epi16(low, 8), _mm256_srli_epi16(high, 8));
+    return _mm256_or_si256(_mm256_slli_epi32(alpha, 24),
+                           _mm256_and_si256(colour, Splat32(0x00FFFFFF)));
 }
 
 // kCount texels per lane at index + offset (0, 1, width, width + 1 for the filter). Where all
@@ -134,54 +183,6 @@ uint64_t Samples(uint32_t* samples, int count, const BlitSpans::SampleArgs& args
         }
     }
     return left;
-}
-
-constexpr BlitSpans::Sampler kPointSamples = Samples<false>;
-constexpr BlitSpans::Sampler kBilinearSamples = Samples<true>;
-
-void DisplayTintBlend(uint32_t* dest, const uint32_t* src, int count, const BlitSpans::Args& args);
-constexpr BlitSpans::Span kDisplayTintBlend = DisplayTintBlend;
-
-}  // namespace
-
-#define ZEST_V(op) _mm256_##op
-#define ZEST_VSI(op) _mm256_##op##_si256
-#include "framework/graphics/BlitSpanKernels.inl"
-
-namespace {
-
-// ((d & m) * b + (v & m) * k) >> 8 & m over whole 32-bit words, wrapping as the plain loop does.
-inline Vec TintMix(Vec d, Vec v, Vec b, Vec k, uint32_t mask) {
-    const Vec m = Splat(mask);
-    const Vec sum =
-        _mm256_add_epi32(_mm256_mullo_epi32(And(d, m), b), _mm256_mullo_epi32(And(v, m), k));
-    return And(_mm256_srli_epi32(sum, 8), m);
-}
-
-// The multiplier of one 16-bit lane of the arguments, in every 32-bit lane.
-inline Vec LaneMultiplier(const BlitSpans::Args& args, int lane) {
-    return Splat(static_cast<uint32_t>(args.multipliers >> (16 * lane)) & 0xFFFF);
-}
-
-struct DisplayTintBlendStep {
-    static Vec Run(Vec d, Vec v, const BlitSpans::Args& args) {
-        const Vec b = _mm256_sub_epi32(
-            Splat(256), DivideBy255(_mm256_mullo_epi32(AlphaOf(v), Splat(args.alpha))));
-        if (args.grey) {
-            // Red and blue in one product, green in another.
-            return _mm256_add_epi32(TintMix(d, v, b, LaneMultiplier(args, 0), 0xFF00FF),
-                                    TintMix(d, v, b, LaneMultiplier(args, 0), 0xFF00));
-        }
-        return Or(Or(TintMix(d, v, b, LaneMultiplier(args, 2), 0xFF0000),
-                     TintMix(d, v, b, LaneMultiplier(args, 1), 0xFF00)),
-                  TintMix(d, v, b, LaneMultiplier(args, 0), 0xFF));
-    }
-    static bool Skip(Vec) { return false; }
-    static bool Copy(Vec) { return false; }
-};
-
-void DisplayTintBlend(uint32_t* dest, const uint32_t* src, int count, const BlitSpans::Args& args) {
-    RunSpan<DisplayTintBlendStep>(dest, src, count, args);
 }
 
 }  // namespace
