@@ -1,9 +1,12 @@
-// The blit row kernels, written once over a vector of kLanes pixels and included by one
-// translation unit per instruction set. The including unit defines Vec, kLanes, kAllBits and the
-// macros ZEST_V(op) (the intrinsic prefix) and ZEST_VSI(op) (the whole-register operations).
+// The row kernels, written once over a vector of kLanes pixels and included by one translation
+// unit per instruction set. The including unit defines Vec, kLanes, kAllBits, the macros
+// ZEST_V(op) (the intrinsic prefix) and ZEST_VSI(op) (the whole-register operations), and the
+// entries that only some sets have (kPointSamples, kBilinearSamples, kDisplayTintBlend).
 //
-// Every formula is the one of PixelBlend.h, in 16-bit lanes: a channel times a weight of at most
-// 256 plus another channel times the rest of 256 stays below 2^16, so the truncating >> 8 is exact.
+// Every formula is the plain loop's, mostly in 16-bit lanes: a channel times a weight of at most
+// 256 plus another channel times the rest of 256 stays below 2^16, so the truncating >> 8 is
+// exact. Divisions are done in floats where numerator and divisor are integers below 2^24, which
+// truncate to the integer quotient.
 
 namespace {
 

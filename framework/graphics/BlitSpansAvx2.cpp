@@ -1,5 +1,5 @@
-// The blit row kernels over 256-bit vectors, built for AVX2 whatever the compiler's default;
-// they are only called after the processor was found to have it. Nothing with outside linkage
+// The row kernels and the rasterizer's texture samplers over 256-bit vectors, built for AVX2
+// whatever the compiler's default; they are only called after the processor was found to have it. Nothing with outside linkage
 // is defined here but the kernel table, so no AVX2 code can stand in for a shared function.
 #include <cstdint>
 

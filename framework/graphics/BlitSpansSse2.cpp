@@ -1,4 +1,4 @@
-// The blit row kernels over 128-bit vectors (SSE2, present on every x86-64).
+// The row kernels over 128-bit vectors (SSE2, present on every x86-64).
 #include <emmintrin.h>
 
 #include <cstdint>
