@@ -577,18 +577,25 @@ void ForEachRun(const SurfaceBits& t, const SourceBits& s, int x, int y, const R
     }
 }
 
-// The prepared blit: clear runs skipped; with a white colour opaque runs copied and translucent
-// ones through the kernel, with another colour opaque runs tinted (at full alpha) and the others
-// blended by the tinted kernels.
-void PreparedBltFast(const SurfaceBits& t, const SourceBits& s, int x, int y, const Rect& r,
-                     const Rgba& rgba, bool white, const BlitSpans::Kernels& kernels) {
-    const Tint tint(rgba);
+// The kernel arguments of a colour: its alpha and its per-channel weights at the channels'
+// places in the word.
+BlitSpans::Args TintArgs(const SurfaceBits& t, const Tint& tint) {
     BlitSpans::Args args;
     args.alpha = tint.alpha;
     args.grey = tint.grey;
     for (int c = 0; c < 3; ++c) {
         args.multipliers |= uint64_t{tint.k[c]} << (2 * t.shift[c]);
     }
+    return args;
+}
+
+// The prepared blit: clear runs skipped; with a white colour opaque runs copied and translucent
+// ones through the kernel, with another colour opaque runs tinted (at full alpha) and the others
+// blended by the tinted kernels.
+void PreparedBltFast(const SurfaceBits& t, const SourceBits& s, int x, int y, const Rect& r,
+                     const Rgba& rgba, bool white, const BlitSpans::Kernels& kernels) {
+    const Tint tint(rgba);
+    const BlitSpans::Args args = TintArgs(t, tint);
     ForEachRun(t, s, x, y, r, [&](uint32_t* out, const uint32_t* words, int run) {
         const uint32_t first = words[0] >> 24;
         if (first == 0) {
@@ -611,11 +618,7 @@ void PreparedBltFast(const SurfaceBits& t, const SourceBits& s, int x, int y, co
 // The additive blit: black runs skipped, the others through the kernel.
 void AdditiveBltFast(const SurfaceBits& t, const SourceBits& s, int x, int y, const Rect& r,
                      const Rgba& rgba, bool white, const BlitSpans::Kernels& kernels) {
-    const Tint tint(rgba);
-    BlitSpans::Args args;
-    for (int c = 0; c < 3; ++c) {
-        args.multipliers |= uint64_t{tint.k[c]} << (2 * t.shift[c]);
-    }
+    const BlitSpans::Args args = TintArgs(t, Tint(rgba));
     const BlitSpans::Span span = white ? kernels.displayAdd : kernels.displayAddTinted;
     ForEachRun(t, s, x, y, r, [&](uint32_t* out, const uint32_t* words, int run) {
         if ((words[0] & 0xFFFFFF) != 0) {

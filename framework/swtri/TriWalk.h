@@ -223,6 +223,7 @@ private:
     void DrawSpan(Pixel* pixels, int64_t column, int64_t end, TriSlotValues& values,
                   const BlitSpans::Kernels& kernels) {
         using Kernel = TriSpanKernel<Stage>;
+        static_assert(kSlots == kTriSlotsTexture, "only the texture coordinates are stepped");
         constexpr int kBatch = 64;
         uint32_t samples[kBatch];
         const BlitSpans::Span span = Kernel::Get(kernels);
