@@ -1,6 +1,7 @@
 // The row kernels and the rasterizer's texture samplers over 256-bit vectors, built for AVX2
-// whatever the compiler's default; they are only called after the processor was found to have it. Nothing with outside linkage
-// is defined here but the kernel table, so no AVX2 code can stand in for a shared function.
+// whatever the compiler's default; they are only called after the processor was found to have it.
+// Nothing with outside linkage is defined here but the kernel table, so no AVX2 code can stand in
+// for a shared function.
 #include <cstdint>
 
 #include "framework/graphics/BlitSpans.h"
@@ -104,6 +105,18 @@ inline __m256i Filter(const __m256i (&texels)[4], __m256i fu, __m256i fv) {
                            _mm256_and_si256(colour, Splat32(0x00FFFFFF)));
 }
 
+// The filter where both fractions are 1: the first texel's coverage is 0xFFFE and the others'
+// none, so its alpha weight is (0xFFFE * alpha) >> 16 and each colour channel c * weight >> 8.
+inline __m256i CentreFilter(__m256i texel) {
+    const __m256i weight =
+        _mm256_srli_epi32(_mm256_mullo_epi32(Splat32(0xFFFE), _mm256_srli_epi32(texel, 24)), 16);
+    const Halves T = Widen(texel), W = SpreadWeights(weight);
+    const __m256i colour = Narrow(_mm256_srli_epi16(_mm256_mullo_epi16(T.lo, W.lo), 8),
+                                  _mm256_srli_epi16(_mm256_mullo_epi16(T.hi, W.hi), 8));
+    return _mm256_or_si256(_mm256_slli_epi32(weight, 24),
+                           _mm256_and_si256(colour, Splat32(0x00FFFFFF)));
+}
+
 // kCount texels per lane at index + offset (0, 1, width, width + 1 for the filter). Where all
 // lanes are inside and their indices lie within eight of the first (a row of a texture drawn at
 // its own size or enlarged, not turned), eight texels are loaded from there and spread over the
@@ -168,9 +181,18 @@ uint64_t Samples(uint32_t* samples, int count, const BlitSpans::SampleArgs& args
             left |=
                 uint64_t{static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(outside)))}
                 << first;
-            __m256i texels[4];
-            FetchTexels(bits, index, gather, _mm256_movemask_epi8(gather) == -1, args, texels);
-            result = Filter(texels, fu, fv);
+            const bool all = _mm256_movemask_epi8(gather) == -1;
+            if (all &&
+                _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_or_si256(fu, fv), one)) == -1) {
+                // Every sample on a texel centre: only the first texel has weight.
+                __m256i texel[1];
+                FetchTexels(bits, index, gather, true, args, texel);
+                result = CentreFilter(texel[0]);
+            } else {
+                __m256i texels[4];
+                FetchTexels(bits, index, gather, all, args, texels);
+                result = Filter(texels, fu, fv);
+            }
         }
         if (count - first >= 8) {
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(samples + first), result);

@@ -192,40 +192,45 @@ TEST(FastTriSpans, BlendedFillersMatchThePlainPixelLoop) {
 TEST(FastTriSpans, UnturnedTexturesMatchThePlainPixelLoop) {
     BlitSpans::ScopedLevel guard(BlitSpans::Best());
     std::mt19937 random(5);
-    constexpr int kTextureWidth = 37, kTextureHeight = 9;
-    std::vector<uint32_t> texels(kTextureWidth * kTextureHeight);
-    for (auto& texel : texels) {
-        texel = (random() % 4 == 0 ? 255u : random() & 0xFF) << 24 | (random() & 0xFFFFFF);
-    }
-    MemoryImage texture;
-    texture.SetBits(texels.data(), kTextureWidth, kTextureHeight, true);
+    // An odd size, and a power of two whose steps come out exact, so that samples sit on the
+    // texel centres.
+    const int sizes[][2] = {{37, 9}, {32, 8}};
     constexpr int kWidth = 120, kHeight = 30;
     const float offsets[][3] = {{0, 0, 1},           {3, 2, 1},         {3.25f, 1.5f, 1},
                                 {-5, -2, 1},         {20.75f, 9.5f, 1}, {0, 0, 2},
                                 {1.5f, 0.25f, 1.5f}, {-7, 3, 3},        {2.125f, 1, 2.75f}};
-    for (const auto& offset : offsets) {
-        TriVertex strip[4];
-        for (int i = 0; i < 4; ++i) {
-            strip[i].x = offset[0] - 0.5f + (i % 2 == 0 ? 0.0f : kTextureWidth * offset[2]);
-            strip[i].y = offset[1] - 0.5f + (i < 2 ? 0.0f : kTextureHeight * offset[2]);
-            strip[i].u = i % 2 == 0 ? 0.0f : 1.0f;
-            strip[i].v = i < 2 ? 0.0f : 1.0f;
+    for (const auto& size : sizes) {
+        std::vector<uint32_t> texels(static_cast<size_t>(size[0]) * size[1]);
+        for (auto& texel : texels) {
+            texel = (random() % 4 == 0 ? 255u : random() & 0xFF) << 24 | (random() & 0xFFFFFF);
         }
-        for (int format : {kTriFormatARGB8888, kTriFormatRGB888}) {
-            for (bool linear : {false, true}) {
-                const auto draw = [&](BlitSpans::Level level) {
-                    BlitSpans::Force(level);
-                    std::vector<uint32_t> pixels(kWidth * kHeight, 0xFF204080);
-                    TriRasterizer::DrawTriangleStrip(strip, 4, &texture, Color::White, 0,
-                                                     Rect(0, 0, kWidth, kHeight), pixels.data(),
-                                                     kWidth * 4, format, linear, false);
-                    return pixels;
-                };
-                const std::vector<uint32_t> expected = draw(BlitSpans::Level::Plain);
-                for (BlitSpans::Level level : {BlitSpans::Level::Sse2, BlitSpans::Best()}) {
-                    EXPECT_EQ(draw(level), expected)
-                        << offset[0] << "," << offset[1] << " scale " << offset[2] << " format "
-                        << format << " linear " << linear;
+        MemoryImage texture;
+        texture.SetBits(texels.data(), size[0], size[1], true);
+        for (const auto& offset : offsets) {
+            TriVertex strip[4];
+            for (int i = 0; i < 4; ++i) {
+                strip[i].x = offset[0] - 0.5f + (i % 2 == 0 ? 0.0f : size[0] * offset[2]);
+                strip[i].y = offset[1] - 0.5f + (i < 2 ? 0.0f : size[1] * offset[2]);
+                strip[i].u = i % 2 == 0 ? 0.0f : 1.0f;
+                strip[i].v = i < 2 ? 0.0f : 1.0f;
+            }
+            for (int format : {kTriFormatARGB8888, kTriFormatRGB888}) {
+                for (bool linear : {false, true}) {
+                    const auto draw = [&](BlitSpans::Level level) {
+                        BlitSpans::Force(level);
+                        std::vector<uint32_t> pixels(kWidth * kHeight, 0xFF204080);
+                        TriRasterizer::DrawTriangleStrip(strip, 4, &texture, Color::White, 0,
+                                                         Rect(0, 0, kWidth, kHeight), pixels.data(),
+                                                         kWidth * 4, format, linear, false);
+                        return pixels;
+                    };
+                    const std::vector<uint32_t> expected = draw(BlitSpans::Level::Plain);
+                    for (BlitSpans::Level level : {BlitSpans::Level::Sse2, BlitSpans::Best()}) {
+                        EXPECT_EQ(draw(level), expected)
+                            << size[0] << "x" << size[1] << " at " << offset[0] << "," << offset[1]
+                            << " scale " << offset[2] << " format " << format << " linear "
+                            << linear;
+                    }
                 }
             }
         }
