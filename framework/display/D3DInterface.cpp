@@ -28,12 +28,6 @@ Registry* sErrorRegistry = nullptr;
 // What was last written there: failures repeat per chunk and per frame.
 std::string sWrittenError;
 
-uint32_t Diffuse(const Color& color) {
-    auto byte = [](int value) { return uint32_t(std::clamp(value, 0, 255)); };
-    return byte(color.mAlpha) << 24 | byte(color.mRed) << 16 | byte(color.mGreen) << 8 |
-           byte(color.mBlue);
-}
-
 ScreenVertex Untextured(float x, float y, uint32_t diffuse) {
     return ScreenVertex{x, y, 0, 1, diffuse, 0, 0, 0};
 }
@@ -369,7 +363,7 @@ void D3DInterface::DrawLine(double startX, double startY, double endX, double en
     if (!BeginUntextured(drawMode)) {
         return;
     }
-    const uint32_t diffuse = Diffuse(color);
+    const uint32_t diffuse = DiffuseColor(color);
     // The extra half-pixel step makes the device draw the last point too.
     const ScreenVertex line[3] = {
         Untextured(float(startX), float(startY), diffuse),
@@ -385,7 +379,7 @@ void D3DInterface::FillRect(const Rect& rect, const Color& color, int drawMode) 
     if (!BeginUntextured(drawMode)) {
         return;
     }
-    const uint32_t diffuse = Diffuse(color);
+    const uint32_t diffuse = DiffuseColor(color);
     const float left = float(rect.mX) - 0.5f;
     const float top = float(rect.mY) - 0.5f;
     const float w = float(rect.mWidth);
@@ -406,7 +400,7 @@ bool D3DInterface::PolyFill(const Point2F* points, int count, const Rect* clipRe
     if (points == nullptr || count < 3 || !BeginUntextured(drawMode)) {
         return true;
     }
-    const uint32_t diffuse = Diffuse(color);
+    const uint32_t diffuse = DiffuseColor(color);
     ScreenVertexList polygon;
     for (int i = 0; i < count; ++i) {
         polygon.Add(Untextured(points[i].x + float(tx), points[i].y + float(ty), diffuse));

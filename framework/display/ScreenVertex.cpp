@@ -1,6 +1,8 @@
 // Polygon clipping for the 3D layer.
 #include "framework/display/ScreenVertex.h"
 
+#include <algorithm>
+
 #include "framework/display/D3DInterface.h"
 
 namespace Zest {
@@ -90,6 +92,12 @@ void ClipAndDraw(Plat::D3DDevice& device, const Rect& clip, VertexList<Vertex>& 
 }
 
 }  // namespace
+
+uint32_t DiffuseColor(const Color& color) {
+    auto byte = [](int value) { return uint32_t(std::clamp(value, 0, 255)); };
+    return byte(color.mAlpha) << 24 | byte(color.mRed) << 16 | byte(color.mGreen) << 8 |
+           byte(color.mBlue);
+}
 
 ScreenVertex LerpScreenVertex(const ScreenVertex& a, const ScreenVertex& b, int component,
                               float bound) {

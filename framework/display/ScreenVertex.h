@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "framework/graphics/Color.h"
 #include "framework/graphics/Rect.h"
 #include "platform/D3D.h"
 
@@ -90,6 +91,10 @@ private:
 
 using ScreenVertexList = VertexList<ScreenVertex>;
 using ScreenVertex2List = VertexList<ScreenVertex2>;
+
+// The vertex colour of a colour: alpha << 24 | red << 16 | green << 8 | blue, each held to
+// 0-255.
+uint32_t DiffuseColor(const Color& color);
 
 // The point at t = (bound - a) / (b - a) on the component: position and texture pairs linear,
 // the colour per byte only when the two differ, everything else from a.

@@ -15,12 +15,6 @@ namespace {
 
 constexpr int kTriangleBatch = 100;
 
-uint32_t Diffuse(const Color& color) {
-    auto byte = [](int value) { return uint32_t(std::clamp(value, 0, 255)); };
-    return byte(color.mAlpha) << 24 | byte(color.mRed) << 16 | byte(color.mGreen) << 8 |
-           byte(color.mBlue);
-}
-
 // A chunk of the source rectangle inside one piece, placed relative to the rectangle's origin.
 struct Chunk {
     PieceChunk piece;
@@ -93,6 +87,20 @@ void EndMaskStages(Plat::D3DDevice& device) {
     device.SetTextureStageState(1, Plat::D3DStageState::AlphaOp, Plat::kD3DTopDisable);
 }
 
+// A chunk's quad relative to the source rectangle's origin, in strip order: top left, bottom
+// left, top right, bottom right.
+void ChunkStrip(const Chunk& chunk, uint32_t diffuse, ScreenVertex strip[4]) {
+    const PieceChunk& p = chunk.piece;
+    const float left = float(chunk.x);
+    const float top = float(chunk.y);
+    const float right = left + float(p.width);
+    const float bottom = top + float(p.height);
+    strip[0] = {left, top, 0, 1, diffuse, 0, p.left, p.top};
+    strip[1] = {left, bottom, 0, 1, diffuse, 0, p.left, p.bottom};
+    strip[2] = {right, top, 0, 1, diffuse, 0, p.right, p.top};
+    strip[3] = {right, bottom, 0, 1, diffuse, 0, p.right, p.bottom};
+}
+
 float Lerp(float from, float to, float t) {
     return from + (to - from) * t;
 }
@@ -105,20 +113,15 @@ void TextureData::Blt(Plat::D3DDevice& device, float x, float y, const Rect& src
     if (!ClipSource(srcRect, clipped)) {
         return;
     }
-    const uint32_t diffuse = Diffuse(color);
+    const uint32_t diffuse = DiffuseColor(color);
     WalkChunks(*this, srcRect, clipped, [&](const Chunk& chunk) {
-        const PieceChunk& p = chunk.piece;
-        const float left = x + float(chunk.x) - 0.5f;
-        const float top = y + float(chunk.y) - 0.5f;
-        const float w = float(p.width);
-        const float h = float(p.height);
-        const ScreenVertex strip[4] = {
-            {left, top, 0, 1, diffuse, 0, p.left, p.top},
-            {left, top + h, 0, 1, diffuse, 0, p.left, p.bottom},
-            {left + w, top, 0, 1, diffuse, 0, p.right, p.top},
-            {left + w, top + h, 0, 1, diffuse, 0, p.right, p.bottom},
-        };
-        SetPieceTexture(device, 0, *p.piece);
+        ScreenVertex strip[4];
+        ChunkStrip(chunk, diffuse, strip);
+        for (ScreenVertex& vertex : strip) {
+            vertex.x += x - 0.5f;
+            vertex.y += y - 0.5f;
+        }
+        SetPieceTexture(device, 0, *chunk.piece.piece);
         CheckD3DResult(device.DrawPrimitive(Plat::D3DPrimitive::TriangleStrip,
                                             ScreenVertex::kFormat, strip, 4, 0),
                        "DrawPrimitive (Tri) 1");
@@ -132,28 +135,19 @@ void TextureData::BltTransformed(Plat::D3DDevice& device, const Matrix3& matrix,
     if (!ClipSource(srcRect, clipped)) {
         return;
     }
-    const uint32_t diffuse = Diffuse(color);
+    const uint32_t diffuse = DiffuseColor(color);
     WalkChunks(*this, srcRect, clipped, [&](const Chunk& chunk) {
-        const PieceChunk& p = chunk.piece;
-        const float lx = float(chunk.x);
-        const float ly = float(chunk.y);
-        const float w = float(p.width);
-        const float h = float(p.height);
-        // Strip order: top left, bottom left, top right, bottom right.
-        const float corners[4][4] = {{lx, ly, p.left, p.top},
-                                     {lx, ly + h, p.left, p.bottom},
-                                     {lx + w, ly, p.right, p.top},
-                                     {lx + w, ly + h, p.right, p.bottom}};
         ScreenVertex strip[4];
+        ChunkStrip(chunk, diffuse, strip);
         bool outside = false;
-        for (int i = 0; i < 4; ++i) {
-            const Point2F at = matrix.TransformPoint(corners[i][0], corners[i][1]);
-            strip[i] = {at.x + x - 0.5f, at.y + y - 0.5f, 0, 1, diffuse, 0,
-                        corners[i][2],   corners[i][3]};
+        for (ScreenVertex& vertex : strip) {
+            const Point2F at = matrix.TransformPoint(vertex.x, vertex.y);
+            vertex.x = at.x + x - 0.5f;
+            vertex.y = at.y + y - 0.5f;
             outside =
-                outside || (clipRect != nullptr && OutsideClip(strip[i].x, strip[i].y, *clipRect));
+                outside || (clipRect != nullptr && OutsideClip(vertex.x, vertex.y, *clipRect));
         }
-        SetSingleTextureStages(device, *p.piece);
+        SetSingleTextureStages(device, *chunk.piece.piece);
         if (outside) {
             ScreenVertexList fan;
             for (int i : {0, 1, 3, 2}) {
@@ -180,7 +174,7 @@ void TextureData::BltTransformedTwoTextures(Plat::D3DDevice& device, const Matri
         !InvertMatrix3(matrix, inverse)) {
         return;
     }
-    const uint32_t diffuse = Diffuse(color);
+    const uint32_t diffuse = DiffuseColor(color);
     // Every mask chunk is carried into the image's source space (relative to the source
     // rectangle) and cut to each image chunk there; both placements are affine, so the texture
     // pairs interpolate exactly along the cut edges.
@@ -244,7 +238,7 @@ void TextureData::DrawTriangles(Plat::D3DDevice& device, const TriVertex (*trian
     if (triangles == nullptr || count <= 0 || mPieces.empty() || mWidth <= 0 || mHeight <= 0) {
         return;
     }
-    const uint32_t callColour = Diffuse(color);
+    const uint32_t callColour = DiffuseColor(color);
     auto vertexAt = [&](const TriVertex& from, float u, float v) {
         return ScreenVertex{
             from.x + tx, from.y + ty, 0, 1, from.color != 0 ? from.color : callColour, 0, u, v};

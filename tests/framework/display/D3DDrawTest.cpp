@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "D3DFixture.h"
 #include "framework/app/Registry.h"
+#include "framework/graphics/Graphics.h"
 #include "framework/swtri/TriRasterizer.h"
 
 namespace Zest {
@@ -354,6 +356,139 @@ TEST_F(D3DDrawTest, RuntimeErrorIsWrittenWhenItChanges) {
     EXPECT_EQ(RuntimeError(registry).rfind("Lock Texture: ", 0), 0u);
     EXPECT_FALSE(CheckD3DResult(Plat::kDDOk, "anything"));
     SetD3DErrorRegistry(nullptr);
+}
+
+}  // namespace
+}  // namespace Zest
+
+namespace Zest {
+namespace {
+
+class D3DDrawDisplay : public D3DFixture {
+protected:
+    // The frame as the draw surface holds it.
+    std::vector<uint32_t> Frame() { return Pixels(kScreen); }
+
+    // Fills, lines and images with alpha, colour, additive mode, a stretch and a mirror.
+    void DrawScene() {
+        Graphics g(Display().GetScreenImage());
+        g.SetColor(Color(20, 30, 60));
+        g.FillRect(0, 0, 1024, 768);
+        g.SetColor(Color(255, 0, 0, 128));
+        g.FillRect(50, 50, 200, 100);
+        g.SetDrawMode(kDrawModeAdditive);
+        g.SetColor(Color(0, 100, 0));
+        g.FillRect(100, 80, 100, 100);
+        g.SetDrawMode(kDrawModeNormal);
+        g.SetColor(Color(250, 200, 40));
+        g.DrawLine(10, 700, 500, 700);
+        g.DrawLine(600, 10, 600, 300);
+        g.DrawImage(mTranslucent.get(), 300, 100);
+        g.SetColorizeImages(true);
+        g.SetColor(Color(255, 128, 64, 200));
+        g.DrawImage(mTranslucent.get(), 400, 100);
+        g.SetColorizeImages(false);
+        g.DrawImage(mOpaque.get(), Rect(500, 100, 128, 128), Rect(0, 0, 64, 64));
+        g.DrawImageMirror(mOpaque.get(), Rect(700, 100, 64, 64), Rect(0, 0, 64, 64), true);
+    }
+
+    void SetUp() override {
+        D3DFixture::SetUp();
+        std::vector<uint32_t> translucent(64 * 64);
+        std::vector<uint32_t> opaque(64 * 64);
+        for (int y = 0; y < 64; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                const uint32_t alpha = uint32_t(x * 4 + 3);
+                translucent[std::size_t(y * 64 + x)] = alpha << 24 | uint32_t(y * 4) << 16 | 0x80A0;
+                opaque[std::size_t(y * 64 + x)] =
+                    0xFF000000u | uint32_t(x * 4) << 16 | uint32_t(y * 4) << 8 | 160;
+            }
+        }
+        mTranslucent = MakeImage(64, 64, translucent);
+        mOpaque = MakeImage(64, 64, opaque);
+    }
+
+    std::unique_ptr<MemoryImage> mTranslucent;
+    std::unique_ptr<MemoryImage> mOpaque;
+};
+
+TEST_F(D3DDrawDisplay, SceneAgreesWithTheDirectPath) {
+    DrawScene();
+    ASSERT_TRUE(Display().RedrawDisplay(nullptr));
+    const std::vector<uint32_t> in3D = Frame();
+    // Something of each part of the scene shows.
+    const uint32_t background = in3D[0];
+    EXPECT_EQ(background, 0x141E3Cu);
+    for (const auto& [x, y] : {std::pair{60, 60},
+                               {150, 90},
+                               {200, 700},
+                               {362, 120},
+                               {462, 120},
+                               {560, 160},
+                               {730, 130}}) {
+        EXPECT_NE(in3D[std::size_t(y * 1024 + x)], background) << x << "," << y;
+    }
+
+    Display().mIs3D = false;
+    ASSERT_EQ(Display().Init(nullptr, true), RESULT_OK);
+    DrawScene();
+    ASSERT_TRUE(Display().RedrawDisplay(nullptr));
+    const std::vector<uint32_t> in2D = Frame();
+
+    // The stretched picture's edges filter differently; everything else agrees within a few
+    // levels per channel.
+    const Rect stretchEdge(498, 98, 132, 132);
+    const Rect stretchInside(502, 102, 124, 124);
+    int worst = 0;
+    int wrong = 0;
+    for (int y = 0; y < 768; ++y) {
+        for (int x = 0; x < 1024; ++x) {
+            if (stretchEdge.Contains(x, y) && !stretchInside.Contains(x, y)) {
+                continue;
+            }
+            const uint32_t a = in3D[std::size_t(y * 1024 + x)];
+            const uint32_t b = in2D[std::size_t(y * 1024 + x)];
+            for (int shift : {0, 8, 16}) {
+                const int difference = std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF));
+                worst = std::max(worst, difference);
+                wrong += difference > 4;
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "largest difference " << worst;
+}
+
+TEST_F(D3DDrawDisplay, WideFullScreenStartsTheDeviceOnTheCentredDrawBuffer) {
+    Plat::DDConfig config;
+    config.device3D = true;
+    config.desktop = {1920, 1080, Plat::kDDFormat888};
+    Plat::SetDDConfig(config);
+    ASSERT_EQ(Display().Init(nullptr, false), RESULT_OK) << Display().mErrorText;
+    EXPECT_EQ(Display().mPresentationRect, Rect(240, 0, 1440, 1080));
+    ASSERT_TRUE(D3D().HasDevice());
+    D3D().FillRect(Rect(0, 0, 1024, 768), Color(255, 255, 255), 0);
+    EXPECT_TRUE(Display().RedrawDisplay(nullptr));
+    EXPECT_EQ(Pixel(1023, 767), 0xFFFFFFu);
+}
+
+TEST_F(D3DDrawDisplay, DeviceThatCannotStartIsResultSeven) {
+    Plat::FailDDOperation("CreateDevice", Plat::kDDErrOutOfVideoMemory);
+    EXPECT_EQ(Display().Init(nullptr, true), RESULT_3D_FAIL);
+    EXPECT_EQ(Display().mErrorText.rfind("3D init error: CreateDevice IID_IDirect3DHALDevice: ", 0),
+              0u)
+        << Display().mErrorText;
+}
+
+TEST_F(D3DDrawDisplay, ImagesLeaveTheOwnerSetWhenTheyGo) {
+    auto image = Solid(4, 4, kRed);
+    ASSERT_TRUE(D3D().PrepareImageTexture(image.get()));
+    ASSERT_NE(image->mD3DData, nullptr);
+    image->Delete3DBuffers();
+    EXPECT_EQ(image->mD3DData, nullptr);
+    ASSERT_TRUE(D3D().PrepareImageTexture(image.get()));
+    image.reset();
+    // Releasing every record must not reach the image that is gone.
+    D3D().ReleaseAll();
 }
 
 }  // namespace
