@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "D3DFixture.h"
+#include "framework/display/DDImage.h"
 #include "framework/display/TextureFormat.h"
+#include "framework/graphics/Graphics.h"
 
 namespace Zest {
 namespace {
@@ -254,6 +256,26 @@ TEST_F(TexturePiecesDevice, PurgedTranslucentImageComesBackFromA4R4G4B4WithItsAl
     const uint32_t* bits = image->GetArgbBits();
     EXPECT_EQ(bits[0], 0x88F00000u);
     EXPECT_EQ(bits[1], 0xFF00F000u);
+}
+
+TEST_F(TexturePiecesDevice, SurfaceImagePurgedIn3DLivesOnInItsTextures) {
+    DDImage image(&Display());
+    const std::vector<uint32_t> red(8 * 8, 0xFFFF0000);
+    image.SetBits(red.data(), 8, 8, true);
+    ASSERT_TRUE(image.GenerateSurface());
+    image.DropMemoryCopies();  // the surface holds the only copy
+    image.PurgeBits();
+    EXPECT_EQ(image.mSurface, nullptr);  // read back: the textures will serve
+    ASSERT_NE(image.mBits, nullptr);
+    {
+        Graphics g(Display().GetScreenImage());
+        ASSERT_TRUE(g.IsTarget3D());
+        g.DrawImage(&image, 5, 5);
+    }
+    EXPECT_EQ(image.mBits, nullptr);
+    EXPECT_EQ(Pixel(5, 5), 0xFF0000u);
+    EXPECT_EQ(Pixel(12, 12), 0xFF0000u);
+    EXPECT_EQ(image.GetArgbBits()[63], 0xFFFF0000u);
 }
 
 TEST_F(TexturePiecesDevice, StaleTexturesAreNotReadBack) {
