@@ -278,6 +278,22 @@ TEST_F(TexturePiecesDevice, SurfaceImagePurgedIn3DLivesOnInItsTextures) {
     EXPECT_EQ(image.GetArgbBits()[63], 0xFFFF0000u);
 }
 
+TEST_F(TexturePiecesDevice, PurgedPicturesSurviveADisplayRebuild) {
+    auto image = MakeImage(2, 2, {0xFF102030, 0x80405060, 0x00000000, 0xFFFFFFFF});
+    image->PurgeBits();
+    D3D().Blt(image.get(), 0, 0, Rect(0, 0, 2, 2), Color::White, 0, false);
+    ASSERT_EQ(image->mBits, nullptr);
+    // The application reads the pictures back before the display lets its textures go.
+    mApp.DropNativeImageData();
+    Display().mIs3D = false;
+    ASSERT_EQ(Display().Init(nullptr, true), RESULT_OK);
+    EXPECT_EQ(image->mD3DData, nullptr);
+    const uint32_t* bits = image->GetArgbBits();
+    EXPECT_EQ(bits[0], 0xFF102030u);
+    EXPECT_EQ(bits[1], 0x80405060u);
+    EXPECT_EQ(bits[3], 0xFFFFFFFFu);
+}
+
 TEST_F(TexturePiecesDevice, StaleTexturesAreNotReadBack) {
     auto image = Solid(2, 2, 0xFF123456);
     ASSERT_TRUE(D3D().PrepareImageTexture(image.get()));
