@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <type_traits>
 
 #include "framework/display/D3DInterface.h"
 #include "framework/display/TextureFormat.h"
@@ -114,17 +115,25 @@ template <typename Writer>
 void WritePiece(const Plat::DDSurfaceDesc& desc, MemoryImage* image, int x, int y, int w, int h,
                 bool padRight, bool padBottom) {
     using Texel = typename Writer::Texel;
-    const uint32_t* bits = IsPalettized(image) ? nullptr : image->GetArgbBits();
+    const bool palettized = IsPalettized(image);
+    const uint32_t* bits = palettized ? nullptr : image->GetArgbBits();
     const uint32_t* palette = image->mColorTable.get();
     const uint8_t* indices = image->mColorIndices.get();
     const std::size_t imageWidth = std::size_t(image->mWidth);
     for (int row = 0; row < h; ++row) {
         auto* out = reinterpret_cast<Texel*>(Row(desc, row));
         const std::size_t from = std::size_t(y + row) * imageWidth + std::size_t(x);
-        for (int col = 0; col < w; ++col) {
-            const uint32_t argb =
-                bits != nullptr ? bits[from + std::size_t(col)] : palette[indices[from + col]];
-            out[col] = Writer::From(argb);
+        if (palettized) {
+            for (int col = 0; col < w; ++col) {
+                out[col] = Writer::From(palette[indices[from + std::size_t(col)]]);
+            }
+        } else if constexpr (std::is_same_v<Writer, WriteARGB>) {
+            std::memcpy(out, bits + from, std::size_t(w) * sizeof(Texel));
+        } else {
+            const uint32_t* in = bits + from;
+            for (int col = 0; col < w; ++col) {
+                out[col] = Writer::From(in[col]);
+            }
         }
         if (padRight) {
             out[w] = out[w - 1];
