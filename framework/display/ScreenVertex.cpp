@@ -67,18 +67,20 @@ void ClipPass(VertexList<Vertex>& in, VertexList<Vertex>& out, int component, fl
 }
 
 template <typename Vertex>
-void ClipToRect(VertexList<Vertex>& polygon, const Rect& clip) {
+void ClipToRect(VertexList<Vertex>& polygon, float left, float top, float right, float bottom) {
     VertexList<Vertex> scratch;
-    const float left = float(clip.mX);
-    const float top = float(clip.mY);
-    const float right = float(int64_t(clip.mX) + clip.mWidth);
-    const float bottom = float(int64_t(clip.mY) + clip.mHeight);
     auto atLeast = [](float bound) { return [bound](float value) { return value >= bound; }; };
     auto atMost = [](float bound) { return [bound](float value) { return value <= bound; }; };
     ClipPass(polygon, scratch, 0, left, atLeast(left));
     ClipPass(scratch, polygon, 1, top, atLeast(top));
     ClipPass(polygon, scratch, 0, right, atMost(right));
     ClipPass(scratch, polygon, 1, bottom, atMost(bottom));
+}
+
+template <typename Vertex>
+void ClipToRect(VertexList<Vertex>& polygon, const Rect& clip) {
+    ClipToRect(polygon, float(clip.mX), float(clip.mY), float(int64_t(clip.mX) + clip.mWidth),
+               float(int64_t(clip.mY) + clip.mHeight));
 }
 
 template <typename Vertex>
@@ -129,8 +131,9 @@ void ClipPolygonToRect(ScreenVertexList& polygon, const Rect& clip) {
     ClipToRect(polygon, clip);
 }
 
-void ClipPolygonToRect2(ScreenVertex2List& polygon, const Rect& clip) {
-    ClipToRect(polygon, clip);
+void ClipPolygonToRect2(ScreenVertex2List& polygon, float left, float top, float right,
+                        float bottom) {
+    ClipToRect(polygon, left, top, right, bottom);
 }
 
 void ClipAndDrawPolygon(Plat::D3DDevice& device, const Rect& clip, ScreenVertexList& polygon) {

@@ -112,7 +112,8 @@ void ClipPolygonMax2(ScreenVertex2List& in, ScreenVertex2List& out, int componen
 // Clips the closed polygon to the rectangle in place (x >= left, y >= top, x <= right,
 // y <= bottom).
 void ClipPolygonToRect(ScreenVertexList& polygon, const Rect& clip);
-void ClipPolygonToRect2(ScreenVertex2List& polygon, const Rect& clip);
+void ClipPolygonToRect2(ScreenVertex2List& polygon, float left, float top, float right,
+                        float bottom);
 
 // Clips and draws what is left as a fan when more than two vertices remain.
 void ClipAndDrawPolygon(Plat::D3DDevice& device, const Rect& clip, ScreenVertexList& polygon);

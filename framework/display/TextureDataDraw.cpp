@@ -18,8 +18,8 @@ constexpr int kTriangleBatch = 100;
 // A chunk of the source rectangle inside one piece, placed relative to the rectangle's origin.
 struct Chunk {
     PieceChunk piece;
-    int x = 0;  // relative to the source rectangle
-    int y = 0;
+    float x = 0;  // relative to the source rectangle
+    float y = 0;
 };
 
 // Walks the part of the source rectangle inside the image band by band, left to right.
@@ -34,7 +34,8 @@ void WalkChunks(TextureData& data, const Rect& srcRect, const Rect& clipped, Vis
             if (piece.piece == nullptr || piece.width <= 0 || piece.height <= 0) {
                 return;
             }
-            visit(Chunk{piece, x - srcRect.mX, y - srcRect.mY});
+            // Wide: a source rectangle may start far outside the image.
+            visit(Chunk{piece, float(int64_t(x) - srcRect.mX), float(int64_t(y) - srcRect.mY)});
             bandHeight = bandHeight == 0 ? piece.height : std::min(bandHeight, piece.height);
             x += piece.width;
         }
@@ -91,8 +92,8 @@ void EndMaskStages(Plat::D3DDevice& device) {
 // left, top right, bottom right.
 void ChunkStrip(const Chunk& chunk, uint32_t diffuse, ScreenVertex strip[4]) {
     const PieceChunk& p = chunk.piece;
-    const float left = float(chunk.x);
-    const float top = float(chunk.y);
+    const float left = chunk.x;
+    const float top = chunk.y;
     const float right = left + float(p.width);
     const float bottom = top + float(p.height);
     strip[0] = {left, top, 0, 1, diffuse, 0, p.left, p.top};
@@ -180,11 +181,12 @@ void TextureData::BltTransformedTwoTextures(Plat::D3DDevice& device, const Matri
     // pairs interpolate exactly along the cut edges.
     WalkChunks(*this, srcRect, clipped, [&](const Chunk& image) {
         const PieceChunk& ip = image.piece;
-        const Rect imageArea(image.x, image.y, ip.width, ip.height);
+        const float areaRight = image.x + float(ip.width);
+        const float areaBottom = image.y + float(ip.height);
         WalkChunks(mask, maskSrcRect, maskClipped, [&](const Chunk& maskChunk) {
             const PieceChunk& mp = maskChunk.piece;
-            const float mx = float(maskChunk.x);
-            const float my = float(maskChunk.y);
+            const float mx = maskChunk.x;
+            const float my = maskChunk.y;
             const float mw = float(mp.width);
             const float mh = float(mp.height);
             const float corners[4][4] = {{mx, my, mp.left, mp.top},
@@ -200,13 +202,13 @@ void TextureData::BltTransformedTwoTextures(Plat::D3DDevice& device, const Matri
                 vertex.x = local.x;
                 vertex.y = local.y;
                 vertex.diffuse = diffuse;
-                vertex.ua = Lerp(ip.left, ip.right, (local.x - float(image.x)) / float(ip.width));
-                vertex.va = Lerp(ip.top, ip.bottom, (local.y - float(image.y)) / float(ip.height));
+                vertex.ua = Lerp(ip.left, ip.right, (local.x - image.x) / float(ip.width));
+                vertex.va = Lerp(ip.top, ip.bottom, (local.y - image.y) / float(ip.height));
                 vertex.ub = corner[2];
                 vertex.vb = corner[3];
                 polygon.Add(vertex);
             }
-            ClipPolygonToRect2(polygon, imageArea);
+            ClipPolygonToRect2(polygon, image.x, image.y, areaRight, areaBottom);
             if (polygon.Count() < 3) {
                 return;
             }
@@ -281,10 +283,14 @@ void TextureData::DrawTriangles(Plat::D3DDevice& device, const TriVertex (*trian
         if (!std::isfinite(minU + maxU + minV + maxV)) {
             continue;
         }
-        const int firstColumn = std::clamp(int(std::floor(minU)), 0, mColumns - 1);
-        const int lastColumn = std::clamp(int(std::ceil(maxU)), 0, mColumns - 1);
-        const int firstRow = std::clamp(int(std::floor(minV)), 0, mRows - 1);
-        const int lastRow = std::clamp(int(std::ceil(maxV)), 0, mRows - 1);
+        // Held to the grid before the conversion, so that far-off coordinates stay defined.
+        auto index = [](float value, int count) {
+            return int(std::clamp(value, 0.0f, float(count - 1)));
+        };
+        const int firstColumn = index(std::floor(minU), mColumns);
+        const int lastColumn = index(std::ceil(maxU), mColumns);
+        const int firstRow = index(std::floor(minV), mRows);
+        const int lastRow = index(std::ceil(maxV), mRows);
         for (int row = firstRow; row <= lastRow; ++row) {
             for (int column = firstColumn; column <= lastColumn; ++column) {
                 const TexturePiece& piece = mPieces[std::size_t(row * mColumns + column)];

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -269,6 +270,10 @@ TEST_F(D3DDrawTest, SourceRectanglesOutsideTheImageAreCutToIt) {
     Trace();
     D3D().Blt(image.get(), 0, 0, Rect(1000, 1000, 10, 10), Color::White, 0, false);
     D3D().Blt(image.get(), 0, 0, Rect(-2000000000, 5, 2000000000, 5), Color::White, 0, false);
+    D3D().Blt(image.get(), 0, 0, Rect(INT_MIN, INT_MIN, INT_MAX, INT_MAX), Color::White, 0, false);
+    D3D().BltTransformed(image.get(), 0, 0, Matrix3(), kScreen, Color::White, 0,
+                         Rect(INT_MIN, 0, INT_MAX, 8), false, image.get(),
+                         Rect(INT_MIN, INT_MIN, INT_MAX, INT_MAX), Rect(0, 0, 8, 8), Matrix3());
     D3D().BltF(image.get(), 0, 0, Rect(12, 12, 100, 100), kScreen, Color::White, 0);
     D3D().StretchBlt(image.get(), Rect(300, 300, 40, 40), Rect(-4, 0, 8, 8), kScreen, Color::White,
                      0, true, false);
@@ -277,6 +282,9 @@ TEST_F(D3DDrawTest, SourceRectanglesOutsideTheImageAreCutToIt) {
     EXPECT_EQ(Pixel(340, 300), 0u);
     EXPECT_EQ(Pixel(320, 300), 0xFF0000u);
     EXPECT_EQ(Pixel(319, 300), 0u);
+    // Texture coordinates far outside the picture are held to its pieces.
+    TriVertex far[1][3] = {{{0, 0, -1e30f, 0, 0}, {10, 0, 1e30f, 0, 0}, {0, 10, 0, 1e38f, 0}}};
+    D3D().BltTrianglesTex(image.get(), far, 1, kScreen, Color::White, 0, 0, 0, false);
     EXPECT_EQ(image->mD3DData->GetPiece(16, 0, 4, 4).piece, nullptr);
     EXPECT_EQ(image->mD3DData->GetPiece(-1, 0, 4, 4).piece, nullptr);
 }
