@@ -295,9 +295,10 @@ bool TextureData::FillPieces(MemoryImage* image, Plat::D3DDevice& device, Plat::
                 if (!piece.mTexture) {
                     return false;
                 }
-                if (mPalette) {
-                    piece.mTexture->SetPalette(mPalette);
-                }
+            }
+            // On every fill: a refill may come with the image's new palette.
+            if (mPalette) {
+                piece.mTexture->SetPalette(mPalette);
             }
             UploadTexturePiece(piece.mTexture.get(), image, x, y, piece.mWidth, piece.mHeight,
                                mFormat);

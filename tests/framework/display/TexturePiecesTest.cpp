@@ -180,6 +180,23 @@ TEST_F(TexturePiecesDevice, FormatChoice) {
     }
 }
 
+TEST_F(TexturePiecesDevice, RefilledPaletteTexturesTakeTheNewPalette) {
+    auto image = MakeImage(2, 1, {0xFFFF0000, 0xFF00FF00});
+    ASSERT_TRUE(image->Palletize());
+    ASSERT_TRUE(D3D().PrepareImageTexture(image.get()));
+    ASSERT_EQ(image->mD3DData->mFormat, kTexturePalette8);
+    const Plat::DDSurface* texture = image->mD3DData->mPieces[0].mTexture.get();
+    uint32_t* bits = image->GetArgbBits();
+    bits[0] = 0xFF0000FF;
+    bits[1] = 0xFFFFFFFF;
+    image->BitsChanged();
+    ASSERT_TRUE(image->Palletize());
+    D3D().Blt(image.get(), 0, 0, Rect(0, 0, 2, 1), Color::White, 0, false);
+    EXPECT_EQ(image->mD3DData->mPieces[0].mTexture.get(), texture);  // refilled, not rebuilt
+    EXPECT_EQ(Pixel(0, 0), 0x0000FFu);
+    EXPECT_EQ(Pixel(1, 0), 0xFFFFFFu);
+}
+
 TEST_F(TexturePiecesDevice, FailedPaletteWithdrawsItsFormatForTheRun) {
     Plat::FailDDOperation("CreatePalette", Plat::kDDErrOutOfMemory);
     auto first = MakeImage(2, 1, {0xFF0000FF, 0x8000FF00});
