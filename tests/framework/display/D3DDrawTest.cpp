@@ -282,6 +282,13 @@ TEST_F(D3DDrawTest, SourceRectanglesOutsideTheImageAreCutToIt) {
     EXPECT_EQ(Pixel(340, 300), 0u);
     EXPECT_EQ(Pixel(320, 300), 0xFF0000u);
     EXPECT_EQ(Pixel(319, 300), 0u);
+    // An empty picture has nothing to draw.
+    MemoryImage empty;
+    empty.Create(0, 0);
+    D3D().Blt(&empty, 0, 0, Rect(0, 0, 4, 4), Color::White, 0, false);
+    TriVertex triangle[1][3] = {{{0, 0, 0, 0, 0}, {8, 0, 1, 0, 0}, {0, 8, 0, 1, 0}}};
+    D3D().BltTrianglesTex(&empty, triangle, 1, kScreen, Color::White, 0, 0, 0, false);
+    EXPECT_EQ(Draws().size(), 2u);
     // Texture coordinates far outside the picture are held to its pieces.
     TriVertex far[1][3] = {{{0, 0, -1e30f, 0, 0}, {10, 0, 1e30f, 0, 0}, {0, 10, 0, 1e38f, 0}}};
     D3D().BltTrianglesTex(image.get(), far, 1, kScreen, Color::White, 0, 0, 0, false);
