@@ -72,6 +72,10 @@ void SetMaskStages(Plat::D3DDevice& device, const TexturePiece& mask, const Text
     device.SetTextureStageState(0, D3DStageState::AlphaArg2, Plat::kD3DTaCurrent);
     SetPieceTexture(device, 1, image);
     device.SetTextureStageState(1, D3DStageState::TexCoordIndex, 0);
+    // Clamped like the plain blits, so that filtering at a border between two image pieces
+    // does not fade into the border colour and leave a seam.
+    device.SetTextureStageState(1, D3DStageState::AddressU, Plat::kD3DTaddressClamp);
+    device.SetTextureStageState(1, D3DStageState::AddressV, Plat::kD3DTaddressClamp);
     device.SetTextureStageState(1, D3DStageState::ColorOp, Plat::kD3DTopModulate);
     device.SetTextureStageState(1, D3DStageState::ColorArg1, Plat::kD3DTaTexture);
     device.SetTextureStageState(1, D3DStageState::ColorArg2, Plat::kD3DTaDiffuse);
@@ -86,6 +90,8 @@ void EndMaskStages(Plat::D3DDevice& device) {
     device.SetTextureStageState(0, Plat::D3DStageState::TexCoordIndex, 0);
     device.SetTextureStageState(1, Plat::D3DStageState::ColorOp, Plat::kD3DTopDisable);
     device.SetTextureStageState(1, Plat::D3DStageState::AlphaOp, Plat::kD3DTopDisable);
+    device.SetTextureStageState(1, Plat::D3DStageState::AddressU, Plat::kD3DTaddressBorder);
+    device.SetTextureStageState(1, Plat::D3DStageState::AddressV, Plat::kD3DTaddressBorder);
 }
 
 // A chunk's quad relative to the source rectangle's origin, in strip order: top left, bottom

@@ -248,6 +248,30 @@ TEST_F(D3DDrawTest, MaskedBlitDrawsWhereImageAndOpaqueMaskOverlap) {
     }
 }
 
+TEST_F(D3DDrawTest, MaskedBlitFollowsBothPlacements) {
+    // The image doubled to 16 x 16 at (10, 10), on four pieces; an opaque 8 x 8 mask at (14, 14):
+    // red exactly where the two overlap.
+    Restart(MaxSide(4));
+    auto image = Solid(8, 8, kRed);
+    auto mask = Solid(8, 8, 0xFFFFFFFF);
+    Matrix3 doubled;
+    doubled.Scale(2, 2);
+    D3D().BltTransformed(image.get(), 10, 10, doubled, kScreen, Color::White, 0, Rect(0, 0, 8, 8),
+                         false, mask.get(), Rect(0, 0, 8, 8), Rect(14, 14, 8, 8), Matrix3());
+    ExpectArea(Rect(14, 14, 8, 8), 0xFF0000);
+    for (const auto& [x, y] : {std::pair{13, 14}, {22, 14}, {14, 13}, {14, 22}, {11, 11}}) {
+        EXPECT_EQ(Pixel(x, y), 0u) << x << "," << y;
+    }
+    // A mask placed by its own matrix: moved by (4, 0) it overlaps from x 18 on.
+    Matrix3 moved;
+    moved.Translate(4, 0);
+    D3D().BltTransformed(image.get(), 10, 40, doubled, kScreen, Color::White, 0, Rect(0, 0, 8, 8),
+                         false, mask.get(), Rect(0, 0, 8, 8), Rect(14, 44, 8, 8), moved);
+    ExpectArea(Rect(18, 44, 8, 8), 0xFF0000);
+    EXPECT_EQ(Pixel(17, 44), 0u);
+    EXPECT_EQ(Pixel(26, 44), 0u);
+}
+
 TEST_F(D3DDrawTest, SingularImageMatrixDrawsNoMaskedBlit) {
     auto image = Solid(8, 8, kRed);
     auto mask = Solid(8, 8, 0xFFFFFFFF);
