@@ -1,9 +1,11 @@
 // imagegen: draws the pictures of the sample content from a manifest.
-//   imagegen MANIFEST OUTDIR
+//   imagegen MANIFEST OUTDIR [STAGEDIR]
 // Each <image> gives a file (a content path), its size, a shape with fill and line colours and
 // an optional label; a <series> draws numbered frames from..to with "%02d" in the file name and
 // one parameter varying over the frames; a "grid" image holds <cell> children drawn like images
-// into the cells. Everything is a function of the manifest: two runs write identical files.
+// into the cells. Pictures marked staged="1" (the comic pictures that the atlas packer takes in)
+// go below STAGEDIR instead of OUTDIR. Everything is a function of the manifest: two runs write
+// identical files.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -58,6 +60,7 @@ struct Style {
     float mAngle = 0.0f;    // degrees clockwise
     float mFraction = 0.0f;
     float mAlpha = 1.0f;
+    float mMargin = 0.0f;  // a transparent border around the shape and its label
     int mPoints = 5;
     int mCount = 1;
     bool mSoft = false;
@@ -87,6 +90,7 @@ bool ReadStyle(const pugi::xml_node& node, Style& style) {
     style.mAngle = node.attribute("angle").as_float(style.mAngle);
     style.mFraction = node.attribute("fraction").as_float(style.mFraction);
     style.mAlpha = node.attribute("alpha").as_float(style.mAlpha);
+    style.mMargin = node.attribute("margin").as_float(style.mMargin);
     style.mPoints = std::clamp(node.attribute("points").as_int(style.mPoints), 3, 32);
     style.mCount = std::clamp(node.attribute("count").as_int(style.mCount), 0, 64);
     style.mSoft = node.attribute("soft").as_int(0) != 0;
@@ -322,7 +326,9 @@ bool DrawImage(const pugi::xml_node& image, const Style& style, const std::strin
         return false;
     }
     Canvas canvas(width, height);
-    const Box box{0, 0, static_cast<float>(width), static_cast<float>(height)};
+    const float margin =
+        std::clamp(style.mMargin, 0.0f, static_cast<float>(std::min(width, height)) / 2 - 1);
+    const Box box{margin, margin, width - 2 * margin, height - 2 * margin};
     DrawShape(canvas, style, box);
     if (style.mShape == Shape::kGrid) {
         const int cols = image.attribute("cols").as_int(1);
@@ -406,16 +412,18 @@ bool DrawSeries(const pugi::xml_node& series, const std::string& outDir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: imagegen MANIFEST OUTDIR\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: imagegen MANIFEST OUTDIR [STAGEDIR]\n");
         return 2;
     }
     pugi::xml_document manifest;
     if (!ContentGen::LoadManifest(argv[1], manifest)) {
         return 1;
     }
-    const std::string outDir = argv[2];
+    const std::string gameDir = argv[2];
+    const std::string stageDir = argc == 4 ? argv[3] : gameDir;
     for (const pugi::xml_node& node : manifest.document_element().children()) {
+        const std::string& outDir = node.attribute("staged").as_int(0) != 0 ? stageDir : gameDir;
         bool ok = true;
         if (std::strcmp(node.name(), "image") == 0) {
             Style style;

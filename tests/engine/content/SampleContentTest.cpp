@@ -221,6 +221,119 @@ TEST_F(SampleContent, LocalisedIdsAreUnique) {
     }
 }
 
+uint32_t Le(const std::vector<uint8_t>& bytes, size_t at, int size) {
+    uint32_t value = 0;
+    for (int i = size - 1; i >= 0; --i) {
+        value = value << 8 | bytes[at + static_cast<size_t>(i)];
+    }
+    return value;
+}
+
+uint32_t Be32(const std::vector<uint8_t>& bytes, size_t at) {
+    return uint32_t{bytes[at]} << 24 | uint32_t{bytes[at + 1]} << 16 |
+           uint32_t{bytes[at + 2]} << 8 | bytes[at + 3];
+}
+
+struct WavFormat {
+    uint32_t mFormat = 0, mChannels = 0, mRate = 0, mBits = 0, mDataBytes = 0;
+};
+
+// The "fmt " and "data" chunks of a RIFF WAVE file.
+WavFormat ReadWavFormat(const std::vector<uint8_t>& bytes) {
+    WavFormat wav;
+    if (bytes.size() < 12 || std::string(bytes.begin(), bytes.begin() + 4) != "RIFF" ||
+        std::string(bytes.begin() + 8, bytes.begin() + 12) != "WAVE") {
+        return wav;
+    }
+    for (size_t at = 12; at + 8 <= bytes.size();) {
+        const std::string id(bytes.begin() + static_cast<long>(at),
+                             bytes.begin() + static_cast<long>(at) + 4);
+        const uint32_t size = Le(bytes, at + 4, 4);
+        if (id == "fmt " && size >= 16 && at + 24 <= bytes.size()) {
+            wav.mFormat = Le(bytes, at + 8, 2);
+            wav.mChannels = Le(bytes, at + 10, 2);
+            wav.mRate = Le(bytes, at + 12, 4);
+            wav.mBits = Le(bytes, at + 22, 2);
+        } else if (id == "data") {
+            wav.mDataBytes = size;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return wav;
+}
+
+TEST_F(SampleContent, GeneratedFilesHaveTheShippedFormats) {
+    int pictures = 0;
+    int sounds = 0;
+    for (const std::string& name : ContentFiles(mLoose)) {
+        const std::vector<uint8_t> bytes = ReadBytes(ContentFile(mLoose, name));
+        const std::string extension = fs::path(ContentFile("", name)).extension().string();
+        if (extension == ".png") {
+            ++pictures;
+            ASSERT_GE(bytes.size(), 29u) << name;
+            // IHDR: 8 bits per channel, colour type 6 (RGBA), not interlaced.
+            EXPECT_EQ(std::string(bytes.begin() + 12, bytes.begin() + 16), "IHDR") << name;
+            EXPECT_EQ(bytes[24], 8) << name;
+            EXPECT_EQ(bytes[25], 6) << name;
+            EXPECT_EQ(bytes[28], 0) << name;
+        } else if (extension == ".wav") {
+            ++sounds;
+            const WavFormat wav = ReadWavFormat(bytes);
+            EXPECT_EQ(wav.mFormat, 1u) << name;
+            EXPECT_EQ(wav.mChannels, 1u) << name;
+            EXPECT_EQ(wav.mRate, 22050u) << name;
+            EXPECT_EQ(wav.mBits, 16u) << name;
+            EXPECT_GT(wav.mDataBytes, 0u) << name;
+            if (name.starts_with("mus\\")) {
+                const double seconds = wav.mDataBytes / 2.0 / 22050.0;
+                EXPECT_GE(seconds, 8.0) << name;
+                EXPECT_LE(seconds, 12.0) << name;
+            }
+        } else if (extension == ".txt") {
+            // 16-bit little-endian text without a byte-order mark.
+            ASSERT_GE(bytes.size(), 2u) << name;
+            EXPECT_EQ(bytes[0], '#') << name;
+            EXPECT_EQ(bytes[1], 0) << name;
+        }
+    }
+    EXPECT_GT(pictures, 0);
+    EXPECT_GT(sounds, 0);
+}
+
+// Cells are named as the lookup normalises names and lie inside a page of the pack; the trimmed
+// picture lies inside the untrimmed one.
+TEST_F(SampleContent, AtlasCellsLieOnTheirPages) {
+    XmlDocument index;
+    const XmlNode root = Load("comix\\cafe1_atlaspack.xml", index);
+    EXPECT_STREQ(root.name(), "atlas_content");
+    const int pages = root.attribute("atlas_count").as_int();
+    ASSERT_EQ(pages, 2);
+    std::vector<std::pair<uint32_t, uint32_t>> sizes;
+    for (int page = 0; page < pages; ++page) {
+        const std::string file = "comix/cafe1_0" + std::to_string(page) + ".png";
+        const std::vector<uint8_t> png = ReadBytes(ContentFile(mLoose, file));
+        ASSERT_GE(png.size(), 24u) << file;
+        sizes.emplace_back(Be32(png, 16), Be32(png, 20));
+    }
+    int cells = 0;
+    for (const XmlNode& cell : root.children("image")) {
+        ++cells;
+        const std::string name = cell.attribute("name").value();
+        EXPECT_EQ(name.find_first_of("\\ABCDEFGHIJKLMNOPQRSTUVWXYZ"), std::string::npos) << name;
+        const int atlas = cell.attribute("atlas").as_int(-1);
+        ASSERT_TRUE(atlas >= 0 && atlas < pages) << name;
+        const int x = cell.attribute("atlasX").as_int(), y = cell.attribute("atlasY").as_int();
+        const int w = cell.attribute("W").as_int(), h = cell.attribute("H").as_int();
+        EXPECT_TRUE(x >= 0 && y >= 0 && w > 0 && h > 0 &&
+                    x + w <= static_cast<int>(sizes[static_cast<size_t>(atlas)].first) &&
+                    y + h <= static_cast<int>(sizes[static_cast<size_t>(atlas)].second))
+            << name;
+        EXPECT_LE(cell.attribute("offsetX").as_int() + w, cell.attribute("origW").as_int()) << name;
+        EXPECT_LE(cell.attribute("offsetY").as_int() + h, cell.attribute("origH").as_int()) << name;
+    }
+    EXPECT_EQ(cells, 8);
+}
+
 // Serves any existing image file as an image of the size its PNG header gives.
 class DiskSizeFontHost : public Zest::Testing::TestFontHost {
 public:
