@@ -5,6 +5,8 @@
 set -eu
 here=$(dirname "$0")
 sh "$here/StageContent.sh" "$1" "$2" "$3" "$6/game" "$6/packed" "$6/stage"
-diff -r "$4" "$6/game"
+for folder in "$6"/game/*/; do
+    diff -r "$4/$(basename "$folder")" "$folder"
+done
 diff -r "$5" "$6/packed"
 echo "a second staging gives the same bytes"

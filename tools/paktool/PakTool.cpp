@@ -102,7 +102,8 @@ int Pack(const fs::path& folder, const std::string& out) {
 }
 
 // The archives the game ships: "loc.pak" with the localised texts, "data.pak" with every other
-// file. One constant file time (2000-01-01) makes two builds write identical archives.
+// file of the folder's subfolders. One constant file time (2000-01-01) makes two builds write
+// identical archives.
 int PackGame(const fs::path& folder, const fs::path& outDir) {
     constexpr int64_t kFixedUnixTime = 946684800;
     const uint64_t fileTime = Zest::UnixTimeToFileTime(kFixedUnixTime, 0);
@@ -113,6 +114,10 @@ int PackGame(const fs::path& folder, const fs::path& outDir) {
     Zest::PakWriter loc;
     Zest::PakWriter data;
     for (const std::string& name : names) {
+        // Files at the top of the folder are the program's own (the executable, archives).
+        if (name.find('\\') == std::string::npos) {
+            continue;
+        }
         Zest::PakWriter& writer = name == "cfg\\loc.xml" ? loc : data;
         if (!AddFile(writer, FileOf(folder, name), name, fileTime)) {
             return 1;

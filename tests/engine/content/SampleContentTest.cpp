@@ -40,14 +40,17 @@ std::vector<uint8_t> ReadBytes(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Every regular file below the folder, as a content path with backslashes.
+// Every regular file in the folder's subfolders, as a content path with backslashes.
 std::set<std::string> ContentFiles(const std::string& folder) {
     std::set<std::string> names;
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
         if (entry.is_regular_file()) {
             std::string name = entry.path().lexically_relative(folder).generic_string();
             std::replace(name.begin(), name.end(), '/', '\\');
-            names.insert(name);
+            // Content lies in subfolders; the top of the folder is the program's.
+            if (name.find('\\') != std::string::npos) {
+                names.insert(name);
+            }
         }
     }
     return names;
