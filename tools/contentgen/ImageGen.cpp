@@ -331,8 +331,9 @@ bool DrawImage(const pugi::xml_node& image, const Style& style, const std::strin
     const Box box{margin, margin, width - 2 * margin, height - 2 * margin};
     DrawShape(canvas, style, box);
     if (style.mShape == Shape::kGrid) {
-        const int cols = image.attribute("cols").as_int(1);
-        const int rows = image.attribute("rows").as_int(1);
+        // At least one pixel per cell.
+        const int cols = std::clamp(image.attribute("cols").as_int(1), 1, width);
+        const int rows = std::clamp(image.attribute("rows").as_int(1), 1, height);
         DrawGridLines(canvas, style, cols, rows);
         if (!DrawCells(canvas, image, cols, rows)) {
             return false;
