@@ -2,6 +2,7 @@
 
 KCEngine* gEngine = nullptr;
 KCTutorialHook* gTutorialHook = nullptr;
+KCParticleRegistry* gParticleRegistry = nullptr;
 KCFontLookup gFontLookup = nullptr;
 
 bool IsTutorialEventAllowed(int eventKey) {
@@ -11,6 +12,7 @@ bool IsTutorialEventAllowed(int eventKey) {
 void ResetEngineGlobals() {
     gEngine = nullptr;
     gTutorialHook = nullptr;
+    gParticleRegistry = nullptr;
     gFontLookup = nullptr;
     ResetGameStep();
 }
