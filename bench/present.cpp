@@ -133,7 +133,7 @@ void BM_PresentChangedRect(benchmark::State& state) {
 // Full screen on a 1920 x 1080 desktop: the frame scaled into (240, 0, 1440, 1080), onto the
 // primary while a popup is up, else onto its back buffer and flipped.
 void BM_PresentScaledFrame(benchmark::State& state) {
-    Scene scene(1920, 1080, kDDFormat888);
+    Scene scene(1920, 1080, kDDFormat888, true);
     const DDRect shown{240, 0, 1680, 1080};
     for (auto _ : state) {
         scene.primary->Blt(&shown, scene.back.get(), nullptr, kDDBltWait);
