@@ -40,7 +40,7 @@ std::wstring JoinList(const std::vector<T>& items, Format format, const wchar_t*
 int InkWidth(Plat::TextFont& font, wchar_t c, int advance, int height) {
     const int width = advance * 2 + 8;
     std::vector<uint8_t> coverage(static_cast<size_t>(width) * height, 0);
-    font.Render(std::wstring(1, c), coverage.data(), width, height, width);
+    font.Render(std::wstring(1, c), coverage.data(), width, height, width, 0);
     int right = 0;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
@@ -98,7 +98,7 @@ bool Generate(const pugi::xml_node& spec, const std::string& outDir) {
     for (const Glyph& glyph : glyphs) {
         coverage.assign(static_cast<size_t>(glyph.mCellWidth) * height, 0);
         font->Render(std::wstring(1, glyph.mChar), coverage.data(), glyph.mCellWidth, height,
-                     glyph.mCellWidth);
+                     glyph.mCellWidth, 0);
         for (int y = 0; y < height; ++y) {
             for (int gx = 0; gx < glyph.mCellWidth; ++gx) {
                 const uint8_t a = coverage[static_cast<size_t>(y) * glyph.mCellWidth + gx];

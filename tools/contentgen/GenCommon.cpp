@@ -143,7 +143,7 @@ bool Canvas::DrawLabel(const std::wstring& text, int bx, int by, int bw, int bh,
     const int width = std::max(1, font->Width(text));
     const int height = std::max(1, font->Height());
     std::vector<uint8_t> coverage(static_cast<size_t>(width) * height, 0);
-    font->Render(text, coverage.data(), width, height, width);
+    font->Render(text, coverage.data(), width, height, width, 0);
     const int left = bx + (bw - width) / 2;
     const int top = by + (bh - height) / 2;
     for (int y = 0; y < height; ++y) {
