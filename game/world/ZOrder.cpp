@@ -108,15 +108,14 @@ void KCZOrder::AddPart(KCItemPart* part, bool isMover) {
             }
         }
     }
-    RasterizeEdge(part, static_cast<uint16_t>(mGridParts.size()), points);
+    RasterizeEdge(static_cast<uint16_t>(mGridParts.size()), points);
 }
 
 void KCZOrder::AddOver(KCItemPart* part) {
     mOverParts.push_back(part);
 }
 
-void KCZOrder::RasterizeEdge(KCItemPart* part, uint16_t index, const Point (&points)[3]) {
-    (void)part;
+void KCZOrder::RasterizeEdge(uint16_t index, const Point (&points)[3]) {
     for (int s = 0; s < 2; ++s) {
         const KCPoint start{points[s].mX, points[s].mY};
         const KCPoint end{points[s + 1].mX, points[s + 1].mY};
@@ -244,11 +243,11 @@ void KCZOrder::CollectInFront(KCItemPart* part) {
 
 void KCZOrder::AppendWithChain(KCItemPart* part) {
     mStaticOrder.push_back(part);
-    mPlaced[part] = true;
+    mPlaced.insert(part);
     if (const std::vector<KCItemPart*>* chain = FindChain(part)) {
         for (KCItemPart* child : *chain) {
             mStaticOrder.push_back(child);
-            mPlaced[child] = true;
+            mPlaced.insert(child);
         }
     }
 }

@@ -15,6 +15,7 @@
 #include <list>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -57,7 +58,7 @@ private:
 
     uint32_t& Cell(int x, int y) { return mDepthMap[static_cast<size_t>(y) * kWidth + x]; }
     uint32_t Cell(int x, int y) const { return mDepthMap[static_cast<size_t>(y) * kWidth + x]; }
-    void RasterizeEdge(KCItemPart* part, uint16_t index, const Point (&points)[3]);
+    void RasterizeEdge(uint16_t index, const Point (&points)[3]);
     void CheckParents();
     void CollectInFront(KCItemPart* part);
     void PlaceFront(KCItemPart* part);
@@ -77,7 +78,7 @@ private:
     std::vector<Chain> mChains;
     std::unordered_map<const KCItemPart*, size_t> mChainIndex;
     std::vector<KCItemPart*> mStaticOrder;
-    std::unordered_map<const KCItemPart*, bool> mPlaced;
+    std::unordered_set<const KCItemPart*> mPlaced;
     // The in-front relation of one Rebuild: for each part the parts in front of it, in the order
     // the entries were made, and for each part the parts it stands in front of.
     std::unordered_map<const KCItemPart*, std::vector<KCItemPart*>> mInFront;

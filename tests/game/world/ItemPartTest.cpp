@@ -329,4 +329,26 @@ TEST_F(ItemPart, EffectParameters) {
     EXPECT_EQ(effect->GetParam(kParamGraphics), &g);
 }
 
+TEST_F(ItemPart, PauseAndResumeSwitchOnlyWhatTheyFind) {
+    WriteAnm("body", {Sequence("bodyidle", 4, 8, kAnmLoop)});
+    auto item = ReadItem(R"(<object name="a"><part name="body"/><part name="text"/></object>)");
+    KCItemPart& body = *item->GetParts()[0];
+    KCItemPart& text = *item->GetParts()[1];
+    EXPECT_EQ(text.GetAnimation(), nullptr);
+    EXPECT_FALSE(text.Play("idle", false));
+    EXPECT_FALSE(text.Pause());
+    EXPECT_EQ(text.GetDuration(), 0.0f);
+
+    EXPECT_FALSE(body.Play("", false));
+    EXPECT_FALSE(body.Pause());
+    ASSERT_TRUE(body.Play("idle", false));
+    EXPECT_EQ(body.GetCurrentAnimation(), "idle");
+    EXPECT_TRUE(body.Pause());
+    EXPECT_FALSE(body.Pause());
+    EXPECT_FALSE(body.GetAnimation()->GetTimer().IsRunning());
+    EXPECT_TRUE(body.Resume());
+    EXPECT_FALSE(body.Resume());
+    EXPECT_TRUE(body.GetAnimation()->GetTimer().IsRunning());
+}
+
 }  // namespace

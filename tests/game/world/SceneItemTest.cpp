@@ -35,6 +35,10 @@ TEST_F(SceneItem, ReadingKeepsDefaultsAndTakesOrientOnlyWhenPresent) {
     item.LoadFromXml(Parse(R"(<object name="a" orient="l"/>)"));
     EXPECT_EQ(item.GetOrientation(), "l");
 
+    // Names are kept whole, however long.
+    const std::string longName(200, 'x');
+    EXPECT_EQ(ReadItem("<object name=\"" + longName + "\"/>")->Name(), longName);
+
     auto unknown = ReadItem(R"(<object name="b" effect="no_such_effect"/>)");
     EXPECT_EQ(unknown->GetEffect(), nullptr);
     auto known = ReadItem(R"(<object name="c" effect="showing"/>)");
