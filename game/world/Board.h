@@ -1,0 +1,139 @@
+// The game board: the widget on which a level is played, and the base of the rules board. It
+// owns what a level needs apart from the cafe rules: the client-event plan, one route set per
+// mover, the z-order solver, the queue of clicked pick items, the hover test with the cursor
+// modes, the money of the running level, the survival stage counter, the nested pause with the
+// "game" sound group, and the fixed order of one game update. The rules board fills in the pure
+// operations (level start and end, rules, goals, spawning of clients).
+//
+// One board exists at a time; gBoard points to it, and only the board writes gGameStep. Every
+// operation here runs on the main thread.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Xml.h"
+#include "engine/fx/GameClock.h"
+#include "engine/ui/CandyWidget.h"
+#include "game/world/ClientEvent.h"
+#include "game/world/ClientPlan.h"
+#include "game/world/MoveItem.h"
+#include "game/world/RouteSet.h"
+#include "game/world/ZOrder.h"
+
+class KCItem;
+class KCPickItem;
+
+// The items that come into play when a survival run reaches stage num.
+struct KCStageRecord {
+    int num = 0;
+    std::vector<KCItem*> items;
+};
+
+// The movers that get a route set.
+inline constexpr const char* RouteSetNames[] = {"boss"};
+
+class KCBoard_Game : public KCCandyWidget, public KCMoverHost {
+public:
+    // How long the level stays on after its level-over test fired, in game seconds.
+    static constexpr float kLevelOverDelay = 2.0f;
+
+    KCBoard_Game();
+    ~KCBoard_Game() override;
+
+    virtual bool IsSceneHidden() { return false; }
+    // Base: both queues of the plan are used up.
+    virtual bool IsLevelOver();
+    virtual void OnLevelOver() {}
+    virtual void StartLevel() = 0;
+    virtual void OnLevelFinished() = 0;
+    virtual void OnLevelStopped() = 0;
+    virtual void OnItemClicked(KCPickItem* item) = 0;
+    virtual void UpdateRules() = 0;
+    virtual void CheckGoals() = 0;
+    virtual void OnSurvivalStage() = 0;
+    virtual bool SpawnClient(const std::shared_ptr<KCClientEvent>& event) = 0;
+    virtual void OnPause() = 0;
+    virtual void OnResume() = 0;
+    // Hands the plan's due events to SpawnClient.
+    virtual void SpawnDueClients();
+
+    // The widget update, then one game update.
+    void Update() override;
+    void MouseMove(int x, int y) override;
+    // Only the left button of a running level clicks.
+    void MouseButtonDown(int x, int y, int button, int clickCount) override;
+
+    // KCMoverHost.
+    KCRouteSet* FindRouteSet(const std::string& name) override;
+    void SetZOrderDirty() override { mZOrderDirty = true; }
+
+    // A level runs, nothing pauses it, the application is active, the board shows and no
+    // message box runs its own loop.
+    bool IsRunning() const;
+    void UpdateGame();
+    void OnMouseMove(int x, int y);
+    void OnMouseDown(int x, int y);
+    void QueueClick(KCPickItem* item);
+
+    void BeginLevel();
+    void StopLevel();
+    void FinishLevel();
+
+    // Adds in 64 bits and keeps the result within the int range, never below 0; in a survival
+    // run a loss counts as nothing. Returns the new money.
+    int AddMoney(int amount);
+    void AdvanceSurvivalStage();
+    // 0..1 for the day clock.
+    float GetProgress() const;
+
+    // Both return the count before the call. The first pause stops the "game" sound group; the
+    // last resume starts it again. A resume with nothing paused does nothing and logs.
+    int Pause();
+    int Resume();
+
+    int GetMoney() const { return mMoney; }
+    int GetSurvivalStage() const { return mStageCounter; }
+    int GetStageTarget() const { return mPlan.GetStageTarget(); }
+    int GetLevel() const { return mLoadedLevel; }
+    bool IsSurvival() const { return mSurvival; }
+    int GetPauseCount() const { return mPauseCount; }
+    bool IsZOrderDirty() const { return mZOrderDirty; }
+    KCPickItem* GetHoveredItem() const { return mHoveredItem; }
+    const std::list<KCPickItem*>& GetClickQueue() const { return mClickQueue; }
+    KCClientPlan& GetPlan() { return mPlan; }
+    std::vector<KCStageRecord>& GetStageRecords() { return mStageRecords; }
+
+protected:
+    // The level-over test of step nine of the update.
+    void CheckLevelOver();
+    void HandleClicks();
+    // Publishes an integer text variable when the engine keeps them.
+    static void SetTextVar(const std::string& name, int value);
+
+    bool mRunning = false;
+    int mPauseCount = 0;
+    int mLoadedLevel = 0;
+    bool mSurvival = false;
+    bool mLevelOverPending = false;
+    KCCountdown mLevelOverDelay{true};
+    std::list<KCPickItem*> mClickQueue;
+    KCPickItem* mHoveredItem = nullptr;
+    bool mZOrderDirty = false;
+    int mMoney = 0;
+    int mStageStartMoney = 0;
+    int mStageCounter = 0;
+    bool mStageProgressValid = false;
+    std::vector<KCStageRecord> mStageRecords;
+    std::size_t mNextStageRecord = 0;
+    std::map<std::string, std::unique_ptr<KCRouteSet>> mRouteSets;
+    KCClientPlan mPlan;
+    std::unique_ptr<KCZOrder> mZOrder;
+};
+
+// The one board; null while none exists.
+extern KCBoard_Game* gBoard;

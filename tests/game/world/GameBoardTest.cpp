@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/world/Board.h"
+#include "game/world/PickItem.h"
+#include "platform/Log.h"
+#include "tests/game/world/SceneFixture.h"
+
+namespace {
+
+// A board that records the calls the base makes into the rules.
+class RecordingBoard : public KCBoard_Game {
+public:
+    bool IsLevelOver() override { return mLevelOver; }
+    void OnLevelOver() override { mCalls.push_back("over"); }
+    void StartLevel() override { mCalls.push_back("start"); }
+    void OnLevelFinished() override { mCalls.push_back("finished"); }
+    void OnLevelStopped() override { mCalls.push_back("stopped"); }
+    void OnItemClicked(KCPickItem* item) override { mCalls.push_back("click " + item->Name()); }
+    void UpdateRules() override { mCalls.push_back("rules"); }
+    void CheckGoals() override { mCalls.push_back("goals"); }
+    void OnSurvivalStage() override { mCalls.push_back("stage"); }
+    bool SpawnClient(const std::shared_ptr<KCClientEvent>&) override { return true; }
+    void OnPause() override { mCalls.push_back("pause"); }
+    void OnResume() override { mCalls.push_back("resume"); }
+    void SetSurvival(bool survival) { mSurvival = survival; }
+
+    bool mLevelOver = false;
+    std::vector<std::string> mCalls;
+};
+
+class GameBoard : public SceneTest::SceneTestBase {
+protected:
+    void SetUp() override {
+        SceneTest::SceneTestBase::SetUp();
+        mBoard = std::make_unique<RecordingBoard>();
+        mBoard->SetVisible(true);  // the screens show the board when a level is played
+    }
+    void TearDown() override {
+        mBoard.reset();
+        SceneTest::SceneTestBase::TearDown();
+    }
+    // A running level with two overlapping pick items, "a" (0..100) and "b" (50..150).
+    void StartWithItems() {
+        static constexpr ItemFactoryEntry kFactory[] = {kPickItemFactoryRow};
+        CreateItemsFromXml(Parse(R"(<root><objects>
+            <object class="pickable" name="a" rgn="0 0 100 0 100 100 0 100"/>
+            <object class="pickable" name="b" rgn="50 0 150 0 150 100 50 100"/>
+            </objects></root>)"),
+                           kFactory);
+        LoadItemStates(Parse(R"(<level><objects><object name="a"/><object name="b"/>
+            </objects></level>)"));
+        mBoard->BeginLevel();
+        mBoard->mCalls.clear();
+    }
+    RecordingBoard& Board() { return *mBoard; }
+
+    std::unique_ptr<RecordingBoard> mBoard;
+};
+
+TEST_F(GameBoard, BeginLevelPublishesMoneyThenStartsAndRuns) {
+    EXPECT_EQ(gBoard, mBoard.get());
+    EXPECT_FALSE(Board().IsRunning());
+    Board().BeginLevel();
+    EXPECT_EQ(Board().mCalls, (std::vector<std::string>{"goals", "start"}));
+    EXPECT_TRUE(Board().IsRunning());
+    EXPECT_NE(Board().FindRouteSet("boss"), nullptr);
+    EXPECT_EQ(Board().FindRouteSet("client"), nullptr);
+}
+
+TEST_F(GameBoard, UpdateRunsRulesThenEveryQueuedClickInOrder) {
+    StartWithItems();
+    KCPickItem* a = FindPickItem("a");
+    KCPickItem* b = FindPickItem("b");
+    Board().QueueClick(a);
+    Board().QueueClick(b);
+    Board().QueueClick(a);
+    EXPECT_EQ(a->GetPendingClicks(), 2);
+    Board().UpdateGame();
+    EXPECT_EQ(Board().mCalls, (std::vector<std::string>{"rules", "click a", "click b", "click a"}));
+    EXPECT_TRUE(Board().GetClickQueue().empty());
+    EXPECT_FLOAT_EQ(gGameStep, 0.01f);
+}
+
+TEST_F(GameBoard, GameStepIsZeroWhileNotRunning) {
+    Board().UpdateGame();
+    EXPECT_EQ(gGameStep, 0.0f);  // no level
+    Board().BeginLevel();
+    Board().Pause();
+    Board().UpdateGame();
+    EXPECT_EQ(gGameStep, 0.0f);  // paused
+    Board().Resume();
+    Board().SetVisible(false);
+    Board().UpdateGame();
+    EXPECT_EQ(gGameStep, 0.0f);  // hidden
+    Board().SetVisible(true);
+    Board().UpdateGame();
+    EXPECT_FLOAT_EQ(gGameStep, 0.01f);
+}
+
+TEST_F(GameBoard, HoverHighlightsTheFirstClickableInDescendingNameOrder) {
+    StartWithItems();
+    KCPickItem* a = FindPickItem("a");
+    KCPickItem* b = FindPickItem("b");
+    Board().OnMouseMove(75, 50);  // inside both: "b" comes first
+    EXPECT_EQ(Board().GetHoveredItem(), b);
+    EXPECT_TRUE(b->IsHighlighted());
+    EXPECT_FALSE(a->IsHighlighted());
+
+    // A visible but inactive item is lit without stopping the walk: the next one takes the hover.
+    b->SetActive(false);
+    Board().OnMouseMove(75, 50);
+    EXPECT_EQ(Board().GetHoveredItem(), a);
+    EXPECT_TRUE(b->IsHighlighted());
+    EXPECT_TRUE(a->IsHighlighted());
+    Board().OnMouseMove(500, 500);
+    EXPECT_EQ(Board().GetHoveredItem(), nullptr);
+    EXPECT_FALSE(a->IsHighlighted());
+}
+
+TEST_F(GameBoard, AClickOutsideTheHoveredRegionIsDropped) {
+    StartWithItems();
+    Board().OnMouseMove(10, 10);
+    ASSERT_EQ(Board().GetHoveredItem(), FindPickItem("a"));
+    Board().OnMouseDown(120, 10);
+    EXPECT_TRUE(Board().GetClickQueue().empty());
+    Board().MouseButtonDown(10, 10, 1, 1);  // the right button
+    EXPECT_TRUE(Board().GetClickQueue().empty());
+    Board().MouseButtonDown(10, 10, 0, 1);
+    EXPECT_EQ(Board().GetClickQueue().size(), 1u);
+}
+
+TEST_F(GameBoard, LevelOverFiresOnceAndFinishesTwoSecondsLater) {
+    Board().BeginLevel();
+    Board().mLevelOver = true;
+    int overAt = 0;
+    int finishedAt = 0;
+    for (int update = 1; update <= 250 && finishedAt == 0; ++update) {
+        Board().UpdateGame();
+        const std::string& last = Board().mCalls.back();
+        overAt = overAt == 0 && last == "over" ? update : overAt;
+        finishedAt = last == "finished" ? update : 0;
+    }
+    EXPECT_EQ(overAt, 1);
+    // 0.01 s steps summed in float reach 2.0 s at the 200th or 201st update after the test fired.
+    EXPECT_TRUE(finishedAt - overAt == 200 || finishedAt - overAt == 201) << finishedAt;
+    EXPECT_EQ(std::count(Board().mCalls.begin(), Board().mCalls.end(), "over"), 1);
+    EXPECT_FALSE(Board().IsRunning());
+}
+
+TEST_F(GameBoard, PauseNestsAndAnUnbalancedResumeIsIgnored) {
+    Board().BeginLevel();
+    Board().mCalls.clear();
+    EXPECT_EQ(Board().Pause(), 0);
+    EXPECT_EQ(Board().Pause(), 1);
+    EXPECT_EQ(Board().Resume(), 2);
+    EXPECT_FALSE(Board().IsRunning());
+    EXPECT_EQ(Board().Resume(), 1);
+    EXPECT_TRUE(Board().IsRunning());
+    {
+        Plat::LogCapture log;
+        EXPECT_EQ(Board().Resume(), 0);
+        EXPECT_EQ(log.Lines().size(), 1u);
+    }
+    EXPECT_EQ(Board().GetPauseCount(), 0);
+    Board().Pause();
+    EXPECT_FALSE(Board().IsRunning());
+    EXPECT_EQ(Board().mCalls, (std::vector<std::string>{"pause", "resume", "pause"}));
+}
+
+TEST_F(GameBoard, MoneyStaysWithinZeroAndTheIntRange) {
+    Board().BeginLevel();
+    EXPECT_EQ(Board().AddMoney(30), 30);
+    EXPECT_EQ(Board().AddMoney(-50), 0);  // career: floor at 0
+    EXPECT_EQ(Board().AddMoney(INT_MAX), INT_MAX);
+    EXPECT_EQ(Board().AddMoney(INT_MAX), INT_MAX);
+    EXPECT_EQ(Board().AddMoney(INT_MIN), 0);
+}
+
+TEST_F(GameBoard, StopLevelDeactivatesOnceAndFinishAlwaysReports) {
+    StartWithItems();
+    Board().OnMouseMove(10, 10);
+    Board().StopLevel();
+    Board().StopLevel();
+    EXPECT_EQ(Board().GetHoveredItem(), nullptr);
+    Board().FinishLevel();
+    EXPECT_EQ(Board().mCalls, (std::vector<std::string>{"stopped", "finished"}));
+}
+
+}  // namespace
