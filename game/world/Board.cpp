@@ -34,10 +34,21 @@ KCBoard_Game::KCBoard_Game() : KCCandyWidget(nullptr) {
     }
     mZOrder = std::make_unique<KCZOrder>();
     gZOrder = mZOrder.get();
+    gImageKeeper = this;
+    gGameBoardHook = this;
     SetMoverHost(this);
 }
 
 KCBoard_Game::~KCBoard_Game() {
+    if (mLoader.joinable()) {
+        mLoader.join();
+    }
+    if (gGameBoardHook == this) {
+        gGameBoardHook = nullptr;
+    }
+    if (gImageKeeper == this) {
+        gImageKeeper = nullptr;
+    }
     if (GetMoverHost() == this) {
         SetMoverHost(nullptr);
     }

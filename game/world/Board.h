@@ -9,19 +9,25 @@
 // operation here runs on the main thread.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Xml.h"
 #include "engine/fx/GameClock.h"
 #include "engine/ui/CandyWidget.h"
+#include "framework/graphics/SharedImageHandle.h"
 #include "game/world/ClientEvent.h"
 #include "game/world/ClientPlan.h"
+#include "game/world/ItemPart.h"
 #include "game/world/MoveItem.h"
+#include "game/world/PickItem.h"
 #include "game/world/RouteSet.h"
 #include "game/world/ZOrder.h"
 
@@ -37,7 +43,16 @@ struct KCStageRecord {
 // The movers that get a route set.
 inline constexpr const char* RouteSetNames[] = {"boss"};
 
-class KCBoard_Game : public KCCandyWidget, public KCMoverHost {
+// The classes of scene objects, in lookup order; a class without a row yields no item.
+inline constexpr ItemFactoryEntry ItemFactory[] = {{"item", &CreateItem}, kPickItemFactoryRow};
+
+// A path from data may not be absolute nor climb out of the game's folder with "..".
+bool IsDataRelativePath(std::string_view path);
+
+class KCBoard_Game : public KCCandyWidget,
+                     public KCMoverHost,
+                     public KCGameBoardHook,
+                     public KCImageKeeper {
 public:
     // How long the level stays on after its level-over test fired, in game seconds.
     static constexpr float kLevelOverDelay = 2.0f;
@@ -45,7 +60,22 @@ public:
     KCBoard_Game();
     ~KCBoard_Game() override;
 
+    // The longest scene document path a level may name.
+    static constexpr std::size_t kMaxDocPath = 259;
+
     virtual bool IsSceneHidden() { return false; }
+    // Reads the level and its scene (loading thread). False, with an "ERROR: ..." line and
+    // everything made so far unloaded, when either file, its element or a sound "doc" is missing.
+    virtual bool LoadLevelFile(int level, bool survival);
+    // KCGameBoardHook: joins the loading thread, then begins the level or, after a failed load,
+    // leaves the board hidden and calls OnLevelLoadFailed (main thread).
+    bool IsLevelLoadPending() override { return mLoading; }
+    void OnLoadFinished() override;
+    virtual void OnLevelLoadFailed() {}
+    virtual void LoadLevelParams(XmlNode sceneRoot, XmlNode level) = 0;
+    virtual void OnLevelUnloaded() = 0;
+    virtual void LoadConfig(XmlNode cfgRoot) = 0;
+    virtual void FreeConfig() = 0;
     // Base: both queues of the plan are used up.
     virtual bool IsLevelOver();
     virtual void OnLevelOver() {}
@@ -80,6 +110,22 @@ public:
     void OnMouseDown(int x, int y);
     void QueueClick(KCPickItem* item);
 
+    // Hides the board and loads on a thread of its own; refused with a log line while a load
+    // runs.
+    void StartLoadThread(int level, bool survival);
+    void RestartLevel() { StartLoadThread(mLoadedLevel, mSurvival); }
+    // The loading thread has set its last flag (also without an application).
+    bool IsLoadDone() const { return mLoadDone; }
+    void UnloadLevel();
+    void Shutdown();
+    // Hands the root of "cfg\cfg.xml" to LoadConfig; logs and passes nothing without one.
+    void LoadGameConfig();
+    void LoadStageRecords(XmlNode level);
+    // KCImageKeeper: frame images given up by the parts of an unloaded level, kept until the
+    // next level has taken its own.
+    void KeepImageHandle(const Zest::SharedImageHandle& handle) override;
+    void ReleaseImageHandles() { mKeptImageHandles.clear(); }
+
     void BeginLevel();
     void StopLevel();
     void FinishLevel();
@@ -103,12 +149,17 @@ public:
     bool IsSurvival() const { return mSurvival; }
     int GetPauseCount() const { return mPauseCount; }
     bool IsZOrderDirty() const { return mZOrderDirty; }
+    const std::string& GetOnStartComix() const { return mOnStartComix; }
+    const std::string& GetOnFinishComix() const { return mOnFinishComix; }
     KCPickItem* GetHoveredItem() const { return mHoveredItem; }
     const std::list<KCPickItem*>& GetClickQueue() const { return mClickQueue; }
     KCClientPlan& GetPlan() { return mPlan; }
     std::vector<KCStageRecord>& GetStageRecords() { return mStageRecords; }
 
 protected:
+    void LoaderThreadProc(int level, bool survival);
+    bool ReadLevel(XmlNode level, bool survival);
+    bool FailLoad(const char* what);
     // The level-over test of step nine of the update.
     void CheckLevelOver();
     void HandleClicks();
@@ -133,6 +184,13 @@ protected:
     std::map<std::string, std::unique_ptr<KCRouteSet>> mRouteSets;
     KCClientPlan mPlan;
     std::unique_ptr<KCZOrder> mZOrder;
+    std::list<Zest::SharedImageHandle> mKeptImageHandles;
+    std::string mOnStartComix;
+    std::string mOnFinishComix;
+    std::thread mLoader;
+    std::atomic<bool> mLoading{false};
+    std::atomic<bool> mLoadDone{false};
+    std::atomic<bool> mLoadFailed{false};
 };
 
 // The one board; null while none exists.

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game/world/Board.h"
@@ -28,6 +30,11 @@ public:
     bool SpawnClient(const std::shared_ptr<KCClientEvent>&) override { return true; }
     void OnPause() override { mCalls.push_back("pause"); }
     void OnResume() override { mCalls.push_back("resume"); }
+    void LoadLevelParams(XmlNode, XmlNode) override { mCalls.push_back("params"); }
+    void OnLevelUnloaded() override { mCalls.push_back("unloaded"); }
+    void OnLevelLoadFailed() override { mCalls.push_back("failed"); }
+    void LoadConfig(XmlNode) override { mCalls.push_back("config"); }
+    void FreeConfig() override { mCalls.push_back("free"); }
     void SetSurvival(bool survival) { mSurvival = survival; }
 
     bool mLevelOver = false;
@@ -190,6 +197,143 @@ TEST_F(GameBoard, StopLevelDeactivatesOnceAndFinishAlwaysReports) {
     EXPECT_EQ(Board().GetHoveredItem(), nullptr);
     Board().FinishLevel();
     EXPECT_EQ(Board().mCalls, (std::vector<std::string>{"stopped", "finished"}));
+}
+
+}  // namespace
+
+namespace {
+
+constexpr const char* kScene = R"(<root><objects>
+    <object class="pickable" name="a" rgn="0 0 100 0 100 100 0 100"/>
+    <object class="item" name="deco"/>
+    <object class="Item" name="capital"/>
+    <object class="item" name="boss"/>
+  </objects></root>)";
+
+// A game folder with a scene, career day 5 and survival cafe 2.
+class LevelLoad : public GameBoard {
+protected:
+    void SetUp() override {
+        GameBoard::SetUp();
+        mFolder.Write("cfg/scene.xml", std::string(kScene));
+        mFolder.Write("cfg/l005.xml", R"(<level doc="cfg\scene.xml" onstart_comix="intro">
+            <objects><object name="a"/></objects></level>)");
+        mFolder.Write("cfg/e002.xml", R"(<level doc="cfg\scene.xml"><objects>
+            <object name="a"/><object name="deco" stop="1"/></objects>
+            <stages><stage num="3"><object name="deco"/><object name="missing"/></stage></stages>
+            <events_queue><stages><stage points="100"/></stages></events_queue></level>)");
+    }
+};
+
+TEST_F(LevelLoad, CareerAndSurvivalOpenTheirOwnFiles) {
+    ASSERT_TRUE(Board().LoadLevelFile(5, false));
+    EXPECT_EQ(Board().GetLevel(), 5);
+    EXPECT_FALSE(Board().IsSurvival());
+    EXPECT_EQ(Board().GetOnStartComix(), "intro");
+    ASSERT_TRUE(Board().LoadLevelFile(2, true));
+    EXPECT_EQ(Board().GetLevel(), 2);
+    EXPECT_TRUE(Board().IsSurvival());
+    EXPECT_EQ(Board().mCalls, (std::vector<std::string>{"params", "unloaded", "params"}));
+}
+
+TEST_F(LevelLoad, UnlistedObjectsSitOutAndUnknownClassesAreSkipped) {
+    ASSERT_TRUE(Board().LoadLevelFile(5, false));
+    ASSERT_NE(FindItem("deco"), nullptr);
+    EXPECT_FALSE(FindItem("deco")->IsActive());
+    EXPECT_FALSE(FindItem("deco")->IsVisible());
+    EXPECT_TRUE(FindItem("a")->IsActive());
+    EXPECT_EQ(FindItem("capital"), nullptr);
+    EXPECT_EQ(gItemList.size(), 3u);
+}
+
+TEST_F(LevelLoad, AStageRecordSkipsAMissingItemAndActivatesTheRest) {
+    Plat::LogCapture log;
+    ASSERT_TRUE(Board().LoadLevelFile(2, true));
+    EXPECT_TRUE(log.Contains("ERROR: Item 'missing' not found"));
+    ASSERT_EQ(Board().GetStageRecords().size(), 1u);
+    EXPECT_EQ(Board().GetStageRecords()[0].num, 3);
+    EXPECT_EQ(Board().GetStageRecords()[0].items, (std::vector<KCItem*>{FindItem("deco")}));
+}
+
+TEST_F(LevelLoad, AFailedLoadLogsAndLeavesNoItem) {
+    struct Case {
+        const char* what;
+        const char* level;  // null: no level file
+        const char* scene;  // null: no scene document
+    };
+    const std::string longDoc = "cfg\\" + std::string(300, 'x') + ".xml";
+    const std::string longLevel = "<level doc=\"" + longDoc + "\"/>";
+    const Case cases[] = {
+        {"no level file", nullptr, kScene},
+        {"no scene", R"(<level doc="cfg\scene.xml"/>)", nullptr},
+        {"no level element", R"(<other doc="cfg\scene.xml"/>)", kScene},
+        {"no root element", R"(<level doc="cfg\scene.xml"/>)", "<other/>"},
+        {"no doc", "<level/>", kScene},
+        {"doc with ..", R"(<level doc="..\scene.xml"/>)", kScene},
+        {"absolute doc", R"(<level doc="/tmp/scene.xml"/>)", kScene},
+        {"long doc", longLevel.c_str(), kScene},
+    };
+    for (const Case& c : cases) {
+        mFolder.Write("cfg/l001.xml", c.level != nullptr ? c.level : "");
+        if (c.level == nullptr) {
+            std::remove((mFolder.Path() + "/cfg/l001.xml").c_str());
+        }
+        std::remove((mFolder.Path() + "/cfg/scene.xml").c_str());
+        if (c.scene != nullptr) {
+            mFolder.Write("cfg/scene.xml", std::string(c.scene));
+        }
+        Plat::LogCapture log;
+        EXPECT_FALSE(Board().LoadLevelFile(1, false)) << c.what;
+        EXPECT_TRUE(log.Contains("ERROR:")) << c.what;
+        EXPECT_TRUE(gItemList.empty()) << c.what;
+        EXPECT_EQ(Board().GetLevel(), 0) << c.what;
+    }
+}
+
+TEST_F(LevelLoad, TheThreadHandsOverOnTheMainThread) {
+    Board().StartLoadThread(5, false);
+    EXPECT_FALSE(Board().mVisible);
+    {
+        Plat::LogCapture log;
+        Board().StartLoadThread(5, false);
+        EXPECT_EQ(log.Lines().size(), 1u);
+    }
+    while (!Board().IsLoadDone()) {
+        std::this_thread::yield();
+    }
+    ASSERT_TRUE(Board().IsLevelLoadPending());
+    Board().SetVisible(true);  // the load screen's hiding shows the board
+    Board().OnLoadFinished();
+    EXPECT_FALSE(Board().IsLevelLoadPending());
+    EXPECT_TRUE(Board().IsRunning());
+    EXPECT_EQ(Board().mCalls, (std::vector<std::string>{"params", "goals", "start"}));
+}
+
+TEST_F(LevelLoad, AFailedLoadIsHandedOverWithoutBeginningTheLevel) {
+    Board().StartLoadThread(9, false);
+    while (!Board().IsLoadDone()) {
+        std::this_thread::yield();
+    }
+    Board().OnLoadFinished();
+    EXPECT_FALSE(Board().mVisible);
+    EXPECT_FALSE(Board().IsRunning());
+    EXPECT_EQ(Board().mCalls, (std::vector<std::string>{"unloaded", "failed"}));
+}
+
+TEST(LevelLoadPaths, DataRelativePaths) {
+    struct Case {
+        const char* path;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"cfg\\scene.xml", true}, {"cfg\\..\\cfg\\scene.xml", true},
+        {"..\\scene.xml", false}, {"cfg\\..\\..\\x", false},
+        {"/etc/passwd", false},   {"\\x", false},
+        {"C:\\x.xml", false},     {"", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsDataRelativePath(c.path), c.ok) << c.path;
+    }
 }
 
 }  // namespace
