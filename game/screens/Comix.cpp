@@ -264,7 +264,10 @@ void KCComix::MouseButtonDown(int, int, int, int) {
 }
 
 void KCComix::ButtonDepress(std::intptr_t) {
-    Close();
+    // Buttons reach only a shown player; a late press must not close a strip twice.
+    if (mVisible) {
+        Close();
+    }
 }
 
 KCComixObject* KCComix::FindObject(const std::string& name) {

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -79,6 +82,9 @@ public:
     // Pictures by normalised name; every request is recorded.
     std::unique_ptr<Zest::Image> GetImage(const std::string& fileName) override {
         requested.push_back(fileName);
+        if (auto made = makers.find(fileName); made != makers.end()) {
+            return made->second();
+        }
         auto found = pictures.find(fileName);
         if (found == pictures.end()) {
             return nullptr;
@@ -123,6 +129,8 @@ public:
         uint32_t argb;
     };
     std::map<std::string, Picture> pictures;
+    // Pictures made by a function, looked up before the solid ones.
+    std::map<std::string, std::function<std::unique_ptr<Zest::Image>()>> makers;
     std::vector<std::string> requested;
     std::set<std::string> sounds;
     std::set<std::string> music;
