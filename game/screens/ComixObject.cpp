@@ -99,7 +99,7 @@ void KCComixObjectPic::Draw(Zest::Graphics& g) {
         return;
     }
     Zest::Image* image = mImage.GetImage();
-    if (image == nullptr) {
+    if (image == nullptr || Zest::IsEmpty(SourceRect(mImage, *image))) {
         return;
     }
     const KCAtlasCell* cell = mImage.GetCell();

@@ -69,7 +69,8 @@ public:
     void Load(KCComix& strip, XmlNode node) override;
     // Current state := initial state.
     void Reset() override { mState = mInitialState; }
-    // Nothing while hidden, without an image, or for a cell whose page is missing.
+    // Nothing while hidden, without an image or of no size, or for a cell whose page is
+    // missing.
     void Draw(Zest::Graphics& g) override;
     KCComixObjectPic* AsPic() override { return this; }
 

@@ -95,6 +95,7 @@ TEST_F(ComixDraw, TextPanelRendersIntoAnImageOfItsSizeAtItsCorner) {
 
     // Without its font a panel stays transparent, at the default size 100 x 100.
     EXPECT_EQ(Pic("plain").mImage.GetWidth(), 100);
+    EXPECT_EQ(Pic("plain").mImage.GetHeight(), 100);
 
     ASSERT_EQ(mTarget.blits.size(), 2u);
     const RecordingTarget::Blit& blit = mTarget.blits[0];
@@ -102,6 +103,18 @@ TEST_F(ComixDraw, TextPanelRendersIntoAnImageOfItsSizeAtItsCorner) {
     ExpectPoint(blit.matrix, 0, 0, 100, 50);
     ExpectPoint(blit.matrix, 200, 100, 300, 150);
     EXPECT_EQ(blit.color, Zest::Color(0, 0, 0, 255));
+}
+
+TEST_F(ComixDraw, TextPanelOfNoSizeRendersNothing) {
+    DrawObjects(
+        "<object type='text' name='inverted' string_id='x' font='comix_font' rect_p1='50;50' "
+        "rect_p2='10;10'/>"
+        "<object type='text' name='huge' string_id='x' font='comix_font' "
+        "rect_p2='1000000000;1000000000'/>");
+    EXPECT_EQ(Pic("inverted").mImage.GetWidth(), 0);
+    EXPECT_EQ(Pic("huge").mImage.GetWidth(), 0);
+    EXPECT_TRUE(mFont.drawn.empty());
+    EXPECT_TRUE(mTarget.blits.empty());
 }
 
 TEST_F(ComixDraw, ScaleAndAngleTurnAboutTheCentre) {
