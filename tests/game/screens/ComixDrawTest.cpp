@@ -227,6 +227,28 @@ TEST_F(ComixDraw, PicturesWithoutAnImageDrawNothing) {
     EXPECT_TRUE(mTarget.blits.empty());
 }
 
+// Numbers far beyond the screen (the getters read no exponent, but any count of digits) give
+// transforms that reach infinity; drawing them must stay safe.
+TEST_F(ComixDraw, OutlandishNumbersDrawSafely) {
+    const std::string huge(120, '9');
+    const std::string cases[] = {
+        "scale='" + huge + "' angle='10'",
+        "angle='" + huge + "' scale='2'",
+        "pos='" + huge + ";-" + huge + "' angle='10'",
+        "centerpos='-" + huge + ";" + huge + "' scale='3'",
+        "offset='" + huge + ";1' alpha='-" + huge + "'",
+    };
+    for (const std::string& attributes : cases) {
+        SCOPED_TRACE(attributes);
+        LoadStrip("<objects><object type='pic' name='a' file='a.png' " + attributes +
+                  "/></objects>");
+        mComix->SetVisible(true);
+        auto target = ComixTest::SolidImage(64, 64, 0);
+        Zest::Graphics g(target.get());
+        mComix->Draw(g);
+    }
+}
+
 // A 200 x 100 picture whose opaque pattern covers (20, 10)-(170, 90): its trimmed 150 x 80 part
 // lies on a page at (30, 40).
 uint32_t Pattern(int x, int y) {
