@@ -9,6 +9,7 @@
 #include "framework/app/GameStep.h"
 
 class KCEngine;
+class KCParticleRegistry;
 
 namespace Zest {
 class Font;
@@ -16,6 +17,9 @@ class Font;
 
 // The one engine object; null before it is constructed and after it is destroyed.
 extern KCEngine* gEngine;
+
+// The particle systems of every effect; set by the engine, null before it exists.
+extern KCParticleRegistry* gParticleRegistry;
 
 // The running tutorial, as the engine sees it.
 class KCTutorialHook {
@@ -27,10 +31,20 @@ public:
     // False while a tutorial script runs whose current rule blocks the event key (or every
     // event); true when no script runs.
     virtual bool IsEventAllowed(int eventKey) = 0;
+    // A button of a tutorial hint bubble was clicked (KCTutorial::OnHintClick).
+    virtual void OnHintClick() {}
 };
 
 // Installed by the game's tutorial; null while there is none.
 extern KCTutorialHook* gTutorialHook;
+
+// KCTutorial::OnHintClick through the hook; nothing when no tutorial is installed.
+void RaiseTutorialHintClick();
+
+// The managers the widget kit reaches (engine/ui/UiServices.h); null before the engine has
+// them, and then widgets run without particles, cursor changes or sounds.
+struct KCUiServices;
+extern KCUiServices* gUiServices;
 
 // KCTutorial::IsEventAllowed through the hook; true when no tutorial is installed.
 bool IsTutorialEventAllowed(int eventKey);

@@ -44,6 +44,8 @@ public:
     void Step(float seconds);
     // Frame 0, time 0, playing.
     void Restart();
+    // Back to frame 0; time and playing state stay.
+    void Rewind() { mFrame = 0; }
     bool IsPlaying() const { return mPlaying; }
 
     // The current frame's source rectangle stretched into the destination.
@@ -59,6 +61,7 @@ public:
     void SetMatrix(const Zest::Matrix3& matrix) { mMatrix = matrix; }
     void SetClipRect(const Zest::Rect& rect) { mClipRect = rect; }
     void SetVisible(bool visible) { mVisible = visible; }
+    bool IsVisible() const { return mVisible; }
 
     void LockAll();
     void UnlockAll();

@@ -88,6 +88,8 @@ public:
     T* GetParamAs(int32_t number) const {
         return static_cast<T*>(GetParam(number));
     }
+    // Something, even a null pointer, is bound under the number.
+    bool HasParam(int32_t number) const { return mParams.count(number) != 0; }
     // The value bound under the number; false, leaving the output alone, when none is.
     bool GetParamValue(int32_t number, std::intptr_t& value) const;
 

@@ -6,6 +6,7 @@
 #include "framework/app/Log.h"
 #include "framework/app/Strings.h"
 #include "framework/app/ZestAppBase.h"
+#include "framework/display/D3DInterface.h"
 #include "framework/display/D3DTester.h"
 #include "framework/display/DDImage.h"
 #include "framework/display/DirectXErrorName.h"
@@ -32,9 +33,6 @@ constexpr const char* kResultNames[] = {
 constexpr int kMinRefresh = 60;
 constexpr int kMaxRefresh = 100;
 
-// What the 3D capability test reports while no 3D layer exists in this build.
-constexpr const char* kNo3DLayer = "No 3D device is available";
-
 // a/b narrower than c/d, in the truncating integer arithmetic the display has always used.
 bool IsNarrowerThan(const Ratio& self, const Ratio& other) {
     const int a = self.mNumerator;
@@ -45,6 +43,18 @@ bool IsNarrowerThan(const Ratio& self, const Ratio& other) {
         return false;
     }
     return a * d / b < c || a < c * b / d;
+}
+
+// The largest rectangle of the draw buffer's aspect centred on the desktop: full height with bars
+// left and right on a wider desktop, full width with bars above and below otherwise.
+Rect FittedRect(int width, int height, const Ratio& aspect, int desktopWidth, int desktopHeight,
+                const Ratio& desktopAspect) {
+    if (IsNarrowerThan(aspect, desktopAspect)) {
+        const int fitted = int(std::int64_t(width) * desktopHeight / height);
+        return Rect((desktopWidth - fitted) / 2, 0, fitted, desktopHeight);
+    }
+    const int fitted = int(std::int64_t(height) * desktopWidth / width);
+    return Rect(0, (desktopHeight - fitted) / 2, desktopWidth, fitted);
 }
 
 int LowestBit(std::uint32_t mask) {
@@ -78,7 +88,7 @@ const char* ResultCodeName(int code) {
     return kResultNames[code];
 }
 
-DDInterface::DDInterface(ZestAppBase* app) : mApp(app) {
+DDInterface::DDInterface(ZestAppBase* app) : mApp(app), mD3D(std::make_unique<D3DInterface>()) {
     SurfaceDisplay::Set(this);
 }
 
@@ -107,6 +117,9 @@ bool DDInterface::IsCursorAreaImage(const DDImage* image) {
 void DDInterface::ReleaseAll() {
     ScopedLock lock(mCritSect);
     mInitialized = false;
+    if (mD3D) {
+        mD3D->ReleaseAll();
+    }
     delete mOldCursorAreaImage;
     mOldCursorAreaImage = nullptr;
     delete mNewCursorAreaImage;
@@ -205,9 +218,8 @@ int DDInterface::Init(Plat::Window* window, bool windowed) {
         return format;
     }
     SetBackBufferDrawing(mBackBufferDrawing);
-    if (mIs3D) {
-        // The 3D layer is not part of this build: starting it always fails.
-        mErrorText = std::string("3D init error: ") + kNo3DLayer;
+    if (mIs3D && !mD3D->InitFromDisplay(this)) {
+        mErrorText = "3D init error: " + gLastD3DError;
         return RESULT_3D_FAIL;
     }
     mInitialized = true;
@@ -241,13 +253,18 @@ int DDInterface::InitFullScreen() {
     DebugOutput(FormatString("Desktop is           %4d x %4d [%2d:%2d]\n", mDesktopWidth,
                              mDesktopHeight, mDesktopAspect.mNumerator,
                              mDesktopAspect.mDenominator));
-    if (mIs3D && IsNarrowerThan(mAspect, mDesktopAspect)) {
+    // The screen's mode is never changed here: a full-screen window covers the whole desktop.
+    // Whenever the desktop differs from the draw size, in 2D as in 3D, the display takes the
+    // desktop's size and shows the draw buffer scaled into the presentation rectangle, with black
+    // bars around it.
+    const bool desktopKnown = mDesktopWidth > 0 && mDesktopHeight > 0;
+    if (desktopKnown && (mDesktopWidth != mWidth || mDesktopHeight != mHeight)) {
         mDisplayWidth = mDesktopWidth;
         mDisplayHeight = mDesktopHeight;
         mDisplayAspect = mDesktopAspect;
         mIsAspectCorrected = true;
-        const int width = mWidth * mDesktopHeight / mHeight;
-        mPresentationRect = Rect((mDesktopWidth - width) / 2, 0, width, mDesktopHeight);
+        mPresentationRect =
+            FittedRect(mWidth, mHeight, mAspect, mDesktopWidth, mDesktopHeight, mDesktopAspect);
     }
     DebugOutput(FormatString("Display is           %4d x %4d [%2d:%2d]\n", mDisplayWidth,
                              mDisplayHeight, mDisplayAspect.mNumerator,
@@ -497,6 +514,16 @@ bool DDInterface::RedrawDisplay(const Rect* rect) {
         return false;
     }
     mRedrawInProgress = true;
+    if (mIs3D) {
+        // A device call failed during the frame: the frame is not shown and the display is
+        // rebuilt without 3D.
+        if (!gLastD3DError.empty()) {
+            mRedrawInProgress = false;
+            mIs3D = false;
+            return false;
+        }
+        mD3D->Flush();
+    }
     Rect source(0, 0, mWidth, mHeight);
     Rect dest = mPresentationRect;
     if (rect != nullptr && !mIsAspectCorrected) {
@@ -508,8 +535,11 @@ bool DDInterface::RedrawDisplay(const Rect* rect) {
     const bool flipping = !mIsWindowed && mApp->mFullScreenFlip && !mApp->mPopupActive;
     Plat::DDResult result = Plat::kDDOk;
     const char* what = "Redraw Windowed";
-    mCursorDrawnX = mCursorX;
-    mCursorDrawnY = mCursorY;
+    // The cursor is asked for in window coordinates and drawn into the frame before it is
+    // scaled: map it back through the presentation rectangle.
+    const Rect& shown = mPresentationRect;
+    mCursorDrawnX = MapAxis(mCursorX, shown.mX, shown.mWidth, 0, mWidth);
+    mCursorDrawnY = MapAxis(mCursorY, shown.mY, shown.mHeight, 0, mHeight);
     const bool withCursor = mIsWindowed || flipping;
     if (withCursor) {
         DrawCursor();
@@ -537,6 +567,11 @@ bool DDInterface::RedrawDisplay(const Rect* rect) {
     }
     if (withCursor) {
         RestoreCursorArea();
+    }
+    // The frame is shown once, whatever the number of blits that made it (a flip has shown it
+    // already).
+    if (!Plat::DDFailed(result)) {
+        mPrimarySurface->PresentChanges();
     }
     mRedrawInProgress = false;
     return !CheckResult(result, what);
@@ -570,7 +605,23 @@ bool DDInterface::TestPassedCleanly() const {
 
 void DDInterface::DropImageTextures(MemoryImage* image) {
     ScopedLock lock(mCritSect);
-    mTexturedImages.erase(image);
+    mD3D->DropImageTextures(image);
+}
+
+bool DDInterface::CopyTextureToBits(MemoryImage* image) {
+    return mD3D->CopyTextureToBits(image);
+}
+
+Draw3D* DDInterface::Get3D() {
+    return mD3D.get();
+}
+
+bool DDInterface::Had3DTrouble() const {
+    return gRenderTargetFailed;
+}
+
+void DDInterface::Clear3DTrouble() {
+    gRenderTargetFailed = false;
 }
 
 void DDInterface::FlipToGDISurface() {
