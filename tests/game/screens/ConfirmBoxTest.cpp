@@ -126,6 +126,12 @@ TEST_F(ConfirmBoxAnswer, ClicksAnswerAndStopLeavesItOpen) {
         EXPECT_FALSE(gBgDialog->mVisible) << c.name;
     }
 
+    // A box taken off the widget manager ends the wait; the question stays open.
+    mSteps = {[&] { mManager.RemoveWidget(gConfirm2); }, Move(5, 5)};
+    mStep = 0;
+    EXPECT_EQ(AskConfirm("quit"), kOpen);
+    EXPECT_EQ(mStep, 1u);
+
     mSteps = {Click(kYesX, kButtonsY), Click(kOneX, kButtonsY)};
     mStep = 0;
     EXPECT_EQ(ShowMessage("upgrade"), 1);  // the one button lies between the yes/no box's two
