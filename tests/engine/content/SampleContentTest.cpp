@@ -309,6 +309,42 @@ TEST_F(SampleContent, LocalisedIdsAreUnique) {
     }
 }
 
+// The boxes close only through their buttons, and every key's texts and icon exist.
+TEST_F(SampleContent, ConfirmationBoxesHaveTheirButtonsAndKeys) {
+    XmlDocument ui;
+    const XmlNode root = Load("cfg\\ui.xml", ui);
+    const auto child = [](XmlNode dialog, const char* name) {
+        return dialog.find_child_by_attribute("element", "name", name);
+    };
+    const XmlNode yesNo = root.find_child_by_attribute("element", "name", "dialogbox_2button");
+    const XmlNode oneButton = root.find_child_by_attribute("element", "name", "dialogbox_1button");
+    ASSERT_TRUE(yesNo);
+    ASSERT_TRUE(oneButton);
+    for (const auto& [dialog, name] : {std::pair{yesNo, "btn_yes"}, std::pair{yesNo, "btn_no"},
+                                       std::pair{oneButton, "btn_yes"}}) {
+        EXPECT_STREQ(child(dialog, name).attribute("type").value(), "kcbutton") << name;
+    }
+    EXPECT_FALSE(child(oneButton, "btn_no"));
+
+    std::set<std::string> textures;
+    for (const XmlNode& texture : root.children("texture")) {
+        textures.insert(texture.attribute("id").value());
+    }
+    XmlDocument loc;
+    std::set<std::string> ids;
+    for (const XmlNode& text : Load("cfg\\loc.xml", loc).children("loc")) {
+        ids.insert(text.attribute("id").value());
+    }
+    for (const std::string key :
+         {"quit", "delprof", "delcareer", "restlvl", "exitmenu", "upgrade"}) {
+        EXPECT_TRUE(textures.count("db01_icon_" + key)) << key;
+        for (const char* part : {"text1", "text2", "btnyes"}) {
+            EXPECT_TRUE(ids.count("db01_" + std::string(part) + "_" + key)) << part << " " << key;
+        }
+        EXPECT_EQ(ids.count("db01_btnno_" + key), key == "upgrade" ? 0u : 1u) << key;
+    }
+}
+
 uint32_t Le(const std::vector<uint8_t>& bytes, size_t at, int size) {
     uint32_t value = 0;
     for (int i = size - 1; i >= 0; --i) {
