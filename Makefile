@@ -1,4 +1,4 @@
-# The set-up commands: `make run` plays the game (the framework demo until the game exists),
+# The set-up commands: `make run` plays the game (the engine demo until the game exists),
 # `make test` runs every test under the sanitizers and then the fuzz targets briefly (`make fuzz`),
 # `make bench` runs the benchmarks. Each installs the Debian packages it needs when they are missing.
 
@@ -54,7 +54,7 @@ run: release
 	@if [ -x $(RELEASE_DIR)/pralincafe ]; then \
 		cd data && ../$(RELEASE_DIR)/pralincafe; \
 	else \
-		$(RELEASE_DIR)/tools/framework-demo/framework-demo; \
+		$(RELEASE_DIR)/tools/engine-demo/engine-demo; \
 	fi
 
 bench: release

@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "engine/core/EngineGlobals.h"
 #include "engine/fx/EffectTimer.h"
+#include "engine/fx/ParticleRegistry.h"
 
 namespace {
 
@@ -34,6 +36,11 @@ KCEffect::KCEffect(std::string name) : mName(std::move(name)) {}
 
 KCEffect::~KCEffect() {
     mAlive = false;
+    // The particle systems the callbacks made for this effect go with it, so that an effect
+    // made later at the same address starts without any.
+    if (gParticleRegistry != nullptr) {
+        gParticleRegistry->RemoveOwner(this);
+    }
 }
 
 void KCEffect::LoadFromXml(XmlNode node) {
