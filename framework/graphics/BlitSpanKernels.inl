@@ -1,7 +1,8 @@
 // The row kernels, written once over a vector of kLanes pixels and included by one translation
 // unit per instruction set. The including unit defines Vec, kLanes, kAllBits, the macros
 // ZEST_V(op) (the intrinsic prefix) and ZEST_VSI(op) (the whole-register operations), and the
-// entries that only some sets have (kPointSamples, kBilinearSamples, kDisplayTintBlend).
+// entries that only some sets have (kPointSamples, kBilinearSamples, kBilinearRowSamples,
+// kDisplayTintBlend).
 //
 // Every formula is the plain loop's, mostly in 16-bit lanes: a channel times a weight of at most
 // 256 plus another channel times the rest of 256 stays below 2^16, so the truncating >> 8 is
@@ -363,6 +364,7 @@ constexpr BlitSpans::Kernels kKernels = {
     RunSpan<TriOverStep<true, false, true>>,
     kPointSamples,
     kBilinearSamples,
+    kBilinearRowSamples,
 };
 
 }  // namespace

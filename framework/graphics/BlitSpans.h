@@ -76,6 +76,12 @@ struct Kernels {
     // samples whose four texels are not all inside the texture to the caller.
     Sampler pointSamples;
     Sampler bilinearSamples;
+    // The bilinear filter along one texture row where the texel column moves on by exactly one
+    // per sample (dv 0, du about 1.0) and all four texels of every sample lie inside the
+    // texture: sample i filters bits[i], bits[i + 1], bits[width + i] and bits[width + i + 1]
+    // with the fractions of u + i * du and v, shifted by half a texel as the filter does. It
+    // leaves nothing to the caller. Null where the level has none.
+    Sampler bilinearRowSamples;
 };
 
 enum class Level { Plain, Sse2, Avx2 };

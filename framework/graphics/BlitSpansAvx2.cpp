@@ -23,6 +23,8 @@ template <bool kBilinear>
 uint64_t Samples(uint32_t* samples, int count, const BlitSpans::SampleArgs& args);
 constexpr BlitSpans::Sampler kPointSamples = Samples<false>;
 constexpr BlitSpans::Sampler kBilinearSamples = Samples<true>;
+uint64_t RowSamples(uint32_t* samples, int count, const BlitSpans::SampleArgs& args);
+constexpr BlitSpans::Sampler kBilinearRowSamples = RowSamples;
 
 void DisplayTintBlend(uint32_t* dest, const uint32_t* src, int count, const BlitSpans::Args& args);
 constexpr BlitSpans::Span kDisplayTintBlend = DisplayTintBlend;
@@ -205,6 +207,53 @@ uint64_t Samples(uint32_t* samples, int count, const BlitSpans::SampleArgs& args
         }
     }
     return left;
+}
+
+// Eight texels from bits, only the first `wanted` of them read when fewer than eight are.
+inline __m256i LoadTexels(const int* bits, int wanted) {
+    if (wanted >= 8) {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bits));
+    }
+    const __m256i mask =
+        _mm256_cmpgt_epi32(_mm256_set1_epi32(wanted), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    return _mm256_maskload_epi32(bits, mask);
+}
+
+// Along one row at about the texture's own scale the texels of consecutive samples are
+// consecutive, so they are loaded, not gathered; only the fractions are stepped.
+uint64_t RowSamples(uint32_t* samples, int count, const BlitSpans::SampleArgs& args) {
+    const uint32_t fv = ((static_cast<uint32_t>(args.v) - 0x8000u) & 0xFFFE) + 1;
+    const __m256i fractionV = Splat32(fv), one = Splat32(1), mask = Splat32(0xFFFE);
+    const __m256i stride = Splat32(static_cast<uint32_t>(args.du) * 8);
+    __m256i shifted = _mm256_add_epi32(
+        Splat32(static_cast<uint32_t>(args.u) - 0x8000u),
+        _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), Splat32(args.du)));
+    const int* bits = reinterpret_cast<const int*>(args.bits);
+    const int width = static_cast<int>(args.width);
+    for (int first = 0; first < count; first += 8, shifted = _mm256_add_epi32(shifted, stride)) {
+        const int wanted = count - first;
+        const int* at = bits + first;
+        const __m256i fractionU = _mm256_add_epi32(_mm256_and_si256(shifted, mask), one);
+        __m256i result;
+        if (fv == 1 && _mm256_movemask_epi8(_mm256_cmpeq_epi32(fractionU, one)) == -1) {
+            result = CentreFilter(LoadTexels(at, wanted));
+        } else {
+            const __m256i texels[4] = {LoadTexels(at, wanted), LoadTexels(at + 1, wanted),
+                                       LoadTexels(at + width, wanted),
+                                       LoadTexels(at + width + 1, wanted)};
+            result = Filter(texels, fractionU, fractionV);
+        }
+        if (wanted >= 8) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(samples + first), result);
+        } else {
+            alignas(32) uint32_t rest[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(rest), result);
+            for (int i = 0; i < wanted; ++i) {
+                samples[first + i] = rest[i];
+            }
+        }
+    }
+    return 0;
 }
 
 }  // namespace

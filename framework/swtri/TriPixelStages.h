@@ -184,6 +184,7 @@ template <class Format, class Sampler, class Modulation>
 struct TriSpanKernel<TriBlendStage<Format, Sampler, Modulation>> {
     static constexpr bool kLiveAlpha = std::is_same_v<Format, TriFormatArgb8888>;
     static constexpr bool kTinted = std::is_same_v<Modulation, TriTint>;
+    static constexpr bool kFiltered = Sampler::kPremultiplied;
     static constexpr bool kHas = (kLiveAlpha || std::is_same_v<Format, TriFormatRgb888>)&&(
         kTinted || std::is_same_v<Modulation, TriPlainColor>);
 
