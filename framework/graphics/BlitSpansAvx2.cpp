@@ -81,22 +81,29 @@ inline __m256i Splat32(uint32_t v) {
     return _mm256_set1_epi32(static_cast<int>(v));
 }
 
-// The bilinear filter of four gathered texels with the odd fractions fu and fv. The weights of
-// the texels' alphas add up to at most 254, so each colour channel's weighted sum fits 16 bits
-// and is formed in 16-bit lanes.
+// (a * b) >> 16 of 32-bit lanes holding values below 2^16: the high half of their 16-bit product
+// (the lanes' upper halves are zero and multiply to zero).
+inline __m256i MulHigh(__m256i a, __m256i b) {
+    return _mm256_mulhi_epu16(a, b);
+}
+
+// The bilinear filter of four gathered texels with the odd fractions fu and fv. The fractions and
+// their rests to 0x10000 lie between 1 and 0xFFFF, the coverages below 0xFFFF and the alphas
+// below 256, so every weight is the high half of a 16-bit product. The weights of the texels'
+// alphas add up to at most 254, so each colour channel's weighted sum fits 16 bits and is formed
+// in 16-bit lanes.
 inline __m256i Filter(const __m256i (&texels)[4], __m256i fu, __m256i fv) {
     const __m256i full = Splat32(0x10000);
     const __m256i restU = _mm256_sub_epi32(full, fu), restV = _mm256_sub_epi32(full, fv);
     const __m256i coverage[4] = {
-        _mm256_srli_epi32(_mm256_mullo_epi32(restU, restV), 16),
-        _mm256_srli_epi32(_mm256_mullo_epi32(fu, restV), 16),
-        _mm256_srli_epi32(_mm256_mullo_epi32(restU, fv), 16),
-        _mm256_srli_epi32(_mm256_mullo_epi32(fu, fv), 16),
+        MulHigh(restU, restV),
+        MulHigh(fu, restV),
+        MulHigh(restU, fv),
+        MulHigh(fu, fv),
     };
     __m256i alpha = _mm256_setzero_si256(), low = alpha, high = alpha;
     for (int k = 0; k < 4; ++k) {
-        const __m256i weight = _mm256_srli_epi32(
-            _mm256_mullo_epi32(coverage[k], _mm256_srli_epi32(texels[k], 24)), 16);
+        const __m256i weight = MulHigh(coverage[k], _mm256_srli_epi32(texels[k], 24));
         alpha = _mm256_add_epi32(alpha, weight);
         const Halves T = Widen(texels[k]), W = SpreadWeights(weight);
         low = _mm256_add_epi16(low, _mm256_mullo_epi16(T.lo, W.lo));
@@ -110,8 +117,7 @@ inline __m256i Filter(const __m256i (&texels)[4], __m256i fu, __m256i fv) {
 // The filter where both fractions are 1: the first texel's coverage is 0xFFFE and the others'
 // none, so its alpha weight is (0xFFFE * alpha) >> 16 and each colour channel c * weight >> 8.
 inline __m256i CentreFilter(__m256i texel) {
-    const __m256i weight =
-        _mm256_srli_epi32(_mm256_mullo_epi32(Splat32(0xFFFE), _mm256_srli_epi32(texel, 24)), 16);
+    const __m256i weight = MulHigh(Splat32(0xFFFE), _mm256_srli_epi32(texel, 24));
     const Halves T = Widen(texel), W = SpreadWeights(weight);
     const __m256i colour = Narrow(_mm256_srli_epi16(_mm256_mullo_epi16(T.lo, W.lo), 8),
                                   _mm256_srli_epi16(_mm256_mullo_epi16(T.hi, W.hi), 8));
