@@ -228,13 +228,12 @@ struct TriOverStep {
         }
         Vec blended;
         if constexpr (kLiveAlpha) {
-            const Vec p = kPremultiplied ? rgb : Premultiply(rgb, a);
             // Over an opaque destination the coverage is 256 wherever the alpha is not zero
             // (a tint can make it zero in a pixel that is not skipped).
             const Vec drawnWithAlpha = Or(skip, ZEST_V(cmpgt_epi32)(a, ZEST_VSI(setzero)()));
             blended = All(ZEST_V(cmpeq_epi32)(AlphaOf(d), Splat(255))) && All(drawnWithAlpha)
-                          ? CompositeOverOpaque(d, a, p)
-                          : Composite(d, a, p);
+                          ? CompositeOverOpaque(d, a, rgb)
+                          : Composite(d, a, kPremultiplied ? rgb : Premultiply(rgb, a));
         } else {
             blended = OverOpaque(d, a, rgb);
         }
@@ -243,22 +242,26 @@ struct TriOverStep {
     static bool Skip(Vec s) { return All(ZEST_V(cmpgt_epi32)(Splat(9), AlphaOf(s))); }
     static bool Copy(Vec) { return false; }
 
-    // (c * a) >> 8 per colour channel, as the high half of c times 256 a.
-    static Vec Premultiply(Vec rgb, Vec a) {
+    // (c * a) >> 8 per colour channel, as the high half of c times 256 a, in 16-bit lanes.
+    static Halves PremultiplyHalves(Vec rgb, Vec a) {
         const Halves C = Widen(rgb), W = SpreadWeights(ZEST_V(slli_epi32)(a, 8));
-        return Narrow(ZEST_V(mulhi_epu16)(C.lo, W.lo), ZEST_V(mulhi_epu16)(C.hi, W.hi));
+        return {ZEST_V(mulhi_epu16)(C.lo, W.lo), ZEST_V(mulhi_epu16)(C.hi, W.hi)};
+    }
+    static Vec Premultiply(Vec rgb, Vec a) {
+        const Halves P = PremultiplyHalves(rgb, a);
+        return Narrow(P.lo, P.hi);
     }
 
-    // RGB888: the premultiplied colour plus each destination channel times (255 - a) >> 8, the
-    // sum taken over whole words; a straight colour is multiplied by a first.
+    // RGB888: the premultiplied colour plus each destination channel times (255 - a) >> 8; a
+    // straight colour is multiplied by a first. The weights add up to at most 255, so no channel
+    // sum passes 255 and the sums are formed in 16-bit lanes, as the whole-word sum would give.
     static Vec OverOpaque(Vec d, Vec a, Vec rgb) {
         const Halves D = Widen(d);
         const Halves W = SpreadWeights(ZEST_V(slli_epi32)(ZEST_V(sub_epi32)(Splat(255), a), 8));
-        const Vec kept =
-            And(Narrow(ZEST_V(mulhi_epu16)(D.lo, W.lo), ZEST_V(mulhi_epu16)(D.hi, W.hi)),
-                Splat(0x00FFFFFF));
-        const Vec source = kPremultiplied ? rgb : Premultiply(rgb, a);
-        return Or(ZEST_V(add_epi32)(source, kept), Splat(0xFF000000));
+        const Halves P = kPremultiplied ? Widen(rgb) : PremultiplyHalves(rgb, a);
+        return Or(Narrow(ZEST_V(add_epi16)(P.lo, ZEST_V(mulhi_epu16)(D.lo, W.lo)),
+                         ZEST_V(add_epi16)(P.hi, ZEST_V(mulhi_epu16)(D.hi, W.hi))),
+                  Splat(0xFF000000));
     }
 
     // One channel of the ARGB8888 composite, at its place in the word.
@@ -296,9 +299,10 @@ struct TriOverStep {
 
     // The ARGB8888 composite over an opaque destination, where the coverage is 256: each
     // channel p + ((((d * 255) >> 8) * (256 - a)) >> 8), at most 255 (the saturating pack), in
-    // 16-bit lanes; the alpha stays 255.
-    static Vec CompositeOverOpaque(Vec d, Vec a, Vec p) {
-        const Halves D = Widen(d), P = Widen(p);
+    // 16-bit lanes; the alpha stays 255. A straight colour is premultiplied on the way, in the
+    // same lanes.
+    static Vec CompositeOverOpaque(Vec d, Vec a, Vec rgb) {
+        const Halves D = Widen(d), P = kPremultiplied ? Widen(rgb) : PremultiplyHalves(rgb, a);
         const Halves K = SpreadWeights(ZEST_V(sub_epi32)(Splat(256), a));
         return Or(And(Narrow(KeepChannels(D.lo, P.lo, K.lo), KeepChannels(D.hi, P.hi, K.hi)),
                       Splat(0x00FFFFFF)),
