@@ -314,6 +314,28 @@ struct TriOverStep {
     }
 };
 
+// The bilinear sample of texels sampled on their own centres, where both fractions are 1: the
+// first texel's coverage is 0xFFFE and the others' none, so its alpha weight is
+// (0xFFFE * alpha) >> 16 (the high half of a 16-bit product) and each colour channel
+// c * weight >> 8.
+inline Vec CentreSample(Vec texel) {
+    const Vec weight = ZEST_V(mulhi_epu16)(Splat(0xFFFE), AlphaOf(texel));
+    const Halves T = Widen(texel), W = SpreadWeights(weight);
+    const Vec colour = Narrow(ZEST_V(srli_epi16)(ZEST_V(mullo_epi16)(T.lo, W.lo), 8),
+                              ZEST_V(srli_epi16)(ZEST_V(mullo_epi16)(T.hi, W.hi), 8));
+    return Or(ZEST_V(slli_epi32)(weight, 24), And(colour, Splat(0x00FFFFFF)));
+}
+
+// A step given texels in place of its samples, each sampled on its centre first.
+template <class Inner>
+struct CentreSampledStep {
+    static Vec Run(Vec d, Vec texel, const BlitSpans::Args& args) {
+        return Inner::Run(d, CentreSample(texel), args);
+    }
+    static bool Skip(Vec texel) { return Inner::Skip(CentreSample(texel)); }
+    static bool Copy(Vec) { return false; }
+};
+
 // Whole vectors in place; the last few pixels go through a vector's worth of scratch.
 template <typename Step>
 void RunSpan(uint32_t* dest, const uint32_t* src, int count, const BlitSpans::Args& args) {
@@ -366,6 +388,10 @@ constexpr BlitSpans::Kernels kKernels = {
     RunSpan<TriOverStep<true, true, true>>,
     RunSpan<TriOverStep<false, false, true>>,
     RunSpan<TriOverStep<true, false, true>>,
+    RunSpan<CentreSampledStep<TriOverStep<true, true, false>>>,
+    RunSpan<CentreSampledStep<TriOverStep<true, false, false>>>,
+    RunSpan<CentreSampledStep<TriOverStep<true, true, true>>>,
+    RunSpan<CentreSampledStep<TriOverStep<true, false, true>>>,
     kPointSamples,
     kBilinearSamples,
     kBilinearRowSamples,

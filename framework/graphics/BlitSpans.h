@@ -71,6 +71,12 @@ struct Kernels {
     Span triOverTintedPremultiplied8888;
     Span triOverTinted888;
     Span triOverTintedPremultiplied888;
+    // The filtered forms of the four above given texels in place of samples, each texel sampled
+    // on its own centre (both fractions 1) on the way.
+    Span triOverCentrePremultiplied8888;
+    Span triOverCentrePremultiplied888;
+    Span triOverTintedCentrePremultiplied8888;
+    Span triOverTintedCentrePremultiplied888;
     // The rasterizer's texture samplers, null where the level has none: the texel under the
     // point (a texel outside the texture reads as 0), and the bilinear filter, which leaves the
     // samples whose four texels are not all inside the texture to the caller.

@@ -114,17 +114,6 @@ inline __m256i Filter(const __m256i (&texels)[4], __m256i fu, __m256i fv) {
                            _mm256_and_si256(colour, Splat32(0x00FFFFFF)));
 }
 
-// The filter where both fractions are 1: the first texel's coverage is 0xFFFE and the others'
-// none, so its alpha weight is (0xFFFE * alpha) >> 16 and each colour channel c * weight >> 8.
-inline __m256i CentreFilter(__m256i texel) {
-    const __m256i weight = MulHigh(Splat32(0xFFFE), _mm256_srli_epi32(texel, 24));
-    const Halves T = Widen(texel), W = SpreadWeights(weight);
-    const __m256i colour = Narrow(_mm256_srli_epi16(_mm256_mullo_epi16(T.lo, W.lo), 8),
-                                  _mm256_srli_epi16(_mm256_mullo_epi16(T.hi, W.hi), 8));
-    return _mm256_or_si256(_mm256_slli_epi32(weight, 24),
-                           _mm256_and_si256(colour, Splat32(0x00FFFFFF)));
-}
-
 // kCount texels per lane at index + offset (0, 1, width, width + 1 for the filter). Where all
 // lanes are inside and their indices lie within eight of the first (a row of a texture drawn at
 // its own size or enlarged, not turned), eight texels are loaded from there and spread over the
@@ -195,7 +184,7 @@ uint64_t Samples(uint32_t* samples, int count, const BlitSpans::SampleArgs& args
                 // Every sample on a texel centre: only the first texel has weight.
                 __m256i texel[1];
                 FetchTexels(bits, index, gather, true, args, texel);
-                result = CentreFilter(texel[0]);
+                result = CentreSample(texel[0]);
             } else {
                 __m256i texels[4];
                 FetchTexels(bits, index, gather, all, args, texels);
@@ -242,7 +231,7 @@ uint64_t RowSamples(uint32_t* samples, int count, const BlitSpans::SampleArgs& a
         const __m256i fractionU = _mm256_add_epi32(_mm256_and_si256(shifted, mask), one);
         __m256i result;
         if (fv == 1 && _mm256_movemask_epi8(_mm256_cmpeq_epi32(fractionU, one)) == -1) {
-            result = CentreFilter(LoadTexels(at, wanted));
+            result = CentreSample(LoadTexels(at, wanted));
         } else {
             const __m256i texels[4] = {LoadTexels(at, wanted), LoadTexels(at + 1, wanted),
                                        LoadTexels(at + width, wanted),

@@ -200,6 +200,18 @@ struct TriSpanKernel<TriBlendStage<Format, Sampler, Modulation>> {
             return kFiltered ? kernels.triOverPremultiplied888 : kernels.triOver888;
         }
     }
+    // The filtered kernel given texels on whose centres the samples fall.
+    static BlitSpans::Span GetCentre(const BlitSpans::Kernels& kernels) {
+        if constexpr (kTinted && kLiveAlpha) {
+            return kernels.triOverTintedCentrePremultiplied8888;
+        } else if constexpr (kTinted) {
+            return kernels.triOverTintedCentrePremultiplied888;
+        } else if constexpr (kLiveAlpha) {
+            return kernels.triOverCentrePremultiplied8888;
+        } else {
+            return kernels.triOverCentrePremultiplied888;
+        }
+    }
     static BlitSpans::Args MakeArgs(const TriColor& color) {
         BlitSpans::Args args;
         args.alpha = static_cast<uint32_t>(color.alpha);

@@ -305,19 +305,33 @@ private:
                 values[kTriSlotU] = TriFixed::AddTimes(u, du, count);
                 column += count;
             } else {
-                if (kernels.bilinearRowSamples == nullptr) {
-                    return;
-                }
                 const int32_t us = TriFixed::Sub(u, 0x8000);
                 const int32_t vs = TriFixed::Sub(v, 0x8000);
                 const int64_t count =
                     std::min(end - column, RunLength(static_cast<uint32_t>(us) & 0xFFFF, du));
-                // The shifted coordinate must not pass the largest 16.16 value, and the last
-                // sample's lower right texel must lie inside the texture.
                 const uint32_t first =
                     static_cast<uint32_t>(vs >> 16) * width + static_cast<uint32_t>(us >> 16);
-                if (int64_t{us} + (count - 1) * du > INT32_MAX ||
-                    uint64_t{first} + uint64_t(count) + width >= mTexture.texelCount) {
+                // The shifted coordinate must not pass the largest 16.16 value.
+                if (int64_t{us} + (count - 1) * du > INT32_MAX) {
+                    return;
+                }
+                // Every sample on its texel's centre: only that texel has weight, so only it
+                // has to lie inside the texture, and the kernel samples as it blends.
+                if (du == 0x10000 && ((us | vs) & 0xFFFE) == 0) {
+                    if (first + uint64_t(count) > mTexture.texelCount) {
+                        return;
+                    }
+                    Kernel::GetCentre(kernels)(pixels + column, mTexture.bits + first,
+                                               static_cast<int>(count), args);
+                    values[kTriSlotU] = TriFixed::AddTimes(u, du, count);
+                    column += count;
+                    continue;
+                }
+                if (kernels.bilinearRowSamples == nullptr) {
+                    return;
+                }
+                // The last sample's lower right texel must lie inside the texture.
+                if (uint64_t{first} + uint64_t(count) + width >= mTexture.texelCount) {
                     return;
                 }
                 constexpr int kBatch = 64;

@@ -276,8 +276,10 @@ TEST(FastTriSpans, NearlyUnscaledRowsMatchThePlainPixelLoop) {
             u0 = (32767.0f - static_cast<float>(random() % 40)) / static_cast<float>(textureWidth);
             u1 = u0 + 1;
         }
-        const float x = static_cast<float>(random() % 400) / 8.0f - 20.5f;
-        const float y = static_cast<float>(random() % 80) / 8.0f - 5.5f;
+        // Whole-pixel positions in every other round, where the filter samples texel centres.
+        const uint32_t snap = round % 2 == 0 ? ~7u : ~0u;
+        const float x = static_cast<float>(random() % 400 & snap) / 8.0f - 20.5f;
+        const float y = static_cast<float>(random() % 80 & snap) / 8.0f - 5.5f;
         TriVertex strip[4];
         for (int i = 0; i < 4; ++i) {
             strip[i].x = x + (i % 2 == 0 ? 0.0f : textureWidth * (u1 - u0) * scale);
