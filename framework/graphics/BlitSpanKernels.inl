@@ -2,7 +2,7 @@
 // unit per instruction set. The including unit defines Vec, kLanes, kAllBits, the macros
 // ZEST_V(op) (the intrinsic prefix) and ZEST_VSI(op) (the whole-register operations), and the
 // entries that only some sets have (kPointSamples, kBilinearSamples, kBilinearRowSamples,
-// kDisplayTintBlend).
+// kPointRowSamples, kDisplayTintBlend).
 //
 // Every formula is the plain loop's, mostly in 16-bit lanes: a channel times a weight of at most
 // 256 plus another channel times the rest of 256 stays below 2^16, so the truncating >> 8 is
@@ -395,6 +395,7 @@ constexpr BlitSpans::Kernels kKernels = {
     kPointSamples,
     kBilinearSamples,
     kBilinearRowSamples,
+    kPointRowSamples,
 };
 
 }  // namespace

@@ -88,6 +88,11 @@ struct Kernels {
     // with the fractions of u + i * du and v, shifted by half a texel as the filter does. It
     // leaves nothing to the caller. Null where the level has none.
     Sampler bilinearRowSamples;
+    // The texel under the point along one texture row enlarged (dv 0, du from 1 to 0xFFFF),
+    // where u + i * du does not wrap and every texel read lies inside the texture: sample i is
+    // bits[((u + i * du) >> 16) - (u >> 16)]. It leaves nothing to the caller. Null where the
+    // level has none.
+    Sampler pointRowSamples;
 };
 
 enum class Level { Plain, Sse2, Avx2 };

@@ -25,6 +25,8 @@ constexpr BlitSpans::Sampler kPointSamples = Samples<false>;
 constexpr BlitSpans::Sampler kBilinearSamples = Samples<true>;
 uint64_t RowSamples(uint32_t* samples, int count, const BlitSpans::SampleArgs& args);
 constexpr BlitSpans::Sampler kBilinearRowSamples = RowSamples;
+uint64_t PointRowSamples(uint32_t* samples, int count, const BlitSpans::SampleArgs& args);
+constexpr BlitSpans::Sampler kPointRowSamples = PointRowSamples;
 
 void DisplayTintBlend(uint32_t* dest, const uint32_t* src, int count, const BlitSpans::Args& args);
 constexpr BlitSpans::Span kDisplayTintBlend = DisplayTintBlend;
@@ -238,6 +240,36 @@ uint64_t RowSamples(uint32_t* samples, int count, const BlitSpans::SampleArgs& a
                                        LoadTexels(at + width + 1, wanted)};
             result = Filter(texels, fractionU, fractionV);
         }
+        if (wanted >= 8) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(samples + first), result);
+        } else {
+            alignas(32) uint32_t rest[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(rest), result);
+            for (int i = 0; i < wanted; ++i) {
+                samples[first + i] = rest[i];
+            }
+        }
+    }
+    return 0;
+}
+
+// Enlarged, eight samples reach at most eight texels of the row from the first one's: those are
+// loaded (only as many as the last sample reaches) and spread over the lanes.
+uint64_t PointRowSamples(uint32_t* samples, int count, const BlitSpans::SampleArgs& args) {
+    const uint32_t u = static_cast<uint32_t>(args.u), du = static_cast<uint32_t>(args.du);
+    const __m256i stride = Splat32(du * 8), start = Splat32(u >> 16);
+    __m256i position = _mm256_add_epi32(
+        Splat32(u), _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), Splat32(du)));
+    const int* bits = reinterpret_cast<const int*>(args.bits);
+    for (int first = 0; first < count; first += 8, position = _mm256_add_epi32(position, stride)) {
+        const int wanted = count - first;
+        const __m256i offset = _mm256_sub_epi32(_mm256_srli_epi32(position, 16), start);
+        const int base = _mm256_cvtsi256_si32(offset);
+        const __m256i spread = _mm256_sub_epi32(offset, _mm256_set1_epi32(base));
+        alignas(32) int reach[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(reach), spread);
+        const __m256i run = LoadTexels(bits + base, reach[wanted >= 8 ? 7 : wanted - 1] + 1);
+        const __m256i result = _mm256_permutevar8x32_epi32(run, spread);
         if (wanted >= 8) {
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(samples + first), result);
         } else {

@@ -233,6 +233,10 @@ private:
         const int32_t du = mGradients[kTriSlotU], dv = mGradients[kTriSlotV];
         if (dv == 0 && du >= 0x10000 - kRunSlack && du <= 0x10000 + kRunSlack) {
             DrawRuns(pixels, column, end, values, kernels);
+        } else if constexpr (!Kernel::kFiltered) {
+            if (dv == 0 && du > 0 && du < 0x10000) {
+                DrawEnlargedRow(pixels, column, end, values, kernels);
+            }
         }
         while (column < end) {
             const int count = static_cast<int>(std::min<int64_t>(kBatch, end - column));
@@ -352,6 +356,47 @@ private:
                 column += count;
             }
         }
+    }
+
+    // A nearest span along one texture row enlarged (dv 0, du below 1.0): where the coordinate
+    // does not wrap and every texel lies inside the texture, the samples are picked from the
+    // row with loads in place of gathers; otherwise the batches serve.
+    void DrawEnlargedRow(Pixel* pixels, int64_t& column, int64_t end, const TriSlotValues& values,
+                         const BlitSpans::Kernels& kernels) {
+        using Kernel = TriSpanKernel<Stage>;
+        if (kernels.pointRowSamples == nullptr) {
+            return;
+        }
+        const int64_t count = end - column;
+        const int32_t du = mGradients[kTriSlotU];
+        const auto u = static_cast<uint32_t>(values[kTriSlotU]);
+        const uint64_t last = u + uint64_t(count - 1) * static_cast<uint32_t>(du);
+        const uint32_t first = (static_cast<uint32_t>(values[kTriSlotV]) >> 16) *
+                                   static_cast<uint32_t>(mTexture.width) +
+                               (u >> 16);
+        if (count <= 0 || last > UINT32_MAX ||
+            uint64_t{first} + (last >> 16) - (u >> 16) >= mTexture.texelCount) {
+            return;
+        }
+        const BlitSpans::Span span = Kernel::Get(kernels);
+        const BlitSpans::Args args = Kernel::MakeArgs(mColor);
+        constexpr int kBatch = 64;
+        uint32_t samples[kBatch];
+        for (int64_t done = 0; done < count; done += kBatch) {
+            const int batch = static_cast<int>(std::min<int64_t>(kBatch, count - done));
+            const int32_t at = TriFixed::AddTimes(static_cast<int32_t>(u), du, done);
+            const BlitSpans::SampleArgs where{
+                at,
+                values[kTriSlotV],
+                du,
+                0,
+                mTexture.bits + first + ((static_cast<uint32_t>(at) >> 16) - (u >> 16)),
+                static_cast<uint32_t>(mTexture.width),
+                mTexture.texelCount};
+            kernels.pointRowSamples(samples, batch, where);
+            span(pixels + column + done, samples, batch, args);
+        }
+        column = end;
     }
 
     Pixel* mBits;

@@ -244,10 +244,10 @@ TEST(FastTriSpans, UnturnedTexturesMatchThePlainPixelLoop) {
 }
 
 // Rows drawn at nearly the texture's own scale, where the texel column moves on by one per pixel
-// over long runs and then skips or repeats a texel: random sizes, scales a few 16.16 steps from
-// 1.0 (and some beyond the run path's reach), offsets, tints, clips and backgrounds, texture
-// coordinates past the texture's edges and past the largest 16.16 value.
-TEST(FastTriSpans, NearlyUnscaledRowsMatchThePlainPixelLoop) {
+// over long runs and then skips or repeats a texel, and rows enlarged: random sizes, scales a few
+// 16.16 steps from 1.0 (and some beyond the run path's reach) or up to four, offsets, tints, clips
+// and backgrounds, texture coordinates past the texture's edges and past the largest 16.16 value.
+TEST(FastTriSpans, UnturnedRowsMatchThePlainPixelLoop) {
     BlitSpans::ScopedLevel guard(BlitSpans::Best());
     const std::vector<BlitSpans::Level> levels = FastLevels();
     std::mt19937 random(11);
@@ -263,7 +263,9 @@ TEST(FastTriSpans, NearlyUnscaledRowsMatchThePlainPixelLoop) {
         texture.SetBits(texels.data(), textureWidth, textureHeight, true);
         // The texel step per pixel: 1.0 give or take up to 80 sixteenth-sixteenths.
         const int excess = round % 4 == 0 ? 0 : static_cast<int>(random() % 161) - 80;
-        const float scale = 65536.0f / static_cast<float>(65536 + excess);
+        // Every eighth round enlarged by up to four times instead.
+        const float scale = round % 8 == 1 ? 1.0f + static_cast<float>(random() % 300) / 100.0f
+                                           : 65536.0f / static_cast<float>(65536 + excess);
         // Mostly the whole texture, sometimes a stretch of coordinates past its edges or one
         // crossing the largest 16.16 value.
         float u0 = 0, u1 = 1, v0 = 0, v1 = 1;
