@@ -141,6 +141,19 @@ void FetchTexels(const int* bits, __m256i index, __m256i mask, bool all,
     }
 }
 
+// Eight samples, or the first `wanted` of them when fewer are wanted.
+inline void StoreSamples(uint32_t* samples, __m256i result, int wanted) {
+    if (wanted >= 8) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(samples), result);
+        return;
+    }
+    alignas(32) uint32_t rest[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(rest), result);
+    for (int i = 0; i < wanted; ++i) {
+        samples[i] = rest[i];
+    }
+}
+
 // Eight samples at a time; texels are read only where they lie inside the texture.
 template <bool kBilinear>
 uint64_t Samples(uint32_t* samples, int count, const BlitSpans::SampleArgs& args) {
@@ -193,15 +206,7 @@ uint64_t Samples(uint32_t* samples, int count, const BlitSpans::SampleArgs& args
                 result = Filter(texels, fu, fv);
             }
         }
-        if (count - first >= 8) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(samples + first), result);
-        } else {
-            alignas(32) uint32_t rest[8];
-            _mm256_store_si256(reinterpret_cast<__m256i*>(rest), result);
-            for (int i = 0; i < count - first; ++i) {
-                samples[first + i] = rest[i];
-            }
-        }
+        StoreSamples(samples + first, result, count - first);
     }
     return left;
 }
@@ -240,15 +245,7 @@ uint64_t RowSamples(uint32_t* samples, int count, const BlitSpans::SampleArgs& a
                                        LoadTexels(at + width + 1, wanted)};
             result = Filter(texels, fractionU, fractionV);
         }
-        if (wanted >= 8) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(samples + first), result);
-        } else {
-            alignas(32) uint32_t rest[8];
-            _mm256_store_si256(reinterpret_cast<__m256i*>(rest), result);
-            for (int i = 0; i < wanted; ++i) {
-                samples[first + i] = rest[i];
-            }
-        }
+        StoreSamples(samples + first, result, wanted);
     }
     return 0;
 }
@@ -270,15 +267,7 @@ uint64_t PointRowSamples(uint32_t* samples, int count, const BlitSpans::SampleAr
         _mm256_store_si256(reinterpret_cast<__m256i*>(reach), spread);
         const __m256i run = LoadTexels(bits + base, reach[wanted >= 8 ? 7 : wanted - 1] + 1);
         const __m256i result = _mm256_permutevar8x32_epi32(run, spread);
-        if (wanted >= 8) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(samples + first), result);
-        } else {
-            alignas(32) uint32_t rest[8];
-            _mm256_store_si256(reinterpret_cast<__m256i*>(rest), result);
-            for (int i = 0; i < wanted; ++i) {
-                samples[first + i] = rest[i];
-            }
-        }
+        StoreSamples(samples + first, result, wanted);
     }
     return 0;
 }
