@@ -3,16 +3,18 @@
 // surfaces in 16- and 32-bit formats), lock and unlock, blits with source colour keys and
 // stretching, clippers, palettes, monitor frequency, video memory and the device identity.
 //
-// Every surface lives in main memory. Whatever reaches the primary surface is handed to the
-// installed presenter (the window code shows it); without one the primary simply stays in memory,
-// where a test can lock it and read it back. A configuration chooses the desktop, the refresh
-// rate, the video memory and the device identity, and can make any named operation fail, so that
-// every failure path of the callers can be reached.
+// Every surface lives in main memory. What changes on the primary surface is handed to the
+// installed presenter (the window code shows it) at a flip or when the display presents its
+// frame; without one the primary simply stays in memory, where a test can lock it and read it
+// back. A configuration chooses the desktop, the refresh rate, the video memory and the device
+// identity, and can make any named operation fail, so that every failure path of the callers can
+// be reached.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -195,8 +197,13 @@ public:
     // destination is clipped to its surface when a clipper is attached.
     DDResult Blt(const DDRect* destRect, DDSurface* source, const DDRect* sourceRect,
                  std::uint32_t bltFlags);
-    // Shows the back buffer: the primary and its attached back buffer exchange their pixels.
+    // Shows the back buffer: the primary and its attached back buffer exchange their pixels, and
+    // the whole new picture goes to the presenter.
     DDResult Flip(std::uint32_t flags);
+    // Hands what changed on the primary since its last presentation (blits onto it, unlocks
+    // after writing) to the presenter, in one call; nothing when nothing changed. The display
+    // calls it once per frame, so that a frame of many blits is shown once.
+    DDResult PresentChanges();
 
     DDResult GetSurfaceDesc(DDSurfaceDesc* desc) const;
     // Only the source-blit key is kept; null removes it.
@@ -219,10 +226,12 @@ private:
     DDSurface(int width, int height, const DDPixelFormat& format, std::uint32_t caps,
               std::shared_ptr<DDVideoMemory> videoMemory, std::size_t videoBytes);
     int BytesPerPixel() const { return int(mFormat.bitCount + 7) / 8; }
-    std::uint32_t ReadPixel(const std::uint8_t* at) const;
-    void WritePixel(std::uint8_t* at, std::uint32_t value) const;
-    void Present();
+    void NoteChange(const DDRect& rect);
+    void PresentNow(std::span<const DDRect> changed);
     void Describe(DDSurfaceDesc* desc) const;
+
+    // Changed pieces of a primary beyond this many are kept as their bounding rectangle.
+    static constexpr std::size_t kMaxChangedRects = 16;
 
     int mWidth;
     int mHeight;
@@ -232,6 +241,8 @@ private:
     std::vector<std::uint8_t> mPixels;
     bool mLocked = false;
     bool mLockedForWriting = false;
+    DDRect mLockedArea;
+    std::vector<DDRect> mChanged;  // on a primary: not yet presented
     bool mHasColorKey = false;
     DDColorKey mColorKey;
     std::shared_ptr<DDSurface> mBackBuffer;
@@ -266,7 +277,8 @@ public:
     // Normal, or full screen with exclusive access (needed for display-mode changes and page
     // flipping). Going back to normal restores the desktop's mode.
     DDResult SetCooperativeLevel(WindowId window, std::uint32_t flags);
-    // Only the modes of the configuration's list; needs exclusive access.
+    // Only the modes of the configuration's list and the desktop's size (in its own format or
+    // 16 bits); needs exclusive access.
     DDResult SetDisplayMode(int width, int height, int bitCount);
     DDResult RestoreDisplayMode();
     DDResult GetDisplayMode(DDSurfaceDesc* desc) const;
@@ -307,13 +319,14 @@ private:
 // Creates a display object ("DirectDrawCreate" in the failure list).
 DDResult DDrawCreate(std::shared_ptr<DDraw>* out);
 
-// Receives every picture that reaches the primary surface (a blit onto it, an unlock after
-// writing, a flip), on the thread that put it there. A window implementation copies it and shows
-// it on its main thread.
+// Receives the pictures of the primary surface (at a flip, or when the display presents what
+// changed), on the thread that presents. `changed` lists the rectangles of the primary that
+// differ from what was last presented (never empty; a flip gives the whole surface). A window
+// implementation copies them into the window and shows them.
 class DDPresenter {
 public:
     virtual ~DDPresenter() = default;
-    virtual void Present(const DDSurfaceDesc& primary) = 0;
+    virtual void Present(const DDSurfaceDesc& primary, std::span<const DDRect> changed) = 0;
 };
 // The presenter in use, or null (headless).
 void SetDDPresenter(DDPresenter* presenter);
@@ -360,6 +373,10 @@ struct DDConfig {
 void SetDDConfig(const DDConfig& config);
 void ResetDDConfig();
 DDConfig GetDDConfig();
+// The desktop's size as the window system reports it: the configuration's desktop takes it and
+// keeps its format, the failures asked for and the counts. The stand-in never changes the real
+// screen's mode, so a full-screen window always covers a desktop of this size.
+void SetDDDesktopSize(int width, int height);
 
 // Makes the named operation answer result: the first `skip` calls still succeed, then `times`
 // calls fail (times < 0: every call from then on). Names are the operations' own:

@@ -241,8 +241,9 @@ void ZestAppBase::HandleTimerMessage() {
         return;
     }
     const Plat::MouseState mouse = Plat::GetMouseState();
-    const bool inside = mouse.window == mMainWindow->Id() && mouse.x >= 0 && mouse.y >= 0 &&
-                        mouse.x < mDisplay->mWidth && mouse.y < mDisplay->mHeight;
+    // The draw area is where the frame is shown: in full screen the bars around it are outside.
+    const bool inside =
+        mouse.window == mMainWindow->Id() && mDisplay->mPresentationRect.Contains(mouse.x, mouse.y);
     if (inside == mMouseInWindow) {
         return;
     }

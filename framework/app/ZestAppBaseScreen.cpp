@@ -123,6 +123,10 @@ void ZestAppBase::CreateAppWindow() {
     // The update timer belongs to every main window, whatever becomes of its display below.
     mMainWindow->SetTimer(kUpdateTimerId, static_cast<std::uint32_t>(mUpdatePeriodMs));
 
+    // The display services take the real desktop's size, which the full-screen window covers.
+    const Plat::Size desktop = FullScreenSize();
+    Plat::SetDDDesktopSize(desktop.width, desktop.height);
+
     Registry& registry = mSettings.GetRegistry();
     if (mDisplay == nullptr) {
         bool software3D = false;

@@ -47,6 +47,18 @@ bool IsNarrowerThan(const Ratio& self, const Ratio& other) {
     return a * d / b < c || a < c * b / d;
 }
 
+// The largest rectangle of the draw buffer's aspect centred on the desktop: full height with bars
+// left and right on a wider desktop, full width with bars above and below otherwise.
+Rect FittedRect(int width, int height, const Ratio& aspect, int desktopWidth, int desktopHeight,
+                const Ratio& desktopAspect) {
+    if (IsNarrowerThan(aspect, desktopAspect)) {
+        const int fitted = int(std::int64_t(width) * desktopHeight / height);
+        return Rect((desktopWidth - fitted) / 2, 0, fitted, desktopHeight);
+    }
+    const int fitted = int(std::int64_t(height) * desktopWidth / width);
+    return Rect(0, (desktopHeight - fitted) / 2, desktopWidth, fitted);
+}
+
 int LowestBit(std::uint32_t mask) {
     for (int bit = 0; bit < 32; ++bit) {
         if (mask & (1u << bit)) {
@@ -241,13 +253,18 @@ int DDInterface::InitFullScreen() {
     DebugOutput(FormatString("Desktop is           %4d x %4d [%2d:%2d]\n", mDesktopWidth,
                              mDesktopHeight, mDesktopAspect.mNumerator,
                              mDesktopAspect.mDenominator));
-    if (mIs3D && IsNarrowerThan(mAspect, mDesktopAspect)) {
+    // The screen's mode is never changed here: a full-screen window covers the whole desktop.
+    // Whenever the desktop differs from the draw size, in 2D as in 3D, the display takes the
+    // desktop's size and shows the draw buffer scaled into the presentation rectangle, with black
+    // bars around it.
+    const bool desktopKnown = mDesktopWidth > 0 && mDesktopHeight > 0;
+    if (desktopKnown && (mDesktopWidth != mWidth || mDesktopHeight != mHeight)) {
         mDisplayWidth = mDesktopWidth;
         mDisplayHeight = mDesktopHeight;
         mDisplayAspect = mDesktopAspect;
         mIsAspectCorrected = true;
-        const int width = mWidth * mDesktopHeight / mHeight;
-        mPresentationRect = Rect((mDesktopWidth - width) / 2, 0, width, mDesktopHeight);
+        mPresentationRect =
+            FittedRect(mWidth, mHeight, mAspect, mDesktopWidth, mDesktopHeight, mDesktopAspect);
     }
     DebugOutput(FormatString("Display is           %4d x %4d [%2d:%2d]\n", mDisplayWidth,
                              mDisplayHeight, mDisplayAspect.mNumerator,
@@ -508,8 +525,11 @@ bool DDInterface::RedrawDisplay(const Rect* rect) {
     const bool flipping = !mIsWindowed && mApp->mFullScreenFlip && !mApp->mPopupActive;
     Plat::DDResult result = Plat::kDDOk;
     const char* what = "Redraw Windowed";
-    mCursorDrawnX = mCursorX;
-    mCursorDrawnY = mCursorY;
+    // The cursor is asked for in window coordinates and drawn into the frame before it is
+    // scaled: map it back through the presentation rectangle.
+    const Rect& shown = mPresentationRect;
+    mCursorDrawnX = MapAxis(mCursorX, shown.mX, shown.mWidth, 0, mWidth);
+    mCursorDrawnY = MapAxis(mCursorY, shown.mY, shown.mHeight, 0, mHeight);
     const bool withCursor = mIsWindowed || flipping;
     if (withCursor) {
         DrawCursor();
@@ -537,6 +557,11 @@ bool DDInterface::RedrawDisplay(const Rect* rect) {
     }
     if (withCursor) {
         RestoreCursorArea();
+    }
+    // The frame is shown once, whatever the number of blits that made it (a flip has shown it
+    // already).
+    if (!Plat::DDFailed(result)) {
+        mPrimarySurface->PresentChanges();
     }
     mRedrawInProgress = false;
     return !CheckResult(result, what);

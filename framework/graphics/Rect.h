@@ -49,4 +49,16 @@ constexpr bool IsEmpty(const BasicRect<T>& rect) {
 using Rect = BasicRect<int>;
 using FRect = BasicRect<double>;
 
+// Maps a coordinate from the span (from, fromSize) onto the span (to, toSize):
+// (value - from) * toSize / fromSize + to in integers, truncating towards zero. Window positions
+// reach the drawing area this way. A zero-size source (a display not set up yet) would divide by
+// zero: the offset is then kept unscaled.
+constexpr int MapAxis(int value, int from, int fromSize, int to, int toSize) {
+    const long long offset = static_cast<long long>(value) - from;
+    if (fromSize == 0) {
+        return static_cast<int>(offset + to);
+    }
+    return static_cast<int>(offset * toSize / fromSize + to);
+}
+
 }  // namespace Zest

@@ -38,16 +38,6 @@ constexpr bool IsKeyInTable(int vk) {
     return vk >= 0 && vk < WidgetManager::kNumKeys;
 }
 
-// (value - from) * toSize / fromSize + to in integers, truncating towards zero. A zero-size
-// source (a display not set up yet) would divide by zero: the offset is then kept unscaled.
-int MapAxis(int value, int from, int fromSize, int to, int toSize) {
-    const long long offset = static_cast<long long>(value) - from;
-    if (fromSize == 0) {
-        return static_cast<int>(offset + to);
-    }
-    return static_cast<int>(offset * toSize / fromSize + to);
-}
-
 }  // namespace
 
 WidgetManager::WidgetManager(WidgetHost* app) : mApp(app) {

@@ -2,10 +2,13 @@
 #include "platform/DDraw.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
-#include <map>
 #include <mutex>
+#include <optional>
+
+#include "platform/linux/SurfaceBlit.h"
 
 #include "platform/linux/DDrawInternal.h"
 
@@ -15,8 +18,97 @@ namespace {
 
 constexpr int kMaxSurfaceSide = 16384;
 
+// The operations that are counted and can be made to fail, and their names in the failure list.
+enum class Op {
+    DirectDrawCreate,
+    SetCooperativeLevel,
+    SetDisplayMode,
+    CreateSurface,
+    GetAttachedSurface,
+    CreateClipper,
+    SetWindow,
+    SetClipper,
+    CreatePalette,
+    SetPalette,
+    Lock,
+    Unlock,
+    Blt,
+    Flip,
+    SetColorKey,
+    GetSurfaceDesc,
+    GetDisplayMode,
+    GetMonitorFrequency,
+    GetAvailableVidMem,
+    GetDeviceIdentifier,
+    FlipToGDISurface,
+    // The 3D device's operations.
+    QueryDirect3D,
+    GetAdapterIdentity,
+    CreateDevice,
+    GetCaps,
+    EnumTextureFormats,
+    SetViewport,
+    SetRenderTarget,
+    BeginScene,
+    EndScene,
+    Clear,
+    SetRenderState,
+    SetTextureStageState,
+    SetTexture,
+    DrawPrimitive,
+    Count,
+};
+// In the order of Op.
+constexpr const char* kOpNames[] = {
+    "DirectDrawCreate",
+    "SetCooperativeLevel",
+    "SetDisplayMode",
+    "CreateSurface",
+    "GetAttachedSurface",
+    "CreateClipper",
+    "SetWindow",
+    "SetClipper",
+    "CreatePalette",
+    "SetPalette",
+    "Lock",
+    "Unlock",
+    "Blt",
+    "Flip",
+    "SetColorKey",
+    "GetSurfaceDesc",
+    "GetDisplayMode",
+    "GetMonitorFrequency",
+    "GetAvailableVidMem",
+    "GetDeviceIdentifier",
+    "FlipToGDISurface",
+    "QueryDirect3D",
+    "GetAdapterIdentity",
+    "CreateDevice",
+    "GetCaps",
+    "EnumTextureFormats",
+    "SetViewport",
+    "SetRenderTarget",
+    "BeginScene",
+    "EndScene",
+    "Clear",
+    "SetRenderState",
+    "SetTextureStageState",
+    "SetTexture",
+    "DrawPrimitive",
+};
+static_assert(std::size(kOpNames) == std::size_t(Op::Count));
+
+std::optional<Op> FindOp(const std::string& name) {
+    for (std::size_t i = 0; i < std::size(kOpNames); ++i) {
+        if (name == kOpNames[i]) {
+            return Op(i);
+        }
+    }
+    return std::nullopt;
+}
+
 struct FailureRule {
-    std::string name;
+    Op op;
     DDResult result;
     int skip;
     int times;
@@ -26,7 +118,10 @@ struct DDState {
     std::mutex mutex;
     DDConfig config;
     std::vector<FailureRule> failures;
-    std::map<std::string, int> counts;
+    // Set while any failure is asked for, so that the calls of an undisturbed run (a blit per
+    // sprite) only count themselves.
+    std::atomic<bool> anyFailures{false};
+    std::array<std::atomic<int>, std::size_t(Op::Count)> counts{};
 };
 
 DDState& State() {
@@ -37,12 +132,15 @@ DDState& State() {
 std::atomic<DDPresenter*> gPresenter{nullptr};
 
 // Counts the call and answers the failure asked for, if any (kDDOk otherwise).
-DDResult Injected(const char* name) {
+DDResult Injected(Op op) {
     DDState& state = State();
+    state.counts[std::size_t(op)].fetch_add(1, std::memory_order_relaxed);
+    if (!state.anyFailures.load(std::memory_order_acquire)) {
+        return kDDOk;
+    }
     std::lock_guard lock(state.mutex);
-    ++state.counts[name];
     for (FailureRule& rule : state.failures) {
-        if (rule.name != name || rule.times == 0) {
+        if (rule.op != op || rule.times == 0) {
             continue;
         }
         if (rule.skip > 0) {
@@ -89,7 +187,8 @@ bool IsUsableFormat(const DDPixelFormat& format) {
 }  // namespace
 
 DDResult DDInjectedResult(const char* name) {
-    return Injected(name);
+    const std::optional<Op> op = FindOp(name);
+    return op ? Injected(*op) : kDDOk;
 }
 
 // Video memory shared by the surfaces of one display object.
@@ -120,7 +219,10 @@ void SetDDConfig(const DDConfig& config) {
     std::lock_guard lock(state.mutex);
     state.config = config;
     state.failures.clear();
-    state.counts.clear();
+    state.anyFailures = false;
+    for (std::atomic<int>& count : state.counts) {
+        count = 0;
+    }
 }
 
 void ResetDDConfig() {
@@ -133,17 +235,30 @@ DDConfig GetDDConfig() {
     return state.config;
 }
 
-void FailDDOperation(const std::string& name, DDResult result, int skip, int times) {
+void SetDDDesktopSize(int width, int height) {
+    if (width <= 0 || height <= 0 || width > kMaxSurfaceSide || height > kMaxSurfaceSide) {
+        return;
+    }
     DDState& state = State();
     std::lock_guard lock(state.mutex);
-    state.failures.push_back({name, result, std::max(skip, 0), times});
+    state.config.desktop.width = width;
+    state.config.desktop.height = height;
+}
+
+void FailDDOperation(const std::string& name, DDResult result, int skip, int times) {
+    const std::optional<Op> op = FindOp(name);
+    if (!op) {
+        return;  // no operation of that name: nothing could ever fail
+    }
+    DDState& state = State();
+    std::lock_guard lock(state.mutex);
+    state.failures.push_back({*op, result, std::max(skip, 0), times});
+    state.anyFailures = true;
 }
 
 int DDOperationCount(const std::string& name) {
-    DDState& state = State();
-    std::lock_guard lock(state.mutex);
-    const auto found = state.counts.find(name);
-    return found == state.counts.end() ? 0 : found->second;
+    const std::optional<Op> op = FindOp(name);
+    return op ? State().counts[std::size_t(*op)].load() : 0;
 }
 
 void SetDDPresenter(DDPresenter* presenter) {
@@ -157,7 +272,7 @@ DDPresenter* GetDDPresenter() {
 // Clipper and palette
 
 DDResult DDClipper::SetWindow(WindowId window) {
-    if (const DDResult failed = Injected("SetWindow")) {
+    if (const DDResult failed = Injected(Op::SetWindow)) {
         return failed;
     }
     mWindow = window;
@@ -198,33 +313,45 @@ DDSurface::~DDSurface() {
     }
 }
 
-std::uint32_t DDSurface::ReadPixel(const std::uint8_t* at) const {
-    std::uint32_t value = 0;
-    for (int i = BytesPerPixel() - 1; i >= 0; --i) {
-        value = value << 8 | at[i];
+void DDSurface::NoteChange(const DDRect& rect) {
+    if (!(mCaps & kDDCapsPrimary)) {
+        return;
     }
-    return value;
+    if (mChanged.size() < kMaxChangedRects) {
+        mChanged.push_back(rect);
+        return;
+    }
+    // Too many pieces: what changed is at most their bounding rectangle.
+    DDRect bounds = rect;
+    for (const DDRect& piece : mChanged) {
+        bounds = {std::min(bounds.left, piece.left), std::min(bounds.top, piece.top),
+                  std::max(bounds.right, piece.right), std::max(bounds.bottom, piece.bottom)};
+    }
+    mChanged.assign(1, bounds);
 }
 
-void DDSurface::WritePixel(std::uint8_t* at, std::uint32_t value) const {
-    for (int i = 0; i < BytesPerPixel(); ++i) {
-        at[i] = std::uint8_t(value >> (8 * i));
-    }
-}
-
-void DDSurface::Present() {
+void DDSurface::PresentNow(std::span<const DDRect> changed) {
     DDPresenter* presenter = gPresenter;
-    if (!presenter || !(mCaps & kDDCapsPrimary)) {
+    if (!presenter || !(mCaps & kDDCapsPrimary) || changed.empty()) {
         return;
     }
     DDSurfaceDesc desc;
     Describe(&desc);
     desc.pixels = mPixels.data();
-    presenter->Present(desc);
+    presenter->Present(desc, changed);
+}
+
+DDResult DDSurface::PresentChanges() {
+    if (mLocked) {
+        return kDDErrSurfaceBusy;
+    }
+    PresentNow(mChanged);
+    mChanged.clear();  // keeps its room for the next frame
+    return kDDOk;
 }
 
 DDResult DDSurface::Lock(const DDRect* rect, DDSurfaceDesc* desc, std::uint32_t lockFlags) {
-    if (const DDResult failed = Injected("Lock")) {
+    if (const DDResult failed = Injected(Op::Lock)) {
         return failed;
     }
     if (!desc) {
@@ -241,12 +368,13 @@ DDResult DDSurface::Lock(const DDRect* rect, DDSurfaceDesc* desc, std::uint32_t 
     Describe(desc);
     desc->pixels = mPixels.data() + std::size_t(area.top) * mPitch + area.left * BytesPerPixel();
     mLocked = true;
+    mLockedArea = area;
     mLockedForWriting = !(lockFlags & kDDLockReadOnly);
     return kDDOk;
 }
 
 DDResult DDSurface::Unlock() {
-    if (const DDResult failed = Injected("Unlock")) {
+    if (const DDResult failed = Injected(Op::Unlock)) {
         return failed;
     }
     if (!mLocked) {
@@ -254,14 +382,14 @@ DDResult DDSurface::Unlock() {
     }
     mLocked = false;
     if (mLockedForWriting) {
-        Present();
+        NoteChange(mLockedArea);
     }
     return kDDOk;
 }
 
 DDResult DDSurface::Blt(const DDRect* destRect, DDSurface* source, const DDRect* sourceRect,
                         std::uint32_t bltFlags) {
-    if (const DDResult failed = Injected("Blt")) {
+    if (const DDResult failed = Injected(Op::Blt)) {
         return failed;
     }
     if (!source) {
@@ -293,33 +421,24 @@ DDResult DDSurface::Blt(const DDRect* destRect, DDSurface* source, const DDRect*
     if (IsEmpty(clipped)) {
         return kDDOk;
     }
-    // A blit within one surface reads from a copy so that overlapping rectangles stay intact.
-    const std::vector<std::uint8_t> copy = source == this ? mPixels : std::vector<std::uint8_t>();
-    const std::uint8_t* sourcePixels = source == this ? copy.data() : source->mPixels.data();
-
-    const int bytes = BytesPerPixel();
-    const std::int64_t destWidth = dest.Width();
-    const std::int64_t destHeight = dest.Height();
-    for (int y = clipped.top; y < clipped.bottom; ++y) {
-        const int sy = from.top + int((y - dest.top) * std::int64_t(from.Height()) / destHeight);
-        const std::uint8_t* sourceRow = sourcePixels + std::size_t(sy) * source->mPitch;
-        std::uint8_t* destRow = mPixels.data() + std::size_t(y) * mPitch;
-        for (int x = clipped.left; x < clipped.right; ++x) {
-            const int sx =
-                from.left + int((x - dest.left) * std::int64_t(from.Width()) / destWidth);
-            const std::uint32_t value = ReadPixel(sourceRow + sx * bytes);
-            if (keyed && value >= source->mColorKey.low && value <= source->mColorKey.high) {
-                continue;
-            }
-            WritePixel(destRow + x * bytes, value);
-        }
-    }
-    Present();
+    SurfaceBlit blit;
+    blit.source = source->mPixels.data();
+    blit.sourcePitch = source->mPitch;
+    blit.dest = mPixels.data();
+    blit.destPitch = mPitch;
+    blit.bytesPerPixel = BytesPerPixel();
+    blit.destRect = dest;
+    blit.sourceRect = from;
+    blit.clipped = clipped;
+    blit.key = keyed ? &source->mColorKey : nullptr;
+    blit.sameSurface = source == this;
+    BlitRows(blit);
+    NoteChange(clipped);
     return kDDOk;
 }
 
 DDResult DDSurface::Flip(std::uint32_t /*flags*/) {
-    if (const DDResult failed = Injected("Flip")) {
+    if (const DDResult failed = Injected(Op::Flip)) {
         return failed;
     }
     if (!(mCaps & kDDCapsPrimary) || !mBackBuffer) {
@@ -329,12 +448,15 @@ DDResult DDSurface::Flip(std::uint32_t /*flags*/) {
         return kDDErrSurfaceBusy;
     }
     mPixels.swap(mBackBuffer->mPixels);
-    Present();
+    // Every pixel may have changed: the whole picture is shown, and nothing is left pending.
+    mChanged.clear();
+    const DDRect whole{0, 0, mWidth, mHeight};
+    PresentNow({&whole, 1});
     return kDDOk;
 }
 
 DDResult DDSurface::GetSurfaceDesc(DDSurfaceDesc* desc) const {
-    if (const DDResult failed = Injected("GetSurfaceDesc")) {
+    if (const DDResult failed = Injected(Op::GetSurfaceDesc)) {
         return failed;
     }
     if (!desc) {
@@ -356,7 +478,7 @@ void DDSurface::Describe(DDSurfaceDesc* desc) const {
 }
 
 DDResult DDSurface::SetColorKey(const DDColorKey* key) {
-    if (const DDResult failed = Injected("SetColorKey")) {
+    if (const DDResult failed = Injected(Op::SetColorKey)) {
         return failed;
     }
     mHasColorKey = key != nullptr;
@@ -376,7 +498,7 @@ DDResult DDSurface::GetColorKey(DDColorKey* key) const {
 }
 
 DDResult DDSurface::GetAttachedSurface(std::uint32_t caps, std::shared_ptr<DDSurface>* out) {
-    if (const DDResult failed = Injected("GetAttachedSurface")) {
+    if (const DDResult failed = Injected(Op::GetAttachedSurface)) {
         return failed;
     }
     if (!out) {
@@ -390,7 +512,7 @@ DDResult DDSurface::GetAttachedSurface(std::uint32_t caps, std::shared_ptr<DDSur
 }
 
 DDResult DDSurface::SetClipper(std::shared_ptr<DDClipper> clipper) {
-    if (const DDResult failed = Injected("SetClipper")) {
+    if (const DDResult failed = Injected(Op::SetClipper)) {
         return failed;
     }
     mClipper = std::move(clipper);
@@ -398,7 +520,7 @@ DDResult DDSurface::SetClipper(std::shared_ptr<DDClipper> clipper) {
 }
 
 DDResult DDSurface::SetPalette(std::shared_ptr<DDPalette> palette) {
-    if (const DDResult failed = Injected("SetPalette")) {
+    if (const DDResult failed = Injected(Op::SetPalette)) {
         return failed;
     }
     if (mFormat.bitCount != 8) {
@@ -426,7 +548,7 @@ DDResult DDrawCreate(std::shared_ptr<DDraw>* out) {
     if (!out) {
         return kDDErrInvalidParams;
     }
-    if (const DDResult failed = Injected("DirectDrawCreate")) {
+    if (const DDResult failed = Injected(Op::DirectDrawCreate)) {
         return failed;
     }
     out->reset(new DDraw());
@@ -442,7 +564,7 @@ DDraw::DDraw() : mVideoMemory(std::make_shared<DDVideoMemory>()) {
 DDraw::~DDraw() = default;
 
 DDResult DDraw::SetCooperativeLevel(WindowId window, std::uint32_t flags) {
-    if (const DDResult failed = Injected("SetCooperativeLevel")) {
+    if (const DDResult failed = Injected(Op::SetCooperativeLevel)) {
         return failed;
     }
     const bool normal = (flags & kDDCoopNormal) != 0;
@@ -462,18 +584,24 @@ DDResult DDraw::SetCooperativeLevel(WindowId window, std::uint32_t flags) {
 std::vector<DDDisplayMode> DDraw::EnumDisplayModes() const {
     const DDConfig config = GetDDConfig();
     std::vector<DDDisplayMode> modes = config.modes;
-    const bool listed = std::any_of(modes.begin(), modes.end(), [&](const DDDisplayMode& mode) {
-        return mode.width == config.desktop.width && mode.height == config.desktop.height &&
-               mode.format == config.desktop.format;
-    });
-    if (!listed) {
-        modes.push_back(config.desktop);
+    // The desktop's own size comes in its own format and in 16 bits: the screen's mode never
+    // really changes, and the window covering the desktop shows a picture of either depth.
+    const DDDisplayMode desktopModes[] = {
+        config.desktop, {config.desktop.width, config.desktop.height, kDDFormat565}};
+    for (const DDDisplayMode& wanted : desktopModes) {
+        const bool listed = std::any_of(modes.begin(), modes.end(), [&](const DDDisplayMode& mode) {
+            return mode.width == wanted.width && mode.height == wanted.height &&
+                   mode.format.bitCount == wanted.format.bitCount;
+        });
+        if (!listed) {
+            modes.push_back(wanted);
+        }
     }
     return modes;
 }
 
 DDResult DDraw::SetDisplayMode(int width, int height, int bitCount) {
-    if (const DDResult failed = Injected("SetDisplayMode")) {
+    if (const DDResult failed = Injected(Op::SetDisplayMode)) {
         return failed;
     }
     if (!(mCooperativeFlags & kDDCoopExclusive)) {
@@ -494,7 +622,7 @@ DDResult DDraw::RestoreDisplayMode() {
 }
 
 DDResult DDraw::GetDisplayMode(DDSurfaceDesc* desc) const {
-    if (const DDResult failed = Injected("GetDisplayMode")) {
+    if (const DDResult failed = Injected(Op::GetDisplayMode)) {
         return failed;
     }
     if (!desc) {
@@ -514,7 +642,7 @@ DDResult DDraw::CreateSurface(const DDSurfaceDesc& desc, std::shared_ptr<DDSurfa
         return kDDErrInvalidParams;
     }
     out->reset();
-    if (const DDResult failed = Injected("CreateSurface")) {
+    if (const DDResult failed = Injected(Op::CreateSurface)) {
         return failed;
     }
     if (!(desc.flags & kDDDescCaps)) {
@@ -591,7 +719,7 @@ DDResult DDraw::CreateClipper(std::shared_ptr<DDClipper>* out) {
     if (!out) {
         return kDDErrInvalidParams;
     }
-    if (const DDResult failed = Injected("CreateClipper")) {
+    if (const DDResult failed = Injected(Op::CreateClipper)) {
         return failed;
     }
     *out = std::make_shared<DDClipper>();
@@ -603,7 +731,7 @@ DDResult DDraw::CreatePalette(const std::uint32_t* entries, std::shared_ptr<DDPa
     if (!out || !entries) {
         return kDDErrInvalidParams;
     }
-    if (const DDResult failed = Injected("CreatePalette")) {
+    if (const DDResult failed = Injected(Op::CreatePalette)) {
         return failed;
     }
     *out = std::make_shared<DDPalette>(entries, withAlpha);
@@ -614,7 +742,7 @@ DDResult DDraw::GetMonitorFrequency(int* hertz) const {
     if (!hertz) {
         return kDDErrInvalidParams;
     }
-    if (const DDResult failed = Injected("GetMonitorFrequency")) {
+    if (const DDResult failed = Injected(Op::GetMonitorFrequency)) {
         return failed;
     }
     const int rate = GetDDConfig().refreshRate;
@@ -645,7 +773,7 @@ DDResult DDraw::GetAvailableVidMem(std::uint32_t caps, std::uint32_t* total,
 
 DDResult DDraw::GetAvailableVidMem(std::uint32_t /*caps*/, std::uint64_t* total,
                                    std::uint64_t* free) const {
-    if (const DDResult failed = Injected("GetAvailableVidMem")) {
+    if (const DDResult failed = Injected(Op::GetAvailableVidMem)) {
         return failed;
     }
     std::lock_guard lock(mVideoMemory->mutex);
@@ -662,7 +790,7 @@ DDResult DDraw::GetDeviceIdentifier(DDDeviceIdentity* identity) const {
     if (!identity) {
         return kDDErrInvalidParams;
     }
-    if (const DDResult failed = Injected("GetDeviceIdentifier")) {
+    if (const DDResult failed = Injected(Op::GetDeviceIdentifier)) {
         return failed;
     }
     *identity = GetDDConfig().identity;
@@ -670,7 +798,7 @@ DDResult DDraw::GetDeviceIdentifier(DDDeviceIdentity* identity) const {
 }
 
 DDResult DDraw::FlipToGDISurface() {
-    return Injected("FlipToGDISurface");
+    return Injected(Op::FlipToGDISurface);
 }
 
 }  // namespace Plat

@@ -111,6 +111,10 @@ bool InitWindowing() {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // Frames reach the window through its plain framebuffer: where SDL would otherwise put a
+    // GL texture behind the window surface (software GL on many desktops), presenting a frame
+    // costs many times the CPU. The environment's SDL_FRAMEBUFFER_ACCELERATION still decides.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         Log("Platform: no desktop available (%s); running headless", SDL_GetError());
         return false;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
+#include <span>
 #include <vector>
 
 namespace Plat {
@@ -364,39 +367,105 @@ TEST_F(DDrawTest, NamedOperationsFailAsAsked) {
 
 class RecordingPresenter : public DDPresenter {
 public:
-    void Present(const DDSurfaceDesc& primary) override {
+    void Present(const DDSurfaceDesc& primary, std::span<const DDRect> changed) override {
         ++mFrames;
         mFirstPixel = *static_cast<const std::uint32_t*>(primary.pixels);
         mWidth = primary.width;
+        mChanged.assign(changed.begin(), changed.end());
     }
     int mFrames = 0;
     std::uint32_t mFirstPixel = 0;
     int mWidth = 0;
+    std::vector<DDRect> mChanged;
 };
 
-TEST_F(DDrawTest, PresenterSeesWhatReachesThePrimary) {
+using PresentationTest = DDrawTest;
+
+TEST_F(PresentationTest, ChangesOfThePrimaryReachThePresenterOnceWhenPresented) {
     RecordingPresenter presenter;
     SetDDPresenter(&presenter);
     auto primary = Primary(*mDD, false, kDDOk);
     auto draw = Offscreen(1024, 768, nullptr);
     std::vector<std::uint32_t> picture(std::size_t(1024 * 768), 0xFF8800);
     Fill(*draw, picture);
+    ASSERT_EQ(primary->PresentChanges(), kDDOk);
     EXPECT_EQ(presenter.mFrames, 0);  // drawing off screen shows nothing
 
-    ASSERT_EQ(primary->Blt(nullptr, draw.get(), nullptr, kDDBltWait), kDDOk);
+    const DDRect first{0, 0, 10, 10};
+    const DDRect second{100, 50, 164, 114};
+    ASSERT_EQ(primary->Blt(&first, draw.get(), &first, kDDBltWait), kDDOk);
+    ASSERT_EQ(primary->Blt(&second, draw.get(), &second, kDDBltWait), kDDOk);
+    EXPECT_EQ(presenter.mFrames, 0);  // blits alone show nothing yet
+    ASSERT_EQ(primary->PresentChanges(), kDDOk);
     EXPECT_EQ(presenter.mFrames, 1);
     EXPECT_EQ(presenter.mFirstPixel, 0xFF8800u);
     EXPECT_EQ(presenter.mWidth, 1024);
+    EXPECT_EQ(presenter.mChanged, (std::vector<DDRect>{first, second}));
+    ASSERT_EQ(primary->PresentChanges(), kDDOk);
+    EXPECT_EQ(presenter.mFrames, 1);  // nothing changed since
 
     DDSurfaceDesc desc;
     ASSERT_EQ(primary->Lock(nullptr, &desc, kDDLockReadOnly), kDDOk);
     ASSERT_EQ(primary->Unlock(), kDDOk);
+    ASSERT_EQ(primary->PresentChanges(), kDDOk);
     EXPECT_EQ(presenter.mFrames, 1);  // reading changes nothing
-    ASSERT_EQ(primary->Lock(nullptr, &desc, 0), kDDOk);
+    const DDRect corner{0, 0, 2, 3};
+    ASSERT_EQ(primary->Lock(&corner, &desc, 0), kDDOk);
     *static_cast<std::uint32_t*>(desc.pixels) = 0x42;
+    EXPECT_EQ(primary->PresentChanges(), kDDErrSurfaceBusy);
     ASSERT_EQ(primary->Unlock(), kDDOk);
+    ASSERT_EQ(primary->PresentChanges(), kDDOk);
     EXPECT_EQ(presenter.mFrames, 2);
     EXPECT_EQ(presenter.mFirstPixel, 0x42u);
+    EXPECT_EQ(presenter.mChanged, std::vector<DDRect>{corner});
+
+    // Off-screen surfaces present nothing.
+    ASSERT_EQ(draw->Blt(&first, primary.get(), &first, kDDBltWait), kDDOk);
+    ASSERT_EQ(draw->PresentChanges(), kDDOk);
+    EXPECT_EQ(presenter.mFrames, 2);
+}
+
+TEST_F(PresentationTest, ManyPiecesAreSentAsTheirBounds) {
+    RecordingPresenter presenter;
+    SetDDPresenter(&presenter);
+    auto primary = Primary(*mDD, false, kDDOk);
+    auto source = Offscreen(4, 4, nullptr);
+    std::vector<DDRect> blitted;
+    for (int i = 0; i < 40; ++i) {
+        blitted.push_back({i * 10, i * 5, i * 10 + 4, i * 5 + 4});
+        ASSERT_EQ(primary->Blt(&blitted.back(), source.get(), nullptr, kDDBltWait), kDDOk);
+    }
+    ASSERT_EQ(primary->PresentChanges(), kDDOk);
+    EXPECT_EQ(presenter.mFrames, 1);
+    EXPECT_LE(presenter.mChanged.size(), 16u);
+    for (const DDRect& piece : blitted) {
+        EXPECT_TRUE(std::any_of(presenter.mChanged.begin(), presenter.mChanged.end(),
+                                [&](const DDRect& sent) {
+                                    return sent.left <= piece.left && sent.top <= piece.top &&
+                                           sent.right >= piece.right && sent.bottom >= piece.bottom;
+                                }));
+    }
+}
+
+TEST_F(PresentationTest, FlipPresentsTheWholePictureAtOnce) {
+    RecordingPresenter presenter;
+    SetDDPresenter(&presenter);
+    ASSERT_EQ(mDD->SetCooperativeLevel(1, kDDCoopFullScreen | kDDCoopExclusive), kDDOk);
+    auto primary = Primary(*mDD, true, kDDOk);
+    std::shared_ptr<DDSurface> back;
+    ASSERT_EQ(primary->GetAttachedSurface(kDDCapsBackBuffer, &back), kDDOk);
+    auto source = Offscreen(4, 4, nullptr);
+    Fill(*source, std::vector<std::uint32_t>(16, 0x77));
+    const DDRect to{0, 0, 4, 4};
+    ASSERT_EQ(back->Blt(&to, source.get(), nullptr, kDDBltWait), kDDOk);
+    ASSERT_EQ(primary->Blt(&to, source.get(), nullptr, kDDBltWait), kDDOk);
+    EXPECT_EQ(presenter.mFrames, 0);
+    ASSERT_EQ(primary->Flip(0), kDDOk);
+    EXPECT_EQ(presenter.mFrames, 1);
+    EXPECT_EQ(presenter.mFirstPixel, 0x77u);
+    EXPECT_EQ(presenter.mChanged, (std::vector<DDRect>{{0, 0, 1024, 768}}));
+    ASSERT_EQ(primary->PresentChanges(), kDDOk);  // the flip left nothing pending
+    EXPECT_EQ(presenter.mFrames, 1);
 }
 
 TEST_F(DDrawTest, PalettesAttachOnlyToPalettizedSurfaces) {
@@ -411,6 +480,152 @@ TEST_F(DDrawTest, PalettesAttachOnlyToPalettizedSurfaces) {
     EXPECT_EQ(surface->SetPalette(palette), kDDErrNotPalettized);
     std::shared_ptr<DDPalette> attached;
     EXPECT_EQ(surface->GetPalette(&attached), kDDErrNoPaletteAttached);
+}
+
+// The per-pixel rule the row-wise blits must reproduce bit for bit: every destination pixel of
+// the clipped area samples the source where the unclipped rectangles map it, and a keyed blit
+// skips source values inside the key. `source` holds the source's pixels before the blit (for a
+// blit within one surface, the surface's own).
+std::vector<std::uint32_t> ReferenceBlit(std::vector<std::uint32_t> dest, int destWidth,
+                                         int destHeight, const std::vector<std::uint32_t>& source,
+                                         int sourceWidth, const DDRect& to, const DDRect& from,
+                                         const DDColorKey* key) {
+    for (int y = std::max(to.top, 0); y < std::min(to.bottom, destHeight); ++y) {
+        const int sy = from.top + int((y - to.top) * std::int64_t(from.Height()) / to.Height());
+        for (int x = std::max(to.left, 0); x < std::min(to.right, destWidth); ++x) {
+            const int sx = from.left + int((x - to.left) * std::int64_t(from.Width()) / to.Width());
+            const std::uint32_t value = source[std::size_t(sy * sourceWidth + sx)];
+            if (key != nullptr && value >= key->low && value <= key->high) {
+                continue;
+            }
+            dest[std::size_t(y * destWidth + x)] = value;
+        }
+    }
+    return dest;
+}
+
+class SurfaceBlitTest : public DDrawTest {
+protected:
+    // A rectangle of at least one pixel inside width x height.
+    DDRect Inside(int width, int height) {
+        const int left = Pick(0, width - 1);
+        const int top = Pick(0, height - 1);
+        return {left, top, Pick(left + 1, width), Pick(top + 1, height)};
+    }
+    int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(mRandom); }
+
+    // Values from a few colours, so that keyed runs start and end often.
+    std::vector<std::uint32_t> Pixels(int count, const DDPixelFormat& format) {
+        const std::uint32_t mask = format.bitCount == 16 ? 0xFFFFu : 0xFFFFFFFFu;
+        std::vector<std::uint32_t> values(static_cast<std::size_t>(count));
+        for (std::uint32_t& value : values) {
+            value = (kPalette[std::size_t(Pick(0, 5))] * 0x9E3779B1u) & mask;
+        }
+        return values;
+    }
+
+    // One random blit, checked against the rule; answers whether the rectangles overlapped
+    // within one surface.
+    bool CheckOne(const DDPixelFormat& format, bool sameSurface, bool stretched, bool keyed) {
+        const int destWidth = Pick(1, 40);
+        const int destHeight = Pick(1, 40);
+        auto dest = Offscreen(destWidth, destHeight, &format);
+        std::shared_ptr<DDClipper> clipper;
+        EXPECT_EQ(mDD->CreateClipper(&clipper), kDDOk);
+        EXPECT_EQ(dest->SetClipper(clipper), kDDOk);
+        auto other = sameSurface ? dest : Offscreen(Pick(1, 40), Pick(1, 40), &format);
+        const DDRect from = Inside(other->Width(), other->Height());
+        // The destination may hang over every edge; the clipper trims it.
+        DDRect to;
+        to.left = Pick(-8, destWidth - 1);
+        to.top = Pick(-8, destHeight - 1);
+        to.right = to.left + (stretched ? Pick(1, 48) : from.Width());
+        to.bottom = to.top + (stretched ? Pick(1, 48) : from.Height());
+        if (to.right <= 0 || to.bottom <= 0) {
+            to = {0, 0, to.Width(), to.Height()};
+        }
+
+        Fill(*dest, Pixels(destWidth * destHeight, format));
+        if (!sameSurface) {
+            Fill(*other, Pixels(other->Width() * other->Height(), format));
+        }
+        const std::vector<std::uint32_t> before = Read(*dest);
+        const std::vector<std::uint32_t> source = Read(*other);
+        DDColorKey key;
+        if (keyed) {
+            key.low = source[std::size_t(Pick(0, int(source.size()) - 1))];
+            key.high = key.low + std::uint32_t(Pick(0, 1)) * 0x1000u;
+            EXPECT_EQ(other->SetColorKey(&key), kDDOk);
+        }
+        const std::uint32_t flags = kDDBltWait | (keyed ? kDDBltKeySrc : 0u);
+        EXPECT_EQ(dest->Blt(&to, other.get(), &from, flags), kDDOk);
+        const std::vector<std::uint32_t> expected =
+            ReferenceBlit(before, destWidth, destHeight, source, other->Width(), to, from,
+                          keyed ? &key : nullptr);
+        EXPECT_EQ(Read(*dest), expected)
+            << "blit (" << from.left << "," << from.top << "," << from.right << "," << from.bottom
+            << ") onto (" << to.left << "," << to.top << "," << to.right << "," << to.bottom
+            << ") of " << destWidth << "x" << destHeight;
+        return sameSurface && from.left < to.right && to.left < from.right &&
+               from.top < to.bottom && to.top < from.bottom;
+    }
+
+    static constexpr std::uint32_t kPalette[] = {0, 1, 2, 0x1234, 0xABCDEF, 0x7FFFFFFF};
+    std::mt19937 mRandom{20261214};
+};
+
+TEST_F(SurfaceBlitTest, RowWiseBlitsGiveThePerPixelResult) {
+    const DDPixelFormat formats[] = {kDDFormat888, kDDFormat565, kDDFormat555};
+    for (const DDPixelFormat& format : formats) {
+        SCOPED_TRACE(format.bitCount == 32 ? "888" : format.greenMask == 0x07E0 ? "565" : "555");
+        int overlapping = 0;
+        for (int round = 0; round < 400; ++round) {
+            const bool sameSurface = round % 4 == 3;
+            const bool stretched = round % 2 == 1;
+            const bool keyed = round % 8 >= 4;
+            overlapping += CheckOne(format, sameSurface, stretched, keyed) ? 1 : 0;
+            if (HasFailure()) {
+                return;
+            }
+        }
+        EXPECT_GT(overlapping, 20);  // the rounds within one surface did overlap
+    }
+}
+
+TEST_F(SurfaceBlitTest, OverlapWithinOneSurfaceInEveryDirection) {
+    // 5 x 5 surface of distinct values; a 3 x 3 block moved one step in each direction, copied
+    // and keyed (the key skips the centre value), and stretched onto a block that covers it.
+    const std::pair<int, int> steps[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, -1}};
+    for (bool keyed : {false, true}) {
+        for (const auto& [dx, dy] : steps) {
+            SCOPED_TRACE(std::to_string(dx) + "," + std::to_string(dy) + (keyed ? " keyed" : ""));
+            auto surface = Offscreen(5, 5, nullptr);
+            std::vector<std::uint32_t> values(25);
+            for (std::uint32_t i = 0; i < 25; ++i) {
+                values[i] = 100 + i;
+            }
+            Fill(*surface, values);
+            const DDColorKey key{112, 112};
+            ASSERT_EQ(surface->SetColorKey(&key), kDDOk);
+            const DDRect from{1, 1, 4, 4};
+            const DDRect to{1 + dx, 1 + dy, 4 + dx, 4 + dy};
+            ASSERT_EQ(
+                surface->Blt(&to, surface.get(), &from, kDDBltWait | (keyed ? kDDBltKeySrc : 0u)),
+                kDDOk);
+            EXPECT_EQ(Read(*surface),
+                      ReferenceBlit(values, 5, 5, values, 5, to, from, keyed ? &key : nullptr));
+        }
+    }
+    auto surface = Offscreen(5, 5, nullptr);
+    std::vector<std::uint32_t> values(25);
+    for (std::uint32_t i = 0; i < 25; ++i) {
+        values[i] = 100 + i;
+    }
+    Fill(*surface, values);
+    const DDRect from{1, 1, 3, 3};
+    const DDRect to{0, 0, 5, 5};
+    ASSERT_EQ(surface->Blt(&to, surface.get(), &from, kDDBltWait), kDDOk);
+    EXPECT_EQ(Read(*surface), ReferenceBlit(values, 5, 5, values, 5, to, from, nullptr));
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
 // A small program on the application object: a backdrop, a button that changes colour with
 // each click, a bar that grows with each key press and an image that moves across the screen.
-// It shows the loop, the input routing and the presentation at work. With --script OUT.png it
-// posts a click and a key press as the desktop would, checks that both arrived, writes the
-// presented frame as PNG and closes itself.
+// It shows the loop, the input routing and the presentation at work. It starts in a window, or
+// with --fullscreen covering the desktop with the frame scaled into its presentation rectangle.
+// With --script OUT.png it posts a click and a key press as the desktop would, checks that both
+// arrived, writes the window's picture as PNG, checks where the frame and the bars are in it and
+// closes itself.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -120,6 +124,16 @@ public:
         mWidgetManager->SetFocus(mKeyBar);
     }
 
+    // A scripted run that ends before its script did (another instance running, a display
+    // that cannot start) has failed, whatever the code.
+    void ExitProcess(int code) override {
+        if (!mScriptOutput.empty() && !mScriptPassed) {
+            std::printf("script FAILED: the program ended early\n");
+            code = code != 0 ? code : 1;
+        }
+        ZestAppBase::ExitProcess(code);
+    }
+
     void UpdateFrames() override {
         ZestAppBase::UpdateFrames();
         if (!mScriptOutput.empty()) {
@@ -130,8 +144,11 @@ public:
     void RunScript() {
         const Plat::WindowId window = mMainWindow ? mMainWindow->Id() : 0;
         if (mUpdateCount == 30) {
-            Post(Plat::EventType::MouseMove, window, 200, 150);
-            Plat::Event down = Make(Plat::EventType::MouseDown, window, 200, 150);
+            // The desktop clicks in window coordinates: where the frame shows the button.
+            const int x = ToWindowX(kClickX);
+            const int y = ToWindowY(kClickY);
+            Post(Plat::EventType::MouseMove, window, x, y);
+            Plat::Event down = Make(Plat::EventType::MouseDown, window, x, y);
             down.button = Plat::MouseButton::Left;
             down.clicks = 1;
             Plat::PostEvent(down);
@@ -145,28 +162,108 @@ public:
         }
         if (mUpdateCount == 90) {
             const Plat::Size client = mMainWindow ? mMainWindow->ClientSize() : Plat::Size{};
-            std::printf("window %dx%d clicks %d keys %d frames %d\n", client.width, client.height,
-                        mButton->mClicks, mKeyBar->mKeys, mDrawCount.load());
-            mScriptPassed = mButton->mClicks == 1 && mKeyBar->mKeys == 1 && client.width == 1024 &&
-                            client.height == 768;
-            SavePrimary();
+            const Rect& shown = mDisplay->mPresentationRect;
+            std::printf("window %dx%d frame at (%d, %d, %d, %d) clicks %d keys %d frames %d\n",
+                        client.width, client.height, shown.mX, shown.mY, shown.mWidth,
+                        shown.mHeight, mButton->mClicks, mKeyBar->mKeys, mDrawCount.load());
+            const Plat::Size expected = mWindowed ? Plat::Size{mWidth, mHeight} : FullScreenSize();
+            mScriptPassed = mButton->mClicks == 1 && mKeyBar->mKeys == 1 &&
+                            client.width == expected.width && client.height == expected.height &&
+                            shown == FittedFrame(client);
+            if (!SaveWindowPicture()) {
+                mScriptPassed = false;
+            }
             Post(Plat::EventType::Close, window, 0, 0);
         }
     }
 
-    void SavePrimary() {
-        Plat::DDSurfaceDesc desc;
-        auto& primary = mDisplay->mPrimarySurface;
-        if (!primary || Plat::DDFailed(primary->Lock(nullptr, &desc, Plat::kDDLockReadOnly))) {
-            mScriptPassed = false;
-            return;
-        }
-        if (!WritePngFile(mScriptOutput, static_cast<const std::uint32_t*>(desc.pixels), desc.width,
-                          desc.height, desc.pitch / 4, false)) {
-            mScriptPassed = false;
-        }
-        primary->Unlock();
+    // Where the frame belongs in the window: as large as fits, its aspect kept, centred.
+    Rect FittedFrame(const Plat::Size& client) const {
+        const double scale =
+            std::min(double(client.width) / mWidth, double(client.height) / mHeight);
+        const int width = int(std::lround(mWidth * scale));
+        const int height = int(std::lround(mHeight * scale));
+        return Rect((client.width - width) / 2, (client.height - height) / 2, width, height);
     }
+
+    int ToWindowX(int x) const {
+        const Rect& shown = mDisplay->mPresentationRect;
+        return shown.mX + x * shown.mWidth / mWidth;
+    }
+    int ToWindowY(int y) const {
+        const Rect& shown = mDisplay->mPresentationRect;
+        return shown.mY + y * shown.mHeight / mHeight;
+    }
+
+    // Writes what the window shows and checks it against the frame: the button and the frame's
+    // edges where the presentation rectangle puts them, black bars just outside.
+    bool SaveWindowPicture() {
+        int width = 0;
+        int height = 0;
+        const std::vector<std::uint32_t> pixels = mPresenter->Capture(&width, &height);
+        if (pixels.empty() ||
+            !WritePngFile(mScriptOutput, pixels.data(), width, height, width, false)) {
+            std::printf("the window's picture cannot be read or written\n");
+            return false;
+        }
+        auto at = [&](int x, int y) -> std::uint32_t {
+            if (x < 0 || y < 0 || x >= width || y >= height) {
+                return kOutside;
+            }
+            return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] & 0xFFFFFFu;
+        };
+        const Rect& shown = mDisplay->mPresentationRect;
+        const int right = shown.mX + shown.mWidth - 1;
+        const int bottom = shown.mY + shown.mHeight - 1;
+        const int rowY = ToWindowY(kBackdropY);
+        const int columnX = ToWindowX(kBackdropX);
+        const std::uint32_t bar = 0;
+        struct Check {
+            const char* what;
+            std::uint32_t actual;
+            std::uint32_t wanted;
+        };
+        const Check checks[] = {
+            {"button", at(ToWindowX(kClickX), ToWindowY(kClickY)), FramePixel(kClickX, kClickY)},
+            {"left edge", at(shown.mX, rowY), FramePixel(0, kBackdropY)},
+            {"right edge", at(right, rowY), FramePixel(mWidth - 1, kBackdropY)},
+            {"top edge", at(columnX, shown.mY), FramePixel(kBackdropX, 0)},
+            {"bottom edge", at(columnX, bottom), FramePixel(kBackdropX, mHeight - 1)},
+            {"left bar", at(shown.mX - 1, rowY), shown.mX > 0 ? bar : kOutside},
+            {"right bar", at(right + 1, rowY), right + 1 < width ? bar : kOutside},
+            {"top bar", at(columnX, shown.mY - 1), shown.mY > 0 ? bar : kOutside},
+            {"bottom bar", at(columnX, bottom + 1), bottom + 1 < height ? bar : kOutside},
+        };
+        bool passed = true;
+        for (const Check& check : checks) {
+            if (check.actual != check.wanted) {
+                std::printf("%s: %06X, wanted %06X\n", check.what, check.actual, check.wanted);
+                passed = false;
+            }
+        }
+        return passed;
+    }
+
+    // A pixel of the frame as drawn, before it is shown.
+    std::uint32_t FramePixel(int x, int y) {
+        Plat::DDSurfaceDesc desc;
+        Plat::DDSurface* frame = mDisplay->mDrawSurface.get();
+        if (frame == nullptr ||
+            Plat::DDFailed(frame->Lock(nullptr, &desc, Plat::kDDLockReadOnly))) {
+            return kOutside;
+        }
+        const auto* row =
+            static_cast<const std::uint8_t*>(desc.pixels) + std::size_t(y) * desc.pitch;
+        const std::uint32_t value = reinterpret_cast<const std::uint32_t*>(row)[x] & 0xFFFFFFu;
+        frame->Unlock();
+        return value;
+    }
+
+    static constexpr int kClickX = 200;
+    static constexpr int kClickY = 150;
+    static constexpr int kBackdropX = 900;
+    static constexpr int kBackdropY = 50;
+    static constexpr std::uint32_t kOutside = 0xFF000000u;  // no such pixel in the picture
 
     static Plat::Event Make(Plat::EventType type, Plat::WindowId window, int x, int y) {
         Plat::Event event;
@@ -191,14 +288,20 @@ public:
 
 int main(int argc, char** argv) {
     std::string script;
-    if (argc == 3 && std::strcmp(argv[1], "--script") == 0) {
-        script = argv[2];
-    } else if (argc != 1) {
-        std::fprintf(stderr, "usage: framework-demo [--script OUT.png]\n");
-        return 2;
+    bool fullScreen = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--fullscreen") == 0) {
+            fullScreen = true;
+        } else if (std::strcmp(argv[i], "--script") == 0 && i + 1 < argc) {
+            script = argv[++i];
+        } else {
+            std::fprintf(stderr, "usage: framework-demo [--fullscreen] [--script OUT.png]\n");
+            return 2;
+        }
     }
     auto app = std::make_unique<DemoApp>();
     app->mScriptOutput = script;
+    app->mWindowed = !fullScreen;
     app->InitializeApp();
     app->RunApp();
     const bool passed = app->mScriptPassed;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "framework/app/ZestAppBase.h"
@@ -124,7 +125,7 @@ TEST_F(DDInterfaceTest, RefreshIsClampedToSixtyToHundred) {
     }
 }
 
-TEST_F(DDInterfaceTest, WideDesktopIn3DShowsTheDrawBufferCentred) {
+TEST_F(DDInterfaceTest, WideDesktopShowsTheDrawBufferCentredIn2DAnd3D) {
     Plat::DDConfig config;
     config.desktop = {1920, 1080, Plat::kDDFormat888};
     Plat::SetDDConfig(config);
@@ -132,10 +133,27 @@ TEST_F(DDInterfaceTest, WideDesktopIn3DShowsTheDrawBufferCentred) {
     mDisplay.Init(nullptr, false);  // 3D cannot start here, but the mode is chosen first
     EXPECT_EQ(mDisplay.mPresentationRect, Rect(240, 0, 1440, 1080));
     EXPECT_TRUE(mDisplay.mIsAspectCorrected);
+    // The window covers the desktop in 2D as well: the frame is scaled the same way.
     mDisplay.mIs3D = false;
+    ASSERT_EQ(mDisplay.Init(nullptr, false), RESULT_OK);
+    EXPECT_EQ(mDisplay.mPresentationRect, Rect(240, 0, 1440, 1080));
+    EXPECT_TRUE(mDisplay.mIsAspectCorrected);
+    // A desktop of the draw size needs no scaling.
+    Plat::ResetDDConfig();
     ASSERT_EQ(mDisplay.Init(nullptr, false), RESULT_OK);
     EXPECT_EQ(mDisplay.mPresentationRect, Rect(0, 0, 1024, 768));
     EXPECT_FALSE(mDisplay.mIsAspectCorrected);
+}
+
+TEST_F(DDInterfaceTest, SixteenBitFullScreenOnAWideDesktop) {
+    Plat::DDConfig config;
+    config.desktop = {1920, 1080, Plat::kDDFormat888};
+    Plat::SetDDConfig(config);
+    mApp.mColorDepth = 16;
+    ASSERT_EQ(mDisplay.Init(nullptr, false), RESULT_OK);
+    EXPECT_EQ(mDisplay.mBitCount, 16);
+    EXPECT_EQ(mDisplay.mPresentationRect, Rect(240, 0, 1440, 1080));
+    EXPECT_TRUE(mDisplay.RedrawDisplay(nullptr));
 }
 
 TEST_F(DDInterfaceTest, CursorIsComposedIntoTheFrameAndGoneAfterwards) {
@@ -224,6 +242,70 @@ TEST(DDInterfaceLifetime, ImagesOutliveTheDisplay) {
     image.FillRect(Rect(3, 3, 1, 1), Color(0, 255, 0), 0);
     EXPECT_EQ(image.GetArgbBits()[15], 0xFF00FF00u);
     Plat::ResetDDConfig();
+}
+
+// Counts what reaches the window: one presentation per frame, whatever the number of blits.
+class CountingPresenter : public Plat::DDPresenter {
+public:
+    void Present(const Plat::DDSurfaceDesc& primary,
+                 std::span<const Plat::DDRect> changed) override {
+        ++mFrames;
+        mWidth = primary.width;
+        mHeight = primary.height;
+        mChanged.assign(changed.begin(), changed.end());
+    }
+    int mFrames = 0;
+    int mWidth = 0;
+    int mHeight = 0;
+    std::vector<Plat::DDRect> mChanged;
+};
+
+class PresentationDisplayTest : public DDInterfaceTest {
+protected:
+    PresentationDisplayTest() { Plat::SetDDPresenter(&mPresenter); }
+    ~PresentationDisplayTest() override { Plat::SetDDPresenter(nullptr); }
+
+    CountingPresenter mPresenter;
+};
+
+TEST_F(PresentationDisplayTest, OnePresentationPerRedrawWithTheChangedArea) {
+    ASSERT_EQ(mDisplay.Init(nullptr, true), RESULT_OK);
+    MemoryImage cursor;
+    cursor.Create(4, 4);
+    mDisplay.SetCursorImage(&cursor);  // the cursor adds blits of its own to every frame
+    mDisplay.RequestCursorPos(10, 10);
+    const int before = mPresenter.mFrames;
+    ASSERT_TRUE(mDisplay.RedrawDisplay(nullptr));
+    EXPECT_EQ(mPresenter.mFrames, before + 1);
+    EXPECT_EQ(mPresenter.mChanged, (std::vector<Plat::DDRect>{{0, 0, 1024, 768}}));
+    const Rect area(100, 200, 64, 64);
+    ASSERT_TRUE(mDisplay.RedrawDisplay(&area));
+    EXPECT_EQ(mPresenter.mFrames, before + 2);
+    EXPECT_EQ(mPresenter.mChanged, (std::vector<Plat::DDRect>{{100, 200, 164, 264}}));
+    mDisplay.SetCursorImage(nullptr);
+}
+
+TEST_F(PresentationDisplayTest, FullScreenScalesInTheFrameItsOneBlit) {
+    Plat::DDConfig config;
+    config.desktop = {1920, 1080, Plat::kDDFormat888};
+    Plat::SetDDConfig(config);
+    for (bool popup : {false, true}) {
+        SCOPED_TRACE(popup ? "blit onto the primary" : "flip");
+        mApp.mPopupActive = popup;
+        ASSERT_EQ(mDisplay.Init(nullptr, false), RESULT_OK);
+        ASSERT_TRUE(mDisplay.RedrawDisplay(nullptr));  // the first frame shows the bars too
+        const int before = mPresenter.mFrames;
+        const int blits = Plat::DDOperationCount("Blt");
+        ASSERT_TRUE(mDisplay.RedrawDisplay(nullptr));
+        EXPECT_EQ(Plat::DDOperationCount("Blt"), blits + 1);  // the scaling copy is the only one
+        EXPECT_EQ(mPresenter.mFrames, before + 1);
+        EXPECT_EQ(mPresenter.mWidth, 1920);
+        EXPECT_EQ(mPresenter.mHeight, 1080);
+        const Plat::DDRect shown{240, 0, 1680, 1080};
+        const Plat::DDRect whole{0, 0, 1920, 1080};
+        EXPECT_EQ(mPresenter.mChanged, std::vector<Plat::DDRect>{popup ? shown : whole});
+    }
+    mApp.mPopupActive = false;
 }
 
 }  // namespace
