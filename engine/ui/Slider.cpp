@@ -1,0 +1,104 @@
+#include "engine/ui/Slider.h"
+
+#include <algorithm>
+
+#include "engine/ui/Bar.h"
+#include "engine/ui/Text.h"
+
+void KCSlider::LoadFromXml(XmlNode node) {
+    KCCandyWidget::LoadFromXml(node);
+    XmlGetAttrInt(node, L"mz_x", mZoneX);
+    XmlGetAttrInt(node, L"mz_y", mZoneY);
+    XmlGetAttrInt(node, L"mz_width", mZoneWidth);
+    XmlGetAttrInt(node, L"mz_height", mZoneHeight);
+    XmlGetAttrInt(node, L"mz_dz1", mLeftDeadZone);
+    XmlGetAttrInt(node, L"mz_dz2", mRightDeadZone);
+    LoadChild<KCText>(node, "back");
+    LoadChild<KCBar>(node, "bar");
+    LoadChild<KCText>(node, "thumb");
+    if (mThumb != nullptr) {
+        mThumbMargin = mThumb->mX;
+    }
+}
+
+template <typename Child>
+void KCSlider::LoadChild(XmlNode node, const char* name) {
+    const XmlNode element = XmlSelectNode(node, "element[@name=$name]", {{"name", name}});
+    if (!element) {
+        return;
+    }
+    auto* child = new Child(this);
+    child->LoadFromXml(element);
+    AddChild(name, child);
+}
+
+void KCSlider::AddChild(const std::string& name, KCCandyWidget* child) {
+    if (child == nullptr) {
+        return;
+    }
+    if (name == "back") {
+        mBack = child->AsText();
+    } else if (name == "bar") {
+        mBar = dynamic_cast<KCBar*>(child);
+    } else if (name == "thumb") {
+        mThumb = child->AsText();
+    }
+    child->mMouseVisible = false;
+    KCCandyWidget::AddChild(name, child);
+}
+
+void KCSlider::SetMax(int max) {
+    mMax = max;
+    if (mBar != nullptr) {
+        mBar->SetMax(max);
+    }
+}
+
+void KCSlider::SetValue(int value) {
+    mValue = value;
+    if (mBar != nullptr) {
+        mBar->SetValue(value);
+    }
+}
+
+void KCSlider::Update() {
+    KCCandyWidget::Update();
+    if (!IsVisibleInTree()) {
+        return;
+    }
+    // Clamped the way the value was set, so that the bar shows the same number.
+    const int clamped = std::clamp(mValue, 0, std::max(mMax, 0));
+    if (clamped != mValue) {
+        SetValue(clamped);
+    }
+    if (mMax == 0 || mThumb == nullptr) {
+        return;
+    }
+    const int track = mWidth - 2 * mThumbMargin;
+    const int thumbWidth = mThumb->mWidth;
+    int offset = static_cast<int>(static_cast<float>(track) *
+                                  (static_cast<float>(mValue) / static_cast<float>(mMax))) -
+                 thumbWidth / 2;
+    offset = std::max(0, std::min(offset, track - thumbWidth));
+    mThumb->Move(mThumbMargin + offset, mThumb->mY);
+}
+
+void KCSlider::MouseButtonDown(int x, int y, int button, int clickCount) {
+    KCCandyWidget::MouseButtonDown(x, y, button, clickCount);
+    Zest::WidgetContainer::MarkDirty();
+    const bool inZone =
+        mZoneY <= y && y <= mZoneY + mZoneHeight && mZoneX <= x && x <= mZoneX + mZoneWidth;
+    if (!inZone) {
+        return;
+    }
+    if (x > mWidth - mRightDeadZone) {
+        SetValue(mMax);
+    } else if (x >= mLeftDeadZone) {
+        // A zone without width has only its start: 0, not 0/0.
+        const float along =
+            mZoneWidth > 0 ? static_cast<float>(x - mZoneX) / static_cast<float>(mZoneWidth) : 0.0f;
+        SetValue(static_cast<int>(along * static_cast<float>(mMax)));
+    } else {
+        SetValue(0);
+    }
+}
