@@ -61,6 +61,7 @@ public:
     void SetMatrix(const Zest::Matrix3& matrix) { mMatrix = matrix; }
     void SetClipRect(const Zest::Rect& rect) { mClipRect = rect; }
     void SetVisible(bool visible) { mVisible = visible; }
+    bool IsVisible() const { return mVisible; }
 
     void LockAll();
     void UnlockAll();
