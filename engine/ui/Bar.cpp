@@ -1,6 +1,7 @@
 #include "engine/ui/Bar.h"
 
 #include "engine/ui/ImageCut.h"
+#include "framework/app/IntConversion.h"
 #include "framework/graphics/Graphics.h"
 
 void KCBar::LoadFromXml(XmlNode node) {
@@ -41,11 +42,13 @@ void KCBar::Draw(Zest::Graphics& graphics) {
     }
     // A maximum of 0 shows an empty bar rather than dividing by zero.
     const float filled = mMax > 0 ? static_cast<float>(mValue) / static_cast<float>(mMax) : 0.0f;
-    const int step = static_cast<int>(static_cast<float>(segment) * GetTreeScale());
-    for (int i = 0, x = 0; i < count; ++i, x += step) {
+    // Scales come from the description and effects: the segment positions are worked out wide.
+    const int step = Zest::TruncToInt(static_cast<float>(segment) * GetTreeScale());
+    int64_t x = 0;
+    for (int i = 0; i < count; ++i, x += step) {
         KCTexture& picture =
             static_cast<float>(i) / static_cast<float>(count) < filled ? mFill : mEmpty;
-        picture.Draw(graphics, Zest::Rect(x, 0, step, mHeight));
+        picture.Draw(graphics, Zest::Rect(Zest::ClampToInt(x), 0, step, mHeight));
     }
 }
 

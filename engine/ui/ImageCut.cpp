@@ -4,6 +4,7 @@
 #include "engine/core/ImageRegistry.h"
 #include "engine/core/Texture.h"
 #include "engine/ui/UiServices.h"
+#include "framework/app/IntConversion.h"
 
 namespace {
 
@@ -29,10 +30,10 @@ bool LoadImageCut(XmlNode node, const char* id, KCTexture& texture, int defaultW
         const KCImageHandle& frame = texture.GetFrames().front();
         const Zest::Rect image = frame.IsEmpty() ? Zest::Rect() : frame.GetDesc()->GetRect();
         if (defaultWidth < 0) {
-            defaultWidth = image.mWidth - u;
+            defaultWidth = Zest::ClampToInt(int64_t{image.mWidth} - u);
         }
         if (defaultHeight < 0) {
-            defaultHeight = image.mHeight - v;
+            defaultHeight = Zest::ClampToInt(int64_t{image.mHeight} - v);
         }
     }
     int width = defaultWidth;

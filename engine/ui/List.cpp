@@ -5,6 +5,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageCut.h"
 #include "engine/ui/ScrollBar.h"
+#include "framework/app/IntConversion.h"
 #include "framework/fonts/Font.h"
 #include "framework/graphics/Graphics.h"
 
@@ -37,7 +38,7 @@ void KCList::LoadScrollBar(XmlNode node) {
     mScrollBar->LoadFromXml(element);
     AddChild("scroll", mScrollBar);
     const int barWidth = mScrollBar->mWidth;
-    mScrollBar->Resize(mWidth - barWidth, 0, barWidth, mHeight);
+    mScrollBar->Resize(Zest::ClampToInt(int64_t{mWidth} - barWidth), 0, barWidth, mHeight);
     int upHeight = 0;
     int downHeight = 0;
     int sliderHeight = 0;
@@ -47,7 +48,7 @@ void KCList::LoadScrollBar(XmlNode node) {
     }
     if (KCButton* down = mScrollBar->GetDownButton()) {
         downHeight = down->mHeight;
-        down->Move(0, mHeight - downHeight);
+        down->Move(0, Zest::ClampToInt(int64_t{mHeight} - downHeight));
     }
     if (KCButton* slider = mScrollBar->GetSliderButton()) {
         sliderHeight = slider->mHeight;
@@ -55,7 +56,7 @@ void KCList::LoadScrollBar(XmlNode node) {
     mScrollBar->mTrackStartX = 0;
     mScrollBar->mTrackEndX = 0;
     mScrollBar->mTrackStartY = upHeight;
-    mScrollBar->mTrackEndY = mHeight - downHeight - sliderHeight;
+    mScrollBar->mTrackEndY = Zest::ClampToInt(int64_t{mHeight} - downHeight - sliderHeight);
 }
 
 void KCList::SetLineHeight(int height) {
@@ -101,9 +102,9 @@ void KCList::SetSelected(int index) {
     if (index < position) {
         position = index;
     }
-    const int count = static_cast<int>(mLines.size());
-    if (index > mVisibleCount + position - 2) {
-        position = mScrollBar->mMax + index - count + 1;
+    const int64_t count = static_cast<int64_t>(mLines.size());
+    if (index > int64_t{mVisibleCount} + position - 2) {
+        position = Zest::ClampToInt(int64_t{mScrollBar->mMax} + index - count + 1);
     }
     // An index outside the lines would leave the position outside the scroll range until the
     // bar's next update, and the list would draw from a line that does not exist.
@@ -111,12 +112,12 @@ void KCList::SetSelected(int index) {
 }
 
 void KCList::Resize(int x, int y, int width, int height) {
-    mVisibleCount = height / mLineHeight + 1;
+    mVisibleCount = Zest::ClampToInt(int64_t{height} / mLineHeight + 1);
     KCCandyWidget::Resize(x, y, width, height);
     const int barWidth = mScrollBar != nullptr ? mScrollBar->mWidth : 0;
-    mSelectionWidth = width - barWidth - mLeft;
+    mSelectionWidth = Zest::ClampToInt(int64_t{width} - barWidth - mLeft);
     if (mScrollBar != nullptr) {
-        const int partial = height < mLineHeight * mVisibleCount ? 1 : 0;
+        const int partial = height < int64_t{mLineHeight} * mVisibleCount ? 1 : 0;
         mScrollBar->SetMax(std::max(0, static_cast<int>(mLines.size()) + partial - mVisibleCount));
         mScrollBar->mPosition = 0;
     }
@@ -144,7 +145,7 @@ void KCList::MouseButtonDown(int x, int y, int button, int clickCount) {
     if (row >= 0 && mFirstLine + row < static_cast<int>(mLines.size())) {
         mSelected = mFirstLine + row;
     }
-    if (mHeight < (mSelected - mFirstLine + 1) * mLineHeight) {
+    if (mHeight < (int64_t{mSelected} - mFirstLine + 1) * mLineHeight) {
         ++mFirstLine;
         if (mScrollBar != nullptr) {
             mScrollBar->mPosition = mFirstLine;
@@ -173,16 +174,21 @@ void KCList::Deactivate() {
 void KCList::RenderLines(Zest::MemoryImage& image) {
     Zest::Graphics graphics(&image);
     const int count = static_cast<int>(mLines.size());
-    for (int line = std::max(mFirstLine, 0), y = 0; line < count && y < mHeight;
+    // Line heights come from the description; positions are worked out wide.
+    int64_t y = 0;
+    for (int line = std::max(mFirstLine, 0); line < count && y < mHeight;
          ++line, y += mLineHeight) {
+        const int top = static_cast<int>(y);
         if (line == mSelected) {
             graphics.SetColor(mSelectionColor);
-            graphics.FillRect(0, y, mSelectionWidth + mLeft, mLineHeight);
+            graphics.FillRect(0, top, Zest::ClampToInt(int64_t{mSelectionWidth} + mLeft),
+                              mLineHeight);
         }
         if (line == mCheckedLine) {
             const Zest::Rect& source = mCheckMark.GetSourceRect();
-            mCheckMark.Draw(graphics, Zest::Rect(0, y + (mLineHeight - source.mHeight) / 2,
-                                                 source.mWidth, source.mHeight));
+            const int64_t markTop = y + (int64_t{mLineHeight} - source.mHeight) / 2;
+            mCheckMark.Draw(
+                graphics, Zest::Rect(0, Zest::ClampToInt(markTop), source.mWidth, source.mHeight));
         }
         for (const KCTextLayer& layer : mLayers) {
             if (layer.mFont == nullptr) {
@@ -191,9 +197,9 @@ void KCList::RenderLines(Zest::MemoryImage& image) {
             graphics.SetFont(layer.mFont);
             graphics.SetColor(mDisabled ? layer.mDisabledColor : layer.mColor);
             graphics.SetClipRect(0, 0, mWidth, mHeight);
-            const int baseline =
-                y + (mLineHeight - layer.mFont->GetHeight()) / 2 + layer.mFont->GetAscent();
-            graphics.DrawString(mLines[line], mLeft, baseline);
+            const int64_t baseline = y + (int64_t{mLineHeight} - layer.mFont->GetHeight()) / 2 +
+                                     layer.mFont->GetAscent();
+            graphics.DrawString(mLines[line], mLeft, Zest::ClampToInt(baseline));
         }
     }
 }

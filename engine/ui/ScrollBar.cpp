@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/ui/Button.h"
+#include "framework/app/IntConversion.h"
 
 void KCScrollBar::LoadFromXml(XmlNode node) {
     KCCandyWidget::LoadFromXml(node);
@@ -61,8 +62,11 @@ void KCScrollBar::Update() {
     if (mMax == 0 || mSliderButton == nullptr) {
         return;
     }
+    // Track ends come from the description: the arithmetic stays inside the int range.
     const float t = static_cast<float>(mPosition) / static_cast<float>(mMax);
-    mSliderButton->Move(
-        mTrackStartX + static_cast<int>(t * static_cast<float>(mTrackEndX - mTrackStartX)),
-        mTrackStartY + static_cast<int>(static_cast<float>(mTrackEndY - mTrackStartY) * t));
+    const auto along = [t](int start, int end) {
+        const float offset = t * (static_cast<float>(end) - static_cast<float>(start));
+        return Zest::ClampToInt(int64_t{start} + Zest::TruncToInt(offset));
+    };
+    mSliderButton->Move(along(mTrackStartX, mTrackEndX), along(mTrackStartY, mTrackEndY));
 }

@@ -4,6 +4,7 @@
 
 #include "engine/ui/Bar.h"
 #include "engine/ui/Text.h"
+#include "framework/app/IntConversion.h"
 
 void KCSlider::LoadFromXml(XmlNode node) {
     KCCandyWidget::LoadFromXml(node);
@@ -74,30 +75,32 @@ void KCSlider::Update() {
     if (mMax == 0 || mThumb == nullptr) {
         return;
     }
-    const int track = mWidth - 2 * mThumbMargin;
-    const int thumbWidth = mThumb->mWidth;
-    int offset = static_cast<int>(static_cast<float>(track) *
-                                  (static_cast<float>(mValue) / static_cast<float>(mMax))) -
-                 thumbWidth / 2;
-    offset = std::max(0, std::min(offset, track - thumbWidth));
-    mThumb->Move(mThumbMargin + offset, mThumb->mY);
+    // The margin and sizes come from the description: worked out wide.
+    const int64_t track = int64_t{mWidth} - 2 * int64_t{mThumbMargin};
+    const int64_t thumbWidth = mThumb->mWidth;
+    int64_t offset = Zest::TruncToInt(static_cast<float>(track) *
+                                      (static_cast<float>(mValue) / static_cast<float>(mMax))) -
+                     thumbWidth / 2;
+    offset = std::max<int64_t>(0, std::min(offset, track - thumbWidth));
+    mThumb->Move(Zest::ClampToInt(mThumbMargin + offset), mThumb->mY);
 }
 
 void KCSlider::MouseButtonDown(int x, int y, int button, int clickCount) {
     KCCandyWidget::MouseButtonDown(x, y, button, clickCount);
     Zest::WidgetContainer::MarkDirty();
-    const bool inZone =
-        mZoneY <= y && y <= mZoneY + mZoneHeight && mZoneX <= x && x <= mZoneX + mZoneWidth;
+    const bool inZone = mZoneY <= y && y <= int64_t{mZoneY} + mZoneHeight && mZoneX <= x &&
+                        x <= int64_t{mZoneX} + mZoneWidth;
     if (!inZone) {
         return;
     }
-    if (x > mWidth - mRightDeadZone) {
+    if (x > int64_t{mWidth} - mRightDeadZone) {
         SetValue(mMax);
     } else if (x >= mLeftDeadZone) {
         // A zone without width has only its start: 0, not 0/0.
-        const float along =
-            mZoneWidth > 0 ? static_cast<float>(x - mZoneX) / static_cast<float>(mZoneWidth) : 0.0f;
-        SetValue(static_cast<int>(along * static_cast<float>(mMax)));
+        const float along = mZoneWidth > 0 ? static_cast<float>(int64_t{x} - mZoneX) /
+                                                 static_cast<float>(mZoneWidth)
+                                           : 0.0f;
+        SetValue(Zest::TruncToInt(along * static_cast<float>(mMax)));
     } else {
         SetValue(0);
     }

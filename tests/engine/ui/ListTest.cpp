@@ -280,6 +280,35 @@ TEST_F(ListTest, GoldenRenderWithSelectionAndCheckMark) {
     ExpectGolden(target, "list");
 }
 
+TEST_F(ListTest, ExtremeDescriptionValuesStayInRange) {
+    const char* const lists[] = {
+        R"(width="2147483647" height="2147483647" line_spacing="2147483647" left="2147483647")",
+        R"(x="-2147483648" width="60" height="2147483647" line_spacing="1")",
+        R"(width="60" height="40" line_spacing="3" left="-2147483648")",
+    };
+    for (const char* attributes : lists) {
+        SCOPED_TRACE(attributes);
+        KCList& list = Load(attributes, R"(<texture id="check" texture="none" u="-2147483648"/>
+          <element name="scroll" width="20" distx1="-2147483648" distx2="2147483647"
+                   disty1="2147483647" disty2="-2147483648">
+            <element name="slider" height="2147483647"/></element>)");
+        for (int i = 0; i < 4; ++i) {
+            list.AddLine(L"x");
+        }
+        list.SetCheckedLine(1);
+        list.SetSelected(2147483647);
+        list.MouseButtonDown(0, 2147483647, 1, 1);
+        list.Update();
+        list.GetScrollBar()->mPosition = 1;
+        list.GetScrollBar()->SetMax(3);
+        list.GetScrollBar()->Update();
+        Zest::MemoryImage target;
+        target.Create(64, 64);
+        Zest::Graphics graphics(&target);
+        list.Draw(graphics);
+    }
+}
+
 TEST(ScrollBarTest, MaximumZeroDisablesTheButtonsAndHidesTheSlider) {
     KCCandyWidget root(nullptr);
     root.SetVisible(true);

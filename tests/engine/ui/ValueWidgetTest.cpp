@@ -200,6 +200,24 @@ TEST_F(SliderTest, ZoneWithoutWidthAndMissingPartsAreSafe) {
     EXPECT_EQ(slider.GetValue(), 50);
 }
 
+TEST_F(SliderTest, ExtremeDescriptionValuesStayInRange) {
+    AddPicture("fill", 10, 8, kFill);
+    AddPicture("empty", 10, 8, kEmpty);
+    KCSlider& slider = Load<KCSlider>(R"(<element width="120" height="20" visible="1"
+        mz_x="2147483647" mz_y="2147483647" mz_width="2147483647" mz_height="2147483647"
+        mz_dz1="-2147483648" mz_dz2="2147483647">
+      <element name="bar" width="100" height="8" seg_width="10" scale="1e30">
+        <texture id="fill" texture="fill" u="-2147483648"/><texture id="empty" texture="empty"/>
+      </element>
+      <element name="thumb" x="2147483647" width="-2147483648"/>
+    </element>)");
+    slider.SetMax(2147483647);
+    slider.SetValue(2147483647);
+    slider.MouseButtonDown(2147483647, 2147483647, 0, 1);
+    slider.Update();
+    Segments(*slider.GetBar());
+}
+
 class CheckBoxLooks : public CheckBoxTest {
 protected:
     void SetUp() override {
