@@ -1,14 +1,21 @@
-// The software triangle rasterizer: a rotated 512x512 textured quad through each family of span
-// fillers against a plain memcpy, and screen-sized scenes against the plain reference of the
-// tests and against pixman's transformed composite, all in the same run.
+// The software triangle rasterizer. First, translucent screen-sized scenes against pixman's
+// transformed composite in interleaved rounds, printed as ratios with the key ones on the last
+// line. Then Google Benchmark's runs: a rotated 512x512 textured quad through each family of
+// span fillers against a plain memcpy, and the scenes against the plain reference of the tests
+// and against pixman.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "bench/BenchRounds.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/swtri/TriRasterizer.h"
 #include "tests/framework/swtri/TriReference.h"
@@ -188,29 +195,115 @@ std::vector<uint32_t> ScreenTexels(int width, int height, bool translucent) {
     return texels;
 }
 
+// A scene drawn by the rasterizer.
+class RasterizedScreen {
+public:
+    RasterizedScreen(SceneKind kind, int format, bool translucent, bool linear, bool tinted)
+        : mScene(kind),
+          mFormat(format),
+          mLinear(linear),
+          mColor(tinted ? Color(200, 180, 255, 220) : Color::White) {
+        const std::vector<uint32_t> texels =
+            ScreenTexels(mScene.textureWidth, mScene.textureHeight, translucent);
+        mTexture.SetBits(texels.data(), mScene.textureWidth, mScene.textureHeight, true);
+        for (const Placement& p : mScene.quads) {
+            mStrips.push_back(mScene.Strip(p));
+        }
+    }
+    void Draw() {
+        for (const auto& strip : mStrips) {
+            TriRasterizer::DrawTriangleStrip(
+                strip.data(), 4, &mTexture, mColor, 0, Rect(0, 0, kScreenWidth, kScreenHeight),
+                mTarget.data(), kScreenWidth * 4, mFormat, mLinear, false);
+        }
+        benchmark::DoNotOptimize(mTarget.data());
+    }
+    int64_t Pixels() const { return mScene.PixelsPerDraw(); }
+
+private:
+    ScreenScene mScene;
+    int mFormat;
+    bool mLinear;
+    Color mColor;
+    MemoryImage mTexture;
+    std::vector<std::vector<TriVertex>> mStrips;
+    std::vector<uint32_t> mTarget = std::vector<uint32_t>(kScreenWidth * kScreenHeight, 0xFF402010);
+};
+
+// pixman's OVER composite of the same scene, each quad through its inverse transform.
+class PixmanScreen {
+public:
+    PixmanScreen(SceneKind kind, bool bilinear, bool translucent)
+        : mScene(kind),
+          mTexels(ScreenTexels(mScene.textureWidth, mScene.textureHeight, translucent)) {
+        if (translucent) {
+            // pixman wants premultiplied colour.
+            for (uint32_t& t : mTexels) {
+                const uint32_t a = t >> 24;
+                t = a << 24 | (((t >> 16) & 0xFF) * a / 255) << 16 |
+                    (((t >> 8) & 0xFF) * a / 255) << 8 | ((t & 0xFF) * a / 255);
+            }
+        }
+        mSource =
+            pixman_image_create_bits(PIXMAN_a8r8g8b8, mScene.textureWidth, mScene.textureHeight,
+                                     mTexels.data(), mScene.textureWidth * 4);
+        mDestination = pixman_image_create_bits(PIXMAN_a8r8g8b8, kScreenWidth, kScreenHeight,
+                                                mTarget.data(), kScreenWidth * 4);
+        pixman_image_set_filter(mSource, bilinear ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST,
+                                nullptr, 0);
+    }
+    ~PixmanScreen() {
+        pixman_image_unref(mSource);
+        pixman_image_unref(mDestination);
+    }
+    void Draw() {
+        for (const Placement& p : mScene.quads) {
+            // Destination to source: undo the turn about the quad's centre and the scale.
+            const double w = mScene.textureWidth * p.scale;
+            const double h = mScene.textureHeight * p.scale;
+            const double cx = p.x + w / 2;
+            const double cy = p.y + h / 2;
+            const double c = std::cos(p.angle) / p.scale;
+            const double s = std::sin(p.angle) / p.scale;
+            pixman_transform_t transform;
+            pixman_transform_init_identity(&transform);
+            transform.matrix[0][0] = pixman_double_to_fixed(c);
+            transform.matrix[0][1] = pixman_double_to_fixed(s);
+            transform.matrix[0][2] =
+                pixman_double_to_fixed(mScene.textureWidth / 2.0 - c * cx - s * cy);
+            transform.matrix[1][0] = pixman_double_to_fixed(-s);
+            transform.matrix[1][1] = pixman_double_to_fixed(c);
+            transform.matrix[1][2] =
+                pixman_double_to_fixed(mScene.textureHeight / 2.0 + s * cx - c * cy);
+            pixman_image_set_transform(mSource, &transform);
+            const bool fullScreen = mScene.quads.size() == 1;
+            const int x = fullScreen ? 0 : static_cast<int>(p.x);
+            const int y = fullScreen ? 0 : static_cast<int>(p.y);
+            const int width = fullScreen ? kScreenWidth : kSprite;
+            const int height = fullScreen ? kScreenHeight : kSprite;
+            pixman_image_composite32(PIXMAN_OP_OVER, mSource, nullptr, mDestination, x, y, 0, 0, x,
+                                     y, width, height);
+        }
+        benchmark::DoNotOptimize(mTarget.data());
+    }
+
+private:
+    ScreenScene mScene;
+    std::vector<uint32_t> mTexels;
+    std::vector<uint32_t> mTarget = std::vector<uint32_t>(kScreenWidth * kScreenHeight, 0xFF402010);
+    pixman_image_t* mSource = nullptr;
+    pixman_image_t* mDestination = nullptr;
+};
+
 // Arguments: scene, format code, translucent texture, linear, tinted.
 void BM_Screen(benchmark::State& state) {
-    const ScreenScene scene(static_cast<SceneKind>(state.range(0)));
-    const std::vector<uint32_t> texels =
-        ScreenTexels(scene.textureWidth, scene.textureHeight, state.range(2) != 0);
-    MemoryImage texture;
-    texture.SetBits(texels.data(), scene.textureWidth, scene.textureHeight, true);
-    std::vector<uint32_t> target(kScreenWidth * kScreenHeight, 0xFF402010);
-    const Color color = state.range(4) != 0 ? Color(200, 180, 255, 220) : Color::White;
-    std::vector<std::vector<TriVertex>> strips;
-    for (const Placement& p : scene.quads) {
-        strips.push_back(scene.Strip(p));
-    }
+    RasterizedScreen screen(static_cast<SceneKind>(state.range(0)),
+                            static_cast<int>(state.range(1)), state.range(2) != 0,
+                            state.range(3) != 0, state.range(4) != 0);
     for (auto _ : state) {
-        for (const auto& strip : strips) {
-            TriRasterizer::DrawTriangleStrip(strip.data(), 4, &texture, color, 0,
-                                             Rect(0, 0, kScreenWidth, kScreenHeight), target.data(),
-                                             kScreenWidth * 4, static_cast<int>(state.range(1)),
-                                             state.range(3) != 0, false);
-        }
-        benchmark::DoNotOptimize(target.data());
+        screen.Draw();
     }
-    state.SetItemsProcessed(state.iterations() * scene.PixelsPerDraw());
+    state.SetItemsProcessed(state.iterations() * screen.Pixels());
 }
 
 // The same scenes through the plain reference of the tests.
@@ -239,62 +332,15 @@ void BM_ScreenReference(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * scene.PixelsPerDraw());
 }
 
-// pixman's OVER composite of the same scene, each quad through its inverse transform.
 // Argument 1: 0 nearest, 1 bilinear.
 void BM_ScreenPixman(benchmark::State& state) {
-    const ScreenScene scene(static_cast<SceneKind>(state.range(0)));
-    const bool translucent = state.range(2) != 0;
-    std::vector<uint32_t> texels =
-        ScreenTexels(scene.textureWidth, scene.textureHeight, translucent);
-    if (translucent) {
-        // pixman wants premultiplied colour.
-        for (uint32_t& t : texels) {
-            const uint32_t a = t >> 24;
-            t = a << 24 | (((t >> 16) & 0xFF) * a / 255) << 16 |
-                (((t >> 8) & 0xFF) * a / 255) << 8 | ((t & 0xFF) * a / 255);
-        }
-    }
-    std::vector<uint32_t> target(kScreenWidth * kScreenHeight, 0xFF402010);
-    pixman_image_t* source =
-        pixman_image_create_bits(PIXMAN_a8r8g8b8, scene.textureWidth, scene.textureHeight,
-                                 texels.data(), scene.textureWidth * 4);
-    pixman_image_t* destination = pixman_image_create_bits(
-        PIXMAN_a8r8g8b8, kScreenWidth, kScreenHeight, target.data(), kScreenWidth * 4);
-    pixman_image_set_filter(
-        source, state.range(1) != 0 ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST, nullptr, 0);
+    PixmanScreen screen(static_cast<SceneKind>(state.range(0)), state.range(1) != 0,
+                        state.range(2) != 0);
     for (auto _ : state) {
-        for (const Placement& p : scene.quads) {
-            // Destination to source: undo the turn about the quad's centre and the scale.
-            const double w = scene.textureWidth * p.scale;
-            const double h = scene.textureHeight * p.scale;
-            const double cx = p.x + w / 2;
-            const double cy = p.y + h / 2;
-            const double c = std::cos(p.angle) / p.scale;
-            const double s = std::sin(p.angle) / p.scale;
-            pixman_transform_t transform;
-            pixman_transform_init_identity(&transform);
-            transform.matrix[0][0] = pixman_double_to_fixed(c);
-            transform.matrix[0][1] = pixman_double_to_fixed(s);
-            transform.matrix[0][2] =
-                pixman_double_to_fixed(scene.textureWidth / 2.0 - c * cx - s * cy);
-            transform.matrix[1][0] = pixman_double_to_fixed(-s);
-            transform.matrix[1][1] = pixman_double_to_fixed(c);
-            transform.matrix[1][2] =
-                pixman_double_to_fixed(scene.textureHeight / 2.0 + s * cx - c * cy);
-            pixman_image_set_transform(source, &transform);
-            const bool fullScreen = scene.quads.size() == 1;
-            const int x = fullScreen ? 0 : static_cast<int>(p.x);
-            const int y = fullScreen ? 0 : static_cast<int>(p.y);
-            const int width = fullScreen ? kScreenWidth : kSprite;
-            const int height = fullScreen ? kScreenHeight : kSprite;
-            pixman_image_composite32(PIXMAN_OP_OVER, source, nullptr, destination, x, y, 0, 0, x, y,
-                                     width, height);
-        }
-        benchmark::DoNotOptimize(target.data());
+        screen.Draw();
     }
-    pixman_image_unref(source);
-    pixman_image_unref(destination);
-    state.SetItemsProcessed(state.iterations() * scene.PixelsPerDraw());
+    state.SetItemsProcessed(state.iterations() *
+                            ScreenScene(static_cast<SceneKind>(state.range(0))).PixelsPerDraw());
 }
 
 // The variants a memory image reaches: T, TB, TBL, TM, TBM, TBML, on ARGB8888 and RGB888.
@@ -334,4 +380,48 @@ void PixmanVariants(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_ScreenPixman)->Apply(PixmanVariants);
 
+// The translucent scenes side by side with pixman, nearest and bilinear, in interleaved rounds.
+void CompareScreens() {
+    const std::pair<SceneKind, const char*> scenes[] = {{kIdentity, "as is"},
+                                                        {kRotated, "turned 30"},
+                                                        {kScaled, "scaled 2x"},
+                                                        {kSprites, "sprites"}};
+    BenchRounds::Rounds rounds;
+    std::vector<std::unique_ptr<RasterizedScreen>> ours;
+    std::vector<std::unique_ptr<PixmanScreen>> theirs;
+    std::vector<std::pair<std::string, std::vector<std::string>>> rows;
+    std::vector<std::string> names;
+    for (const auto& [kind, title] : scenes) {
+        for (bool bilinear : {false, true}) {
+            const std::string name = std::string(title) + (bilinear ? " bilinear" : " nearest");
+            ours.push_back(std::make_unique<RasterizedScreen>(kind, 0x8888, true, bilinear, false));
+            theirs.push_back(std::make_unique<PixmanScreen>(kind, bilinear, true));
+            rounds.Add(name, [screen = ours.back().get()] { screen->Draw(); });
+            rounds.Add(name + " pixman", [screen = theirs.back().get()] { screen->Draw(); });
+            rows.push_back({name, {name + " pixman"}});
+            rows.push_back({name + " pixman", {name + " pixman"}});
+            names.push_back(name);
+        }
+    }
+    rounds.Run(9, 0.02);
+    std::printf("translucent 1024x768 scenes through the rasterizer (ARGB8888) and pixman OVER\n");
+    rounds.Print(rows, {"x pixman"});
+    std::string key = "key ratios (time over pixman):";
+    for (const std::string& name : names) {
+        char part[64];
+        std::snprintf(part, sizeof part, " %s %.2f;", name.c_str(),
+                      rounds.Ratio(name, name + " pixman"));
+        key += part;
+    }
+    std::printf("%s\n", key.c_str());
+}
+
 }  // namespace
+
+int main(int argc, char** argv) {
+    CompareScreens();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -35,11 +35,14 @@ public:
     virtual int Height() const = 0;
     // The advance of the text laid out on one line.
     virtual int Width(const std::wstring& text) = 0;
-    // Renders the text with the line's top-left corner at (0, 0) into a width x height coverage
-    // map of rows stride bytes apart; what falls outside is cut. Coverage of overlapping glyphs
-    // takes the larger value.
+    // Renders the text with the line's top-left corner at (-left, 0) into a width x height
+    // coverage map of rows stride bytes apart; what falls outside is cut. Coverage of
+    // overlapping glyphs takes the larger value. Each glyph is rendered once and kept.
     virtual void Render(const std::wstring& text, std::uint8_t* coverage, int width, int height,
-                        int stride) = 0;
+                        int stride, long left) = 0;
 };
+
+// Off, every glyph is rendered afresh on every call (tests compare the two); on by default.
+void SetGlyphCacheEnabled(bool enabled);
 
 }  // namespace Plat

@@ -2,6 +2,7 @@
 
 KCEngine* gEngine = nullptr;
 KCTutorialHook* gTutorialHook = nullptr;
+KCParticleRegistry* gParticleRegistry = nullptr;
 KCFontLookup gFontLookup = nullptr;
 KCUiServices* gUiServices = nullptr;
 
@@ -19,6 +20,7 @@ void ResetEngineGlobals() {
     gUiServices = nullptr;
     gEngine = nullptr;
     gTutorialHook = nullptr;
+    gParticleRegistry = nullptr;
     gFontLookup = nullptr;
     ResetGameStep();
 }

@@ -9,6 +9,7 @@
 #include "framework/app/GameStep.h"
 
 class KCEngine;
+class KCParticleRegistry;
 
 namespace Zest {
 class Font;
@@ -16,6 +17,9 @@ class Font;
 
 // The one engine object; null before it is constructed and after it is destroyed.
 extern KCEngine* gEngine;
+
+// The particle systems of every effect; set by the engine, null before it exists.
+extern KCParticleRegistry* gParticleRegistry;
 
 // The running tutorial, as the engine sees it.
 class KCTutorialHook {

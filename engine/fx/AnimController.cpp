@@ -224,6 +224,24 @@ void KCAnimController::ClearPendingFrame() {
     mPendingFrame = -1;
 }
 
+bool KCAnimController::Pause() {
+    if (mState != kAnimPlaying) {
+        return false;
+    }
+    mState = kAnimHeld;
+    GetTimer().SetRunning(false);
+    return true;
+}
+
+bool KCAnimController::Resume() {
+    if (mState != kAnimHeld) {
+        return false;
+    }
+    mState = kAnimPlaying;
+    GetTimer().SetRunning(true);
+    return true;
+}
+
 bool KCAnimController::Update() {
     if (mState != kAnimPlaying) {
         return false;

@@ -95,6 +95,9 @@ public:
     // and the frame is one of its frames.
     void SetFrame(int32_t frame);
     void ClearPendingFrame();
+    // Playing becomes held with its timer halted, and back; each says whether the state changed.
+    bool Pause();
+    bool Resume();
     // Advances by gGameStep while playing; returns whether an end or jump point was passed.
     bool Update();
 
@@ -112,6 +115,8 @@ public:
     int32_t GetCurrentFrameIndex() const { return mCurrentFrame; }
     int32_t GetPendingFrame() const { return mPendingFrame; }
     const std::vector<KCAnmSequence>& GetSequences() const { return mSequences; }
+    // The owner part fetches and gives up the sequences' images itself.
+    std::vector<KCAnmSequence>& GetSequences() { return mSequences; }
     KCEffect& GetEffect() { return *mEffect; }
     KCTimer& GetTimer() { return *mEffect->GetTimer(kTimerId); }
 

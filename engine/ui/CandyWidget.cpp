@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/EngineGlobals.h"
 #include "engine/core/Texture.h"
@@ -20,13 +21,11 @@ constexpr std::size_t kMaxEffectName = 127;
 
 // Truncates toward zero like a float-to-int conversion, staying inside the int range.
 int ToInt(float value) {
-    if (!(value > -2147483520.0f)) {
-        return value != value ? 0 : -2147483647 - 1;
+    if (std::isnan(value)) {
+        return 0;
     }
-    if (value >= 2147483520.0f) {
-        return 2147483647;
-    }
-    return static_cast<int>(value);
+    return static_cast<int>(std::clamp<double>(value, std::numeric_limits<int>::min(),
+                                               std::numeric_limits<int>::max()));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "framework/app/Matrix3.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Zest {
@@ -67,6 +68,31 @@ void Matrix3::Scale(float sx, float sy) {
     step.m[0] = sx;
     step.m[4] = sy;
     PreMultiply(step);
+}
+
+bool InvertMatrix3(const Matrix3& matrix, Matrix3& out) {
+    const double a = matrix.m[0];
+    const double b = matrix.m[1];
+    const double c = matrix.m[2];
+    const double d = matrix.m[3];
+    const double e = matrix.m[4];
+    const double f = matrix.m[5];
+    const double det = a * e - b * d;
+    // Relative to the size of the linear part, so that a small but sound scale still inverts.
+    const double scale = std::max({std::fabs(a), std::fabs(b), std::fabs(d), std::fabs(e)});
+    if (!std::isfinite(det) || !std::isfinite(c) || !std::isfinite(f) || scale == 0.0 ||
+        std::fabs(det) <= 1e-12 * scale * scale) {
+        return false;
+    }
+    Matrix3 inverse;
+    inverse.m[0] = float(e / det);
+    inverse.m[1] = float(-b / det);
+    inverse.m[2] = float((b * f - c * e) / det);
+    inverse.m[3] = float(-d / det);
+    inverse.m[4] = float(a / det);
+    inverse.m[5] = float((c * d - a * f) / det);
+    out = inverse;
+    return true;
 }
 
 }  // namespace Zest

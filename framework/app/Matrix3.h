@@ -51,4 +51,8 @@ private:
     void PreMultiply(const Matrix3& step);
 };
 
+// The inverse of the affine transform (row 2 taken as 0 0 1); false, with out untouched, when
+// the matrix squeezes the plane onto a line or a point (or holds a non-finite value).
+bool InvertMatrix3(const Matrix3& matrix, Matrix3& out);
+
 }  // namespace Zest

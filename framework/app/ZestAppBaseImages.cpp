@@ -47,9 +47,8 @@ void ZestAppBase::DropImageTextures(MemoryImage* image) {
     }
 }
 
-bool ZestAppBase::CopyTextureToBits(MemoryImage*) {
-    // No 3D layer draws in this build, so no image ever holds textures.
-    return false;
+bool ZestAppBase::CopyTextureToBits(MemoryImage* image) {
+    return mDisplay != nullptr && mDisplay->CopyTextureToBits(image);
 }
 
 bool ZestAppBase::IsTarget3D(Image* image) {

@@ -511,7 +511,8 @@ void DDImage::BltMatrix(Image* image, float x, float y, const Matrix3& matrix, c
     }
     image->mDrawn = true;
     if (DrawnIn3D([&](Draw3D& draw3D) {
-            draw3D.BltTransformed(image, x, y, matrix, clipRect, color, drawMode, srcRect, blend);
+            draw3D.BltTransformed(image, x, y, matrix, clipRect, color, drawMode, srcRect, blend,
+                                  maskImage, maskSrcRect, maskRect, maskMatrix);
         })) {
         return;
     }

@@ -6,6 +6,7 @@
 #include "framework/app/Log.h"
 #include "framework/app/Strings.h"
 #include "framework/app/ZestAppBase.h"
+#include "framework/display/D3DInterface.h"
 #include "framework/display/D3DTester.h"
 #include "framework/display/DDImage.h"
 #include "framework/display/DirectXErrorName.h"
@@ -31,9 +32,6 @@ constexpr const char* kResultNames[] = {
 
 constexpr int kMinRefresh = 60;
 constexpr int kMaxRefresh = 100;
-
-// What the 3D capability test reports while no 3D layer exists in this build.
-constexpr const char* kNo3DLayer = "No 3D device is available";
 
 // a/b narrower than c/d, in the truncating integer arithmetic the display has always used.
 bool IsNarrowerThan(const Ratio& self, const Ratio& other) {
@@ -90,7 +88,7 @@ const char* ResultCodeName(int code) {
     return kResultNames[code];
 }
 
-DDInterface::DDInterface(ZestAppBase* app) : mApp(app) {
+DDInterface::DDInterface(ZestAppBase* app) : mApp(app), mD3D(std::make_unique<D3DInterface>()) {
     SurfaceDisplay::Set(this);
 }
 
@@ -119,6 +117,9 @@ bool DDInterface::IsCursorAreaImage(const DDImage* image) {
 void DDInterface::ReleaseAll() {
     ScopedLock lock(mCritSect);
     mInitialized = false;
+    if (mD3D) {
+        mD3D->ReleaseAll();
+    }
     delete mOldCursorAreaImage;
     mOldCursorAreaImage = nullptr;
     delete mNewCursorAreaImage;
@@ -217,9 +218,8 @@ int DDInterface::Init(Plat::Window* window, bool windowed) {
         return format;
     }
     SetBackBufferDrawing(mBackBufferDrawing);
-    if (mIs3D) {
-        // The 3D layer is not part of this build: starting it always fails.
-        mErrorText = std::string("3D init error: ") + kNo3DLayer;
+    if (mIs3D && !mD3D->InitFromDisplay(this)) {
+        mErrorText = "3D init error: " + gLastD3DError;
         return RESULT_3D_FAIL;
     }
     mInitialized = true;
@@ -514,6 +514,16 @@ bool DDInterface::RedrawDisplay(const Rect* rect) {
         return false;
     }
     mRedrawInProgress = true;
+    if (mIs3D) {
+        // A device call failed during the frame: the frame is not shown and the display is
+        // rebuilt without 3D.
+        if (!gLastD3DError.empty()) {
+            mRedrawInProgress = false;
+            mIs3D = false;
+            return false;
+        }
+        mD3D->Flush();
+    }
     Rect source(0, 0, mWidth, mHeight);
     Rect dest = mPresentationRect;
     if (rect != nullptr && !mIsAspectCorrected) {
@@ -595,7 +605,23 @@ bool DDInterface::TestPassedCleanly() const {
 
 void DDInterface::DropImageTextures(MemoryImage* image) {
     ScopedLock lock(mCritSect);
-    mTexturedImages.erase(image);
+    mD3D->DropImageTextures(image);
+}
+
+bool DDInterface::CopyTextureToBits(MemoryImage* image) {
+    return mD3D->CopyTextureToBits(image);
+}
+
+Draw3D* DDInterface::Get3D() {
+    return mD3D.get();
+}
+
+bool DDInterface::Had3DTrouble() const {
+    return gRenderTargetFailed;
+}
+
+void DDInterface::Clear3DTrouble() {
+    gRenderTargetFailed = false;
 }
 
 void DDInterface::FlipToGDISurface() {

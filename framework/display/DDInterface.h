@@ -24,6 +24,7 @@ class Window;
 
 namespace Zest {
 
+class D3DInterface;
 class D3DTester;
 class DDImage;
 class Image;
@@ -77,7 +78,7 @@ public:
     bool Is3D() override { return mIs3D; }
     bool IsDrawSurface(const Plat::DDSurface* surface) override;
     bool IsCursorAreaImage(const DDImage* image) override;
-    Draw3D* Get3D() override { return nullptr; }
+    Draw3D* Get3D() override;
     // True when the image differs from the current cursor image.
     bool SetCursorImage(Image* image);
     // Records the cursor position and, unless a presentation runs, moves the drawn cursor. Main
@@ -95,10 +96,12 @@ public:
     // The 3D capability test passed with neither a failure nor a warning.
     bool TestPassedCleanly() const;
     // The 3D layer's last attempt to begin drawing failed.
-    bool Had3DTrouble() const { return m3DTrouble; }
-    void Clear3DTrouble() { m3DTrouble = false; }
+    bool Had3DTrouble() const;
+    void Clear3DTrouble();
     // Forgets the image's textures and takes it out of the 3D layer's set (under the lock).
     void DropImageTextures(MemoryImage* image);
+    // Copies the image's textures back into its pixels; false when it has none or they are older.
+    bool CopyTextureToBits(MemoryImage* image);
 
     ZestAppBase* mApp;
     bool mIs3D = true;
@@ -155,8 +158,7 @@ public:
     bool mTestRanAnew = false;
     std::string mTestFailure;
     std::string mTestWarning;
-    std::set<MemoryImage*> mTexturedImages;
-    bool m3DTrouble = false;
+    std::unique_ptr<D3DInterface> mD3D;  // the 3D layer, made with the display
 
 private:
     int InitWindowed();

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+
+#include "framework/graphics/BlitSpans.h"
 
 namespace Zest {
 
@@ -542,6 +545,88 @@ void AdditiveBltLoop(const SurfaceBits& t, const SourceBits& s, int x, int y, co
     }
 }
 
+// The fast forms of the 32-bit loops: SIMD kernels over contiguous words, for surfaces whose
+// channels are whole bytes (the saturation tables then clamp at 255, which saturating byte adds
+// do). Null when the plain loops are forced or the blit does not qualify.
+const BlitSpans::Kernels* FastKernels(const SurfaceBits& t, const SourceBits& s) {
+    if (t.bitCount != 32 || s.indices != nullptr) {
+        return nullptr;
+    }
+    for (int c = 0; c < 3; ++c) {
+        if (t.bits[c] != 8 || t.shift[c] % 8 != 0 || t.shift[c] > 16 ||
+            t.mask[c] != 0xFFu << t.shift[c]) {
+            return nullptr;
+        }
+    }
+    return BlitSpans::Active();
+}
+
+// Calls fn(out, words, run) for every run of the blit, with the target and source pointers at
+// the run's first pixel.
+template <typename Fn>
+void ForEachRun(const SurfaceBits& t, const SourceBits& s, int x, int y, const Rect& r, Fn&& fn) {
+    for (int row = 0; row < r.mHeight; ++row) {
+        uint32_t* out = Row<uint32_t>(t, y + row) + x;
+        const int sy = r.mY + row;
+        const uint32_t* words = s.words + size_t(sy) * size_t(s.width) + r.mX;
+        for (int i = 0; i < r.mWidth;) {
+            const int run = RunAt(s, r.mX + i, sy, r.mWidth - i);
+            fn(out + i, words + i, run);
+            i += run;
+        }
+    }
+}
+
+// The kernel arguments of a colour: its alpha and its per-channel weights at the channels'
+// places in the word.
+BlitSpans::Args TintArgs(const SurfaceBits& t, const Tint& tint) {
+    BlitSpans::Args args;
+    args.alpha = tint.alpha;
+    args.grey = tint.grey;
+    for (int c = 0; c < 3; ++c) {
+        args.multipliers |= uint64_t{tint.k[c]} << (2 * t.shift[c]);
+    }
+    return args;
+}
+
+// The prepared blit: clear runs skipped; with a white colour opaque runs copied and translucent
+// ones through the kernel, with another colour opaque runs tinted (at full alpha) and the others
+// blended by the tinted kernels.
+void PreparedBltFast(const SurfaceBits& t, const SourceBits& s, int x, int y, const Rect& r,
+                     const Rgba& rgba, bool white, const BlitSpans::Kernels& kernels) {
+    const Tint tint(rgba);
+    const BlitSpans::Args args = TintArgs(t, tint);
+    ForEachRun(t, s, x, y, r, [&](uint32_t* out, const uint32_t* words, int run) {
+        const uint32_t first = words[0] >> 24;
+        if (first == 0) {
+            return;
+        }
+        if (white) {
+            if (first == 255) {
+                std::memcpy(out, words, size_t(run) * sizeof(uint32_t));
+            } else {
+                kernels.premultipliedOver(out, words, run, args);
+            }
+        } else if (first == 255 && tint.alpha == 255) {
+            kernels.displayTintOpaque(out, words, run, args);
+        } else {
+            kernels.displayTintBlend(out, words, run, args);
+        }
+    });
+}
+
+// The additive blit: black runs skipped, the others through the kernel.
+void AdditiveBltFast(const SurfaceBits& t, const SourceBits& s, int x, int y, const Rect& r,
+                     const Rgba& rgba, bool white, const BlitSpans::Kernels& kernels) {
+    const BlitSpans::Args args = TintArgs(t, Tint(rgba));
+    const BlitSpans::Span span = white ? kernels.displayAdd : kernels.displayAddTinted;
+    ForEachRun(t, s, x, y, r, [&](uint32_t* out, const uint32_t* words, int run) {
+        if ((words[0] & 0xFFFFFF) != 0) {
+            span(out, words, run, args);
+        }
+    });
+}
+
 // Blends each 0xAARRGGBB source pixel on its own, for sources that change every frame.
 template <typename F>
 void VolatileBltLoop(const SurfaceBits& t, const SourceBits& s, int x, int y, const Rect& r) {
@@ -804,6 +889,12 @@ void Blt(const SurfaceBits& target, const SourceBits& source, SourceFlags flags,
     if (!PrepareBlit(target, source, x, y, rect, false)) {
         return;
     }
+    const BlitSpans::Kernels* kernels = FastKernels(target, source);
+    const bool white = color == Color::White;
+    if (kernels != nullptr && (white ? flags.hasAlpha : kernels->displayTintBlend != nullptr)) {
+        PreparedBltFast(target, source, x, y, rect, Rgba(color), white, *kernels);
+        return;
+    }
     ForFormat(target, Forms::kByGreenMask, [&](auto format) {
         PreparedBltLoop<decltype(format), false>(target, source, flags, x, y, rect, Rgba(color),
                                                  color == Color::White);
@@ -836,6 +927,10 @@ void BltAdditive(const SurfaceBits& target, const SourceBits& source, int x, int
                  const Rect& srcRect, const Color& color) {
     Rect rect = srcRect;
     if (!PrepareBlit(target, source, x, y, rect, false)) {
+        return;
+    }
+    if (const BlitSpans::Kernels* kernels = FastKernels(target, source)) {
+        AdditiveBltFast(target, source, x, y, rect, Rgba(color), color == Color::White, *kernels);
         return;
     }
     ForFormat(target, Forms::kChannelsOnly, [&](auto format) {

@@ -45,7 +45,9 @@ public:
                             bool fastStretch, bool mirror) = 0;
     virtual void BltTransformed(Image* image, float x, float y, const Matrix3& matrix,
                                 const Rect& clipRect, const Color& color, int drawMode,
-                                const Rect& srcRect, bool blend) = 0;
+                                const Rect& srcRect, bool blend, Image* maskImage,
+                                const Rect& maskSrcRect, const Rect& maskRect,
+                                const Matrix3& maskMatrix) = 0;
     virtual void BltTrianglesTex(Image* texture, const TriVertex (*vertices)[3], int numTriangles,
                                  const Rect& clipRect, const Color& color, int drawMode, float tx,
                                  float ty, bool blend) = 0;

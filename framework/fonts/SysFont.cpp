@@ -84,11 +84,32 @@ void SysFont::DrawString(Graphics* g, int x, int y, const std::wstring& text, co
     }
     const int width = StringWidth(text);
     const int height = mHeight;
-    if (width <= 0 || height <= 0) {
+    if (width <= 0 || height <= 0 || height > kMaxImageSide) {
         return;
     }
+    // The line goes through images no larger than an image may be, side by side; slices that
+    // lie wholly outside the clip are not rendered.
+    const int sliceWidth =
+        static_cast<int>(std::min<int64_t>(kMaxImageSide, kMaxImagePixels / height));
+    const double lineLeft = static_cast<double>(x) + g->mTransX;
+    const Rect& clip = g->mClipRect;
+    for (int64_t left = 0; left < width; left += sliceWidth) {
+        const int64_t sliceX = x + left;
+        const int w = static_cast<int>(std::min<int64_t>(sliceWidth, width - left));
+        if (sliceX > INT32_MAX || lineLeft + static_cast<double>(left + w) < clip.mX - 1.0 ||
+            lineLeft + static_cast<double>(left) >
+                clip.mX + static_cast<double>(clip.mWidth) + 1.0) {
+            continue;
+        }
+        DrawSlice(g, static_cast<int>(sliceX), y, text, color, static_cast<long>(left), w);
+    }
+}
+
+void SysFont::DrawSlice(Graphics* g, int x, int y, const std::wstring& text, const Color& color,
+                        long left, int width) {
+    const int height = mHeight;
     std::vector<uint8_t> coverage(static_cast<size_t>(width) * height, 0);
-    mHFont->Render(text, coverage.data(), width, height, width);
+    mHFont->Render(text, coverage.data(), width, height, width, left);
 
     // Straight alpha: untouched pixels are transparent, covered ones carry the text colour with
     // the coverage as alpha.

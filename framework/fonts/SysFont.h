@@ -1,7 +1,8 @@
 // A font of the system: an installed face by name (the nearest installed one when the name is not
 // there), measured and drawn by the platform's text service. Drawing renders the text into a
 // temporary straight-alpha image of the text colour and draws that through the drawing context,
-// so translation and clipping apply as to any image.
+// so translation and clipping apply as to any image. A line wider than an image may be is drawn
+// in slices.
 #pragma once
 
 #include <memory>
@@ -44,6 +45,9 @@ public:
     int mCharSet = 0;
 
 private:
+    // Draws width pixels of the line from `left` on, at x.
+    void DrawSlice(Graphics* g, int x, int y, const std::wstring& text, const Color& color,
+                   long left, int width);
     void Init(FontHost* app, const std::string& faceName, int pointSize, int charSet, bool bold,
               bool italics, bool underline, bool useDpi);
 };

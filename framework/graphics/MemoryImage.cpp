@@ -65,15 +65,25 @@ void MemoryImage::RecheckAlphaFlags() {
     }
     mHasAlpha = false;
     auto classify = [this](const uint32_t* colors, size_t count) {
-        mHasTrans = false;
-        for (size_t i = 0; i < count; ++i) {
-            const uint32_t alpha = colors[i] >> 24;
-            if (alpha == 0) {
-                mHasTrans = true;
-            } else if (alpha != 255) {
-                mHasAlpha = true;
+        // Flags kept in locals and a branch-free body let the scan run in vector registers; it
+        // stops early once both flags are known.
+        constexpr size_t kBlock = 4096;
+        bool hasTrans = false;
+        bool hasAlpha = false;
+        for (size_t start = 0; start < count && !(hasTrans && hasAlpha); start += kBlock) {
+            const size_t end = std::min(count, start + kBlock);
+            uint32_t clear = 0;
+            uint32_t partial = 0;
+            for (size_t i = start; i < end; ++i) {
+                const uint32_t alpha = colors[i] >> 24;
+                clear += alpha == 0;
+                partial += alpha - 1u < 254u;  // 1 to 254
             }
+            hasTrans = hasTrans || clear != 0;
+            hasAlpha = hasAlpha || partial != 0;
         }
+        mHasTrans = hasTrans;
+        mHasAlpha = hasAlpha;
     };
     if (mBits) {
         classify(mBits.get(), PixelCount());

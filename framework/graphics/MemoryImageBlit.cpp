@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/app/IntConversion.h"
+#include "framework/graphics/BlitSpans.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/PixelBlend.h"
 
@@ -87,6 +88,23 @@ void BlendRows(uint32_t* target, int targetWidth, int x, int y, SourceRows& rows
             d[i] = op(d[i], s[i]);
         }
     }
+}
+
+// Runs a row kernel over every row of the (already clipped) blit.
+void BlendSpans(uint32_t* target, int targetWidth, int x, int y, SourceRows& rows, const Rect& src,
+                BlitSpans::Span span, const BlitSpans::Args& args) {
+    for (int row = 0; row < src.mHeight; ++row) {
+        span(target + static_cast<size_t>(y + row) * targetWidth + x, rows.Row(src.mY + row),
+             src.mWidth, args);
+    }
+}
+
+// The kernel arguments of a blit colour: its alpha and per-channel multipliers.
+BlitSpans::Args SpanArgs(uint32_t alpha, uint32_t red, uint32_t green, uint32_t blue) {
+    BlitSpans::Args args;
+    args.alpha = alpha;
+    args.multipliers = uint64_t{red} << 32 | uint64_t{green} << 16 | blue;
+    return args;
 }
 
 // The run-length path onto an opaque target: opaque runs are copied, transparent runs skipped
@@ -316,7 +334,16 @@ void MemoryImage::BltNormal(MemoryImage* source, int x, int y, const Rect& srcRe
     }
     const Color c = Clamped(color);
     uint32_t* bits = GetArgbBits();
-    if (c == Color::White) {
+    if (const BlitSpans::Kernels* kernels = BlitSpans::Active()) {
+        SourceRows rows(*source, src.mX, src.mWidth);
+        const NormalTinted tint(c);
+        const BlitSpans::Args args =
+            SpanArgs(tint.alpha, tint.redBlue >> 16, tint.green, tint.redBlue & 0xFF);
+        const BlitSpans::Span span = c != Color::White          ? kernels->overTinted
+                                     : !mHasTrans && !mHasAlpha ? kernels->overOntoOpaque
+                                                                : kernels->over;
+        BlendSpans(bits, mWidth, x, y, rows, src, span, args);
+    } else if (c == Color::White) {
         if (!mHasTrans && !mHasAlpha) {
             const uint8_t* runs = source->GetRLAlphaData();
             SourceRows rows(*source, src.mX, src.mWidth);
@@ -343,7 +370,14 @@ void MemoryImage::BltAdditive(MemoryImage* source, int x, int y, const Rect& src
     const bool useAlpha = source->mHasAlpha;
     uint32_t* bits = GetArgbBits();
     SourceRows rows(*source, src.mX, src.mWidth);
-    if (c == Color::White) {
+    if (const BlitSpans::Kernels* kernels = BlitSpans::Active()) {
+        const bool white = c == Color::White;
+        const AdditiveTinted<true> tint(c);
+        const BlitSpans::Span span =
+            white ? (useAlpha ? kernels->addAlpha : kernels->add)
+                  : (useAlpha ? kernels->addTintedAlpha : kernels->addTinted);
+        BlendSpans(bits, mWidth, x, y, rows, src, span, SpanArgs(255, tint.r, tint.g, tint.b));
+    } else if (c == Color::White) {
         if (useAlpha) {
             BlendRows(bits, mWidth, x, y, rows, src, AdditivePlain<true>());
         } else {

@@ -1,6 +1,6 @@
-// Clipping of one strip triangle against the four inclusive bounds of the clip rectangle
-// (Sutherland-Hodgman, one stage per bound), with the vertices it makes kept in a per-thread
-// pool.
+// Clipping of one strip triangle against four bounds (the driver passes the clip rectangle's
+// exclusive ones), Sutherland-Hodgman with one stage per bound, with the vertices it makes kept
+// in a per-thread pool.
 
 #include <cstdint>
 

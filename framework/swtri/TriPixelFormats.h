@@ -4,9 +4,20 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 namespace Zest {
+
+// ceil(2^32 / c) for c from 1 to 256: (n * entry) >> 32 is n / c exactly for every n below 2^17,
+// which covers the composite's numerators.
+inline constexpr std::array<uint64_t, 257> kTriCoverageReciprocal = [] {
+    std::array<uint64_t, 257> table{};
+    for (uint64_t c = 1; c <= 256; ++c) {
+        table[c] = ((uint64_t{1} << 32) + c - 1) / c;
+    }
+    return table;
+}();
 
 // 32-bit pixels whose top byte is a live alpha.
 struct TriFormatArgb8888 {
@@ -32,12 +43,14 @@ struct TriFormatArgb8888 {
             // No source over a fully transparent pixel: there is nothing to composite.
             return dst;
         }
+        const uint64_t reciprocal = kTriCoverageReciprocal[coverage];
         const auto channel = [&](int shift) {
             const uint32_t d = (dst >> shift) & 0xFF;
             const uint32_t p = (premultiplied >> shift) & 0xFF;
             // A rounded-up source channel equal to the alpha over a transparent pixel would
             // give 256; it saturates instead of losing the channel.
-            return std::min<uint32_t>((((d * dstAlpha) >> 8) * keep + 256 * p) / coverage, 255);
+            const uint64_t numerator = ((d * dstAlpha) >> 8) * keep + 256 * p;
+            return std::min<uint32_t>(static_cast<uint32_t>((numerator * reciprocal) >> 32), 255);
         };
         return ((coverage - 1) << 24) | (channel(16) << 16) | (channel(8) << 8) | channel(0);
     }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "framework/graphics/BlitSpans.h"
 #include "framework/swtri/TriPixelFormats.h"
 #include "framework/swtri/TriRasterizer.h"
 
@@ -168,6 +169,49 @@ struct TriBlendStage {
         } else {
             dst = Format::BlendStraight(dst, source.rgb, source.alpha);
         }
+    }
+};
+
+// The SIMD span kernel that stands in for a stage's pixel loop: the blended fillers on the 32-bit
+// formats, plain or tinted by the draw colour, which depend on nothing but the sample, the
+// colour and the destination.
+template <class Stage>
+struct TriSpanKernel {
+    static constexpr bool kHas = false;
+};
+
+template <class Format, class Sampler, class Modulation>
+struct TriSpanKernel<TriBlendStage<Format, Sampler, Modulation>> {
+    static constexpr bool kLiveAlpha = std::is_same_v<Format, TriFormatArgb8888>;
+    static constexpr bool kTinted = std::is_same_v<Modulation, TriTint>;
+    static constexpr bool kHas = (kLiveAlpha || std::is_same_v<Format, TriFormatRgb888>)&&(
+        kTinted || std::is_same_v<Modulation, TriPlainColor>);
+
+    static BlitSpans::Span Get(const BlitSpans::Kernels& kernels) {
+        constexpr bool kFiltered = Sampler::kPremultiplied;
+        if constexpr (kTinted && kLiveAlpha) {
+            return kFiltered ? kernels.triOverTintedPremultiplied8888 : kernels.triOverTinted8888;
+        } else if constexpr (kTinted) {
+            return kFiltered ? kernels.triOverTintedPremultiplied888 : kernels.triOverTinted888;
+        } else if constexpr (kLiveAlpha) {
+            return kFiltered ? kernels.triOverPremultiplied8888 : kernels.triOver8888;
+        } else {
+            return kFiltered ? kernels.triOverPremultiplied888 : kernels.triOver888;
+        }
+    }
+    static BlitSpans::Args MakeArgs(const TriColor& color) {
+        BlitSpans::Args args;
+        args.alpha = static_cast<uint32_t>(color.alpha);
+        args.multipliers = uint64_t{static_cast<uint32_t>(color.red)} << 32 |
+                           uint64_t{static_cast<uint32_t>(color.green)} << 16 |
+                           static_cast<uint32_t>(color.blue);
+        return args;
+    }
+    static BlitSpans::Sampler GetSampler(const BlitSpans::Kernels& kernels) {
+        return Sampler::kPremultiplied ? kernels.bilinearSamples : kernels.pointSamples;
+    }
+    static uint32_t Sample(const TriTexture& texture, int32_t u, int32_t v) {
+        return Sampler::Fetch(texture, u, v);
     }
 };
 

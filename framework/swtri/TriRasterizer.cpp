@@ -92,10 +92,12 @@ void TriRasterizer::DrawTriangleStrip(const TriVertex* vertices, int count, Memo
                                       const Color& color, int /*drawMode*/, const Rect& clipRect,
                                       void* bits, int pitch, int format, bool blend,
                                       bool vertexColors) {
+    // Polygons are cut at the clip's exclusive bounds: the fill rule already leaves the right
+    // and bottom edges out, so cutting one pixel short would lose the clip's last column and row.
     const float left = static_cast<float>(clipRect.mX);
-    const float right = static_cast<float>(int64_t{clipRect.mX} + clipRect.mWidth - 1);
+    const float right = static_cast<float>(int64_t{clipRect.mX} + clipRect.mWidth);
     const float top = static_cast<float>(clipRect.mY);
-    const float bottom = static_cast<float>(int64_t{clipRect.mY} + clipRect.mHeight - 1);
+    const float bottom = static_cast<float>(int64_t{clipRect.mY} + clipRect.mHeight);
     const TriColor triColor{ClampChannel(color.mAlpha), ClampChannel(color.mRed),
                             ClampChannel(color.mGreen), ClampChannel(color.mBlue)};
     const bool tinted = color != Color::White;

@@ -79,7 +79,7 @@ public:
     // and ready before any call, so this does nothing.
     static void InitTable();
 
-    // Clips one strip triangle against the inclusive bounds. Writes a null-terminated list of
+    // Clips one strip triangle against the given bounds. Writes a null-terminated list of
     // pointers (into the triangle or into ClipPool) and returns its length: 0 or at least 3.
     static int ClipPolygon(const TriVertex* const input[3], const TriVertex** output, float left,
                            float right, float top, float bottom);

@@ -46,12 +46,20 @@ struct TriBilinearSampler {
         const uint32_t width = static_cast<uint32_t>(texture.width);
         const uint32_t index =
             static_cast<uint32_t>(floorV >> 16) * width + static_cast<uint32_t>(floorU >> 16);
-        const uint32_t texels[4] = {
-            TriTexelAt(texture, index),
-            TriTexelAt(texture, index + 1),
-            TriTexelAt(texture, index + width),
-            TriTexelAt(texture, index + width + 1),
-        };
+        uint32_t texels[4];
+        if (index < texture.texelCount && texture.texelCount - index > width + 1) {
+            // All four inside the texture: one test instead of four.
+            const uint32_t* row = texture.bits + index;
+            texels[0] = row[0];
+            texels[1] = row[1];
+            texels[2] = row[width];
+            texels[3] = row[width + 1];
+        } else {
+            texels[0] = TriTexelAt(texture, index);
+            texels[1] = TriTexelAt(texture, index + 1);
+            texels[2] = TriTexelAt(texture, index + width);
+            texels[3] = TriTexelAt(texture, index + width + 1);
+        }
         const uint32_t coverage[4] = {
             ((0x10000 - fu) * (0x10000 - fv)) >> 16,
             (fu * (0x10000 - fv)) >> 16,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <utility>
 
@@ -205,9 +206,54 @@ private:
             column = mClipLeft;
         }
         Pixel* pixels = mBits + row * static_cast<int64_t>(mPixelPitch);
+        if constexpr (TriSpanKernel<Stage>::kHas) {
+            if (const BlitSpans::Kernels* kernels = BlitSpans::Active()) {
+                DrawSpan(pixels, column, end, values, *kernels);
+                return;
+            }
+        }
         for (; column < end; ++column) {
             Stage::Shade(pixels[column], values, mTexture, mColor);
             TriForEachSlot<kSlots>([&](unsigned s) { values[s] = Add(values[s], mGradients[s]); });
+        }
+    }
+
+    // The span in batches: the samples first, at the coordinates the pixel loop would step to,
+    // then the kernel over the batch and the destination.
+    void DrawSpan(Pixel* pixels, int64_t column, int64_t end, TriSlotValues& values,
+                  const BlitSpans::Kernels& kernels) {
+        using Kernel = TriSpanKernel<Stage>;
+        static_assert(kSlots == kTriSlotsTexture, "only the texture coordinates are stepped");
+        constexpr int kBatch = 64;
+        uint32_t samples[kBatch];
+        const BlitSpans::Span span = Kernel::Get(kernels);
+        const BlitSpans::Sampler sampler = Kernel::GetSampler(kernels);
+        const BlitSpans::Args args = Kernel::MakeArgs(mColor);
+        const int32_t du = mGradients[kTriSlotU], dv = mGradients[kTriSlotV];
+        while (column < end) {
+            const int count = static_cast<int>(std::min<int64_t>(kBatch, end - column));
+            const int32_t u = values[kTriSlotU], v = values[kTriSlotV];
+            // Whatever the SIMD sampler leaves (or all, without one) is sampled here.
+            uint64_t left = ~uint64_t{0} >> (64 - count);
+            if (sampler != nullptr) {
+                const BlitSpans::SampleArgs where{u,
+                                                  v,
+                                                  du,
+                                                  dv,
+                                                  mTexture.bits,
+                                                  static_cast<uint32_t>(mTexture.width),
+                                                  mTexture.texelCount};
+                left = sampler(samples, count, where);
+            }
+            for (; left != 0; left &= left - 1) {
+                const int i = std::countr_zero(left);
+                samples[i] = Kernel::Sample(mTexture, TriFixed::AddTimes(u, du, i),
+                                            TriFixed::AddTimes(v, dv, i));
+            }
+            values[kTriSlotU] = TriFixed::AddTimes(u, du, count);
+            values[kTriSlotV] = TriFixed::AddTimes(v, dv, count);
+            span(pixels + column, samples, count, args);
+            column += count;
         }
     }
 

@@ -10,13 +10,21 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
+#include <unordered_map>
+#include <vector>
 
 namespace Plat {
 namespace {
 
 constexpr int kBoldWeight = 600;
+// Past this many glyphs a font's cache starts over, so that text in a large script cannot make
+// it grow without end.
+constexpr size_t kMaxCachedGlyphs = 4096;
+
+std::atomic<bool> sGlyphCacheEnabled{true};
 // The slant given to a face that has no italic of its own: about 12 degrees.
 constexpr FT_Fixed kObliqueShear = 0x3400;
 
@@ -133,25 +141,86 @@ public:
         return static_cast<int>(std::min<long>(width, INT32_MAX));
     }
 
-    void Render(const std::wstring& text, std::uint8_t* coverage, int width, int height,
-                int stride) override {
+    void Render(const std::wstring& text, std::uint8_t* coverage, int width, int height, int stride,
+                long left) override {
         std::lock_guard<std::mutex> lock(FreeTypeLock());
-        long pen = 0;
+        const bool cached = sGlyphCacheEnabled.load(std::memory_order_relaxed);
+        long pen = -left;
         for (size_t i = 0; i < text.size() && pen < width;) {
             const char32_t c = NextChar(text, i);
-            if (LoadGlyph(c, true)) {
+            if (cached) {
+                const Glyph& glyph = CachedGlyph(c);
+                BlitCoverage(glyph.View(), pen + glyph.left, mAscent - glyph.top, coverage, width,
+                             height, stride);
+            } else if (LoadGlyph(c, true)) {
                 const FT_GlyphSlot slot = mFace->glyph;
-                BlitCoverage(slot->bitmap, pen + slot->bitmap_left, mAscent - slot->bitmap_top,
-                             coverage, width, height, stride);
+                BlitCoverage(ViewOf(slot->bitmap), pen + slot->bitmap_left,
+                             mAscent - slot->bitmap_top, coverage, width, height, stride);
             }
             pen += Advance(c);
         }
         if (mDesc.underline) {
-            DrawUnderline(std::min<long>(pen, width), coverage, width, height, stride);
+            DrawUnderline(std::clamp<long>(pen, 0, width), coverage, width, height, stride);
         }
     }
 
 private:
+    // A glyph's coverage as rendered: rows pitch bytes apart, one bit or one byte per pixel.
+    struct BitmapView {
+        const unsigned char* buffer = nullptr;
+        long pitch = 0;
+        unsigned width = 0;
+        unsigned rows = 0;
+        bool mono = false;
+        bool gray = false;
+    };
+
+    // A rendered glyph kept as a byte per pixel, placed relative to the pen and the baseline.
+    struct Glyph {
+        long left = 0;
+        long top = 0;
+        unsigned width = 0;
+        unsigned rows = 0;
+        std::vector<unsigned char> coverage;
+        BitmapView View() const {
+            return {coverage.data(), static_cast<long>(width), width, rows, false, true};
+        }
+    };
+
+    static BitmapView ViewOf(const FT_Bitmap& bitmap) {
+        return {bitmap.buffer,
+                bitmap.pitch,
+                bitmap.width,
+                bitmap.rows,
+                bitmap.pixel_mode == FT_PIXEL_MODE_MONO,
+                bitmap.pixel_mode == FT_PIXEL_MODE_GRAY};
+    }
+
+    // The glyph of c, rendered on first use; an empty one when it cannot be rendered. Call with
+    // the lock held.
+    const Glyph& CachedGlyph(char32_t c) {
+        const auto found = mGlyphs.find(c);
+        if (found != mGlyphs.end()) {
+            return found->second;
+        }
+        if (mGlyphs.size() >= kMaxCachedGlyphs) {
+            mGlyphs.clear();
+        }
+        Glyph glyph;
+        if (LoadGlyph(c, true)) {
+            const FT_GlyphSlot slot = mFace->glyph;
+            glyph.left = slot->bitmap_left;
+            glyph.top = slot->bitmap_top;
+            glyph.width = slot->bitmap.width;
+            glyph.rows = slot->bitmap.rows;
+            glyph.coverage.resize(static_cast<size_t>(glyph.width) * glyph.rows);
+            BlitCoverage(ViewOf(slot->bitmap), 0, 0, glyph.coverage.data(),
+                         static_cast<int>(glyph.width), static_cast<int>(glyph.rows),
+                         static_cast<int>(glyph.width));
+        }
+        return mGlyphs.emplace(c, std::move(glyph)).first->second;
+    }
+
     // GDI-like metrics: the Windows ascent and descent of the face when it has them.
     void ComputeMetrics() {
         const FT_Size_Metrics& metrics = mFace->size->metrics;
@@ -193,27 +262,26 @@ private:
         return advance;
     }
 
-    static void BlitCoverage(const FT_Bitmap& bitmap, long left, long top, std::uint8_t* coverage,
+    static void BlitCoverage(const BitmapView& bitmap, long left, long top, std::uint8_t* coverage,
                              int width, int height, int stride) {
+        // Only the columns that land inside the map.
+        const long first = std::max(0L, -left);
+        const long last = std::min(static_cast<long>(bitmap.width), width - left);
         for (unsigned row = 0; row < bitmap.rows; ++row) {
             const long y = top + static_cast<long>(row);
             if (y < 0 || y >= height) {
                 continue;
             }
             const unsigned char* source = bitmap.buffer + static_cast<long>(row) * bitmap.pitch;
-            for (unsigned column = 0; column < bitmap.width; ++column) {
-                const long x = left + static_cast<long>(column);
-                if (x < 0 || x >= width) {
-                    continue;
-                }
+            std::uint8_t* target = coverage + y * stride;
+            for (long column = first; column < last; ++column) {
                 std::uint8_t value = 0;
-                if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
+                if (bitmap.mono) {
                     value = (source[column >> 3] & (0x80 >> (column & 7))) != 0 ? 255 : 0;
-                } else if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
+                } else if (bitmap.gray) {
                     value = source[column];
                 }
-                std::uint8_t& target = coverage[y * stride + x];
-                target = std::max(target, value);
+                target[left + column] = std::max(target[left + column], value);
             }
         }
     }
@@ -238,9 +306,14 @@ private:
     int mAscent = 0;
     int mHeight = 0;
     std::map<char32_t, int> mAdvances;
+    std::unordered_map<char32_t, Glyph> mGlyphs;
 };
 
 }  // namespace
+
+void SetGlyphCacheEnabled(bool enabled) {
+    sGlyphCacheEnabled.store(enabled, std::memory_order_relaxed);
+}
 
 std::unique_ptr<TextFont> TextFont::Create(const TextFontDesc& desc) {
     if (desc.pixelHeight <= 0) {

@@ -136,6 +136,25 @@ int main(int argc, char** argv) {
         }
     }
     ok &= Write(root / "anm", "seed.anm", WriteAnmFile(sequences));
+
+    ok &= Write(root / "dialog", "menu.xml", Text(R"(<ui>
+  <element type="kcdialog" name="menu" width="64" height="48" visible="1" modal="1">
+    <texture id="normal" texture="pic"/>
+    <element type="kcbutton" name="ok" x="4" y="4" width="30" height="12" visible="1"
+             label="ok" snd_click="click" valign="1">
+      <texture id="normal" texture="pic"/><texture id="over" texture="frame" fps="5" count="2"/>
+      <textattr id="normal" color="FFFFFFFF" dcolor="80808080" font="f"/>
+    </element>
+    <element type="kctext" name="money" y="20" width="60" height="20" visible="1"
+             label="%money% $" valign="0" justify="0">
+      <textattr id="shadow" color="80000000" font="f"/><textattr id="normal" font="f"/>
+    </element>
+    <element type="kctutorial" name="hint" clickhide="1" visible="1">
+      <element type="kcdialog" name="inner" width="9" height="9" visible="1"/>
+    </element>
+  </element>
+</ui>
+)"));
     if (!ok) {
         std::cerr << "fuzz_seeds: cannot write below " << root << "\n";
         return 1;

@@ -89,6 +89,20 @@ TEST_F(CandyWidgetTest, TextureClipNeverLeavesTheScreen) {
     EXPECT_EQ(widget.GetTexture()->GetClipRect(), Zest::Rect(0, 0, 60, 40));
 }
 
+TEST_F(CandyWidgetTest, EffectSettersApplyAtTheNextUpdate) {
+    KCCandyWidget widget(nullptr);
+    widget.Resize(10, 10, 20, 20);
+    widget.SetEffect(MakeEffect(R"(<effect name="e"><timers/><messages/></effect>)"));
+    EXPECT_EQ(widget.GetBounds(), Zest::Rect(10, 10, 20, 20));
+    KCIEffect& target = widget;
+    target.SetOffsetX(5);
+    target.SetOffsetY(-4);
+    EXPECT_EQ(widget.GetBounds(), Zest::Rect(10, 10, 20, 20));  // stored only
+    widget.Update();
+    EXPECT_EQ(widget.GetBounds(), Zest::Rect(15, 6, 20, 20));
+    EXPECT_EQ(target.GetName(), "undefined");
+}
+
 TEST_F(CandyWidgetTest, TreeAlphaIsTheProductAlongTheParentChain) {
     KCCandyWidget parent(nullptr);
     auto* child = new KCCandyWidget(&parent);

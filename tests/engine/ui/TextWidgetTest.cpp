@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/core/Texture.h"
 #include "engine/ui/Dialog.h"
@@ -47,6 +49,8 @@ protected:
 
     void SetUp() override { mTarget.Create(128, 64); }
 };
+
+FixedFont gLookupFont;
 
 constexpr const char* kChangeEffect = R"(<effect name="e"><timers/><messages>
   <message name="onchange" timer_id="Render" command="call"/></messages></effect>)";
@@ -172,9 +176,9 @@ TEST_F(TextWidgetTest, LoadsLayersLabelAndDisabledLook) {
     ASSERT_TRUE(XmlLoadBuffer(locXml.data(), locXml.size(), loc));
     mLocTable.LoadFromDocument(loc);
     gFontLookup = [](const std::string& name) -> Zest::Font* {
-        static FixedFont font;
-        return name == "fixed" ? &font : nullptr;
+        return name == "fixed" ? &gLookupFont : nullptr;
     };
+    gLookupFont.mDrawn.clear();
     KCText text(nullptr);
     text.LoadFromXml(Parse(R"(<element type="kctext" label="hello" width="60" height="20"
         justify="1" valign="0" line_spacing="3" hoffset="2" woffset="4">
@@ -189,6 +193,24 @@ TEST_F(TextWidgetTest, LoadsLayersLabelAndDisabledLook) {
     EXPECT_EQ(text.mVAlign, 0);
     EXPECT_EQ(text.mLineSpacing, 3);
     ASSERT_NE(text.GetTextureAt(1, 0), nullptr);
+
+    // A layer without colour is opaque white; one without a known font is skipped.
+    text.mVAlign = -1;  // centring would measure with the font first
+    text.SetVisible(true);
+    text.Update();
+    Zest::Graphics graphics(&mTarget);
+    text.Draw(graphics);
+    std::vector<Zest::Color> colours;
+    for (const auto& drawn : gLookupFont.mDrawn) {
+        colours.push_back(drawn.color);
+    }
+    EXPECT_EQ(colours.front(), Zest::Color(255, 0, 0, 128));
+    EXPECT_EQ(colours.back(), Zest::Color::White);
+    gLookupFont.mDrawn.clear();
+    text.SetDisabled(true);
+    text.Draw(graphics);
+    ASSERT_FALSE(gLookupFont.mDrawn.empty());
+    EXPECT_EQ(gLookupFont.mDrawn.front().color, Zest::Color(0x22, 0x33, 0x44, 0x11));
 
     KCText unknown(nullptr);
     unknown.LoadFromXml(Parse(R"(<element type="kctext" label="nope"/>)"));
@@ -212,6 +234,23 @@ TEST_F(TextWidgetTest, LayerColoursFollowTheDisabledState) {
     EXPECT_EQ(drawn[0].color, Zest::Color(8, 8, 8));
     EXPECT_EQ(drawn[1].color, Zest::Color(4, 5, 6));
     EXPECT_TRUE(Draw(text).empty());  // cached
+}
+
+TEST_F(TextWidgetTest, OverrideImageReplacesEverything) {
+    KCText& text = MakeText(L"abc");
+    Zest::MemoryImage picture;
+    picture.Create(2, 2);
+    uint32_t* bits = picture.GetArgbBits();
+    std::fill(bits, bits + 4, 0xFF00FF00u);
+    picture.BitsChanged();
+    text.SetOverrideImage(&picture);
+    EXPECT_TRUE(Draw(text).empty());
+    const uint32_t inside = mTarget.GetArgbBits()[39 * 128 + 99];
+    EXPECT_EQ(inside & 0xFFFF00FFu, 0xFF000000u);
+    EXPECT_GE(inside >> 8 & 0xFF, 0xF0u);
+    EXPECT_EQ(mTarget.GetArgbBits()[40 * 128 + 100], 0u);
+    text.SetOverrideImage(nullptr);
+    EXPECT_FALSE(Draw(text).empty());
 }
 
 TEST_F(TextWidgetTest, GoldenRender) {

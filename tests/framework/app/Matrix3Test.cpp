@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace Zest {
 namespace {
 
@@ -126,6 +128,45 @@ TEST(Transform, RotationAroundAPointStaysSimple) {
     t.RotateDegrees(180);
     t.Translate(10, 10);
     ExpectPoint(t.GetMatrix(), 11, 10, 9, 10);
+}
+
+TEST(Matrix, InvertUndoesAnAffineTransform) {
+    Matrix3 m;
+    m.Translate(-3, 7);
+    m.Rotate(0.7f);
+    m.Scale(2.5f, -0.25f);
+    m.Translate(100, 40);
+    Matrix3 inverse(false);
+    ASSERT_TRUE(InvertMatrix3(m, inverse));
+    Matrix3 product(false);
+    inverse.Multiply(m, product);
+    ExpectSameMatrix(product, Matrix3());
+    const Point2F p = m.TransformPoint(12, -5);
+    ExpectPoint(inverse, p.x, p.y, 12, -5);
+}
+
+TEST(Matrix, InvertReportsASingularMatrix) {
+    Matrix3 flat;
+    flat.Scale(3, 0);
+    Matrix3 line;
+    line.m[0] = 1;
+    line.m[1] = 2;
+    line.m[3] = 2;
+    line.m[4] = 4;
+    Matrix3 broken;
+    broken.m[2] = std::numeric_limits<float>::infinity();
+    for (const Matrix3* m : {&flat, &line, &broken}) {
+        Matrix3 out;
+        out.m[2] = 42;
+        EXPECT_FALSE(InvertMatrix3(*m, out));
+        EXPECT_EQ(out.m[2], 42);  // untouched
+    }
+    // A small but sound scale still inverts.
+    Matrix3 tiny;
+    tiny.Scale(1e-4f, 1e-4f);
+    Matrix3 out;
+    ASSERT_TRUE(InvertMatrix3(tiny, out));
+    EXPECT_NEAR(out.m[0], 1e4f, 1.0f);
 }
 
 }  // namespace

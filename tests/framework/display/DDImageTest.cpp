@@ -38,7 +38,8 @@ public:
         Note(mirror ? "StretchBltMirror" : "StretchBlt");
     }
     void BltTransformed(Image*, float, float, const Matrix3&, const Rect&, const Color&, int,
-                        const Rect&, bool) override {
+                        const Rect&, bool, Image*, const Rect&, const Rect&,
+                        const Matrix3&) override {
         Note("BltTransformed");
     }
     void BltTrianglesTex(Image*, const TriVertex (*)[3], int, const Rect&, const Color&, int, float,

@@ -1,5 +1,8 @@
 #include "framework/fonts/SysFont.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "FontTestSupport.h"
@@ -194,6 +197,49 @@ TEST(SysFontDrawing, DrawsIntoAMemoryImage) {
     EXPECT_GT(exact, 20);
     EXPECT_EQ(bits[0], 0u);
     EXPECT_EQ(bits[200 * 59 + 199], 0u);
+}
+
+// A line wider than an image may be is drawn in slices: the part far along it comes out as the
+// same text drawn near the start.
+TEST(SysFontDrawing, ALineWiderThanAnImageIsDrawnInSlices) {
+    SysFont font("DejaVu Sans", 20);
+    const int advance = font.StringWidth(L"H");
+    ASSERT_GT(advance, 0);
+    const int skipped = (kMaxImageSide + 100) / advance + 1;
+    const std::wstring line(static_cast<size_t>(skipped) + 400 / advance, L'H');
+    ASSERT_GT(font.StringWidth(line), kMaxImageSide);
+
+    MemoryImage far, near;
+    far.Create(300, 40);
+    near.Create(300, 40);
+    Graphics farContext(&far), nearContext(&near);
+    farContext.SetFont(&font);
+    nearContext.SetFont(&font);
+    farContext.DrawString(line, -skipped * advance, 30);
+    nearContext.DrawString(std::wstring(400 / advance, L'H'), 0, 30);
+    const std::vector<uint32_t> farPixels(far.GetArgbBits(), far.GetArgbBits() + 300 * 40);
+    const std::vector<uint32_t> nearPixels(near.GetArgbBits(), near.GetArgbBits() + 300 * 40);
+    EXPECT_EQ(farPixels, nearPixels);
+    EXPECT_NE(std::count(farPixels.begin(), farPixels.end(), 0u), 300 * 40);
+}
+
+// Text drawn from cached glyphs is the text drawn from fresh ones, overlaps included.
+TEST(GlyphCacheText, DrawnTextMatchesFreshGlyphs) {
+    SysFont font("DejaVu Serif", 28, true, true);
+    std::vector<uint32_t> drawn[3];
+    for (int pass = 0; pass < 3; ++pass) {
+        Plat::SetGlyphCacheEnabled(pass > 0);
+        MemoryImage image;
+        image.Create(320, 50);
+        Graphics g(&image);
+        g.SetFont(&font);
+        g.SetColor(Color(40, 90, 250, 200));
+        g.DrawString(L"ffjjVAWAV fij", 3, 36);
+        drawn[pass].assign(image.GetArgbBits(), image.GetArgbBits() + 320 * 50);
+    }
+    Plat::SetGlyphCacheEnabled(true);
+    EXPECT_EQ(drawn[1], drawn[0]);
+    EXPECT_EQ(drawn[2], drawn[0]);
 }
 
 }  // namespace

@@ -104,5 +104,15 @@ TEST(BlitMatrix, Scale) {
                 }});
 }
 
+// Scaled past the target on every side: the target's last column and row are drawn too.
+TEST(BlitMatrix, ScaledPastTheTargetReachesItsLastColumnAndRow) {
+    ExpectBlit(
+        {"past the edges", MakeMatrix(4, 0, 0, 4), -1, -1, [](int x, int y, int& column, int& row) {
+             column = (x + 1) / 4;
+             row = (y + 1) / 4;
+             return true;
+         }});
+}
+
 }  // namespace
 }  // namespace Zest

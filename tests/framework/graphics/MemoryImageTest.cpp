@@ -84,6 +84,29 @@ TEST(MemoryImage, AlphaFlagsFollowCommitAndForcing) {
     EXPECT_FALSE(image.mHasAlpha);
 }
 
+TEST(MemoryImage, AlphaFlagsSeeEveryPixelOfALargeImage) {
+    // Opaque but for the pixels set below, far apart and beyond the first few thousand.
+    struct Case {
+        std::vector<std::pair<int, uint32_t>> pixels;
+        bool trans, alpha;
+    };
+    const Case cases[] = {{{}, false, false},
+                          {{{9999, 0x00FFFFFF}}, true, false},
+                          {{{4096, 0xFEFFFFFF}}, false, true},
+                          {{{0, 0x00000000}, {8191, 0x01000000}}, true, true},
+                          {{{5000, 0x80000000}, {9000, 0x00000000}}, true, true}};
+    for (const Case& c : cases) {
+        std::vector<uint32_t> bits(100 * 100, 0xFF336699);
+        for (const auto& [index, value] : c.pixels) {
+            bits[std::size_t(index)] = value;
+        }
+        MemoryImage image;
+        Fill(image, bits, 100, true);
+        EXPECT_EQ(image.mHasTrans, c.trans) << c.pixels.size();
+        EXPECT_EQ(image.mHasAlpha, c.alpha) << c.pixels.size();
+    }
+}
+
 TEST(MemoryImage, SetBitsCopiesAndWritesGuard) {
     MemoryImage image;
     const std::vector<uint32_t> pixels = {1, 2, 3, 4, 5, 6};

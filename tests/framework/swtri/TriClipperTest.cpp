@@ -1,4 +1,4 @@
-// Clipping of strip triangles against the inclusive clip bounds.
+// Clipping of strip triangles against the clip bounds.
 
 #include <gtest/gtest.h>
 

@@ -84,20 +84,29 @@ TEST(SwTriDriver, StripTrianglesAlternateTheirWinding) {
     EXPECT_EQ(strips.Bytes(), single.Bytes());
 }
 
-// The clip bounds are inclusive, x to x + width - 1; the spans exclude the right and bottom
-// edges, so a strip on the corners of the bounds leaves the last column and row untouched.
-TEST(SwTriDriver, StripOnTheClipCornersFillsInsideTheBounds) {
+// Polygons are cut at the clip's exclusive bounds: a strip reaching past them fills the clip to
+// its last column and row and nothing beyond.
+TEST(SwTriDriver, StripPastTheClipFillsItToTheLastColumnAndRow) {
     const std::vector<uint32_t> texels = {0xFF00FF00};
     auto texture = Texture(texels, 1);
-    Canvas canvas(130, 80);
-    canvas.Fill(kUntouched);
     const Rect clip(10, 20, 100, 50);
-    DrawStrip({Vertex(10, 20), Vertex(109, 20), Vertex(10, 69), Vertex(109, 69)}, texture.get(),
-              canvas, Color::White, false, 0x8888, &clip);
-    for (int y = 0; y < 80; ++y) {
-        for (int x = 0; x < 130; ++x) {
-            const bool filled = x >= 10 && x <= 108 && y >= 20 && y <= 68;
-            ASSERT_EQ(canvas.At(x, y), filled ? 0xFF00FF00u : kUntouched) << x << "," << y;
+    struct Case {
+        float right, bottom;  // the strip's far corner
+        int lastX, lastY;     // the last column and row filled
+    };
+    const Case cases[] = {{109, 69, 108, 68}, {110, 70, 109, 69}, {125, 78, 109, 69}};
+    for (const Case& c : cases) {
+        Canvas canvas(130, 80);
+        canvas.Fill(kUntouched);
+        DrawStrip(
+            {Vertex(10, 20), Vertex(c.right, 20), Vertex(10, c.bottom), Vertex(c.right, c.bottom)},
+            texture.get(), canvas, Color::White, false, 0x8888, &clip);
+        for (int y = 0; y < 80; ++y) {
+            for (int x = 0; x < 130; ++x) {
+                const bool filled = x >= 10 && x <= c.lastX && y >= 20 && y <= c.lastY;
+                ASSERT_EQ(canvas.At(x, y), filled ? 0xFF00FF00u : kUntouched)
+                    << x << "," << y << " corner " << c.right << "," << c.bottom;
+            }
         }
     }
 }

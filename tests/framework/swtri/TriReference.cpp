@@ -447,9 +447,9 @@ void DrawStrip(const std::vector<TriVertex>& strip, const Texture* texture, bool
     const TriColor tint{std::clamp(color.mAlpha, 0, 255), std::clamp(color.mRed, 0, 255),
                         std::clamp(color.mGreen, 0, 255), std::clamp(color.mBlue, 0, 255)};
     const float left = static_cast<float>(clip.mX);
-    const float right = static_cast<float>(clip.mX + clip.mWidth - 1);
+    const float right = static_cast<float>(clip.mX + clip.mWidth);
     const float top = static_cast<float>(clip.mY);
-    const float bottom = static_cast<float>(clip.mY + clip.mHeight - 1);
+    const float bottom = static_cast<float>(clip.mY + clip.mHeight);
 
     for (size_t k = 2; k < strip.size(); ++k) {
         const bool flipped = k % 2 == 1;

@@ -1,0 +1,368 @@
+// The row kernels, written once over a vector of kLanes pixels and included by one translation
+// unit per instruction set. The including unit defines Vec, kLanes, kAllBits, the macros
+// ZEST_V(op) (the intrinsic prefix) and ZEST_VSI(op) (the whole-register operations), and the
+// entries that only some sets have (kPointSamples, kBilinearSamples, kDisplayTintBlend).
+//
+// Every formula is the plain loop's, mostly in 16-bit lanes: a channel times a weight of at most
+// 256 plus another channel times the rest of 256 stays below 2^16, so the truncating >> 8 is
+// exact. Divisions are done in floats where numerator and divisor are integers below 2^24, which
+// truncate to the integer quotient.
+
+namespace {
+
+inline Vec Load(const uint32_t* p) {
+    return ZEST_VSI(loadu)(reinterpret_cast<const Vec*>(p));
+}
+inline void Store(uint32_t* p, Vec v) {
+    ZEST_VSI(storeu)(reinterpret_cast<Vec*>(p), v);
+}
+inline Vec Splat(uint32_t v) {
+    return ZEST_V(set1_epi32)(static_cast<int>(v));
+}
+inline Vec Splat16(int v) {
+    return ZEST_V(set1_epi16)(static_cast<short>(v));
+}
+inline Vec And(Vec a, Vec b) {
+    return ZEST_VSI(and)(a, b);
+}
+inline Vec Or(Vec a, Vec b) {
+    return ZEST_VSI(or)(a, b);
+}
+// mask ? a : b, lane by lane.
+inline Vec Select(Vec mask, Vec a, Vec b) {
+    return Or(And(mask, a), ZEST_VSI(andnot)(mask, b));
+}
+inline bool All(Vec mask) {
+    return ZEST_V(movemask_epi8)(mask) == kAllBits;
+}
+inline Vec AlphaOf(Vec px) {
+    return ZEST_V(srli_epi32)(px, 24);
+}
+
+// Pixels widened to 16-bit channels: lo holds the first two pixels of each 128-bit lane, hi the
+// other two.
+struct Halves {
+    Vec lo, hi;
+};
+inline Halves Widen(Vec px) {
+    const Vec zero = ZEST_VSI(setzero)();
+    return {ZEST_V(unpacklo_epi8)(px, zero), ZEST_V(unpackhi_epi8)(px, zero)};
+}
+inline Vec Narrow(Vec lo, Vec hi) {
+    return ZEST_V(packus_epi16)(lo, hi);
+}
+// A per-pixel weight (low 16 bits of each 32-bit lane) repeated over the pixel's four channels,
+// in the order Widen gives them.
+inline Halves SpreadWeights(Vec w32) {
+    const Vec pair = Or(w32, ZEST_V(slli_epi32)(w32, 16));
+    return {ZEST_V(unpacklo_epi32)(pair, pair), ZEST_V(unpackhi_epi32)(pair, pair)};
+}
+inline Vec Multipliers(const BlitSpans::Args& args) {
+    return ZEST_V(set1_epi64x)(static_cast<long long>(args.multipliers));
+}
+
+// (s * w + d * (256 - w)) >> 8 per colour channel, written as d + floor((s - d) * w / 256): one
+// signed high multiply of 2 (s - d) by 128 w per lane.
+inline Vec MixChannels(Vec s, Vec d, Vec w128) {
+    const Vec diff = ZEST_V(sub_epi16)(s, d);
+    return ZEST_V(add_epi16)(d, ZEST_V(mulhi_epi16)(ZEST_V(add_epi16)(diff, diff), w128));
+}
+
+// The mix of whole pixels; the alpha byte comes out zero.
+inline Vec MixRgb(Vec s, Vec d, Vec w32) {
+    const Halves S = Widen(s), D = Widen(d), W = SpreadWeights(ZEST_V(slli_epi32)(w32, 7));
+    return And(Narrow(MixChannels(S.lo, D.lo, W.lo), MixChannels(S.hi, D.hi, W.hi)),
+               Splat(0x00FFFFFF));
+}
+
+// Each channel times its multiplier >> 8 (the multiplier of alpha is zero).
+inline Vec Modulate(Vec s, Vec mul) {
+    const Halves S = Widen(s);
+    return Narrow(ZEST_V(srli_epi16)(ZEST_V(mullo_epi16)(S.lo, mul), 8),
+                  ZEST_V(srli_epi16)(ZEST_V(mullo_epi16)(S.hi, mul), 8));
+}
+
+// n / 255 for n up to 255 * 255.
+inline Vec DivideBy255(Vec n) {
+    const Vec t = ZEST_V(add_epi32)(ZEST_V(add_epi32)(n, Splat(1)), ZEST_V(srli_epi32)(n, 8));
+    return ZEST_V(srli_epi32)(t, 8);
+}
+
+// The over rule for source colour s with effective alpha a (zero where nothing is drawn).
+inline Vec Over(Vec s, Vec d, Vec a) {
+    const Vec clear = ZEST_V(cmpeq_epi32)(a, ZEST_VSI(setzero)());
+    const Vec destAlpha = AlphaOf(d);
+    if (All(ZEST_V(cmpeq_epi32)(destAlpha, Splat(255)))) {
+        return Select(clear, d, Or(MixRgb(s, d, a), Splat(0xFF000000)));
+    }
+    // A translucent destination: newAlpha = destAlpha + (255 - destAlpha) * a / 255 and the
+    // weight a * 255 / newAlpha. The division is done in floats: both sides are integers below
+    // 2^16 and the quotient's rounding error stays below the 1 / 255 that separates it from the
+    // next whole number, so truncating gives the integer quotient. Lanes where a is zero (and
+    // newAlpha may be zero too) are not used.
+    const Vec newAlpha = ZEST_V(add_epi32)(
+        destAlpha, DivideBy255(ZEST_V(mullo_epi16)(ZEST_V(sub_epi32)(Splat(255), destAlpha), a)));
+    const Vec weight = ZEST_V(cvttps_epi32)(ZEST_V(div_ps)(
+        ZEST_V(cvtepi32_ps)(ZEST_V(mullo_epi16)(a, Splat(255))), ZEST_V(cvtepi32_ps)(newAlpha)));
+    const Vec alpha = ZEST_V(slli_epi32)(newAlpha, 24);
+    return Select(clear, d, Or(MixRgb(s, d, And(weight, Splat(0xFF))), alpha));
+}
+
+// One vector of each kernel; each returns the new destination pixels.
+struct OverOntoOpaqueStep {
+    static Vec Run(Vec d, Vec s, const BlitSpans::Args&) {
+        const Vec a = AlphaOf(s);
+        const Vec clear = ZEST_V(cmpeq_epi32)(a, ZEST_VSI(setzero)());
+        const Vec opaque = ZEST_V(cmpeq_epi32)(a, Splat(255));
+        const Vec mixed = Or(MixRgb(s, d, a), Splat(0xFF000000));
+        return Select(opaque, s, Select(clear, d, mixed));
+    }
+    static bool Skip(Vec s) { return All(ZEST_V(cmpeq_epi32)(AlphaOf(s), ZEST_VSI(setzero)())); }
+    static bool Copy(Vec s) { return All(ZEST_V(cmpeq_epi32)(AlphaOf(s), Splat(255))); }
+};
+
+struct OverStep {
+    static Vec Run(Vec d, Vec s, const BlitSpans::Args&) { return Over(s, d, AlphaOf(s)); }
+    static bool Skip(Vec s) { return All(ZEST_V(cmpeq_epi32)(AlphaOf(s), ZEST_VSI(setzero)())); }
+    static bool Copy(Vec) { return false; }
+};
+
+struct OverTintedStep {
+    static Vec Run(Vec d, Vec s, const BlitSpans::Args& args) {
+        // alpha * sourceAlpha fits the low 16 bits of each 32-bit lane.
+        const Vec a = DivideBy255(ZEST_V(mullo_epi16)(AlphaOf(s), Splat(args.alpha)));
+        return Over(Modulate(s, Multipliers(args)), d, a);
+    }
+    static bool Skip(Vec s) { return All(ZEST_V(cmpeq_epi32)(AlphaOf(s), ZEST_VSI(setzero)())); }
+    static bool Copy(Vec) { return false; }
+};
+
+template <bool kUseAlpha, bool kTinted>
+struct AddStep {
+    static Vec Run(Vec d, Vec s, const BlitSpans::Args& args) {
+        Vec add;
+        if constexpr (!kUseAlpha && !kTinted) {
+            add = And(s, Splat(0x00FFFFFF));
+        } else if constexpr (!kUseAlpha) {
+            add = Modulate(s, Multipliers(args));
+        } else {
+            const Halves S = Widen(s);
+            Vec lo, hi;
+            if constexpr (kTinted) {
+                // (m * c) * a >> 16: the product m * c fits 16 bits, the high half is exact.
+                const Halves W = SpreadWeights(AlphaOf(s));
+                const Vec mul = Multipliers(args);
+                lo = ZEST_V(mulhi_epu16)(ZEST_V(mullo_epi16)(S.lo, mul), W.lo);
+                hi = ZEST_V(mulhi_epu16)(ZEST_V(mullo_epi16)(S.hi, mul), W.hi);
+            } else {
+                // c * a >> 8 as the high half of c times 256 a.
+                const Halves W = SpreadWeights(ZEST_V(slli_epi32)(AlphaOf(s), 8));
+                lo = ZEST_V(mulhi_epu16)(S.lo, W.lo);
+                hi = ZEST_V(mulhi_epu16)(S.hi, W.hi);
+            }
+            add = And(Narrow(lo, hi), Splat(0x00FFFFFF));
+        }
+        return ZEST_V(adds_epu8)(d, add);
+    }
+    static bool Skip(Vec s) {
+        if constexpr (kUseAlpha) {
+            return All(ZEST_V(cmpeq_epi32)(AlphaOf(s), ZEST_VSI(setzero)()));
+        } else {
+            return false;
+        }
+    }
+    static bool Copy(Vec) { return false; }
+};
+
+struct PremultipliedOverStep {
+    static Vec Run(Vec d, Vec s, const BlitSpans::Args&) {
+        const Halves D = Widen(d), W = SpreadWeights(ZEST_V(sub_epi32)(Splat(256), AlphaOf(s)));
+        const Vec kept = Narrow(ZEST_V(srli_epi16)(ZEST_V(mullo_epi16)(D.lo, W.lo), 8),
+                                ZEST_V(srli_epi16)(ZEST_V(mullo_epi16)(D.hi, W.hi), 8));
+        return ZEST_V(add_epi32)(s, And(kept, Splat(0x00FFFFFF)));
+    }
+    static bool Skip(Vec) { return false; }
+    static bool Copy(Vec) { return false; }
+};
+
+template <bool kTinted>
+struct DisplayAddStep {
+    static Vec Run(Vec d, Vec s, const BlitSpans::Args& args) {
+        const Vec add = kTinted ? Modulate(s, Multipliers(args)) : s;
+        return ZEST_V(adds_epu8)(And(d, Splat(0x00FFFFFF)), And(add, Splat(0x00FFFFFF)));
+    }
+    static bool Skip(Vec) { return false; }
+    static bool Copy(Vec) { return false; }
+};
+
+struct DisplayTintOpaqueStep {
+    static Vec Run(Vec, Vec s, const BlitSpans::Args& args) {
+        return And(Modulate(s, Multipliers(args)), Splat(0x00FFFFFF));
+    }
+    static bool Skip(Vec) { return false; }
+    static bool Copy(Vec) { return false; }
+};
+
+// The rasterizer's blended pixel given its sample s: the thresholds, then the composite.
+// Tinted, the colour takes the multipliers (a premultiplied one the alpha factor too) and the
+// alpha the alpha factor, each >> 8; the skip still looks at the sample's own alpha.
+template <bool kPremultiplied, bool kLiveAlpha, bool kTinted>
+struct TriOverStep {
+    static Vec Run(Vec d, Vec s, const BlitSpans::Args& args) {
+        const Vec skip = ZEST_V(cmpgt_epi32)(Splat(9), AlphaOf(s));
+        Vec a = AlphaOf(s);
+        Vec rgb = And(s, Splat(0x00FFFFFF));
+        if constexpr (kTinted) {
+            rgb = Modulate(s, Multipliers(args));
+            if constexpr (kPremultiplied) {
+                const uint64_t factor = args.alpha;
+                rgb = Modulate(rgb, ZEST_V(set1_epi64x)(static_cast<long long>(
+                                        factor << 32 | factor << 16 | factor)));
+            }
+            a = ZEST_V(srli_epi32)(ZEST_V(mullo_epi16)(a, Splat(args.alpha)), 8);
+        }
+        const Vec opaque = ZEST_V(cmpgt_epi32)(a, Splat(239));
+        if (All(opaque)) {
+            return Or(rgb, Splat(0xFF000000));
+        }
+        Vec blended;
+        if constexpr (kLiveAlpha) {
+            const Vec p = kPremultiplied ? rgb : Premultiply(rgb, a);
+            // Over an opaque destination the coverage is 256 wherever the alpha is not zero
+            // (a tint can make it zero in a pixel that is not skipped).
+            const Vec drawnWithAlpha = Or(skip, ZEST_V(cmpgt_epi32)(a, ZEST_VSI(setzero)()));
+            blended = All(ZEST_V(cmpeq_epi32)(AlphaOf(d), Splat(255))) && All(drawnWithAlpha)
+                          ? CompositeOverOpaque(d, a, p)
+                          : Composite(d, a, p);
+        } else {
+            blended = OverOpaque(d, a, rgb);
+        }
+        return Select(skip, d, Select(opaque, Or(rgb, Splat(0xFF000000)), blended));
+    }
+    static bool Skip(Vec s) { return All(ZEST_V(cmpgt_epi32)(Splat(9), AlphaOf(s))); }
+    static bool Copy(Vec) { return false; }
+
+    // (c * a) >> 8 per colour channel, as the high half of c times 256 a.
+    static Vec Premultiply(Vec rgb, Vec a) {
+        const Halves C = Widen(rgb), W = SpreadWeights(ZEST_V(slli_epi32)(a, 8));
+        return Narrow(ZEST_V(mulhi_epu16)(C.lo, W.lo), ZEST_V(mulhi_epu16)(C.hi, W.hi));
+    }
+
+    // RGB888: the premultiplied colour plus each destination channel times (255 - a) >> 8, the
+    // sum taken over whole words; a straight colour is multiplied by a first.
+    static Vec OverOpaque(Vec d, Vec a, Vec rgb) {
+        const Halves D = Widen(d);
+        const Halves W = SpreadWeights(ZEST_V(slli_epi32)(ZEST_V(sub_epi32)(Splat(255), a), 8));
+        const Vec kept =
+            And(Narrow(ZEST_V(mulhi_epu16)(D.lo, W.lo), ZEST_V(mulhi_epu16)(D.hi, W.hi)),
+                Splat(0x00FFFFFF));
+        const Vec source = kPremultiplied ? rgb : Premultiply(rgb, a);
+        return Or(ZEST_V(add_epi32)(source, kept), Splat(0xFF000000));
+    }
+
+    // One channel of the ARGB8888 composite, at its place in the word.
+    template <int kShift>
+    static Vec CompositeChannel(Vec d, Vec p, Vec destAlpha, Vec keep, Vec coverage) {
+        const Vec dc = And(ZEST_V(srli_epi32)(d, kShift), Splat(0xFF));
+        const Vec pc = And(ZEST_V(srli_epi32)(p, kShift), Splat(0xFF));
+        const Vec weighted =
+            ZEST_V(madd_epi16)(ZEST_V(srli_epi32)(ZEST_V(madd_epi16)(dc, destAlpha), 8), keep);
+        const Vec numerator = ZEST_V(add_epi32)(weighted, ZEST_V(slli_epi32)(pc, 8));
+        const Vec q = ZEST_V(cvttps_epi32)(
+            ZEST_V(div_ps)(ZEST_V(cvtepi32_ps)(numerator), ZEST_V(cvtepi32_ps)(coverage)));
+        return ZEST_V(slli_epi32)(Select(ZEST_V(cmpgt_epi32)(q, Splat(255)), Splat(255), q),
+                                  kShift);
+    }
+
+    // ARGB8888: coverage = 256 - ((256 - destAlpha) * (256 - a) >> 8); each channel
+    // (((d * destAlpha) >> 8) * (256 - a) + 256 * p) / coverage, at most 255; alpha coverage - 1.
+    // The numerators stay below 2^24, so the float quotient truncates to the integer one.
+    static Vec Composite(Vec d, Vec a, Vec p) {
+        // Products of two values up to 256 in 32-bit lanes: madd of the low halves (the high
+        // ones are zero).
+        const Vec destAlpha = AlphaOf(d);
+        const Vec keep = ZEST_V(sub_epi32)(Splat(256), a);
+        const Vec coverage = ZEST_V(sub_epi32)(
+            Splat(256), ZEST_V(srli_epi32)(
+                            ZEST_V(madd_epi16)(ZEST_V(sub_epi32)(Splat(256), destAlpha), keep), 8));
+        const Vec out = Or(Or(ZEST_V(slli_epi32)(ZEST_V(sub_epi32)(coverage, Splat(1)), 24),
+                              CompositeChannel<16>(d, p, destAlpha, keep, coverage)),
+                           Or(CompositeChannel<8>(d, p, destAlpha, keep, coverage),
+                              CompositeChannel<0>(d, p, destAlpha, keep, coverage)));
+        // No coverage at all (nothing over a clear pixel) leaves the pixel as it was.
+        return Select(ZEST_V(cmpeq_epi32)(coverage, ZEST_VSI(setzero)()), d, out);
+    }
+
+    // The ARGB8888 composite over an opaque destination, where the coverage is 256: each
+    // channel p + ((((d * 255) >> 8) * (256 - a)) >> 8), at most 255 (the saturating pack), in
+    // 16-bit lanes; the alpha stays 255.
+    static Vec CompositeOverOpaque(Vec d, Vec a, Vec p) {
+        const Halves D = Widen(d), P = Widen(p);
+        const Halves K = SpreadWeights(ZEST_V(sub_epi32)(Splat(256), a));
+        return Or(And(Narrow(KeepChannels(D.lo, P.lo, K.lo), KeepChannels(D.hi, P.hi, K.hi)),
+                      Splat(0x00FFFFFF)),
+                  Splat(0xFF000000));
+    }
+    static Vec KeepChannels(Vec d, Vec p, Vec keep) {
+        const Vec kept = ZEST_V(mulhi_epu16)(d, Splat16(255 * 256));
+        return ZEST_V(add_epi16)(p, ZEST_V(srli_epi16)(ZEST_V(mullo_epi16)(kept, keep), 8));
+    }
+};
+
+// Whole vectors in place; the last few pixels go through a vector's worth of scratch.
+template <typename Step>
+void RunSpan(uint32_t* dest, const uint32_t* src, int count, const BlitSpans::Args& args) {
+    int i = 0;
+    for (; i + kLanes <= count; i += kLanes) {
+        const Vec s = Load(src + i);
+        if (Step::Skip(s)) {
+            continue;
+        }
+        if (Step::Copy(s)) {
+            Store(dest + i, s);
+            continue;
+        }
+        Store(dest + i, Step::Run(Load(dest + i), s, args));
+    }
+    const int rest = count - i;
+    if (rest == 0) {
+        return;
+    }
+    alignas(32) uint32_t d[kLanes] = {};
+    alignas(32) uint32_t s[kLanes] = {};
+    for (int k = 0; k < rest; ++k) {
+        d[k] = dest[i + k];
+        s[k] = src[i + k];
+    }
+    Store(d, Step::Run(Load(d), Load(s), args));
+    for (int k = 0; k < rest; ++k) {
+        dest[i + k] = d[k];
+    }
+}
+
+constexpr BlitSpans::Kernels kKernels = {
+    RunSpan<OverOntoOpaqueStep>,
+    RunSpan<OverStep>,
+    RunSpan<OverTintedStep>,
+    RunSpan<AddStep<false, false>>,
+    RunSpan<AddStep<true, false>>,
+    RunSpan<AddStep<false, true>>,
+    RunSpan<AddStep<true, true>>,
+    RunSpan<PremultipliedOverStep>,
+    RunSpan<DisplayAddStep<false>>,
+    RunSpan<DisplayAddStep<true>>,
+    RunSpan<DisplayTintOpaqueStep>,
+    kDisplayTintBlend,
+    RunSpan<TriOverStep<false, true, false>>,
+    RunSpan<TriOverStep<true, true, false>>,
+    RunSpan<TriOverStep<false, false, false>>,
+    RunSpan<TriOverStep<true, false, false>>,
+    RunSpan<TriOverStep<false, true, true>>,
+    RunSpan<TriOverStep<true, true, true>>,
+    RunSpan<TriOverStep<false, false, true>>,
+    RunSpan<TriOverStep<true, false, true>>,
+    kPointSamples,
+    kBilinearSamples,
+};
+
+}  // namespace

@@ -1,0 +1,220 @@
+// The row kernels and the rasterizer's texture samplers over 256-bit vectors, built for AVX2
+// whatever the compiler's default; they are only called after the processor was found to have it.
+// Nothing with outside linkage is defined here but the kernel table, so no AVX2 code can stand in
+// for a shared function.
+#include <cstdint>
+
+#include "framework/graphics/BlitSpans.h"
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#include <immintrin.h>
+
+namespace Zest {
+
+using Vec = __m256i;
+constexpr int kLanes = 8;
+constexpr int kAllBits = -1;
+
+namespace {
+
+// Defined below, after the helpers they share with the other kernels.
+template <bool kBilinear>
+uint64_t Samples(uint32_t* samples, int count, const BlitSpans::SampleArgs& args);
+constexpr BlitSpans::Sampler kPointSamples = Samples<false>;
+constexpr BlitSpans::Sampler kBilinearSamples = Samples<true>;
+
+void DisplayTintBlend(uint32_t* dest, const uint32_t* src, int count, const BlitSpans::Args& args);
+constexpr BlitSpans::Span kDisplayTintBlend = DisplayTintBlend;
+
+}  // namespace
+
+#define ZEST_V(op) _mm256_##op
+#define ZEST_VSI(op) _mm256_##op##_si256
+#include "framework/graphics/BlitSpanKernels.inl"
+
+namespace {
+
+// ((d & m) * b + (v & m) * k) >> 8 & m over whole 32-bit words, wrapping as the plain loop does.
+inline Vec TintMix(Vec d, Vec v, Vec b, Vec k, uint32_t mask) {
+    const Vec m = Splat(mask);
+    const Vec sum =
+        _mm256_add_epi32(_mm256_mullo_epi32(And(d, m), b), _mm256_mullo_epi32(And(v, m), k));
+    return And(_mm256_srli_epi32(sum, 8), m);
+}
+
+// The multiplier of one 16-bit lane of the arguments, in every 32-bit lane.
+inline Vec LaneMultiplier(const BlitSpans::Args& args, int lane) {
+    return Splat(static_cast<uint32_t>(args.multipliers >> (16 * lane)) & 0xFFFF);
+}
+
+struct DisplayTintBlendStep {
+    static Vec Run(Vec d, Vec v, const BlitSpans::Args& args) {
+        const Vec b = _mm256_sub_epi32(
+            Splat(256), DivideBy255(_mm256_mullo_epi32(AlphaOf(v), Splat(args.alpha))));
+        if (args.grey) {
+            // Red and blue in one product, green in another.
+            return _mm256_add_epi32(TintMix(d, v, b, LaneMultiplier(args, 0), 0xFF00FF),
+                                    TintMix(d, v, b, LaneMultiplier(args, 0), 0xFF00));
+        }
+        return Or(Or(TintMix(d, v, b, LaneMultiplier(args, 2), 0xFF0000),
+                     TintMix(d, v, b, LaneMultiplier(args, 1), 0xFF00)),
+                  TintMix(d, v, b, LaneMultiplier(args, 0), 0xFF));
+    }
+    static bool Skip(Vec) { return false; }
+    static bool Copy(Vec) { return false; }
+};
+
+void DisplayTintBlend(uint32_t* dest, const uint32_t* src, int count, const BlitSpans::Args& args) {
+    RunSpan<DisplayTintBlendStep>(dest, src, count, args);
+}
+
+// a < b on unsigned 32-bit lanes.
+inline __m256i LessUnsigned(__m256i a, __m256i b) {
+    const __m256i bias = _mm256_set1_epi32(static_cast<int>(0x80000000u));
+    return _mm256_cmpgt_epi32(_mm256_xor_si256(b, bias), _mm256_xor_si256(a, bias));
+}
+
+inline __m256i Splat32(uint32_t v) {
+    return _mm256_set1_epi32(static_cast<int>(v));
+}
+
+// The bilinear filter of four gathered texels with the odd fractions fu and fv. The weights of
+// the texels' alphas add up to at most 254, so each colour channel's weighted sum fits 16 bits
+// and is formed in 16-bit lanes.
+inline __m256i Filter(const __m256i (&texels)[4], __m256i fu, __m256i fv) {
+    const __m256i full = Splat32(0x10000);
+    const __m256i restU = _mm256_sub_epi32(full, fu), restV = _mm256_sub_epi32(full, fv);
+    const __m256i coverage[4] = {
+        _mm256_srli_epi32(_mm256_mullo_epi32(restU, restV), 16),
+        _mm256_srli_epi32(_mm256_mullo_epi32(fu, restV), 16),
+        _mm256_srli_epi32(_mm256_mullo_epi32(restU, fv), 16),
+        _mm256_srli_epi32(_mm256_mullo_epi32(fu, fv), 16),
+    };
+    __m256i alpha = _mm256_setzero_si256(), low = alpha, high = alpha;
+    for (int k = 0; k < 4; ++k) {
+        const __m256i weight = _mm256_srli_epi32(
+            _mm256_mullo_epi32(coverage[k], _mm256_srli_epi32(texels[k], 24)), 16);
+        alpha = _mm256_add_epi32(alpha, weight);
+        const Halves T = Widen(texels[k]), W = SpreadWeights(weight);
+        low = _mm256_add_epi16(low, _mm256_mullo_epi16(T.lo, W.lo));
+        high = _mm256_add_epi16(high, _mm256_mullo_epi16(T.hi, W.hi));
+    }
+    const __m256i colour = Narrow(_mm256_srli_epi16(low, 8), _mm256_srli_epi16(high, 8));
+    return _mm256_or_si256(_mm256_slli_epi32(alpha, 24),
+                           _mm256_and_si256(colour, Splat32(0x00FFFFFF)));
+}
+
+// The filter where both fractions are 1: the first texel's coverage is 0xFFFE and the others'
+// none, so its alpha weight is (0xFFFE * alpha) >> 16 and each colour channel c * weight >> 8.
+inline __m256i CentreFilter(__m256i texel) {
+    const __m256i weight =
+        _mm256_srli_epi32(_mm256_mullo_epi32(Splat32(0xFFFE), _mm256_srli_epi32(texel, 24)), 16);
+    const Halves T = Widen(texel), W = SpreadWeights(weight);
+    const __m256i colour = Narrow(_mm256_srli_epi16(_mm256_mullo_epi16(T.lo, W.lo), 8),
+                                  _mm256_srli_epi16(_mm256_mullo_epi16(T.hi, W.hi), 8));
+    return _mm256_or_si256(_mm256_slli_epi32(weight, 24),
+                           _mm256_and_si256(colour, Splat32(0x00FFFFFF)));
+}
+
+// kCount texels per lane at index + offset (0, 1, width, width + 1 for the filter). Where all
+// lanes are inside and their indices lie within eight of the first (a row of a texture drawn at
+// its own size or enlarged, not turned), eight texels are loaded from there and spread over the
+// lanes; otherwise they are gathered where the mask allows.
+template <int kCount>
+void FetchTexels(const int* bits, __m256i index, __m256i mask, bool all,
+                 const BlitSpans::SampleArgs& args, __m256i (&texels)[kCount]) {
+    const int offsets[4] = {0, 1, static_cast<int>(args.width), static_cast<int>(args.width) + 1};
+    const uint32_t first = static_cast<uint32_t>(_mm256_cvtsi256_si32(index));
+    const __m256i spread = _mm256_sub_epi32(index, Splat32(first));
+    const uint64_t reach = uint64_t{first} + 7 + static_cast<uint32_t>(offsets[kCount - 1]);
+    const bool near = all && reach < args.texelCount &&
+                      _mm256_movemask_epi8(LessUnsigned(spread, Splat32(8))) == -1;
+    for (int k = 0; k < kCount; ++k) {
+        if (near) {
+            const __m256i run =
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bits + first + offsets[k]));
+            texels[k] = _mm256_permutevar8x32_epi32(run, spread);
+        } else {
+            texels[k] = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), bits + offsets[k],
+                                                    index, mask, 4);
+        }
+    }
+}
+
+// Eight samples at a time; texels are read only where they lie inside the texture.
+template <bool kBilinear>
+uint64_t Samples(uint32_t* samples, int count, const BlitSpans::SampleArgs& args) {
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i du = _mm256_set1_epi32(args.du), dv = _mm256_set1_epi32(args.dv);
+    const __m256i width = Splat32(args.width), texelCount = Splat32(args.texelCount);
+    const int* bits = reinterpret_cast<const int*>(args.bits);
+    uint64_t left = 0;
+    for (int first = 0; first < count; first += 8) {
+        const __m256i step = _mm256_add_epi32(lane, _mm256_set1_epi32(first));
+        const __m256i u = _mm256_add_epi32(_mm256_set1_epi32(args.u), _mm256_mullo_epi32(step, du));
+        const __m256i v = _mm256_add_epi32(_mm256_set1_epi32(args.v), _mm256_mullo_epi32(step, dv));
+        const __m256i wanted = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), step);
+        __m256i result;
+        if constexpr (!kBilinear) {
+            const __m256i index = _mm256_add_epi32(
+                _mm256_mullo_epi32(_mm256_srli_epi32(v, 16), width), _mm256_srli_epi32(u, 16));
+            const __m256i inside = _mm256_and_si256(wanted, LessUnsigned(index, texelCount));
+            __m256i texel[1];
+            FetchTexels(bits, index, inside, _mm256_movemask_epi8(inside) == -1, args, texel);
+            result = texel[0];
+        } else {
+            // After the half-texel shift the fractions are made odd, from 1 to 0xFFFF.
+            const __m256i us = _mm256_sub_epi32(u, Splat32(0x8000));
+            const __m256i vs = _mm256_sub_epi32(v, Splat32(0x8000));
+            const __m256i one = Splat32(1);
+            const __m256i fu = _mm256_add_epi32(_mm256_and_si256(us, Splat32(0xFFFE)), one);
+            const __m256i fv = _mm256_add_epi32(_mm256_and_si256(vs, Splat32(0xFFFE)), one);
+            const __m256i index = _mm256_add_epi32(
+                _mm256_mullo_epi32(_mm256_srai_epi32(vs, 16), width), _mm256_srai_epi32(us, 16));
+            // All four texels inside: index < count and count - index > width + 1.
+            const __m256i inside = _mm256_and_si256(
+                LessUnsigned(index, texelCount),
+                LessUnsigned(_mm256_add_epi32(width, one), _mm256_sub_epi32(texelCount, index)));
+            const __m256i gather = _mm256_and_si256(wanted, inside);
+            const __m256i outside = _mm256_andnot_si256(inside, wanted);
+            left |=
+                uint64_t{static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(outside)))}
+                << first;
+            const bool all = _mm256_movemask_epi8(gather) == -1;
+            if (all &&
+                _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_or_si256(fu, fv), one)) == -1) {
+                // Every sample on a texel centre: only the first texel has weight.
+                __m256i texel[1];
+                FetchTexels(bits, index, gather, true, args, texel);
+                result = CentreFilter(texel[0]);
+            } else {
+                __m256i texels[4];
+                FetchTexels(bits, index, gather, all, args, texels);
+                result = Filter(texels, fu, fv);
+            }
+        }
+        if (count - first >= 8) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(samples + first), result);
+        } else {
+            alignas(32) uint32_t rest[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(rest), result);
+            for (int i = 0; i < count - first; ++i) {
+                samples[first + i] = rest[i];
+            }
+        }
+    }
+    return left;
+}
+
+}  // namespace
+
+#undef ZEST_V
+#undef ZEST_VSI
+
+const BlitSpans::Kernels& BlitSpans::Avx2Kernels() {
+    return kKernels;
+}
+
+}  // namespace Zest
+#pragma GCC pop_options

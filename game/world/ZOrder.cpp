@@ -1,0 +1,417 @@
+#include "game/world/ZOrder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "engine/core/EngineUtil.h"
+#include "game/world/ItemPart.h"
+
+namespace {
+
+// A depth-map cell: the distance from the edge above in the high half, the owner's index in
+// the grid parts plus 1 in the low half (0: no owner).
+constexpr uint32_t MakeCell(uint32_t distance, uint32_t index) {
+    return (distance << 16) | index;
+}
+constexpr uint32_t CellDistanceOf(uint32_t cell) {
+    return cell >> 16;
+}
+constexpr uint32_t CellIndexOf(uint32_t cell) {
+    return cell & 0xFFFFu;
+}
+
+bool InPlayArea(KCPoint p) {
+    return p.mX >= 0 && p.mX < KCZOrder::kWidth && p.mY >= 0 && p.mY < KCZOrder::kHeight;
+}
+
+std::string ItemName(const KCItemPart* part) {
+    return part->GetOwner() != nullptr ? part->GetOwner()->Name() : std::string();
+}
+
+// The row of an edge segment at column x, as the depth map and the solver compute it.
+int SegmentRow(KCPoint start, KCPoint end, int x) {
+    const float slope =
+        static_cast<float>(end.mY - start.mY) / static_cast<float>(end.mX - start.mX);
+    return static_cast<int>(slope * static_cast<float>(x - start.mX) +
+                            static_cast<float>(start.mY));
+}
+
+}  // namespace
+
+KCZOrder::KCZOrder() : mDepthMap(static_cast<size_t>(kWidth) * kHeight, 0) {}
+
+KCZOrder::~KCZOrder() = default;
+
+void KCZOrder::Clear() {
+    std::fill(mDepthMap.begin(), mDepthMap.end(), 0);
+    mGridParts.clear();
+    mParentLinks.clear();
+    mZParents.clear();
+    mMovers.clear();
+    mOverParts.clear();
+    mPendingChildren.clear();
+    mChains.clear();
+    mChainIndex.clear();
+    mStaticOrder.clear();
+    mPlaced.clear();
+    mInFront.clear();
+    mBehind.clear();
+    mFrameOrder.clear();
+    mDrawAfter.clear();
+    mGridFullLogged = false;
+}
+
+KCItemPart* KCZOrder::ZParentOf(KCItemPart* part) const {
+    auto it = mZParents.find(part);
+    if (it != mZParents.end()) {
+        return it->second;
+    }
+    return part->GetZParent();
+}
+
+void KCZOrder::AddPart(KCItemPart* part, bool isMover) {
+    if (isMover) {
+        mMovers.push_back(part);
+        return;
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (!InPlayArea(part->GetOrderPoint(i))) {
+            return;
+        }
+    }
+    KCItemPart* parent = part->GetZParent();
+    mZParents[part] = parent;
+    if (parent != nullptr) {
+        mParentLinks.emplace_back(parent, part);
+        return;
+    }
+    if (mGridParts.size() >= static_cast<size_t>(kMaxGridParts)) {
+        if (!mGridFullLogged) {
+            LogWrite("WARNING: Too many parts in the depth map, <%s:%s> and later ones left out",
+                     ItemName(part).c_str(), part->Name().c_str());
+            mGridFullLogged = true;
+        }
+        return;
+    }
+    mGridParts.push_back(part);
+    Point points[3];
+    for (int i = 0; i < 3; ++i) {
+        points[i] = {part->GetOrderPoint(i).mX, part->GetOrderPoint(i).mY};
+    }
+    // An exchange sort by x that swaps only on strictly greater x.
+    for (int i = 0; i < 2; ++i) {
+        for (int j = i + 1; j < 3; ++j) {
+            if (points[i].mX > points[j].mX) {
+                std::swap(points[i], points[j]);
+            }
+        }
+    }
+    RasterizeEdge(static_cast<uint16_t>(mGridParts.size()), points);
+}
+
+void KCZOrder::AddOver(KCItemPart* part) {
+    mOverParts.push_back(part);
+}
+
+void KCZOrder::RasterizeEdge(uint16_t index, const Point (&points)[3]) {
+    for (int s = 0; s < 2; ++s) {
+        const KCPoint start{points[s].mX, points[s].mY};
+        const KCPoint end{points[s + 1].mX, points[s + 1].mY};
+        if (start.mX >= end.mX) {
+            continue;
+        }
+        for (int x = start.mX; x < end.mX; ++x) {
+            const int y0 = SegmentRow(start, end, x);
+            for (int y = std::max(y0, 0); y < kHeight; ++y) {
+                const uint32_t d = static_cast<uint32_t>(y - y0 + 1);
+                uint32_t& cell = Cell(x, y);
+                if (CellDistanceOf(cell) != 0 && CellDistanceOf(cell) <= d) {
+                    break;
+                }
+                cell = MakeCell(d, index);
+            }
+        }
+    }
+}
+
+KCItemPart* KCZOrder::CellOwner(int x, int y) const {
+    const uint32_t index = CellIndexOf(Cell(x, y));
+    return index != 0 ? mGridParts[index - 1] : nullptr;
+}
+
+int KCZOrder::CellDistance(int x, int y) const {
+    return static_cast<int>(CellDistanceOf(Cell(x, y)));
+}
+
+const std::vector<KCItemPart*>* KCZOrder::FindChain(KCItemPart* primary) const {
+    for (const Chain& chain : mChains) {
+        if (chain.mPart == primary) {
+            return &chain.mList;
+        }
+    }
+    return nullptr;
+}
+
+void KCZOrder::CheckParents() {
+    // Children of parents that hang on nothing start the chains, in list order.
+    std::list<KCItemPart*> pending(mPendingChildren.begin(), mPendingChildren.end());
+    std::unordered_map<const KCItemPart*, size_t> primaries;
+    for (auto it = pending.begin(); it != pending.end();) {
+        KCItemPart* child = *it;
+        KCItemPart* parent = ZParentOf(child);
+        if (parent == nullptr || ZParentOf(parent) != nullptr) {
+            ++it;
+            continue;
+        }
+        auto found = primaries.find(parent);
+        if (found == primaries.end()) {
+            primaries.emplace(parent, mChains.size());
+            mChains.push_back({parent, {child}});
+        } else {
+            std::vector<KCItemPart*>& list = mChains[found->second].mList;
+            LogWrite("WARNING: Crossparent part: part: <%s:%s>, parent: <%s:%s>",
+                     ItemName(child).c_str(), child->Name().c_str(), ItemName(parent).c_str(),
+                     parent->Name().c_str());
+            LogWrite("         primary part: <%s:%s>\n", ItemName(list.front()).c_str(),
+                     list.front()->Name().c_str());
+            list.push_back(child);
+        }
+        mChainIndex[child] = primaries[parent];
+        it = pending.erase(it);
+    }
+    // Deeper descendants join the chain of their parent; each attachment may let an earlier
+    // child join, so the search starts again from the front.
+    bool attached = true;
+    while (attached && !pending.empty()) {
+        attached = false;
+        for (auto it = pending.begin(); it != pending.end(); ++it) {
+            auto member = mChainIndex.find(ZParentOf(*it));
+            if (member == mChainIndex.end()) {
+                continue;
+            }
+            mChains[member->second].mList.push_back(*it);
+            mChainIndex[*it] = member->second;
+            pending.erase(it);
+            attached = true;
+            break;
+        }
+    }
+    mPendingChildren.assign(pending.begin(), pending.end());
+    if (mPendingChildren.empty()) {
+        return;
+    }
+    LogWrite(
+        "Error! Isolated parts (no zorder, no zparent):\n"
+        "--------------------------------------------\n");
+    for (KCItemPart* part : mPendingChildren) {
+        LogWrite("   --- part: <%s:%s>", ItemName(part).c_str(), part->Name().c_str());
+    }
+    LogWrite("-end----------------------------------------\n");
+}
+
+void KCZOrder::CollectInFront(KCItemPart* part) {
+    for (int s = 0; s < 2; ++s) {
+        const KCPoint start = part->GetOrderPoint(s);
+        const KCPoint end = part->GetOrderPoint(s + 1);
+        if (start.mX >= end.mX) {
+            continue;
+        }
+        for (int x = start.mX; x < end.mX; ++x) {
+            const int y = SegmentRow(start, end, x);
+            if (y < 0 || y >= kHeight || CellOwner(x, y) != part) {
+                continue;
+            }
+            for (int below = y + 1; below < kHeight; ++below) {
+                KCItemPart* front = CellOwner(x, below);
+                if (front == part) {
+                    continue;
+                }
+                if (front != nullptr) {
+                    std::vector<KCItemPart*>& list = mInFront[part];
+                    if (std::find(list.begin(), list.end(), front) == list.end()) {
+                        list.push_back(front);
+                        mBehind[front].push_back(part);
+                    }
+                }
+                break;
+            }
+        }
+    }
+}
+
+void KCZOrder::AppendWithChain(KCItemPart* part) {
+    mStaticOrder.push_back(part);
+    mPlaced.insert(part);
+    if (const std::vector<KCItemPart*>* chain = FindChain(part)) {
+        for (KCItemPart* child : *chain) {
+            mStaticOrder.push_back(child);
+            mPlaced.insert(child);
+        }
+    }
+}
+
+void KCZOrder::PlaceFront(KCItemPart* part) {
+    // Depth first, as a recursion would visit: a part placed here has its own front parts
+    // placed before the next entry of the part that placed it.
+    struct Frame {
+        KCItemPart* mPart;
+        size_t mNext;
+    };
+    std::vector<Frame> stack{{part, 0}};
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        auto entries = mInFront.find(frame.mPart);
+        if (entries == mInFront.end() || frame.mNext >= entries->second.size()) {
+            stack.pop_back();
+            continue;
+        }
+        KCItemPart* front = entries->second[frame.mNext++];
+        if (mPlaced.contains(front)) {
+            continue;
+        }
+        const std::vector<KCItemPart*>& behind = mBehind[front];
+        const bool ready = std::all_of(behind.begin(), behind.end(),
+                                       [this](KCItemPart* p) { return mPlaced.contains(p); });
+        if (ready) {
+            AppendWithChain(front);
+            stack.push_back({front, 0});
+        }
+    }
+}
+
+void KCZOrder::Rebuild() {
+    mStaticOrder.clear();
+    mPlaced.clear();
+    mInFront.clear();
+    mBehind.clear();
+    mChains.clear();
+    mChainIndex.clear();
+    mPendingChildren.clear();
+    if (mGridParts.empty()) {
+        return;
+    }
+    // The children grouped by z-parent, the groups in the order their parents first appear.
+    std::vector<KCItemPart*> parents;
+    for (const auto& [parent, child] : mParentLinks) {
+        if (std::find(parents.begin(), parents.end(), parent) == parents.end()) {
+            parents.push_back(parent);
+        }
+    }
+    for (KCItemPart* parent : parents) {
+        for (const auto& [linkParent, child] : mParentLinks) {
+            if (linkParent == parent) {
+                mPendingChildren.push_back(child);
+            }
+        }
+    }
+    CheckParents();
+
+    for (KCItemPart* part : mGridParts) {
+        if (PartEdgeLength(part) == 0.0f || ZParentOf(part) != nullptr) {
+            LogWrite("WARNING: Invalid part (no zorder, no zparent): <%s:%s>",
+                     ItemName(part).c_str(), part->Name().c_str());
+            continue;
+        }
+        CollectInFront(part);
+    }
+
+    for (KCItemPart* part : mGridParts) {
+        if (!mBehind.contains(part)) {
+            AppendWithChain(part);
+        }
+    }
+    if (mStaticOrder.empty()) {
+        LogWrite("!!!Critical Error: Can't find root object, remake z-order");
+        return;
+    }
+    for (size_t i = 0; i < mStaticOrder.size(); ++i) {
+        PlaceFront(mStaticOrder[i]);
+    }
+}
+
+void KCZOrder::AddDrawAfter(KCItemPart* mover, KCItemPart* part) {
+    const std::pair<KCItemPart*, KCItemPart*> link{mover, part};
+    if (std::find(mDrawAfter.begin(), mDrawAfter.end(), link) == mDrawAfter.end()) {
+        mDrawAfter.push_back(link);
+    }
+}
+
+const std::list<KCItemPart*>& KCZOrder::GetDrawOrder(bool rebuild) {
+    if (rebuild || mFrameOrder.empty()) {
+        BuildFrameOrder();
+    }
+    return mFrameOrder;
+}
+
+void KCZOrder::BuildFrameOrder() {
+    mFrameOrder.assign(mStaticOrder.begin(), mStaticOrder.end());
+    std::vector<KCItemPart*> movers = mMovers;
+    std::stable_sort(movers.begin(), movers.end(), [](KCItemPart* a, KCItemPart* b) {
+        return a->GetOrderPoint(0).mY > b->GetOrderPoint(0).mY;
+    });
+    for (KCItemPart* mover : movers) {
+        // The candidate cell: the one at the mover's middle point, then every nearer (or
+        // equally near, later) cell along its front edge.
+        uint32_t best = std::numeric_limits<uint32_t>::max();
+        const KCPoint middle = mover->GetOrderPoint(1);
+        if (InPlayArea(middle)) {
+            best = Cell(middle.mX, middle.mY);
+        }
+        auto bestDistance = [&best]() {
+            return best == std::numeric_limits<uint32_t>::max()
+                       ? std::numeric_limits<uint32_t>::max()
+                       : CellDistanceOf(best);
+        };
+        for (int s = 0; s < 2; ++s) {
+            const KCPoint start = mover->GetOrderPoint(s);
+            const KCPoint end = mover->GetOrderPoint(s + 1);
+            for (int x = start.mX; x < end.mX; ++x) {
+                const int y = SegmentRow(start, end, x);
+                if (!InPlayArea({x, y})) {
+                    continue;
+                }
+                const uint32_t cell = Cell(x, y);
+                if (CellDistanceOf(cell) <= bestDistance()) {
+                    best = cell;
+                }
+            }
+        }
+        std::vector<KCItemPart*> group{mover};
+        for (const auto& [linkMover, part] : mDrawAfter) {
+            if (linkMover == mover) {
+                group.push_back(part);
+            }
+        }
+        KCItemPart* owner = nullptr;
+        if (best != std::numeric_limits<uint32_t>::max() && CellIndexOf(best) != 0) {
+            owner = mGridParts[CellIndexOf(best) - 1];
+        }
+        auto anchor = owner != nullptr ? std::find(mFrameOrder.begin(), mFrameOrder.end(), owner)
+                                       : mFrameOrder.end();
+        if (anchor == mFrameOrder.end()) {
+            mFrameOrder.insert(mFrameOrder.end(), group.begin(), group.end());
+            continue;
+        }
+        for (auto next = std::next(anchor);
+             next != mFrameOrder.end() && !(*next)->GetZParentName().empty(); ++next) {
+            anchor = next;
+        }
+        mFrameOrder.insert(std::next(anchor), group.begin(), group.end());
+    }
+    mFrameOrder.insert(mFrameOrder.end(), mOverParts.begin(), mOverParts.end());
+    mDrawAfter.clear();
+}
+
+float PartEdgeLength(const KCItemPart* part) {
+    float length = 0.0f;
+    for (int s = 0; s < 2; ++s) {
+        const KCPoint a = part->GetOrderPoint(s);
+        const KCPoint b = part->GetOrderPoint(s + 1);
+        const float dx = static_cast<float>(b.mX - a.mX);
+        const float dy = static_cast<float>(b.mY - a.mY);
+        length += std::sqrt(dx * dx + dy * dy);
+    }
+    return length;
+}

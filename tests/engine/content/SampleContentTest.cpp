@@ -1,0 +1,414 @@
+// The sample content as the build stages it: every file the XML names exists in the loose game
+// folder, the effect description keeps the authoring rules, the generated image font loads, and
+// the packed folder holds exactly the loose files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/core/Xml.h"
+#include "framework/files/PakDirectory.h"
+#include "framework/files/PakInterface.h"
+#include "framework/fonts/FontTestSupport.h"
+#include "framework/fonts/ImageFont.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string EnvDir(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+// A content path ("gfx\btn_big.png") below the folder.
+fs::path ContentFile(const std::string& folder, const std::string& contentPath) {
+    std::string relative = contentPath;
+    std::replace(relative.begin(), relative.end(), '\\', '/');
+    return fs::path(folder) / relative;
+}
+
+std::vector<uint8_t> ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Every regular file in the folder's subfolders, as a content path with backslashes.
+std::set<std::string> ContentFiles(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) {
+            std::string name = entry.path().lexically_relative(folder).generic_string();
+            std::replace(name.begin(), name.end(), '/', '\\');
+            // Content lies in subfolders; the top of the folder is the program's.
+            if (name.find('\\') != std::string::npos) {
+                names.insert(name);
+            }
+        }
+    }
+    return names;
+}
+
+class SampleContent : public testing::Test {
+protected:
+    void SetUp() override {
+        mLoose = EnvDir("ZEST_GAME_DIR");
+        mPacked = EnvDir("ZEST_GAME_PACKED_DIR");
+        ASSERT_TRUE(fs::is_directory(mLoose)) << "no staged game folder: '" << mLoose << "'";
+        ASSERT_TRUE(fs::is_directory(mPacked)) << "no packed game folder: '" << mPacked << "'";
+        // The game runs from its folder: the file layer takes relative paths only.
+        mOldDir = fs::current_path();
+        fs::current_path(mLoose);
+    }
+
+    void TearDown() override {
+        if (!mOldDir.empty()) {
+            fs::current_path(mOldDir);
+        }
+    }
+
+    XmlNode Load(const char* contentPath, XmlDocument& document) {
+        EXPECT_TRUE(XmlLoadFile(contentPath, document)) << contentPath;
+        return document.document_element();
+    }
+
+    void ExpectFile(const std::string& contentPath, const std::string& namedBy) {
+        EXPECT_TRUE(fs::is_regular_file(ContentFile(mLoose, contentPath)))
+            << contentPath << " named by " << namedBy;
+    }
+
+    std::string mLoose;
+    std::string mPacked;
+    fs::path mOldDir;
+};
+
+TEST_F(SampleContent, RegistriesOfTheInterfaceNameExistingFiles) {
+    XmlDocument ui;
+    const XmlNode root = Load("cfg\\ui.xml", ui);
+    std::set<std::string> textures;
+    for (const XmlNode& texture : root.children("texture")) {
+        const std::string id = texture.attribute("id").value();
+        EXPECT_TRUE(textures.insert(id).second) << "texture id twice: " << id;
+        ExpectFile(texture.attribute("file").value(), "texture " + id);
+    }
+    for (const char* particle : {"fx_goal_star_small", "fx_goal_star_big", "fx_work_smoke"}) {
+        EXPECT_TRUE(textures.count(particle)) << particle;
+    }
+
+    std::set<std::string> fonts;
+    for (const XmlNode& font : root.children("font")) {
+        const std::string name = font.attribute("name").value();
+        const std::string type = font.attribute("type").value();
+        EXPECT_TRUE(fonts.insert(name).second) << "font twice: " << name;
+        if (type == "Image") {
+            ExpectFile(font.attribute("face").value(), "font " + name);
+            EXPECT_TRUE(font.attribute("scale")) << name;
+        } else {
+            EXPECT_EQ(type, "System") << name;
+            // The reader has no defaults for these.
+            for (const char* attr : {"face", "size", "bold", "italic", "underline"}) {
+                EXPECT_TRUE(font.attribute(attr)) << name << " without " << attr;
+            }
+        }
+    }
+    EXPECT_EQ(fonts, (std::set<std::string>{"ui14", "ui18b", "ui28b", "hint16i", "comix_font",
+                                            "digits", "digits_small"}));
+
+    std::set<std::string> modes;
+    for (const XmlNode& cursor : root.children("cursors")) {
+        modes.insert(cursor.attribute("mode").value());
+        EXPECT_TRUE(textures.count(cursor.attribute("image").value()))
+            << "cursor image " << cursor.attribute("image").value();
+    }
+    EXPECT_EQ(modes, (std::set<std::string>{"normal", "active", "text"}));
+}
+
+TEST_F(SampleContent, SoundsAndMusicNameExistingFiles) {
+    XmlDocument cfg;
+    const XmlNode root = Load("cfg\\cfg.xml", cfg);
+    std::map<std::string, int> tracks;
+    for (const XmlNode& stream : root.child("music").children("stream")) {
+        const std::string name = stream.attribute("name").value();
+        for (const XmlNode& track : stream.children("track")) {
+            ++tracks[name];
+            ExpectFile(track.attribute("path").value(), "stream " + name);
+        }
+    }
+    EXPECT_EQ(tracks,
+              (std::map<std::string, int>{{"main_menu", 2}, {"level1", 3}, {"comix_theme", 1}}));
+
+    std::set<std::string> names;
+    std::set<std::string> groups;
+    for (const XmlNode& sound : root.child("sounds").children("sound")) {
+        const std::string name = sound.attribute("name").value();
+        EXPECT_TRUE(names.insert(name).second) << "sound twice: " << name;
+        groups.insert(sound.attribute("group").value());
+        ExpectFile(sound.attribute("path").value(), "sound " + name);
+    }
+    EXPECT_EQ(groups, (std::set<std::string>{"ui", "game"}));
+    for (const char* name : {"ui_click", "ui_hover", "boss_steps", "work_cook", "click", "goal"}) {
+        EXPECT_TRUE(names.count(name)) << name;
+    }
+}
+
+// Every control is active, every message names a timer of its effect (or, for "call", one of the
+// callbacks written for that form), and onshow/onhide start with a show and end with a hide.
+TEST_F(SampleContent, EffectsKeepTheAuthoringRules) {
+    XmlDocument effects;
+    const XmlNode root = Load("cfg\\effect.xml", effects);
+    const std::set<std::string> callForm{"RenderPSFunc", "StopPSFunc",
+                                         "FuncOnWorkerWorkingPSEffect", "WidgetsLock",
+                                         "WidgetsUnlock"};
+    const std::set<std::string> showing{"DlgShow", "EffectItemShow"};
+    const std::set<std::string> hiding{"DlgHide", "EffectItemHide"};
+    int count = 0;
+    for (const XmlNode& effect : root.children("effect")) {
+        ++count;
+        const std::string name = effect.attribute("name").value();
+        std::map<std::string, XmlNode> timers;
+        for (const XmlNode& timer : effect.child("timers").children("timer")) {
+            timers[timer.attribute("name").value()] = timer;
+            EXPECT_STREQ(timer.attribute("direction").value(), "forward") << name;
+            EXPECT_TRUE(timer.attribute("type")) << name;
+            for (const XmlNode& control : timer.children("control")) {
+                EXPECT_STREQ(control.attribute("active").value(), "1") << name;
+                EXPECT_TRUE(control.attribute("function")) << name;
+            }
+        }
+        for (const XmlNode& message : effect.child("messages").children("message")) {
+            const std::string command = message.attribute("command").value();
+            const std::string target = message.attribute("timer_id").value();
+            const std::string messageName = message.attribute("name").value();
+            if (command == "call") {
+                EXPECT_TRUE(callForm.count(target)) << name << ": call " << target;
+                continue;
+            }
+            ASSERT_TRUE(timers.count(target)) << name << ": no timer " << target;
+            if (command != "start" || (messageName != "onshow" && messageName != "onhide")) {
+                continue;
+            }
+            const auto& wanted = messageName == "onshow" ? showing : hiding;
+            const float ftime = timers[target].attribute("ftime").as_float();
+            bool found = false;
+            for (const XmlNode& control : timers[target].children("control")) {
+                const float at = control.attribute("starttime").as_float();
+                found = found || (wanted.count(control.attribute("function").value()) &&
+                                  (messageName == "onshow" ? at == 0.0f : at >= ftime - 0.2f));
+            }
+            EXPECT_TRUE(found) << name << ": " << messageName << " does not "
+                               << messageName.substr(2);
+        }
+    }
+    EXPECT_GT(count, 0);
+}
+
+TEST_F(SampleContent, LocalisedIdsAreUnique) {
+    XmlDocument loc;
+    const XmlNode root = Load("cfg\\loc.xml", loc);
+    std::set<std::string> ids;
+    for (const XmlNode& text : root.children("loc")) {
+        EXPECT_TRUE(ids.insert(text.attribute("id").value()).second)
+            << text.attribute("id").value();
+        EXPECT_LT(std::string(text.attribute("text").value()).size(), 2048u);
+    }
+    for (const char* id :
+         {"app_title", "record_career_name_14", "db01_text1_quit", "mn04_goal", "24"}) {
+        EXPECT_TRUE(ids.count(id)) << id;
+    }
+}
+
+uint32_t Le(const std::vector<uint8_t>& bytes, size_t at, int size) {
+    uint32_t value = 0;
+    for (int i = size - 1; i >= 0; --i) {
+        value = value << 8 | bytes[at + static_cast<size_t>(i)];
+    }
+    return value;
+}
+
+uint32_t Be32(const std::vector<uint8_t>& bytes, size_t at) {
+    return uint32_t{bytes[at]} << 24 | uint32_t{bytes[at + 1]} << 16 |
+           uint32_t{bytes[at + 2]} << 8 | bytes[at + 3];
+}
+
+struct WavFormat {
+    uint32_t mFormat = 0, mChannels = 0, mRate = 0, mBits = 0, mDataBytes = 0;
+};
+
+// The "fmt " and "data" chunks of a RIFF WAVE file.
+WavFormat ReadWavFormat(const std::vector<uint8_t>& bytes) {
+    WavFormat wav;
+    if (bytes.size() < 12 || std::string(bytes.begin(), bytes.begin() + 4) != "RIFF" ||
+        std::string(bytes.begin() + 8, bytes.begin() + 12) != "WAVE") {
+        return wav;
+    }
+    for (size_t at = 12; at + 8 <= bytes.size();) {
+        const std::string id(bytes.begin() + static_cast<long>(at),
+                             bytes.begin() + static_cast<long>(at) + 4);
+        const uint32_t size = Le(bytes, at + 4, 4);
+        if (id == "fmt " && size >= 16 && at + 24 <= bytes.size()) {
+            wav.mFormat = Le(bytes, at + 8, 2);
+            wav.mChannels = Le(bytes, at + 10, 2);
+            wav.mRate = Le(bytes, at + 12, 4);
+            wav.mBits = Le(bytes, at + 22, 2);
+        } else if (id == "data") {
+            wav.mDataBytes = size;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return wav;
+}
+
+TEST_F(SampleContent, GeneratedFilesHaveTheShippedFormats) {
+    int pictures = 0;
+    int sounds = 0;
+    for (const std::string& name : ContentFiles(mLoose)) {
+        const std::vector<uint8_t> bytes = ReadBytes(ContentFile(mLoose, name));
+        const std::string extension = fs::path(ContentFile("", name)).extension().string();
+        if (extension == ".png") {
+            ++pictures;
+            ASSERT_GE(bytes.size(), 29u) << name;
+            // IHDR: 8 bits per channel, colour type 6 (RGBA), not interlaced.
+            EXPECT_EQ(std::string(bytes.begin() + 12, bytes.begin() + 16), "IHDR") << name;
+            EXPECT_EQ(bytes[24], 8) << name;
+            EXPECT_EQ(bytes[25], 6) << name;
+            EXPECT_EQ(bytes[28], 0) << name;
+        } else if (extension == ".wav") {
+            ++sounds;
+            const WavFormat wav = ReadWavFormat(bytes);
+            EXPECT_EQ(wav.mFormat, 1u) << name;
+            EXPECT_EQ(wav.mChannels, 1u) << name;
+            EXPECT_EQ(wav.mRate, 22050u) << name;
+            EXPECT_EQ(wav.mBits, 16u) << name;
+            EXPECT_GT(wav.mDataBytes, 0u) << name;
+            if (name.starts_with("mus\\")) {
+                const double seconds = wav.mDataBytes / 2.0 / 22050.0;
+                EXPECT_GE(seconds, 8.0) << name;
+                EXPECT_LE(seconds, 12.0) << name;
+            }
+        } else if (extension == ".txt") {
+            // 16-bit little-endian text without a byte-order mark.
+            ASSERT_GE(bytes.size(), 2u) << name;
+            EXPECT_EQ(bytes[0], '#') << name;
+            EXPECT_EQ(bytes[1], 0) << name;
+        }
+    }
+    EXPECT_GT(pictures, 0);
+    EXPECT_GT(sounds, 0);
+}
+
+// Cells are named as the lookup normalises names and lie inside a page of the pack; the trimmed
+// picture lies inside the untrimmed one.
+TEST_F(SampleContent, AtlasCellsLieOnTheirPages) {
+    XmlDocument index;
+    const XmlNode root = Load("comix\\cafe1_atlaspack.xml", index);
+    EXPECT_STREQ(root.name(), "atlas_content");
+    const int pages = root.attribute("atlas_count").as_int();
+    ASSERT_EQ(pages, 2);
+    std::vector<std::pair<uint32_t, uint32_t>> sizes;
+    for (int page = 0; page < pages; ++page) {
+        const std::string file = "comix/cafe1_0" + std::to_string(page) + ".png";
+        const std::vector<uint8_t> png = ReadBytes(ContentFile(mLoose, file));
+        ASSERT_GE(png.size(), 24u) << file;
+        sizes.emplace_back(Be32(png, 16), Be32(png, 20));
+    }
+    int cells = 0;
+    for (const XmlNode& cell : root.children("image")) {
+        ++cells;
+        const std::string name = cell.attribute("name").value();
+        EXPECT_EQ(name.find_first_of("\\ABCDEFGHIJKLMNOPQRSTUVWXYZ"), std::string::npos) << name;
+        const int atlas = cell.attribute("atlas").as_int(-1);
+        ASSERT_TRUE(atlas >= 0 && atlas < pages) << name;
+        const int x = cell.attribute("atlasX").as_int(), y = cell.attribute("atlasY").as_int();
+        const int w = cell.attribute("W").as_int(), h = cell.attribute("H").as_int();
+        EXPECT_TRUE(x >= 0 && y >= 0 && w > 0 && h > 0 &&
+                    x + w <= static_cast<int>(sizes[static_cast<size_t>(atlas)].first) &&
+                    y + h <= static_cast<int>(sizes[static_cast<size_t>(atlas)].second))
+            << name;
+        EXPECT_LE(cell.attribute("offsetX").as_int() + w, cell.attribute("origW").as_int()) << name;
+        EXPECT_LE(cell.attribute("offsetY").as_int() + h, cell.attribute("origH").as_int()) << name;
+    }
+    EXPECT_EQ(cells, 8);
+}
+
+// Serves any existing image file as an image of the size its PNG header gives.
+class DiskSizeFontHost : public Zest::Testing::TestFontHost {
+public:
+    Zest::SharedImageHandle GetSharedImage(const std::string& fileName, const std::string& variant,
+                                           bool* created) override {
+        const std::vector<uint8_t> png = ReadBytes(ContentFile("", fileName));
+        if (png.size() >= 24 && mImages.count(fileName) == 0) {
+            const auto be32 = [&](size_t at) {
+                return int(png[at]) << 24 | int(png[at + 1]) << 16 | int(png[at + 2]) << 8 |
+                       png[at + 3];
+            };
+            AddImage(fileName, be32(16), be32(20));
+        }
+        return TestFontHost::GetSharedImage(fileName, variant, created);
+    }
+};
+
+TEST_F(SampleContent, GeneratedImageFontLoads) {
+    DiskSizeFontHost host;
+    Zest::ImageFont font(&host, "fonts\\digits.txt");
+    for (const std::wstring& error : host.mErrors) {
+        ADD_FAILURE() << std::string(error.begin(), error.end());
+    }
+    ASSERT_EQ(host.mImages.size(), 1u);
+    const int one = font.CharWidth(L'1');
+    EXPECT_GT(one, 0);
+    EXPECT_GT(font.GetHeight(), 0);
+    // The kerning pair pulls two ones together.
+    EXPECT_EQ(font.StringWidth(L"11"), 2 * one - 2);
+    for (wchar_t c : std::wstring(L"0123456789$+-:/ ")) {
+        EXPECT_GT(font.CharWidth(c), 0) << static_cast<char>(c);
+    }
+}
+
+TEST_F(SampleContent, PackedFolderHoldsTheLooseFiles) {
+    const std::set<std::string> loose = ContentFiles(mLoose);
+    ASSERT_TRUE(loose.count("cfg\\loc.xml"));
+    std::map<std::string, std::set<std::string>> stored;
+    std::set<uint64_t> times;
+    for (const char* archive : {"loc.pak", "data.pak"}) {
+        const std::vector<uint8_t> bytes = ReadBytes(fs::path(mPacked) / archive);
+        Zest::PakDirectory directory;
+        std::string error;
+        ASSERT_EQ(Zest::ReadPakDirectory(bytes, directory, error), Zest::PakDirectoryResult::kOk)
+            << archive << ": " << error;
+        for (const Zest::PakRecord& record : directory.mRecords) {
+            stored[archive].insert(record.mName);
+            times.insert(record.mFileTime);
+        }
+    }
+    EXPECT_EQ(stored["loc.pak"], std::set<std::string>{"cfg\\loc.xml"});
+    std::set<std::string> all = stored["data.pak"];
+    all.insert(stored["loc.pak"].begin(), stored["loc.pak"].end());
+    EXPECT_EQ(all, loose);
+    EXPECT_EQ(times.size(), 1u) << "file times differ between entries";
+
+    // From the packed folder, where no loose file can stand in for an entry.
+    fs::current_path(mPacked);
+    Zest::PakInterface pak;
+    ASSERT_TRUE(pak.OpenPakArchive("loc.pak"));
+    ASSERT_TRUE(pak.OpenPakArchive("data.pak"));
+    for (const std::string& name : loose) {
+        Zest::PakHandle* handle = pak.FOpen(name.c_str(), "rb");
+        ASSERT_NE(handle, nullptr) << name;
+        std::vector<uint8_t> packed;
+        uint8_t buffer[4096];
+        while (size_t n = pak.FRead(buffer, 1, sizeof buffer, handle)) {
+            packed.insert(packed.end(), buffer, buffer + n);
+        }
+        pak.FClose(handle);
+        EXPECT_EQ(packed, ReadBytes(ContentFile(mLoose, name))) << name;
+    }
+}
+
+}  // namespace

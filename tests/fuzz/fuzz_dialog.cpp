@@ -1,0 +1,123 @@
+// Loads arbitrary bytes as a user-interface description: every dialog element is loaded into a
+// dialog with the textures, texts and fonts a game would have, then the tree is updated,
+// drawn, shown and hidden. Every input must load or be skipped cleanly, never crash, recurse
+// without bound or read out of bounds.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/core/EngineGlobals.h"
+#include "engine/core/ImageRegistry.h"
+#include "engine/core/LocTable.h"
+#include "engine/core/RegistryHost.h"
+#include "engine/core/TextVars.h"
+#include "engine/core/Xml.h"
+#include "engine/ui/Dialog.h"
+#include "engine/ui/UiServices.h"
+#include "framework/fonts/Font.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
+#include "framework/widgets/WidgetFlags.h"
+#include "framework/widgets/WidgetManager.h"
+
+namespace {
+
+// Bounds the work per input.
+constexpr int kMaxDialogs = 64;
+
+// Every texture is a small picture.
+class PictureHost : public KCRegistryHost {
+public:
+    std::unique_ptr<Zest::Image> GetImage(const std::string&) override {
+        auto image = std::make_unique<Zest::MemoryImage>();
+        image->Create(4, 4);
+        return image;
+    }
+    void EnableCustomCursors(bool) override {}
+    void SetCursor(int) override {}
+    void SetCursorImage(int, Zest::Image*) override {}
+    int GetMouseX() override { return 0; }
+    int GetMouseY() override { return 0; }
+    bool IsMainThread() override { return true; }
+    Zest::FontHost* GetFontHost() override { return nullptr; }
+};
+
+class BoxFont : public Zest::Font {
+public:
+    BoxFont() {
+        mAscent = 7;
+        mHeight = 9;
+    }
+    int StringWidth(const std::wstring& text) override { return 5 * static_cast<int>(text.size()); }
+    void DrawString(Zest::Graphics* graphics, int x, int y, const std::wstring& text,
+                    const Zest::Color&, const Zest::Rect&) override {
+        graphics->FillRect(x, y - 7, StringWidth(text), 7);
+    }
+    Font* Duplicate() override { return new BoxFont(*this); }
+};
+
+struct World {
+    World() {
+        textures.Add("pic", "pic.png");
+        textures.Add("frame00", "frame.png");
+        textVars.SetInt("money", 1234);
+        services.mTextures = &textures;
+        services.mLocTable = &locTable;
+        services.mTextVars = &textVars;
+        services.mWidgetManager = &manager;
+        target.Create(64, 48);
+    }
+    PictureHost host;
+    KCImageRegistry textures{host};
+    KCLocTable locTable;
+    KCTextVars textVars;
+    Zest::WidgetManager manager{nullptr};
+    KCUiServices services;
+    Zest::MemoryImage target;
+};
+
+Zest::Font* FindFont(const std::string& name) {
+    static BoxFont font;
+    return name.empty() ? nullptr : &font;
+}
+
+void Exercise(World& world, XmlNode element) {
+    KCDialog dialog(nullptr);
+    dialog.LoadFromXml(element);
+    std::string name;
+    if (XmlGetAttrStdString(element, "name", name)) {
+        KCDialog byName(nullptr);
+        byName.LoadByName(element.parent(), name);
+    }
+    dialog.SetVisible(true);
+    dialog.ShowChildren();
+    for (int i = 0; i < 2; ++i) {
+        Zest::WidgetWalkFlags walk;
+        walk.belowFlags = Zest::kWidgetFlagUpdate | Zest::kWidgetFlagDraw | Zest::kWidgetFlagClip;
+        dialog.UpdateAll(walk);
+        Zest::Graphics graphics(&world.target);
+        dialog.DrawAll(walk, graphics);
+    }
+    dialog.HideChildren();
+    dialog.SetModal(false);
+    dialog.SetVisible(false);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static World world;
+    gUiServices = &world.services;
+    gFontLookup = FindFont;
+    XmlDocument document;
+    if (!XmlLoadBuffer(data, size, document)) {
+        return 0;
+    }
+    int dialogs = 0;
+    XmlForEachNode(document, "//element", [&](XmlNode element) {
+        Exercise(world, element);
+        return ++dialogs < kMaxDialogs;
+    });
+    return 0;
+}

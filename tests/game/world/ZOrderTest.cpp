@@ -1,0 +1,221 @@
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Log.h"
+#include "tests/game/world/SceneFixture.h"
+
+namespace {
+
+class MoverItem : public KCItem {
+public:
+    bool IsMoveItem() const override { return true; }
+};
+
+std::unique_ptr<KCItem> CreateMover() {
+    return std::make_unique<MoverItem>();
+}
+
+// A part element standing on the edge (x0, y0) - (x1, y1) - (x2, y2).
+std::string Part(const std::string& name, int x0, int y0, int x1, int y1, int x2, int y2,
+                 const std::string& extra = "") {
+    return "<part name=\"" + name + "\" order0_x=\"" + std::to_string(x0) + "\" order0_y=\"" +
+           std::to_string(y0) + "\" order1_x=\"" + std::to_string(x1) + "\" order1_y=\"" +
+           std::to_string(y1) + "\" order2_x=\"" + std::to_string(x2) + "\" order2_y=\"" +
+           std::to_string(y2) + "\" " + extra + "/>";
+}
+// A flat edge at row y from x0 to x1.
+std::string Flat(const std::string& name, int x0, int x1, int y, const std::string& extra = "") {
+    return Part(name, x0, y, (x0 + x1) / 2, y, x1, y, extra);
+}
+std::string Object(const std::string& name, const std::string& parts,
+                   const std::string& cls = "item") {
+    return "<object class=\"" + cls + "\" name=\"" + name + "\">" + parts + "</object>";
+}
+
+class ZOrder : public SceneTest::SceneTestBase {
+protected:
+    void SetUp() override {
+        SceneTestBase::SetUp();
+        gZOrder = &mZOrder;
+    }
+    void Build(const std::string& objects) {
+        static constexpr ItemFactoryEntry kFactory[] = {{"item", &CreateItem},
+                                                        {"mover", &CreateMover}};
+        CreateItemsFromXml(Parse("<root><objects>" + objects + "</objects></root>"), kFactory);
+        RegisterItemParts();
+    }
+    static std::string Name(const KCItemPart* part) {
+        return (part->GetOwner() != nullptr ? part->GetOwner()->Name() : "") + ":" + part->Name();
+    }
+    template <typename List>
+    static std::vector<std::string> Names(const List& parts) {
+        std::vector<std::string> names;
+        for (const KCItemPart* part : parts) {
+            names.push_back(Name(part));
+        }
+        return names;
+    }
+    std::vector<std::string> FrameOrder() { return Names(mZOrder.GetDrawOrder(true)); }
+    KCItemPart* Find(const std::string& reference) { return FindItemPart(reference); }
+    using Names_t = std::vector<std::string>;
+
+    KCZOrder mZOrder;
+};
+
+TEST_F(ZOrder, PartWithoutOrderPointsIsBackMostAndLogged) {
+    Plat::LogCapture log;
+    Build(Object("o", R"(<part name="bare"/>)" + Flat("floor", 0, 1023, 111)));
+    EXPECT_EQ(Names(mZOrder.GetStaticOrder()), (Names_t{"o:bare", "o:floor"}));
+    EXPECT_TRUE(log.Contains("WARNING: Invalid part (no zorder, no zparent): <o:bare>"));
+}
+
+TEST_F(ZOrder, PartReachingOutOfThePlayAreaIsNeverDrawn) {
+    Build(Object("o", Flat("floor", 0, 1023, 111) + Flat("wide", 0, 1024, 300) +
+                          Part("deep", 10, 300, 20, 768, 30, 300) +
+                          Part("left", -1, 300, 20, 300, 30, 300)));
+    EXPECT_EQ(FrameOrder(), (Names_t{"o:floor"}));
+}
+
+TEST_F(ZOrder, OnlyTheNearerOfOverlappingEdgesCounts) {
+    Build(Object("o", Flat("far", 100, 400, 100) + Flat("mid", 200, 400, 150) +
+                          Flat("near", 100, 300, 200)));
+    EXPECT_EQ(mZOrder.CellOwner(250, 170), Find("o:mid"));
+    EXPECT_EQ(mZOrder.CellOwner(250, 250), Find("o:near"));
+    EXPECT_EQ(mZOrder.CellDistance(250, 250), 51);
+    EXPECT_EQ(mZOrder.CellOwner(150, 120), Find("o:far"));
+    EXPECT_EQ(mZOrder.CellOwner(250, 120), Find("o:far"));
+    EXPECT_EQ(mZOrder.CellOwner(50, 700), nullptr);
+    EXPECT_EQ(Names(mZOrder.GetStaticOrder()), (Names_t{"o:far", "o:mid", "o:near"}));
+}
+
+TEST_F(ZOrder, MoversFollowTheNearestEdgeAboveTheirFeet) {
+    Build(Object("fixed", Flat("back", 0, 1023, 100) + Flat("table", 100, 300, 400) +
+                              R"(<part name="cloth" parent_z="fixed:table"/>)" +
+                              R"(<part name="over" zover="1"/>)") +
+          Object("near", Flat("body", 150, 250, 500), "mover") +
+          Object("far", Flat("body", 150, 250, 450), "mover") +
+          Object("aside", Flat("body", 500, 600, 300), "mover") +
+          Object("outside", Flat("body", 1100, 1200, 300), "mover"));
+    // Of two movers under one part the greater y comes last, after the part's z-children; a
+    // mover whose edge crosses empty cells goes after every fixed part, zover parts after all.
+    EXPECT_EQ(FrameOrder(), (Names_t{"fixed:back", "aside:body", "fixed:table", "fixed:cloth",
+                                     "far:body", "near:body", "outside:body", "fixed:over"}));
+}
+
+TEST_F(ZOrder, MoverOverEmptyCellsGoesLast) {
+    Build(Object("fixed", Flat("table", 0, 200, 400)) +
+          Object("m", Flat("body", 150, 250, 500), "mover"));
+    EXPECT_EQ(FrameOrder(), (Names_t{"fixed:table", "m:body"}));
+}
+
+TEST_F(ZOrder, HandPartsFollowTheBossForOneFrame) {
+    Build(
+        Object("boss",
+               Flat("boss", 10, 20, 300) + R"(<part name="held_items"/><part name="held_items"/>)",
+               "mover") +
+        Object("fixed", Flat("desk", 500, 600, 300)));
+    KCItemPart* boss = Find("boss:boss");
+    mZOrder.AddDrawAfter(boss, Find("boss:held_items$2"));
+    mZOrder.AddDrawAfter(boss, Find("boss:held_items"));
+    mZOrder.AddDrawAfter(boss, Find("boss:held_items$2"));
+    EXPECT_EQ(FrameOrder(),
+              (Names_t{"fixed:desk", "boss:boss", "boss:held_items", "boss:held_items"}));
+    EXPECT_EQ(mZOrder.GetDrawOrder(false).size(), 4u);
+    EXPECT_EQ(FrameOrder(), (Names_t{"fixed:desk", "boss:boss"}));
+}
+
+TEST_F(ZOrder, ChainsOfZChildren) {
+    Plat::LogCapture log;
+    Build(Object("t", Flat("table", 100, 300, 300) + R"(<part name="a" parent_z="t:table"/>)" +
+                          R"(<part name="deep" parent_z="t:a"/>)" +
+                          R"(<part name="b" parent_z="t:table"/>)" +
+                          R"(<part name="over" zover="1"/>)" +
+                          Flat("offside", 2000, 2100, 300, R"(parent_z="t:table")") +
+                          R"(<part name="lost" parent_z="t:offside"/>)"));
+    EXPECT_EQ(Names(mZOrder.GetStaticOrder()), (Names_t{"t:table", "t:a", "t:b", "t:deep"}));
+    EXPECT_TRUE(log.Contains("WARNING: Crossparent part: part: <t:b>, parent: <t:table>"));
+    EXPECT_TRUE(log.Contains("         primary part: <t:a>"));
+    EXPECT_TRUE(log.Contains("Error! Isolated parts (no zorder, no zparent):"));
+    EXPECT_TRUE(log.Contains("   --- part: <t:lost>"));
+    EXPECT_EQ(FrameOrder(), (Names_t{"t:table", "t:a", "t:b", "t:deep", "t:over"}));
+}
+
+TEST_F(ZOrder, PartsInAnInFrontCycleAreNeverDrawn) {
+    // a lies above b on the left and below it on the right.
+    Build(Object("o", Flat("floor", 0, 1023, 50) + Part("a", 100, 100, 101, 100, 300, 200) +
+                          Part("b", 100, 200, 101, 200, 300, 100)));
+    EXPECT_EQ(Names(mZOrder.GetStaticOrder()), (Names_t{"o:floor"}));
+}
+
+TEST_F(ZOrder, WithoutFixedPartsOnlyMoversAndOverPartsAreDrawn) {
+    Plat::LogCapture log;
+    Build(Object("o", R"(<part name="over" zover="1"/>)") +
+          Object("m1", Flat("body", 10, 20, 300), "mover") +
+          Object("m2", Flat("body", 10, 20, 500), "mover"));
+    EXPECT_TRUE(mZOrder.GetStaticOrder().empty());
+    EXPECT_FALSE(log.Contains("Critical"));
+    // Taken from the front backwards and each appended, the nearer mover comes first here.
+    EXPECT_EQ(FrameOrder(), (Names_t{"m2:body", "m1:body", "o:over"}));
+}
+
+TEST_F(ZOrder, OrderDoesNotDependOnWherePartsLive) {
+    const std::vector<std::string> objects = {
+        Object("t1", Flat("table", 100, 300, 300) + R"(<part name="c" parent_z="t1:table"/>)" +
+                         R"(<part name="d" parent_z="t2:c"/>)"),
+        Object("t2", Flat("table", 200, 400, 250) + R"(<part name="c" parent_z="t2:table"/>)" +
+                         R"(<part name="e" parent_z="t1:table"/>)"),
+        Object("t3", Flat("table", 50, 450, 200) + R"(<part name="c" parent_z="t1:c"/>)"),
+        Object("m", Flat("body", 250, 260, 350), "mover"),
+    };
+    std::vector<Names_t> orders;
+    for (bool reversed : {false, true}) {
+        std::string text;
+        for (size_t i = 0; i < objects.size(); ++i) {
+            text += objects[reversed ? objects.size() - 1 - i : i];
+        }
+        static constexpr ItemFactoryEntry kFactory[] = {{"item", &CreateItem},
+                                                        {"mover", &CreateMover}};
+        CreateItemsFromXml(Parse("<root><objects>" + text + "</objects></root>"), kFactory);
+        for (const char* name : {"t1", "t2", "t3", "m"}) {
+            FindItem(name)->RegisterParts();
+        }
+        mZOrder.Rebuild();
+        orders.push_back(FrameOrder());
+        mZOrder.Clear();
+        DeleteAllItems();
+    }
+    EXPECT_EQ(orders[0], orders[1]);
+    EXPECT_EQ(orders[0].size(), 9u);
+}
+
+TEST_F(ZOrder, TensOfThousandsOfStackedParts) {
+    // One part per row down each column, each in front of the one above; the last of a column
+    // also stands at the top of the next, so the in-front chain runs through all of them.
+    std::vector<std::unique_ptr<KCItemPart>> parts;
+    constexpr int kColumns = 27;
+    for (int c = 0; c < kColumns; ++c) {
+        for (int y = (c == 0 ? 0 : 1); y < KCZOrder::kHeight - 1; ++y) {
+            parts.push_back(std::make_unique<KCItemPart>(nullptr));
+            parts.back()->SetOrderPoint(0, {c, y});
+            parts.back()->SetOrderPoint(1, {c + 1, y});
+            parts.back()->SetOrderPoint(2, {c + 1, y});
+        }
+        parts.push_back(std::make_unique<KCItemPart>(nullptr));
+        parts.back()->SetOrderPoint(0, {c, KCZOrder::kHeight - 1});
+        parts.back()->SetOrderPoint(1, {c + 1, 0});
+        parts.back()->SetOrderPoint(2, {c + 2, 0});
+    }
+    ASSERT_GE(parts.size(), 20000u);
+    for (auto& part : parts) {
+        mZOrder.AddPart(part.get(), false);
+    }
+    mZOrder.Rebuild();
+    const std::vector<KCItemPart*>& order = mZOrder.GetStaticOrder();
+    ASSERT_EQ(order.size(), parts.size());
+    for (size_t i = 0; i < parts.size(); ++i) {
+        ASSERT_EQ(order[i], parts[i].get()) << i;
+    }
+}
+
+}  // namespace

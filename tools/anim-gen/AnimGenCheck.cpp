@@ -1,0 +1,193 @@
+// The sample's animations as anim-gen wrote them into the build folder: every sequence the game
+// can compose from the manifest is in its part's file, every frame lies inside its sheet, and
+// a second run gives the same bytes.
+#include <gtest/gtest.h>
+
+#include <pugixml.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "AnimGen.h"
+#include "AnimManifest.h"
+#include "engine/fx/AnmFile.h"
+#include "tests/support/TempFolder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<uint8_t> ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<KCAnmSequence> ReadAnm(const std::string& part) {
+    const std::vector<uint8_t> bytes = ReadBytes(fs::path(ANIM_OUT) / "anm" / (part + ".anm"));
+    std::vector<KCAnmSequence> sequences;
+    EXPECT_TRUE(ParseAnmFile(bytes.data(), bytes.size(), sequences)) << part;
+    return sequences;
+}
+
+// The size a PNG file's header states.
+bool PngSize(const fs::path& path, int& width, int& height) {
+    const std::vector<uint8_t> bytes = ReadBytes(path);
+    if (bytes.size() < 24 || bytes[1] != 'P' || bytes[2] != 'N' || bytes[3] != 'G') {
+        return false;
+    }
+    auto be32 = [&bytes](size_t at) {
+        return static_cast<int>(bytes[at] << 24 | bytes[at + 1] << 16 | bytes[at + 2] << 8 |
+                                bytes[at + 3]);
+    };
+    width = be32(16);
+    height = be32(20);
+    return true;
+}
+
+// The names the game composes from the manifest: part, skin, orientation (not for the
+// checkmark) and animation, for every part element.
+std::map<std::string, std::set<std::string>> ComposedNames() {
+    pugi::xml_document document;
+    EXPECT_TRUE(document.load_file(ANIM_MANIFEST));
+    std::map<std::string, std::set<std::string>> names;
+    for (pugi::xml_node part : document.child("anims").children("part")) {
+        const std::string name = part.attribute("name").as_string();
+        std::vector<std::string> skins = AnimGen::SplitList(part.attribute("skins").as_string());
+        std::vector<std::string> orients =
+            AnimGen::SplitList(part.attribute("orients").as_string());
+        skins.resize(std::max<size_t>(skins.size(), 1));
+        orients.resize(std::max<size_t>(orients.size(), 1));
+        std::vector<std::string> anims;
+        for (pugi::xml_node anim : part.children("anim")) {
+            for (const std::string& a : AnimGen::SplitList(anim.attribute("names").as_string())) {
+                anims.push_back(a);
+            }
+            if (anim.attribute("name")) {
+                anims.push_back(anim.attribute("name").as_string());
+            }
+        }
+        for (pugi::xml_node products : part.children("products")) {
+            std::vector<std::string> suffixes =
+                AnimGen::SplitList(products.attribute("suffixes").as_string());
+            suffixes.resize(std::max<size_t>(suffixes.size(), 1));
+            for (const std::string& code :
+                 AnimGen::SplitList(products.attribute("codes").as_string())) {
+                for (const std::string& suffix : suffixes) {
+                    anims.push_back(code + suffix);
+                }
+            }
+        }
+        for (const std::string& skin : skins) {
+            for (const std::string& orient : orients) {
+                for (const std::string& anim : anims) {
+                    names[name].insert(name + skin + (name == "checkmark" ? "" : orient) + anim);
+                }
+            }
+        }
+    }
+    return names;
+}
+
+TEST(SampleContentAnims, EverySequenceOfTheManifestIsInItsFile) {
+    const std::map<std::string, std::set<std::string>> composed = ComposedNames();
+    ASSERT_EQ(composed.size(), 38u);
+    for (const auto& [part, names] : composed) {
+        std::set<std::string> written;
+        for (const KCAnmSequence& sequence : ReadAnm(part)) {
+            written.insert(sequence.mName);
+        }
+        for (const std::string& name : names) {
+            EXPECT_TRUE(written.contains(name)) << part << ": " << name;
+        }
+        EXPECT_EQ(written.size(), names.size()) << part;
+    }
+    // Names the game composes from the scene and its code.
+    const std::pair<const char*, const char*> samples[] = {
+        {"held_items", "held_itemst0203boss_idle_full"},
+        {"held_items", "held_itemstl0000boss_move_second"},
+        {"checkmark", "checkmarkidle"},
+        {"worker_up", "worker_upcookbidle_green"},
+        {"client_sitting_up", "client_sitting_upemptybeating_process"},
+        {"status_production", "status_production0504"},
+        {"floor", "floorupidle"},
+        {"coffeemachine", "coffeemachinetractivation"},
+    };
+    for (const auto& [part, name] : samples) {
+        EXPECT_TRUE(composed.at(part).contains(name)) << name;
+    }
+}
+
+TEST(SampleContentAnims, EveryFrameLiesInsideItsSheet) {
+    for (const auto& [part, names] : ComposedNames()) {
+        int width = 0;
+        int height = 0;
+        ASSERT_TRUE(PngSize(fs::path(ANIM_OUT) / "anm" / (part + ".png"), width, height)) << part;
+        for (const KCAnmSequence& sequence : ReadAnm(part)) {
+            EXPECT_EQ(sequence.mImageName, "anm\\" + part + ".png");
+            const KCAnmFrameData& data = sequence.mFrameData;
+            EXPECT_GE(data.mFrames.size(), 2u) << sequence.mName;
+            EXPECT_GT(data.mFrameRate, 0) << sequence.mName;
+            for (const KCAnmFrame& frame : data.mFrames) {
+                EXPECT_TRUE(frame.mX >= 0 && frame.mY >= 0 && frame.mWidth > 0 &&
+                            frame.mHeight > 0 && frame.mX + frame.mWidth <= width &&
+                            frame.mY + frame.mHeight <= height)
+                    << sequence.mName;
+            }
+        }
+    }
+}
+
+TEST(SampleContentAnims, HeldProductsShareOneCellPerCode) {
+    std::map<std::string, const KCAnmSequence*> byName;
+    const std::vector<KCAnmSequence> sequences = ReadAnm("held_items");
+    for (const KCAnmSequence& sequence : sequences) {
+        byName[sequence.mName] = &sequence;
+    }
+    const KCAnmFrame& first = byName.at("held_itemst0102boss_idle_full")->mFrameData.mFrames[0];
+    const KCAnmFrame& second = byName.at("held_itemsl0102boss_move_second")->mFrameData.mFrames[0];
+    const KCAnmFrame& other = byName.at("held_itemst0103boss_idle_full")->mFrameData.mFrames[0];
+    EXPECT_EQ(first.mX, second.mX);
+    EXPECT_EQ(first.mY, second.mY);
+    EXPECT_NE(first.mOffsetX, second.mOffsetX);
+    EXPECT_FALSE(first.mX == other.mX && first.mY == other.mY);
+}
+
+TEST(SampleContentAnims, SecondRunGivesTheSameBytes) {
+    TestSupport::TempFolder folder;
+    std::vector<AnimGen::FileSpec> files;
+    std::string error;
+    ASSERT_TRUE(AnimGen::ReadManifest(ANIM_MANIFEST, files, error)) << error;
+    ASSERT_TRUE(AnimGen::WriteAnimFiles(files, folder.Path(), error)) << error;
+    size_t compared = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(folder.Path()) / "anm")) {
+        const fs::path built = fs::path(ANIM_OUT) / "anm" / entry.path().filename();
+        EXPECT_EQ(ReadBytes(entry.path()), ReadBytes(built)) << entry.path().filename();
+        ++compared;
+    }
+    EXPECT_EQ(compared, 2 * files.size());
+}
+
+TEST(SampleContentAnims, BadManifestsAreRefused) {
+    TestSupport::TempFolder folder;
+    const std::pair<const char*, const char*> cases[] = {
+        {"<anims><part name=\"p\"><anim name=\"a\" frames=\"1\"/></part></anims>", "frames"},
+        {"<anims><part name=\"p\" w=\"0\"/></anims>", "size"},
+        {"<anims><part", "manifest"},
+        {"<anims><part name=\"p\"><anim name=\"a\" frames=\"2\" mode=\"sideways\"/></part></anims>",
+         "mode"},
+    };
+    for (const auto& [text, what] : cases) {
+        folder.Write("m.xml", std::string(text));
+        std::vector<AnimGen::FileSpec> files;
+        std::string error;
+        EXPECT_FALSE(AnimGen::ReadManifest(folder.Path() + "/m.xml", files, error)) << what;
+        EXPECT_FALSE(error.empty()) << what;
+    }
+}
+
+}  // namespace
