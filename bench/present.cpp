@@ -1,15 +1,19 @@
-// A frame's way to the window: the back buffer blitted onto the primary surface and presented to
-// a presenter that copies the changed rectangles into a window-sized buffer, as the window code
-// does. Each is measured against a plain memcpy of the same bytes in the same run, and against
-// the per-pixel rule the blits follow, so the ratios are the figures to watch.
+// A frame's way to the window: the back buffer blitted onto the primary surface and presented
+// through the window presenter the program uses, into a window-sized buffer (the window's surface;
+// a 16-bit primary is converted into it). Each is measured against a plain memcpy of the same bytes
+// in the same run, and against the per-pixel rule the blits follow, so the ratios are the figures
+// to watch.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <span>
 #include <vector>
 
 #include "platform/DDraw.h"
+#include "platform/Window.h"
+#include "platform/WindowPresenter.h"
 
 namespace {
 
@@ -19,52 +23,44 @@ constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 constexpr int kPatch = 64;
 
-// The window's own picture: the changed rectangles are copied into it row by row.
-class BufferPresenter : public DDPresenter {
+// Windows of the dummy video driver (unless the environment chooses another): their surfaces
+// are plain memory, so that the figures are those of this program, not of a display server.
+class Windowing {
 public:
-    BufferPresenter(int width, int height)
-        : mWidth(width), mPixels(std::size_t(width) * std::size_t(height)) {}
-    void Present(const DDSurfaceDesc& primary, std::span<const DDRect> changed) override {
-        const int bytes = int(primary.format.bitCount / 8);
-        auto* window = reinterpret_cast<std::uint8_t*>(mPixels.data());
-        const std::size_t windowPitch = std::size_t(mWidth) * 4;
-        for (const DDRect& rect : changed) {
-            const std::size_t rowBytes = std::size_t(rect.Width()) * bytes;
-            if (rowBytes == windowPitch && primary.pitch == int(windowPitch)) {
-                std::memcpy(
-                    window + rect.top * windowPitch,
-                    static_cast<const std::uint8_t*>(primary.pixels) + rect.top * primary.pitch,
-                    rowBytes * std::size_t(rect.Height()));
-                continue;
-            }
-            for (int y = rect.top; y < rect.bottom; ++y) {
-                std::memcpy(window + y * windowPitch + rect.left * bytes,
-                            static_cast<const std::uint8_t*>(primary.pixels) + y * primary.pitch +
-                                rect.left * bytes,
-                            std::size_t(rect.Width()) * bytes);
-            }
-        }
-        benchmark::DoNotOptimize(mPixels.data());
+    Windowing() {
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        InitWindowing();
     }
-
-private:
-    int mWidth;
-    std::vector<std::uint32_t> mPixels;
+    ~Windowing() { QuitWindowing(); }
 };
 
 // A display object with a primary of the desktop's size, a frame-sized back buffer in the given
-// format filled with a pattern, and the presenter installed.
+// format filled with a pattern, and a window of the desktop's size with the presenter the
+// program uses.
 struct Scene {
-    Scene(int desktopWidth, int desktopHeight, const DDPixelFormat& format)
-        : presenter(desktopWidth, desktopHeight) {
+    Scene(int desktopWidth, int desktopHeight, const DDPixelFormat& format, bool flipping = false) {
         DDConfig config;
         config.desktop = {desktopWidth, desktopHeight, format};
         SetDDConfig(config);
+        WindowDesc windowDesc;
+        windowDesc.width = desktopWidth;
+        windowDesc.height = desktopHeight;
+        window = Window::Create(windowDesc);
+        presenter = std::make_unique<WindowPresenter>(window.get());
         DDrawCreate(&dd);
         DDSurfaceDesc desc;
         desc.flags = kDDDescCaps;
         desc.caps = kDDCapsPrimary;
+        if (flipping) {
+            dd->SetCooperativeLevel(window->Id(), kDDCoopFullScreen | kDDCoopExclusive);
+            desc.flags |= kDDDescBackBufferCount;
+            desc.caps |= kDDCapsFlip | kDDCapsComplex;
+            desc.backBufferCount = 1;
+        }
         dd->CreateSurface(desc, &primary);
+        if (flipping) {
+            primary->GetAttachedSurface(kDDCapsBackBuffer, &flipBuffer);
+        }
         desc.flags = kDDDescCaps | kDDDescWidth | kDDDescHeight;
         desc.caps = kDDCapsOffscreenPlain | kDDCapsSystemMemory;
         desc.width = kWidth;
@@ -79,16 +75,23 @@ struct Scene {
             }
         }
         back->Unlock();
-        SetDDPresenter(&presenter);
+        SetDDPresenter(presenter.get());
     }
     ~Scene() {
         SetDDPresenter(nullptr);
+        flipBuffer.reset();
+        primary.reset();
+        presenter.reset();
+        window.reset();
         ResetDDConfig();
     }
 
-    BufferPresenter presenter;
+    Windowing windowing;
+    std::unique_ptr<Window> window;
+    std::unique_ptr<WindowPresenter> presenter;
     std::shared_ptr<DDraw> dd;
     std::shared_ptr<DDSurface> primary;
+    std::shared_ptr<DDSurface> flipBuffer;  // the primary's own back buffer, when it flips
     std::shared_ptr<DDSurface> back;
 };
 
@@ -127,12 +130,24 @@ void BM_PresentChangedRect(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * kPatch * kPatch * 4);
 }
 
-// Full screen on a 1920 x 1080 desktop: the frame scaled into (240, 0, 1440, 1080).
+// Full screen on a 1920 x 1080 desktop: the frame scaled into (240, 0, 1440, 1080), onto the
+// primary while a popup is up, else onto its back buffer and flipped.
 void BM_PresentScaledFrame(benchmark::State& state) {
-    Scene scene(1920, 1080, kDDFormat888);
+    Scene scene(1920, 1080, kDDFormat888, true);
     const DDRect shown{240, 0, 1680, 1080};
     for (auto _ : state) {
         scene.primary->Blt(&shown, scene.back.get(), nullptr, kDDBltWait);
+        scene.primary->PresentChanges();
+    }
+    state.SetBytesProcessed(state.iterations() * 1440 * 1080 * 4);
+}
+
+void BM_FlipScaledFrame(benchmark::State& state) {
+    Scene scene(1920, 1080, kDDFormat888, true);
+    const DDRect shown{240, 0, 1680, 1080};
+    for (auto _ : state) {
+        scene.flipBuffer->Blt(&shown, scene.back.get(), nullptr, kDDBltWait);
+        scene.primary->Flip(kDDBltWait);
         scene.primary->PresentChanges();
     }
     state.SetBytesProcessed(state.iterations() * 1440 * 1080 * 4);
@@ -230,5 +245,6 @@ BENCHMARK(BM_BlitChangedRect);
 BENCHMARK(BM_PresentChangedRect);
 BENCHMARK(BM_MemcpyScaledFrame);
 BENCHMARK(BM_PresentScaledFrame);
+BENCHMARK(BM_FlipScaledFrame);
 BENCHMARK(BM_KeyedFrame);
 BENCHMARK(BM_PerPixelFrame);

@@ -177,6 +177,7 @@ private:
 };
 
 struct DDVideoMemory;
+class DDPresenter;
 
 class DDSurface {
 public:
@@ -223,12 +224,20 @@ public:
 private:
     friend class DDraw;
     friend class D3DDevice;  // renders straight into the pixels
+    friend class DDPresenter;
+    friend void SetDDPresenter(DDPresenter* presenter);
     DDSurface(int width, int height, const DDPixelFormat& format, std::uint32_t caps,
               std::shared_ptr<DDVideoMemory> videoMemory, std::size_t videoBytes);
     int BytesPerPixel() const { return int(mFormat.bitCount + 7) / 8; }
     void NoteChange(const DDRect& rect);
     void PresentNow(std::span<const DDRect> changed);
+    bool Reshare(DDPresenter& presenter);
+    void MovePixels(std::uint8_t* to, DDPresenter* lender);
+    // Moves the pixels of every primary that the presenter lent memory back into their own.
+    static void GiveBackAll(const DDPresenter* lender);
     void Describe(DDSurfaceDesc* desc) const;
+    // Where the pixels are: the surface's own memory, or what a presenter lent it.
+    std::uint8_t* Pixels() { return mShared ? mShared : mPixels.data(); }
 
     // Changed pieces of a primary beyond this many are kept as their bounding rectangle.
     static constexpr std::size_t kMaxChangedRects = 16;
@@ -239,6 +248,8 @@ private:
     DDPixelFormat mFormat;
     std::uint32_t mCaps;
     std::vector<std::uint8_t> mPixels;
+    std::uint8_t* mShared = nullptr;  // a primary's pixels in memory lent by mLender
+    DDPresenter* mLender = nullptr;
     bool mLocked = false;
     bool mLockedForWriting = false;
     DDRect mLockedArea;
@@ -323,10 +334,26 @@ DDResult DDrawCreate(std::shared_ptr<DDraw>* out);
 // changed), on the thread that presents. `changed` lists the rectangles of the primary that
 // differ from what was last presented (never empty; a flip gives the whole surface). A window
 // implementation copies them into the window and shows them.
+//
+// A presenter may also lend a primary its own picture's memory (the window's pixels) to keep its
+// pixels in: what is drawn onto the primary is then drawn straight onto the window, and a
+// presentation only shows the changed rectangles, without a copy. The primary owns its pixels
+// throughout: it moves them into lent memory and back out of it itself.
 class DDPresenter {
 public:
-    virtual ~DDPresenter() = default;
+    // Gives back what was lent to primaries, so that they stay whole when a presenter is
+    // destroyed while still in use.
+    virtual ~DDPresenter();
     virtual void Present(const DDSurfaceDesc& primary, std::span<const DDRect> changed) = 0;
+    // Asked at each presentation of a primary without back buffer: memory of exactly the
+    // primary's size, pitch and format (the description; its pixels are where the primary's
+    // pixels are now) to keep them in, or null to keep them in the primary's own memory. The
+    // primary copies its picture over whenever the answer changes. Lent memory stays valid and
+    // untouched by the presenter until the presenter answers otherwise, is told `Unshare`, or is
+    // replaced by SetDDPresenter (which moves the pixels back; no primary may be locked then).
+    virtual void* Share(const DDSurfaceDesc& /*primary*/) { return nullptr; }
+    // The primary keeping its pixels at `pixels` has moved them back into its own memory.
+    virtual void Unshare(const void* /*pixels*/) {}
 };
 // The presenter in use, or null (headless).
 void SetDDPresenter(DDPresenter* presenter);

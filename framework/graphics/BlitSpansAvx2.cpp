@@ -6,8 +6,13 @@
 
 #include "framework/graphics/BlitSpans.h"
 
+// GCC takes the target for the rest of the file; clang applies it to every function below.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 #include <immintrin.h>
 
 namespace Zest {
@@ -217,4 +222,8 @@ const BlitSpans::Kernels& BlitSpans::Avx2Kernels() {
 }
 
 }  // namespace Zest
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif

@@ -1173,7 +1173,7 @@ DDResult D3DDevice::Clear(const std::vector<DDRect>& rects, std::uint32_t flags,
     }
     const DDRect viewport{mViewport.x, mViewport.y, mViewport.x + mViewport.width,
                           mViewport.y + mViewport.height};
-    Renderer renderer(*mTarget, mTarget->mPixels.data(), mTarget->mPitch, viewport);
+    Renderer renderer(*mTarget, mTarget->Pixels(), mTarget->mPitch, viewport);
     const std::vector<DDRect> whole{viewport};
     for (const DDRect& rect : rects.empty() ? whole : rects) {
         const DDRect area = Intersect(rect, viewport);
@@ -1223,7 +1223,7 @@ DDResult D3DDevice::DrawPrimitive(D3DPrimitive primitive, std::uint32_t vertexFo
 
     const DDRect viewport{mViewport.x, mViewport.y, mViewport.x + mViewport.width,
                           mViewport.y + mViewport.height};
-    Renderer renderer(*mTarget, mTarget->mPixels.data(), mTarget->mPitch, viewport);
+    Renderer renderer(*mTarget, mTarget->Pixels(), mTarget->mPitch, viewport);
     renderer.blend = mRenderStates[int(D3DRenderState::AlphaBlendEnable)] != 0;
     renderer.srcBlend = mRenderStates[int(D3DRenderState::SrcBlend)];
     renderer.destBlend = mRenderStates[int(D3DRenderState::DestBlend)];

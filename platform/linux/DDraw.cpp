@@ -131,6 +131,10 @@ DDState& State() {
 
 std::atomic<DDPresenter*> gPresenter{nullptr};
 
+// The primaries that keep their pixels in memory a presenter lent them.
+std::mutex gLentMutex;
+std::vector<DDSurface*> gLent;
+
 // Counts the call and answers the failure asked for, if any (kDDOk otherwise).
 DDResult Injected(Op op) {
     DDState& state = State();
@@ -262,7 +266,16 @@ int DDOperationCount(const std::string& name) {
 }
 
 void SetDDPresenter(DDPresenter* presenter) {
-    gPresenter = presenter;
+    DDPresenter* const previous = gPresenter.exchange(presenter);
+    if (previous != nullptr && previous != presenter) {
+        DDSurface::GiveBackAll(previous);
+    }
+}
+
+DDPresenter::~DDPresenter() {
+    DDPresenter* self = this;
+    gPresenter.compare_exchange_strong(self, nullptr);
+    DDSurface::GiveBackAll(this);
 }
 DDPresenter* GetDDPresenter() {
     return gPresenter;
@@ -308,6 +321,13 @@ DDSurface::DDSurface(int width, int height, const DDPixelFormat& format, std::ui
       mVideoBytes(videoBytes) {}
 
 DDSurface::~DDSurface() {
+    if (mShared != nullptr) {
+        {
+            std::lock_guard lock(gLentMutex);
+            std::erase(gLent, this);
+        }
+        mLender->Unshare(mShared);
+    }
     if (mVideoMemory) {
         mVideoMemory->Free(mVideoBytes);
     }
@@ -330,15 +350,77 @@ void DDSurface::NoteChange(const DDRect& rect) {
     mChanged.assign(1, bounds);
 }
 
+void DDSurface::MovePixels(std::uint8_t* to, DDPresenter* lender) {
+    std::uint8_t* const target = to != nullptr ? to : mPixels.data();
+    if (target != Pixels()) {
+        std::memcpy(target, Pixels(), mPixels.size());
+    }
+    DDPresenter* const previous = mLender;
+    const void* const previousPixels = mShared;
+    mShared = to;
+    mLender = to != nullptr ? lender : nullptr;
+    {
+        std::lock_guard lock(gLentMutex);
+        std::erase(gLent, this);
+        if (to != nullptr) {
+            gLent.push_back(this);
+        }
+    }
+    if (previous != nullptr && previousPixels != to) {
+        previous->Unshare(previousPixels);
+    }
+}
+
+void DDSurface::GiveBackAll(const DDPresenter* lender) {
+    std::vector<DDSurface*> borrowers;
+    {
+        std::lock_guard lock(gLentMutex);
+        for (DDSurface* surface : gLent) {
+            if (surface->mLender == lender) {
+                borrowers.push_back(surface);
+            }
+        }
+    }
+    for (DDSurface* surface : borrowers) {
+        surface->MovePixels(nullptr, nullptr);
+    }
+}
+
+bool DDSurface::Reshare(DDPresenter& presenter) {
+    // A flip exchanges the pixels with the back buffer: such primaries keep their own memory.
+    if (mBackBuffer) {
+        return false;
+    }
+    DDSurfaceDesc desc;
+    Describe(&desc);
+    desc.pixels = Pixels();
+    auto* const wanted = static_cast<std::uint8_t*>(presenter.Share(desc));
+    if (wanted == mShared) {
+        return false;
+    }
+    MovePixels(wanted, &presenter);
+    return true;
+}
+
 void DDSurface::PresentNow(std::span<const DDRect> changed) {
     DDPresenter* presenter = gPresenter;
     if (!presenter || !(mCaps & kDDCapsPrimary) || changed.empty()) {
         return;
     }
-    DDSurfaceDesc desc;
-    Describe(&desc);
-    desc.pixels = mPixels.data();
-    presenter->Present(desc, changed);
+    const DDRect whole{0, 0, mWidth, mHeight};
+    auto show = [&](std::span<const DDRect> areas) {
+        DDSurfaceDesc desc;
+        Describe(&desc);
+        desc.pixels = Pixels();
+        presenter->Present(desc, areas);
+    };
+    // Pixels that have just moved are shown whole: they have not been shown from there yet.
+    show(Reshare(*presenter) ? std::span<const DDRect>(&whole, 1) : changed);
+    // Lent memory that could not be shown from (the window's picture went away) is given back
+    // at once, and the picture is shown from the primary's own memory.
+    if (Reshare(*presenter)) {
+        show({&whole, 1});
+    }
 }
 
 DDResult DDSurface::PresentChanges() {
@@ -366,7 +448,7 @@ DDResult DDSurface::Lock(const DDRect* rect, DDSurfaceDesc* desc, std::uint32_t 
         return kDDErrInvalidRect;
     }
     Describe(desc);
-    desc->pixels = mPixels.data() + std::size_t(area.top) * mPitch + area.left * BytesPerPixel();
+    desc->pixels = Pixels() + std::size_t(area.top) * mPitch + area.left * BytesPerPixel();
     mLocked = true;
     mLockedArea = area;
     mLockedForWriting = !(lockFlags & kDDLockReadOnly);
@@ -422,9 +504,9 @@ DDResult DDSurface::Blt(const DDRect* destRect, DDSurface* source, const DDRect*
         return kDDOk;
     }
     SurfaceBlit blit;
-    blit.source = source->mPixels.data();
+    blit.source = source->Pixels();
     blit.sourcePitch = source->mPitch;
-    blit.dest = mPixels.data();
+    blit.dest = Pixels();
     blit.destPitch = mPitch;
     blit.bytesPerPixel = BytesPerPixel();
     blit.destRect = dest;

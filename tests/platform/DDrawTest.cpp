@@ -369,11 +369,13 @@ class RecordingPresenter : public DDPresenter {
 public:
     void Present(const DDSurfaceDesc& primary, std::span<const DDRect> changed) override {
         ++mFrames;
+        mPixels = primary.pixels;
         mFirstPixel = *static_cast<const std::uint32_t*>(primary.pixels);
         mWidth = primary.width;
         mChanged.assign(changed.begin(), changed.end());
     }
     int mFrames = 0;
+    const void* mPixels = nullptr;
     std::uint32_t mFirstPixel = 0;
     int mWidth = 0;
     std::vector<DDRect> mChanged;
@@ -466,6 +468,159 @@ TEST_F(PresentationTest, FlipPresentsTheWholePictureAtOnce) {
     EXPECT_EQ(presenter.mChanged, (std::vector<DDRect>{{0, 0, 1024, 768}}));
     ASSERT_EQ(primary->PresentChanges(), kDDOk);  // the flip left nothing pending
     EXPECT_EQ(presenter.mFrames, 1);
+}
+
+// Lends memory (a window's picture, which outlives its presenter) to primaries of 8 x 4 pixels
+// when willing, and notes what it gets back.
+class LendingPresenter : public RecordingPresenter {
+public:
+    explicit LendingPresenter(std::vector<std::uint32_t>& memory) : mMemory(memory) {}
+    void* Share(const DDSurfaceDesc& primary) override {
+        ++mAsked;
+        const bool fits = primary.width == 8 && primary.height == 4 && primary.pitch == 32;
+        return mWilling && fits ? mMemory.data() : nullptr;
+    }
+    void Unshare(const void* pixels) override { mReturned.push_back(pixels); }
+
+    std::vector<std::uint32_t>& mMemory;
+    bool mWilling = true;
+    int mAsked = 0;
+    std::vector<const void*> mReturned;
+};
+
+class LendingTest : public DDrawTest {
+protected:
+    void SetUp() override {
+        DDrawTest::SetUp();
+        DDConfig config;
+        config.desktop = {8, 4, kDDFormat888};
+        SetDDConfig(config);
+        ASSERT_EQ(DDrawCreate(&mDD), kDDOk);
+        mSource = Offscreen(8, 4, nullptr);
+        std::vector<std::uint32_t> picture(32);
+        for (std::size_t i = 0; i < picture.size(); ++i) {
+            picture[i] = std::uint32_t(i + 1);
+        }
+        Fill(*mSource, picture);
+    }
+    // Blits the source's pixels of the rectangle onto the primary, at the same place.
+    void Draw(DDSurface& primary, const DDRect& rect) {
+        ASSERT_EQ(primary.Blt(&rect, mSource.get(), &rect, kDDBltWait), kDDOk);
+        for (int y = rect.top; y < rect.bottom; ++y) {
+            for (int x = rect.left; x < rect.right; ++x) {
+                mExpected[std::size_t(y * 8 + x)] = std::uint32_t(y * 8 + x + 1);
+            }
+        }
+    }
+
+    std::shared_ptr<DDSurface> mSource;
+    std::vector<std::uint32_t> mExpected = std::vector<std::uint32_t>(32, 0);
+    std::vector<std::uint32_t> mMemory = std::vector<std::uint32_t>(32, 0xABABABABu);
+};
+
+using PresentationLendingTest = LendingTest;
+
+TEST_F(PresentationLendingTest, APrimaryDrawsStraightIntoLentMemoryAndTakesItsPixelsBack) {
+    LendingPresenter presenter(mMemory);
+    SetDDPresenter(&presenter);
+    auto primary = Primary(*mDD, false, kDDOk);
+    const DDRect whole{0, 0, 8, 4};
+    const DDRect left{0, 0, 2, 4};
+    const DDRect corner{6, 3, 8, 4};
+
+    // The first presentation moves the whole picture in and shows it whole.
+    Draw(*primary, left);
+    ASSERT_EQ(primary->PresentChanges(), kDDOk);
+    EXPECT_EQ(presenter.mFrames, 1);
+    EXPECT_EQ(presenter.mPixels, mMemory.data());
+    EXPECT_EQ(presenter.mChanged, std::vector<DDRect>{whole});
+    EXPECT_EQ(mMemory, mExpected);
+
+    // From then on blits and locks reach the lent memory, and only the changes are shown.
+    Draw(*primary, corner);
+    EXPECT_EQ(mMemory, mExpected);
+    DDSurfaceDesc desc;
+    ASSERT_EQ(primary->Lock(nullptr, &desc, kDDLockWait), kDDOk);
+    EXPECT_EQ(desc.pixels, mMemory.data());
+    static_cast<std::uint32_t*>(desc.pixels)[9] = 0x99;
+    mExpected[9] = 0x99;
+    ASSERT_EQ(primary->Unlock(), kDDOk);
+    ASSERT_EQ(primary->PresentChanges(), kDDOk);
+    EXPECT_EQ(presenter.mFrames, 2);
+    EXPECT_EQ(presenter.mChanged, (std::vector<DDRect>{corner, whole}));
+    EXPECT_EQ(Read(*primary), mExpected);
+    // The primary is also a blit's source there.
+    auto copy = Offscreen(8, 4, nullptr);
+    ASSERT_EQ(copy->Blt(nullptr, primary.get(), nullptr, kDDBltWait), kDDOk);
+    EXPECT_EQ(Read(*copy), mExpected);
+
+    // Lent memory no longer offered: the pixels move back at once and are shown whole from
+    // the primary's own memory.
+    presenter.mWilling = false;
+    Draw(*primary, corner);
+    ASSERT_EQ(primary->PresentChanges(), kDDOk);
+    EXPECT_EQ(presenter.mFrames, 3);
+    EXPECT_NE(presenter.mPixels, mMemory.data());
+    EXPECT_EQ(presenter.mChanged, std::vector<DDRect>{whole});
+    EXPECT_EQ(presenter.mReturned, std::vector<const void*>{mMemory.data()});
+    std::fill(mMemory.begin(), mMemory.end(), 0xABABABABu);
+    EXPECT_EQ(Read(*primary), mExpected);
+
+    // Offered again: moved in again.
+    presenter.mWilling = true;
+    Draw(*primary, left);
+    ASSERT_EQ(primary->PresentChanges(), kDDOk);
+    EXPECT_EQ(presenter.mPixels, mMemory.data());
+    EXPECT_EQ(mMemory, mExpected);
+
+    // Removing the presenter gives the memory back; the primary keeps its picture.
+    SetDDPresenter(nullptr);
+    EXPECT_EQ(presenter.mReturned.size(), 2u);
+    mMemory = std::vector<std::uint32_t>();  // freed: a stale pointer would show
+    EXPECT_EQ(Read(*primary), mExpected);
+}
+
+TEST_F(PresentationLendingTest, LendingEndsWithThePrimaryOrThePresenter) {
+    {
+        SCOPED_TRACE("the primary goes");
+        LendingPresenter presenter(mMemory);
+        SetDDPresenter(&presenter);
+        auto primary = Primary(*mDD, false, kDDOk);
+        Draw(*primary, {0, 0, 8, 4});
+        ASSERT_EQ(primary->PresentChanges(), kDDOk);
+        ASSERT_EQ(presenter.mPixels, mMemory.data());
+        primary.reset();
+        EXPECT_EQ(presenter.mReturned, std::vector<const void*>{mMemory.data()});
+        SetDDPresenter(nullptr);
+        EXPECT_EQ(presenter.mReturned.size(), 1u);
+    }
+    {
+        SCOPED_TRACE("the presenter goes while in use");
+        auto presenter = std::make_unique<LendingPresenter>(mMemory);
+        SetDDPresenter(presenter.get());
+        auto primary = Primary(*mDD, false, kDDOk);
+        mExpected.assign(32, 0);
+        Draw(*primary, {2, 1, 5, 3});
+        ASSERT_EQ(primary->PresentChanges(), kDDOk);
+        ASSERT_EQ(presenter->mPixels, mMemory.data());
+        presenter.reset();
+        EXPECT_EQ(GetDDPresenter(), nullptr);
+        mMemory = std::vector<std::uint32_t>();  // the window goes too
+        EXPECT_EQ(Read(*primary), mExpected);
+    }
+    {
+        SCOPED_TRACE("a primary that flips keeps its own memory");
+        LendingPresenter presenter(mMemory);
+        SetDDPresenter(&presenter);
+        ASSERT_EQ(mDD->SetCooperativeLevel(1, kDDCoopFullScreen | kDDCoopExclusive), kDDOk);
+        auto primary = Primary(*mDD, true, kDDOk);
+        Draw(*primary, {0, 0, 8, 4});
+        ASSERT_EQ(primary->PresentChanges(), kDDOk);
+        ASSERT_EQ(primary->Flip(0), kDDOk);
+        EXPECT_EQ(presenter.mFrames, 2);
+        EXPECT_EQ(presenter.mAsked, 0);
+        EXPECT_NE(presenter.mPixels, mMemory.data());
+    }
 }
 
 TEST_F(DDrawTest, PalettesAttachOnlyToPalettizedSurfaces) {
