@@ -43,6 +43,7 @@ KCEngine::KCEngine(KCInstanceHandle instance) : mInstance(instance) {
     mProductVersion = "1.0";
     mRegistryKey = "Korvel Games\\Tessel5";
     gEngine = this;
+    gModalLoopHost = &mModalLoopHost;
     mWidth = 1024;
     mHeight = 768;
 
@@ -113,6 +114,7 @@ KCEngine::~KCEngine() {
     CloseEffectFile();
     SetEffectCallbacks({});
     mPakInterface.reset();
+    gModalLoopHost = nullptr;
     gEngine = nullptr;
 }
 

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "engine/core/AppRegistryHost.h"
+#include "engine/core/EngineGlobals.h"
 #include "engine/ui/UiServices.h"
 #include "framework/app/ZestAppBase.h"
 
@@ -103,6 +104,17 @@ private:
         KCEngine& mEngine;
     };
 
+    // Lets a question run the application loop by itself (engine/core/EngineGlobals.h).
+    class ModalLoopHost : public KCModalLoopHost {
+    public:
+        explicit ModalLoopHost(KCEngine& engine) : mEngine(engine) {}
+        bool StepApp() override { return mEngine.StepApp(); }
+        void SetModalLoop(bool running) override { mEngine.mModalLoop = running; }
+
+    private:
+        KCEngine& mEngine;
+    };
+
     void OpenArchives();
     void CreateManagers();
     void CreateRootDialog();
@@ -119,6 +131,7 @@ private:
     std::unique_ptr<KCLocTable> mLocTable;
     std::unique_ptr<KCTextVars> mTextVars;
     SoundPlayer mSoundPlayer{*this};
+    ModalLoopHost mModalLoopHost{*this};
     KCUiServices mUiServices;
 };
 

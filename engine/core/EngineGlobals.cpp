@@ -5,6 +5,7 @@ KCTutorialHook* gTutorialHook = nullptr;
 KCParticleRegistry* gParticleRegistry = nullptr;
 KCFontLookup gFontLookup = nullptr;
 KCUiServices* gUiServices = nullptr;
+KCModalLoopHost* gModalLoopHost = nullptr;
 
 bool IsTutorialEventAllowed(int eventKey) {
     return gTutorialHook == nullptr || gTutorialHook->IsEventAllowed(eventKey);
@@ -18,6 +19,7 @@ void RaiseTutorialHintClick() {
 
 void ResetEngineGlobals() {
     gUiServices = nullptr;
+    gModalLoopHost = nullptr;
     gEngine = nullptr;
     gTutorialHook = nullptr;
     gParticleRegistry = nullptr;

@@ -53,5 +53,21 @@ bool IsTutorialEventAllowed(int eventKey);
 using KCFontLookup = Zest::Font* (*)(const std::string& name);
 extern KCFontLookup gFontLookup;
 
+// The application as a question's modal loop sees it: the loop runs application steps until the
+// question is answered, with the engine's modal-loop flag set so that the game board and the comic
+// player stand still meanwhile.
+class KCModalLoopHost {
+public:
+    virtual ~KCModalLoopHost() = default;
+    // One application step (Zest::ZestAppBase::StepApp); false once the application is stopping.
+    virtual bool StepApp() = 0;
+    // Sets or clears the engine's modal-loop flag.
+    virtual void SetModalLoop(bool running) = 0;
+};
+
+// Installed by the engine; null while there is none, and then a question cannot wait and stays
+// open.
+extern KCModalLoopHost* gModalLoopHost;
+
 // Clears every global of the engine and the game step.
 void ResetEngineGlobals();

@@ -10,19 +10,12 @@
 #include "engine/core/EngineUtil.h"
 #include "engine/fx/Effect.h"
 #include "engine/fx/EffectTimer.h"
+#include "engine/fx/PartTable.h"
 #include "engine/fx/ParticleRegistry.h"
 #include "engine/ui/CandyWidget.h"
 #include "engine/ui/RootDialog.h"
 #include "engine/ui/Text.h"
 #include "framework/app/Random.h"
-
-// The part table arrives with the scene items; until then the scene callbacks are left out.
-#if __has_include("engine/fx/PartTable.h")
-#include "engine/fx/PartTable.h"
-#define KC_HAS_PART_TABLE 1
-#else
-#define KC_HAS_PART_TABLE 0
-#endif
 
 namespace {
 
@@ -63,7 +56,6 @@ T* BoundParam(const KCTimerCallArgs* args, int32_t number) {
 // A value of t for a scale, an alpha or an offset.
 using Curve = float (*)(float t);
 
-#if KC_HAS_PART_TABLE
 // ---------------------------------------------------------------------------------------------
 // Scene objects and parts: the part table of parameter 256.
 
@@ -214,8 +206,6 @@ int WindowReset(KCTimerCallArgs* args) {
         Store(r.mAlpha, 1.0f);
     });
 }
-
-#endif  // KC_HAS_PART_TABLE
 
 // The parabola through (0, 0), (p, q) and (1, 1) at t.
 constexpr float Recoil(float t, float p, float q) {
@@ -664,7 +654,6 @@ constexpr float InverseSquare(float t) {
 
 // clang-format off
 constexpr KCEffectCallback kCallbacks[] = {
-#if KC_HAS_PART_TABLE
     // Scene objects and parts.
     RecordCallback("EffectItemShow", EffectItemShow),
     RecordCallback("EffectItemHide", EffectItemHide),
@@ -691,7 +680,6 @@ constexpr KCEffectCallback kCallbacks[] = {
     RecordCallback("UpgradeEffectBlink", UpgradeEffectBlink),
     RecordCallback("WindowFadeOut", WindowFadeOut),
     RecordCallback("WindowReset", WindowReset),
-#endif
 
     // Widgets and dialogs.
     RecordCallback("DlgShow", DlgShow),
@@ -746,7 +734,7 @@ constexpr KCEffectCallback kCallbacks[] = {
 };
 // clang-format on
 
-static_assert(std::size(kCallbacks) == (KC_HAS_PART_TABLE ? 70 : 45));
+static_assert(std::size(kCallbacks) == 70);
 
 }  // namespace
 

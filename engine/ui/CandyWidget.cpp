@@ -10,6 +10,7 @@
 #include "engine/fx/EffectFile.h"
 #include "engine/fx/ParticleRegistry.h"
 #include "engine/ui/UiServices.h"
+#include "framework/app/IntConversion.h"
 #include "framework/app/Transform2D.h"
 #include "framework/graphics/Graphics.h"
 
@@ -313,7 +314,10 @@ Zest::Rect KCCandyWidget::BoundsOf(const Zest::Matrix3& matrix) {
     }
     const int x = ToInt(left);
     const int y = ToInt(top);
-    Zest::Rect bounds(x, y, ToInt(right) - x, ToInt(bottom) - y);
+    // Sizes from a description can span more than the int range: the difference is taken in
+    // 64 bits and kept within it.
+    Zest::Rect bounds(x, y, Zest::ClampToInt(int64_t{ToInt(right)} - x),
+                      Zest::ClampToInt(int64_t{ToInt(bottom)} - y));
     if (mParentWidget != nullptr) {
         bounds = bounds.Intersection(mParentWidget->GetBounds());
     }

@@ -1,7 +1,14 @@
 #include "engine/ui/WidgetTypes.h"
 
+#include "engine/ui/Anim.h"
+#include "engine/ui/Bar.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/CheckBox.h"
 #include "engine/ui/Dialog.h"
+#include "engine/ui/EditWidget.h"
+#include "engine/ui/List.h"
+#include "engine/ui/ScrollBar.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 
 namespace {
@@ -17,6 +24,14 @@ KCCandyWidget* CreateText(KCDialog& parent, XmlNode element) {
     auto* text = new KCText(&parent);
     text->LoadFromXml(element);
     return text;
+}
+
+// A widget that loads itself from the element alone.
+template <typename Widget>
+KCCandyWidget* CreateWidget(KCDialog& parent, XmlNode element) {
+    auto* widget = new Widget(&parent);
+    widget->LoadFromXml(element);
+    return widget;
 }
 
 // Dialogs nest without bound in the description; beyond the limit they are left out, so that
@@ -36,6 +51,13 @@ constexpr KCWidgetType kWidgetTypes[] = {
     {"kcbutton", CreateButton},
     {"kctext", CreateText},
     {"kcdialog", CreateDialog<KCDialog>},
+    {"kcbar", CreateWidget<KCBar>},
+    {"kclist", CreateWidget<KCList>},
+    {"kcscroll", CreateWidget<KCScrollBar>},
+    {"kccheckbox", CreateWidget<KCCheckBox>},
+    {"kcslider", CreateWidget<KCSlider>},
+    {"kcedit", CreateWidget<KCEditWidget>},
+    {"kcanim", CreateWidget<KCAnim>},
     {"kctutorial", CreateDialog<KCTutorialDialog>},
 };
 

@@ -1,7 +1,8 @@
 // The row kernels, written once over a vector of kLanes pixels and included by one translation
 // unit per instruction set. The including unit defines Vec, kLanes, kAllBits, the macros
 // ZEST_V(op) (the intrinsic prefix) and ZEST_VSI(op) (the whole-register operations), and the
-// entries that only some sets have (kPointSamples, kBilinearSamples, kDisplayTintBlend).
+// entries that only some sets have (kPointSamples, kBilinearSamples, kBilinearRowSamples,
+// kPointRowSamples, kDisplayTintBlend).
 //
 // Every formula is the plain loop's, mostly in 16-bit lanes: a channel times a weight of at most
 // 256 plus another channel times the rest of 256 stays below 2^16, so the truncating >> 8 is
@@ -227,13 +228,12 @@ struct TriOverStep {
         }
         Vec blended;
         if constexpr (kLiveAlpha) {
-            const Vec p = kPremultiplied ? rgb : Premultiply(rgb, a);
             // Over an opaque destination the coverage is 256 wherever the alpha is not zero
             // (a tint can make it zero in a pixel that is not skipped).
             const Vec drawnWithAlpha = Or(skip, ZEST_V(cmpgt_epi32)(a, ZEST_VSI(setzero)()));
             blended = All(ZEST_V(cmpeq_epi32)(AlphaOf(d), Splat(255))) && All(drawnWithAlpha)
-                          ? CompositeOverOpaque(d, a, p)
-                          : Composite(d, a, p);
+                          ? CompositeOverOpaque(d, a, rgb)
+                          : Composite(d, a, kPremultiplied ? rgb : Premultiply(rgb, a));
         } else {
             blended = OverOpaque(d, a, rgb);
         }
@@ -242,22 +242,26 @@ struct TriOverStep {
     static bool Skip(Vec s) { return All(ZEST_V(cmpgt_epi32)(Splat(9), AlphaOf(s))); }
     static bool Copy(Vec) { return false; }
 
-    // (c * a) >> 8 per colour channel, as the high half of c times 256 a.
-    static Vec Premultiply(Vec rgb, Vec a) {
+    // (c * a) >> 8 per colour channel, as the high half of c times 256 a, in 16-bit lanes.
+    static Halves PremultiplyHalves(Vec rgb, Vec a) {
         const Halves C = Widen(rgb), W = SpreadWeights(ZEST_V(slli_epi32)(a, 8));
-        return Narrow(ZEST_V(mulhi_epu16)(C.lo, W.lo), ZEST_V(mulhi_epu16)(C.hi, W.hi));
+        return {ZEST_V(mulhi_epu16)(C.lo, W.lo), ZEST_V(mulhi_epu16)(C.hi, W.hi)};
+    }
+    static Vec Premultiply(Vec rgb, Vec a) {
+        const Halves P = PremultiplyHalves(rgb, a);
+        return Narrow(P.lo, P.hi);
     }
 
-    // RGB888: the premultiplied colour plus each destination channel times (255 - a) >> 8, the
-    // sum taken over whole words; a straight colour is multiplied by a first.
+    // RGB888: the premultiplied colour plus each destination channel times (255 - a) >> 8; a
+    // straight colour is multiplied by a first. The weights add up to at most 255, so no channel
+    // sum passes 255 and the sums are formed in 16-bit lanes, as the whole-word sum would give.
     static Vec OverOpaque(Vec d, Vec a, Vec rgb) {
         const Halves D = Widen(d);
         const Halves W = SpreadWeights(ZEST_V(slli_epi32)(ZEST_V(sub_epi32)(Splat(255), a), 8));
-        const Vec kept =
-            And(Narrow(ZEST_V(mulhi_epu16)(D.lo, W.lo), ZEST_V(mulhi_epu16)(D.hi, W.hi)),
-                Splat(0x00FFFFFF));
-        const Vec source = kPremultiplied ? rgb : Premultiply(rgb, a);
-        return Or(ZEST_V(add_epi32)(source, kept), Splat(0xFF000000));
+        const Halves P = kPremultiplied ? Widen(rgb) : PremultiplyHalves(rgb, a);
+        return Or(Narrow(ZEST_V(add_epi16)(P.lo, ZEST_V(mulhi_epu16)(D.lo, W.lo)),
+                         ZEST_V(add_epi16)(P.hi, ZEST_V(mulhi_epu16)(D.hi, W.hi))),
+                  Splat(0xFF000000));
     }
 
     // One channel of the ARGB8888 composite, at its place in the word.
@@ -295,9 +299,10 @@ struct TriOverStep {
 
     // The ARGB8888 composite over an opaque destination, where the coverage is 256: each
     // channel p + ((((d * 255) >> 8) * (256 - a)) >> 8), at most 255 (the saturating pack), in
-    // 16-bit lanes; the alpha stays 255.
-    static Vec CompositeOverOpaque(Vec d, Vec a, Vec p) {
-        const Halves D = Widen(d), P = Widen(p);
+    // 16-bit lanes; the alpha stays 255. A straight colour is premultiplied on the way, in the
+    // same lanes.
+    static Vec CompositeOverOpaque(Vec d, Vec a, Vec rgb) {
+        const Halves D = Widen(d), P = kPremultiplied ? Widen(rgb) : PremultiplyHalves(rgb, a);
         const Halves K = SpreadWeights(ZEST_V(sub_epi32)(Splat(256), a));
         return Or(And(Narrow(KeepChannels(D.lo, P.lo, K.lo), KeepChannels(D.hi, P.hi, K.hi)),
                       Splat(0x00FFFFFF)),
@@ -307,6 +312,28 @@ struct TriOverStep {
         const Vec kept = ZEST_V(mulhi_epu16)(d, Splat16(255 * 256));
         return ZEST_V(add_epi16)(p, ZEST_V(srli_epi16)(ZEST_V(mullo_epi16)(kept, keep), 8));
     }
+};
+
+// The bilinear sample of texels sampled on their own centres, where both fractions are 1: the
+// first texel's coverage is 0xFFFE and the others' none, so its alpha weight is
+// (0xFFFE * alpha) >> 16 (the high half of a 16-bit product) and each colour channel
+// c * weight >> 8.
+inline Vec CentreSample(Vec texel) {
+    const Vec weight = ZEST_V(mulhi_epu16)(Splat(0xFFFE), AlphaOf(texel));
+    const Halves T = Widen(texel), W = SpreadWeights(weight);
+    const Vec colour = Narrow(ZEST_V(srli_epi16)(ZEST_V(mullo_epi16)(T.lo, W.lo), 8),
+                              ZEST_V(srli_epi16)(ZEST_V(mullo_epi16)(T.hi, W.hi), 8));
+    return Or(ZEST_V(slli_epi32)(weight, 24), And(colour, Splat(0x00FFFFFF)));
+}
+
+// A step given texels in place of its samples, each sampled on its centre first.
+template <class Inner>
+struct CentreSampledStep {
+    static Vec Run(Vec d, Vec texel, const BlitSpans::Args& args) {
+        return Inner::Run(d, CentreSample(texel), args);
+    }
+    static bool Skip(Vec texel) { return Inner::Skip(CentreSample(texel)); }
+    static bool Copy(Vec) { return false; }
 };
 
 // Whole vectors in place; the last few pixels go through a vector's worth of scratch.
@@ -361,8 +388,14 @@ constexpr BlitSpans::Kernels kKernels = {
     RunSpan<TriOverStep<true, true, true>>,
     RunSpan<TriOverStep<false, false, true>>,
     RunSpan<TriOverStep<true, false, true>>,
+    RunSpan<CentreSampledStep<TriOverStep<true, true, false>>>,
+    RunSpan<CentreSampledStep<TriOverStep<true, false, false>>>,
+    RunSpan<CentreSampledStep<TriOverStep<true, true, true>>>,
+    RunSpan<CentreSampledStep<TriOverStep<true, false, true>>>,
     kPointSamples,
     kBilinearSamples,
+    kBilinearRowSamples,
+    kPointRowSamples,
 };
 
 }  // namespace

@@ -71,11 +71,28 @@ struct Kernels {
     Span triOverTintedPremultiplied8888;
     Span triOverTinted888;
     Span triOverTintedPremultiplied888;
+    // The filtered forms of the four above given texels in place of samples, each texel sampled
+    // on its own centre (both fractions 1) on the way.
+    Span triOverCentrePremultiplied8888;
+    Span triOverCentrePremultiplied888;
+    Span triOverTintedCentrePremultiplied8888;
+    Span triOverTintedCentrePremultiplied888;
     // The rasterizer's texture samplers, null where the level has none: the texel under the
     // point (a texel outside the texture reads as 0), and the bilinear filter, which leaves the
     // samples whose four texels are not all inside the texture to the caller.
     Sampler pointSamples;
     Sampler bilinearSamples;
+    // The bilinear filter along one texture row where the texel column moves on by exactly one
+    // per sample (dv 0, du about 1.0) and all four texels of every sample lie inside the
+    // texture: sample i filters bits[i], bits[i + 1], bits[width + i] and bits[width + i + 1]
+    // with the fractions of u + i * du and v, shifted by half a texel as the filter does. It
+    // leaves nothing to the caller. Null where the level has none.
+    Sampler bilinearRowSamples;
+    // The texel under the point along one texture row enlarged (dv 0, du from 1 to 0xFFFF),
+    // where u + i * du does not wrap and every texel read lies inside the texture: sample i is
+    // bits[((u + i * du) >> 16) - (u >> 16)]. It leaves nothing to the caller. Null where the
+    // level has none.
+    Sampler pointRowSamples;
 };
 
 enum class Level { Plain, Sse2, Avx2 };

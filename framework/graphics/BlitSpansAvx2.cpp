@@ -28,6 +28,10 @@ template <bool kBilinear>
 uint64_t Samples(uint32_t* samples, int count, const BlitSpans::SampleArgs& args);
 constexpr BlitSpans::Sampler kPointSamples = Samples<false>;
 constexpr BlitSpans::Sampler kBilinearSamples = Samples<true>;
+uint64_t RowSamples(uint32_t* samples, int count, const BlitSpans::SampleArgs& args);
+constexpr BlitSpans::Sampler kBilinearRowSamples = RowSamples;
+uint64_t PointRowSamples(uint32_t* samples, int count, const BlitSpans::SampleArgs& args);
+constexpr BlitSpans::Sampler kPointRowSamples = PointRowSamples;
 
 void DisplayTintBlend(uint32_t* dest, const uint32_t* src, int count, const BlitSpans::Args& args);
 constexpr BlitSpans::Span kDisplayTintBlend = DisplayTintBlend;
@@ -84,22 +88,29 @@ inline __m256i Splat32(uint32_t v) {
     return _mm256_set1_epi32(static_cast<int>(v));
 }
 
-// The bilinear filter of four gathered texels with the odd fractions fu and fv. The weights of
-// the texels' alphas add up to at most 254, so each colour channel's weighted sum fits 16 bits
-// and is formed in 16-bit lanes.
+// (a * b) >> 16 of 32-bit lanes holding values below 2^16: the high half of their 16-bit product
+// (the lanes' upper halves are zero and multiply to zero).
+inline __m256i MulHigh(__m256i a, __m256i b) {
+    return _mm256_mulhi_epu16(a, b);
+}
+
+// The bilinear filter of four gathered texels with the odd fractions fu and fv. The fractions and
+// their rests to 0x10000 lie between 1 and 0xFFFF, the coverages below 0xFFFF and the alphas
+// below 256, so every weight is the high half of a 16-bit product. The weights of the texels'
+// alphas add up to at most 254, so each colour channel's weighted sum fits 16 bits and is formed
+// in 16-bit lanes.
 inline __m256i Filter(const __m256i (&texels)[4], __m256i fu, __m256i fv) {
     const __m256i full = Splat32(0x10000);
     const __m256i restU = _mm256_sub_epi32(full, fu), restV = _mm256_sub_epi32(full, fv);
     const __m256i coverage[4] = {
-        _mm256_srli_epi32(_mm256_mullo_epi32(restU, restV), 16),
-        _mm256_srli_epi32(_mm256_mullo_epi32(fu, restV), 16),
-        _mm256_srli_epi32(_mm256_mullo_epi32(restU, fv), 16),
-        _mm256_srli_epi32(_mm256_mullo_epi32(fu, fv), 16),
+        MulHigh(restU, restV),
+        MulHigh(fu, restV),
+        MulHigh(restU, fv),
+        MulHigh(fu, fv),
     };
     __m256i alpha = _mm256_setzero_si256(), low = alpha, high = alpha;
     for (int k = 0; k < 4; ++k) {
-        const __m256i weight = _mm256_srli_epi32(
-            _mm256_mullo_epi32(coverage[k], _mm256_srli_epi32(texels[k], 24)), 16);
+        const __m256i weight = MulHigh(coverage[k], _mm256_srli_epi32(texels[k], 24));
         alpha = _mm256_add_epi32(alpha, weight);
         const Halves T = Widen(texels[k]), W = SpreadWeights(weight);
         low = _mm256_add_epi16(low, _mm256_mullo_epi16(T.lo, W.lo));
@@ -107,18 +118,6 @@ inline __m256i Filter(const __m256i (&texels)[4], __m256i fu, __m256i fv) {
     }
     const __m256i colour = Narrow(_mm256_srli_epi16(low, 8), _mm256_srli_epi16(high, 8));
     return _mm256_or_si256(_mm256_slli_epi32(alpha, 24),
-                           _mm256_and_si256(colour, Splat32(0x00FFFFFF)));
-}
-
-// The filter where both fractions are 1: the first texel's coverage is 0xFFFE and the others'
-// none, so its alpha weight is (0xFFFE * alpha) >> 16 and each colour channel c * weight >> 8.
-inline __m256i CentreFilter(__m256i texel) {
-    const __m256i weight =
-        _mm256_srli_epi32(_mm256_mullo_epi32(Splat32(0xFFFE), _mm256_srli_epi32(texel, 24)), 16);
-    const Halves T = Widen(texel), W = SpreadWeights(weight);
-    const __m256i colour = Narrow(_mm256_srli_epi16(_mm256_mullo_epi16(T.lo, W.lo), 8),
-                                  _mm256_srli_epi16(_mm256_mullo_epi16(T.hi, W.hi), 8));
-    return _mm256_or_si256(_mm256_slli_epi32(weight, 24),
                            _mm256_and_si256(colour, Splat32(0x00FFFFFF)));
 }
 
@@ -144,6 +143,19 @@ void FetchTexels(const int* bits, __m256i index, __m256i mask, bool all,
             texels[k] = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), bits + offsets[k],
                                                     index, mask, 4);
         }
+    }
+}
+
+// Eight samples, or the first `wanted` of them when fewer are wanted.
+inline void StoreSamples(uint32_t* samples, __m256i result, int wanted) {
+    if (wanted >= 8) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(samples), result);
+        return;
+    }
+    alignas(32) uint32_t rest[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(rest), result);
+    for (int i = 0; i < wanted; ++i) {
+        samples[i] = rest[i];
     }
 }
 
@@ -192,24 +204,77 @@ uint64_t Samples(uint32_t* samples, int count, const BlitSpans::SampleArgs& args
                 // Every sample on a texel centre: only the first texel has weight.
                 __m256i texel[1];
                 FetchTexels(bits, index, gather, true, args, texel);
-                result = CentreFilter(texel[0]);
+                result = CentreSample(texel[0]);
             } else {
                 __m256i texels[4];
                 FetchTexels(bits, index, gather, all, args, texels);
                 result = Filter(texels, fu, fv);
             }
         }
-        if (count - first >= 8) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(samples + first), result);
-        } else {
-            alignas(32) uint32_t rest[8];
-            _mm256_store_si256(reinterpret_cast<__m256i*>(rest), result);
-            for (int i = 0; i < count - first; ++i) {
-                samples[first + i] = rest[i];
-            }
-        }
+        StoreSamples(samples + first, result, count - first);
     }
     return left;
+}
+
+// Eight texels from bits, only the first `wanted` of them read when fewer than eight are.
+inline __m256i LoadTexels(const int* bits, int wanted) {
+    if (wanted >= 8) {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bits));
+    }
+    const __m256i mask =
+        _mm256_cmpgt_epi32(_mm256_set1_epi32(wanted), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    return _mm256_maskload_epi32(bits, mask);
+}
+
+// Along one row at about the texture's own scale the texels of consecutive samples are
+// consecutive, so they are loaded, not gathered; only the fractions are stepped.
+uint64_t RowSamples(uint32_t* samples, int count, const BlitSpans::SampleArgs& args) {
+    const uint32_t fv = ((static_cast<uint32_t>(args.v) - 0x8000u) & 0xFFFE) + 1;
+    const __m256i fractionV = Splat32(fv), one = Splat32(1), mask = Splat32(0xFFFE);
+    const __m256i stride = Splat32(static_cast<uint32_t>(args.du) * 8);
+    __m256i shifted = _mm256_add_epi32(
+        Splat32(static_cast<uint32_t>(args.u) - 0x8000u),
+        _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), Splat32(args.du)));
+    const int* bits = reinterpret_cast<const int*>(args.bits);
+    const int width = static_cast<int>(args.width);
+    for (int first = 0; first < count; first += 8, shifted = _mm256_add_epi32(shifted, stride)) {
+        const int wanted = count - first;
+        const int* at = bits + first;
+        const __m256i fractionU = _mm256_add_epi32(_mm256_and_si256(shifted, mask), one);
+        __m256i result;
+        if (fv == 1 && _mm256_movemask_epi8(_mm256_cmpeq_epi32(fractionU, one)) == -1) {
+            result = CentreSample(LoadTexels(at, wanted));
+        } else {
+            const __m256i texels[4] = {LoadTexels(at, wanted), LoadTexels(at + 1, wanted),
+                                       LoadTexels(at + width, wanted),
+                                       LoadTexels(at + width + 1, wanted)};
+            result = Filter(texels, fractionU, fractionV);
+        }
+        StoreSamples(samples + first, result, wanted);
+    }
+    return 0;
+}
+
+// Enlarged, eight samples reach at most eight texels of the row from the first one's: those are
+// loaded (only as many as the last sample reaches) and spread over the lanes.
+uint64_t PointRowSamples(uint32_t* samples, int count, const BlitSpans::SampleArgs& args) {
+    const uint32_t u = static_cast<uint32_t>(args.u), du = static_cast<uint32_t>(args.du);
+    const __m256i stride = Splat32(du * 8), start = Splat32(u >> 16);
+    __m256i position = _mm256_add_epi32(
+        Splat32(u), _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), Splat32(du)));
+    const int* bits = reinterpret_cast<const int*>(args.bits);
+    for (int first = 0; first < count; first += 8, position = _mm256_add_epi32(position, stride)) {
+        const int wanted = count - first;
+        const __m256i offset = _mm256_sub_epi32(_mm256_srli_epi32(position, 16), start);
+        const int base = _mm256_cvtsi256_si32(offset);
+        const __m256i spread = _mm256_sub_epi32(offset, _mm256_set1_epi32(base));
+        alignas(32) int reach[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(reach), spread);
+        const __m256i run = LoadTexels(bits + base, reach[wanted >= 8 ? 7 : wanted - 1] + 1);
+        const __m256i result = _mm256_permutevar8x32_epi32(run, spread);
+        StoreSamples(samples + first, result, wanted);
+    }
+    return 0;
 }
 
 }  // namespace

@@ -14,6 +14,8 @@ constexpr int kAllBits = 0xFFFF;
 // loops serve.
 constexpr BlitSpans::Sampler kPointSamples = nullptr;
 constexpr BlitSpans::Sampler kBilinearSamples = nullptr;
+constexpr BlitSpans::Sampler kBilinearRowSamples = nullptr;
+constexpr BlitSpans::Sampler kPointRowSamples = nullptr;
 constexpr BlitSpans::Span kDisplayTintBlend = nullptr;
 #define ZEST_V(op) _mm_##op
 #define ZEST_VSI(op) _mm_##op##_si128

@@ -184,6 +184,7 @@ template <class Format, class Sampler, class Modulation>
 struct TriSpanKernel<TriBlendStage<Format, Sampler, Modulation>> {
     static constexpr bool kLiveAlpha = std::is_same_v<Format, TriFormatArgb8888>;
     static constexpr bool kTinted = std::is_same_v<Modulation, TriTint>;
+    static constexpr bool kFiltered = Sampler::kPremultiplied;
     static constexpr bool kHas = (kLiveAlpha || std::is_same_v<Format, TriFormatRgb888>)&&(
         kTinted || std::is_same_v<Modulation, TriPlainColor>);
 
@@ -197,6 +198,18 @@ struct TriSpanKernel<TriBlendStage<Format, Sampler, Modulation>> {
             return kFiltered ? kernels.triOverPremultiplied8888 : kernels.triOver8888;
         } else {
             return kFiltered ? kernels.triOverPremultiplied888 : kernels.triOver888;
+        }
+    }
+    // The filtered kernel given texels on whose centres the samples fall.
+    static BlitSpans::Span GetCentre(const BlitSpans::Kernels& kernels) {
+        if constexpr (kTinted && kLiveAlpha) {
+            return kernels.triOverTintedCentrePremultiplied8888;
+        } else if constexpr (kTinted) {
+            return kernels.triOverTintedCentrePremultiplied888;
+        } else if constexpr (kLiveAlpha) {
+            return kernels.triOverCentrePremultiplied8888;
+        } else {
+            return kernels.triOverCentrePremultiplied888;
         }
     }
     static BlitSpans::Args MakeArgs(const TriColor& color) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cstdint>
 #include <utility>
 
@@ -230,6 +231,13 @@ private:
         const BlitSpans::Sampler sampler = Kernel::GetSampler(kernels);
         const BlitSpans::Args args = Kernel::MakeArgs(mColor);
         const int32_t du = mGradients[kTriSlotU], dv = mGradients[kTriSlotV];
+        if (dv == 0 && du >= 0x10000 - kRunSlack && du <= 0x10000 + kRunSlack) {
+            DrawRuns(pixels, column, end, values, kernels);
+        } else if constexpr (!Kernel::kFiltered) {
+            if (dv == 0 && du > 0 && du < 0x10000) {
+                DrawEnlargedRow(pixels, column, end, values, kernels);
+            }
+        }
         while (column < end) {
             const int count = static_cast<int>(std::min<int64_t>(kBatch, end - column));
             const int32_t u = values[kTriSlotU], v = values[kTriSlotV];
@@ -255,6 +263,140 @@ private:
             span(pixels + column, samples, count, args);
             column += count;
         }
+    }
+
+    // A span along one texture row at about the texture's own scale (dv 0, du within
+    // kRunSlack of 1.0) is drawn in runs over which the texel column moves on by exactly one per
+    // pixel: a nearest run blends straight from the texture row, a filtered one is sampled with
+    // loads in place of gathers. Each run is taken only where no step wraps and every texel it
+    // reads lies inside the texture; the first that is not is left, with the rest of the span,
+    // to the batches, column and values moved on to it.
+    static constexpr int32_t kRunSlack = 64;
+
+    // Pixels from a texel coordinate with the fraction `fraction` before the column no longer
+    // moves on by one per step of du.
+    static int64_t RunLength(uint32_t fraction, int32_t du) {
+        const int32_t excess = du - 0x10000;
+        if (excess < 0) {
+            return fraction / static_cast<uint32_t>(-excess) + 1;
+        }
+        if (excess > 0) {
+            return (0xFFFFu - fraction) / static_cast<uint32_t>(excess) + 1;
+        }
+        return INT64_MAX;
+    }
+
+    void DrawRuns(Pixel* pixels, int64_t& column, int64_t end, TriSlotValues& values,
+                  const BlitSpans::Kernels& kernels) {
+        using Kernel = TriSpanKernel<Stage>;
+        const uint32_t width = static_cast<uint32_t>(mTexture.width);
+        const int32_t du = mGradients[kTriSlotU];
+        const BlitSpans::Span span = Kernel::Get(kernels);
+        const BlitSpans::Args args = Kernel::MakeArgs(mColor);
+        while (column < end) {
+            const int32_t u = values[kTriSlotU], v = values[kTriSlotV];
+            if constexpr (!Kernel::kFiltered) {
+                const auto column0 = static_cast<uint32_t>(u) >> 16;
+                const int64_t count =
+                    std::min(end - column, RunLength(static_cast<uint32_t>(u) & 0xFFFF, du));
+                // The texel column must not wrap at 2^16, the index not pass the texel count.
+                const uint32_t first = (static_cast<uint32_t>(v) >> 16) * width + column0;
+                if (static_cast<uint64_t>(u) + uint64_t(count - 1) * du > UINT32_MAX ||
+                    first + uint64_t(count) > mTexture.texelCount) {
+                    return;
+                }
+                span(pixels + column, mTexture.bits + first, static_cast<int>(count), args);
+                values[kTriSlotU] = TriFixed::AddTimes(u, du, count);
+                column += count;
+            } else {
+                const int32_t us = TriFixed::Sub(u, 0x8000);
+                const int32_t vs = TriFixed::Sub(v, 0x8000);
+                const int64_t count =
+                    std::min(end - column, RunLength(static_cast<uint32_t>(us) & 0xFFFF, du));
+                const uint32_t first =
+                    static_cast<uint32_t>(vs >> 16) * width + static_cast<uint32_t>(us >> 16);
+                // The shifted coordinate must not pass the largest 16.16 value.
+                if (int64_t{us} + (count - 1) * du > INT32_MAX) {
+                    return;
+                }
+                // Every sample on its texel's centre: only that texel has weight, so only it
+                // has to lie inside the texture, and the kernel samples as it blends.
+                if (du == 0x10000 && ((us | vs) & 0xFFFE) == 0) {
+                    if (first + uint64_t(count) > mTexture.texelCount) {
+                        return;
+                    }
+                    Kernel::GetCentre(kernels)(pixels + column, mTexture.bits + first,
+                                               static_cast<int>(count), args);
+                    values[kTriSlotU] = TriFixed::AddTimes(u, du, count);
+                    column += count;
+                    continue;
+                }
+                if (kernels.bilinearRowSamples == nullptr) {
+                    return;
+                }
+                // The last sample's lower right texel must lie inside the texture.
+                if (uint64_t{first} + uint64_t(count) + width >= mTexture.texelCount) {
+                    return;
+                }
+                constexpr int kBatch = 64;
+                uint32_t samples[kBatch];
+                for (int64_t done = 0; done < count; done += kBatch) {
+                    const int batch = static_cast<int>(std::min<int64_t>(kBatch, count - done));
+                    const BlitSpans::SampleArgs where{TriFixed::AddTimes(u, du, done),
+                                                      v,
+                                                      du,
+                                                      0,
+                                                      mTexture.bits + first + done,
+                                                      width,
+                                                      mTexture.texelCount};
+                    kernels.bilinearRowSamples(samples, batch, where);
+                    span(pixels + column + done, samples, batch, args);
+                }
+                values[kTriSlotU] = TriFixed::AddTimes(u, du, count);
+                column += count;
+            }
+        }
+    }
+
+    // A nearest span along one texture row enlarged (dv 0, du below 1.0): where the coordinate
+    // does not wrap and every texel lies inside the texture, the samples are picked from the
+    // row with loads in place of gathers; otherwise the batches serve.
+    void DrawEnlargedRow(Pixel* pixels, int64_t& column, int64_t end, const TriSlotValues& values,
+                         const BlitSpans::Kernels& kernels) {
+        using Kernel = TriSpanKernel<Stage>;
+        if (kernels.pointRowSamples == nullptr) {
+            return;
+        }
+        const int64_t count = end - column;
+        const int32_t du = mGradients[kTriSlotU];
+        const auto u = static_cast<uint32_t>(values[kTriSlotU]);
+        const uint64_t last = u + uint64_t(count - 1) * static_cast<uint32_t>(du);
+        const uint32_t first = (static_cast<uint32_t>(values[kTriSlotV]) >> 16) *
+                                   static_cast<uint32_t>(mTexture.width) +
+                               (u >> 16);
+        if (count <= 0 || last > UINT32_MAX ||
+            uint64_t{first} + (last >> 16) - (u >> 16) >= mTexture.texelCount) {
+            return;
+        }
+        const BlitSpans::Span span = Kernel::Get(kernels);
+        const BlitSpans::Args args = Kernel::MakeArgs(mColor);
+        constexpr int kBatch = 64;
+        uint32_t samples[kBatch];
+        for (int64_t done = 0; done < count; done += kBatch) {
+            const int batch = static_cast<int>(std::min<int64_t>(kBatch, count - done));
+            const int32_t at = TriFixed::AddTimes(static_cast<int32_t>(u), du, done);
+            const BlitSpans::SampleArgs where{
+                at,
+                values[kTriSlotV],
+                du,
+                0,
+                mTexture.bits + first + ((static_cast<uint32_t>(at) >> 16) - (u >> 16)),
+                static_cast<uint32_t>(mTexture.width),
+                mTexture.texelCount};
+            kernels.pointRowSamples(samples, batch, where);
+            span(pixels + column + done, samples, batch, args);
+        }
+        column = end;
     }
 
     Pixel* mBits;

@@ -155,6 +155,27 @@ int main(int argc, char** argv) {
   </element>
 </ui>
 )"));
+
+    ok &= Write(root / "comix", "seed.xml",
+                Text("<comixes><comix name='s' clearBack='1' default_top_offset='2'>"
+                     "<objects>"
+                     "<object type='pic' name='a' file='a.png' pos='10;5' mask='m.png' "
+                     "scale='1.5' angle='20'/>"
+                     "<object type='text' name='t' string_id='cx' font='f' rect_p1='2;2' "
+                     "rect_p2='60;30'/>"
+                     "<object type='sound' name='s' sound_id='bell'/>"
+                     "<object type='music' name='m' sound_id='theme'/>"
+                     "</objects>"
+                     "<objectGroups><group name='g'><object name='a'/><object name='s'/>"
+                     "</group></objectGroups>"
+                     "<episodes><episode finish_delay='0.5'>"
+                     "<actor action='change_alpha' group='g' val1='0' val2='1' t1='0' t2='1' "
+                     "rule='crazy' loop='1' local='0'/>"
+                     "<actor action='set_play' object='s' val='1' t='0'/>"
+                     "</episode><episode>"
+                     "<actor action='change_clipRectSize' object='t' val1='10;10' "
+                     "val2='90;60' t1='0' t2='0.5'/>"
+                     "</episode></episodes></comix></comixes>"));
     if (!ok) {
         std::cerr << "fuzz_seeds: cannot write below " << root << "\n";
         return 1;

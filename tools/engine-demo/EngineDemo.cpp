@@ -4,9 +4,9 @@
 // and draws the sample's cursors. "Close" ends it.
 //
 // engine-demo [--game DIR] [--script OUT.png]: DIR is the game folder (the staged sample by
-// default). With --script it waits 200 updates for the fade, clicks "OK" as the desktop would,
-// checks the dialog, the click and its click sound, writes the window's picture as PNG and clicks
-// "Close".
+// default). With --script it waits 200 updates for the fade, clicks into the text field and types
+// "Cafe", clicks "OK" as the desktop would, checks the dialog, the typed text, the click and its
+// click sound, writes the window's picture as PNG and clicks "Close".
 
 #include <algorithm>
 #include <cstdio>
@@ -16,6 +16,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/audio/Music.h"
@@ -25,6 +26,7 @@
 #include "engine/core/LocTable.h"
 #include "engine/core/Xml.h"
 #include "engine/ui/Dialog.h"
+#include "engine/ui/EditWidget.h"
 #include "engine/ui/UiServices.h"
 #include "framework/display/DDInterface.h"
 #include "framework/files/DataPath.h"
@@ -130,19 +132,36 @@ private:
     void RunScript(int updates) {
         if (updates == 200) {
             mFadedIn = mDemo->GetAlpha() == 1.0f && mDemo->mVisible;
+            ClickOn("entry");
+            Type(u"Cafe");
             ClickOn("ok");
         }
         if (updates == 230) {
             const auto clicks =
                 std::count(mSounds.mPlayed.begin(), mSounds.mPlayed.end(), std::string("ui_click"));
-            std::printf("alpha after 200 updates %s, clicks %d, click sounds %d\n",
-                        mFadedIn ? "1" : "below 1", mDemo->mClicks, static_cast<int>(clicks));
-            mScriptPassed = mFadedIn && mDemo->mClicks == 1 && clicks == 1 && SaveWindowPicture();
+            auto* entry = dynamic_cast<KCEditWidget*>(mDemo->FindChild("entry"));
+            const bool typed = entry != nullptr && entry->GetText() == L"Cafe";
+            std::printf("alpha after 200 updates %s, clicks %d, click sounds %d, typed %s\n",
+                        mFadedIn ? "1" : "below 1", mDemo->mClicks, static_cast<int>(clicks),
+                        typed ? "\"Cafe\"" : "nothing");
+            mScriptPassed =
+                mFadedIn && mDemo->mClicks == 1 && clicks == 1 && typed && SaveWindowPicture();
             ClickOn("close");
         }
     }
 
-    // A left click in the middle of the named button, in window coordinates.
+    // Characters as the desktop's text input delivers them to the focused widget.
+    void Type(std::u16string_view text) {
+        Plat::Event event;
+        event.window = mMainWindow != nullptr ? mMainWindow->Id() : 0;
+        event.type = Plat::EventType::Char;
+        for (const char16_t ch : text) {
+            event.ch = ch;
+            Plat::PostEvent(event);
+        }
+    }
+
+    // A left click in the middle of the named widget, in window coordinates.
     void ClickOn(const char* name) {
         KCCandyWidget* button = mDemo->FindChild(name);
         if (button == nullptr || mMainWindow == nullptr || mDisplay == nullptr) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -158,6 +159,90 @@ TEST_F(SampleContent, SoundsAndMusicNameExistingFiles) {
     }
 }
 
+// Every attribute a record of the game tables has; a missing one would silently read as 0, so a
+// misspelt name ("restart" for the workers' "rastart") shows up here.
+struct GameTable {
+    const char* parent;
+    const char* element;
+    std::vector<const char*> parentAttributes;
+    std::vector<const char*> attributes;
+    std::set<std::string> names;
+};
+
+TEST_F(SampleContent, GameTablesHaveCompleteRecords) {
+    XmlDocument cfg;
+    const XmlNode root = Load("cfg\\cfg.xml", cfg);
+    const GameTable tables[] = {
+        {"workers",
+         "worker",
+         {"tidiness_g_level", "tidiness_y_level", "tidiness_r_level"},
+         {"work_time", "tidiness_up", "tidiness_down", "idle_rastart_time_min",
+          "idle_rastart_time_max", "idle_stop_frame", "direct_character_break_frame",
+          "direct_character_break_time", "upgrade_tidiness_down", "upgrade_work_speed",
+          "snd_worker_begin", "product", "product_type"},
+         {"cook", "barista", "baker"}},
+        {"clients",
+         "client",
+         {"patience_g_level", "patience_y_level", "patience_r_level", "patience_critical",
+          "scandal_effect", "client_reminder_timeout", "client_alpha_blend_time",
+          "client_scandal_bubble_present"},
+         {"idle_restart_time_min", "idle_restart_time_max", "idle_stop_frame",
+          "client_patience_speed", "client_decision_timeout", "client_eating_time",
+          "client_money01_g", "client_money01_y", "client_money01_r", "client_losses_money",
+          "client_scandal_level", "client_scandal_timeout", "client_bonus_timeout",
+          "client_bonus_time_effect"},
+         {"girl", "boy", "granny", "vip"}},
+        {"period_items", "period_item", {}, {"timeout_min", "timeout_max"}, {"material01"}},
+    };
+    for (const GameTable& table : tables) {
+        const XmlNode parent = root.child(table.parent);
+        ASSERT_TRUE(parent) << table.parent;
+        for (const char* attribute : table.parentAttributes) {
+            EXPECT_TRUE(parent.attribute(attribute)) << table.parent << " " << attribute;
+        }
+        std::set<std::string> names;
+        for (const XmlNode& record : parent.children(table.element)) {
+            const std::string name = record.attribute("name").value();
+            EXPECT_TRUE(names.insert(name).second) << table.element << " twice: " << name;
+            for (const char* attribute : table.attributes) {
+                EXPECT_TRUE(record.attribute(attribute)) << name << " " << attribute;
+            }
+            for (const XmlAttr& attribute : record.attributes()) {
+                const std::string given = attribute.name();
+                EXPECT_TRUE(given == "name" ||
+                            std::find(table.attributes.begin(), table.attributes.end(), given) !=
+                                table.attributes.end())
+                    << name << " has unknown attribute " << given;
+            }
+        }
+        EXPECT_EQ(names, table.names) << table.parent;
+    }
+}
+
+TEST_F(SampleContent, WorkersMakeSingleProductsWithDeclaredSounds) {
+    XmlDocument cfg;
+    const XmlNode root = Load("cfg\\cfg.xml", cfg);
+    std::set<std::string> sounds;
+    for (const XmlNode& sound : root.child("sounds").children("sound")) {
+        sounds.insert(sound.attribute("name").value());
+    }
+    std::set<std::string> products;
+    for (const XmlNode& worker : root.child("workers").children("worker")) {
+        const std::string name = worker.attribute("name").value();
+        const std::string product = worker.attribute("product").value();
+        EXPECT_TRUE(product.size() == 4 && product.substr(2) == "00" &&
+                    std::isdigit(static_cast<unsigned char>(product[0])) &&
+                    std::isdigit(static_cast<unsigned char>(product[1])))
+            << name << " makes " << product;
+        EXPECT_TRUE(products.insert(product).second) << "two workers make " << product;
+        EXPECT_EQ(worker.attribute("product_type").value(), product) << name;
+        EXPECT_TRUE(sounds.count(worker.attribute("snd_worker_begin").value())) << name;
+    }
+    const XmlNode periodItem = root.child("period_items").child("period_item");
+    EXPECT_LE(periodItem.attribute("timeout_min").as_float(),
+              periodItem.attribute("timeout_max").as_float());
+}
+
 // Every control is active, every message names a timer of its effect (or, for "call", one of the
 // callbacks written for that form), and onshow/onhide start with a show and end with a hide.
 TEST_F(SampleContent, EffectsKeepTheAuthoringRules) {
@@ -221,6 +306,42 @@ TEST_F(SampleContent, LocalisedIdsAreUnique) {
     for (const char* id :
          {"app_title", "record_career_name_14", "db01_text1_quit", "mn04_goal", "24"}) {
         EXPECT_TRUE(ids.count(id)) << id;
+    }
+}
+
+// The boxes close only through their buttons, and every key's texts and icon exist.
+TEST_F(SampleContent, ConfirmationBoxesHaveTheirButtonsAndKeys) {
+    XmlDocument ui;
+    const XmlNode root = Load("cfg\\ui.xml", ui);
+    const auto child = [](XmlNode dialog, const char* name) {
+        return dialog.find_child_by_attribute("element", "name", name);
+    };
+    const XmlNode yesNo = root.find_child_by_attribute("element", "name", "dialogbox_2button");
+    const XmlNode oneButton = root.find_child_by_attribute("element", "name", "dialogbox_1button");
+    ASSERT_TRUE(yesNo);
+    ASSERT_TRUE(oneButton);
+    for (const auto& [dialog, name] : {std::pair{yesNo, "btn_yes"}, std::pair{yesNo, "btn_no"},
+                                       std::pair{oneButton, "btn_yes"}}) {
+        EXPECT_STREQ(child(dialog, name).attribute("type").value(), "kcbutton") << name;
+    }
+    EXPECT_FALSE(child(oneButton, "btn_no"));
+
+    std::set<std::string> textures;
+    for (const XmlNode& texture : root.children("texture")) {
+        textures.insert(texture.attribute("id").value());
+    }
+    XmlDocument loc;
+    std::set<std::string> ids;
+    for (const XmlNode& text : Load("cfg\\loc.xml", loc).children("loc")) {
+        ids.insert(text.attribute("id").value());
+    }
+    for (const std::string key :
+         {"quit", "delprof", "delcareer", "restlvl", "exitmenu", "upgrade"}) {
+        EXPECT_TRUE(textures.count("db01_icon_" + key)) << key;
+        for (const char* part : {"text1", "text2", "btnyes"}) {
+            EXPECT_TRUE(ids.count("db01_" + std::string(part) + "_" + key)) << part << " " << key;
+        }
+        EXPECT_EQ(ids.count("db01_btnno_" + key), key == "upgrade" ? 0u : 1u) << key;
     }
 }
 

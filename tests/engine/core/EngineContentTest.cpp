@@ -133,7 +133,7 @@ protected:
 TEST_P(EngineContent, TheLoadingThreadFillsEveryRegistry) {
     Start();
     EXPECT_EQ(mEngine->GetImageRegistry()->GetCount(), mDeclared.mTextures.size());
-    for (const std::string& id : {"fx_goal_star_small", "fx_goal_star_big", "fx_work_smoke"}) {
+    for (const char* id : {"fx_goal_star_small", "fx_goal_star_big", "fx_work_smoke"}) {
         EXPECT_FALSE(mEngine->GetImageRegistry()->GetHandle(id).IsEmpty()) << id;
     }
     for (const std::string& name : mDeclared.mFonts) {

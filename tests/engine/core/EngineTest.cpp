@@ -111,8 +111,16 @@ TEST_F(EngineTest, ManagersExistFromConstructionUntilDestruction) {
     EXPECT_EQ(gRootDialog->mHeight, 768);
     EXPECT_FALSE(gRootDialog->mVisible);
 
+    // Questions run the application loop through the engine and raise its modal-loop flag.
+    ASSERT_NE(gModalLoopHost, nullptr);
+    gModalLoopHost->SetModalLoop(true);
+    EXPECT_TRUE(mEngine->mModalLoop);
+    gModalLoopHost->SetModalLoop(false);
+    EXPECT_FALSE(mEngine->mModalLoop);
+
     mEngine.reset();
     EXPECT_EQ(gEngine, nullptr);
+    EXPECT_EQ(gModalLoopHost, nullptr);
     EXPECT_EQ(gRootDialog, nullptr);
     EXPECT_EQ(gUiServices, nullptr);
     EXPECT_EQ(gParticleRegistry, nullptr);

@@ -10,6 +10,7 @@
 #include "engine/core/EngineUtil.h"
 #include "engine/fx/Effect.h"
 #include "engine/fx/EffectTimer.h"
+#include "engine/fx/PartTable.h"
 #include "engine/fx/ParticleRegistry.h"
 #include "engine/ui/Dialog.h"
 #include "engine/ui/Text.h"
@@ -18,13 +19,6 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "tests/engine/ui/UiFixture.h"
-
-#if __has_include("engine/fx/PartTable.h")
-#include "engine/fx/PartTable.h"
-#define KC_HAS_PART_TABLE 1
-#else
-#define KC_HAS_PART_TABLE 0
-#endif
 
 namespace {
 
@@ -57,7 +51,7 @@ protected:
 
 TEST(CallbacksTable, SeventyNamesEachResolvingInItsOwnForm) {
     const std::span<const KCEffectCallback> table = GetExportedCallbacks();
-    const size_t count = KC_HAS_PART_TABLE ? 70 : 45;
+    const size_t count = 70;
     ASSERT_EQ(table.size(), count);
     std::set<std::string_view> names;
     for (const KCEffectCallback& entry : table) {
@@ -101,7 +95,6 @@ TEST_F(CallbacksFixture, AFormMismatchCallsNothing) {
     EXPECT_EQ(widget.GetEffect()->GetTimer(0)->GetControls().at(0).mCallback, nullptr);
 }
 
-#if KC_HAS_PART_TABLE
 // ---------------------------------------------------------------------------------------------
 // Scene objects and parts.
 
@@ -321,8 +314,6 @@ TEST_F(CallbacksScene, MissingPiecesAreSkippedAndTheCountIsBounded) {
         FindMessageCallback(name)(&bare);
     }
 }
-
-#endif  // KC_HAS_PART_TABLE
 
 // ---------------------------------------------------------------------------------------------
 // Widgets and dialogs.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "engine/core/Texture.h"
 #include "engine/ui/CandyWidget.h"
 #include "engine/ui/Dialog.h"
@@ -74,6 +76,20 @@ TEST_F(CandyWidgetTest, BoundsFollowTransformAndParent) {
         parent.AddChild("child", child);
         EXPECT_EQ(child->GetBounds(), c.expected);
     }
+}
+
+TEST_F(CandyWidgetTest, BoundsOfSizesBeyondTheIntRangeStayWithinIt) {
+    // A description may give any size: the bounds' width and height stop at the int range.
+    KCCandyWidget widget(nullptr);
+    widget.Resize(-2000000000, 0, 2000000000, 10);
+    widget.SetScale(2.0f);
+    widget.MarkTransformDirty();
+    const Zest::Rect bounds = widget.GetBounds();
+    EXPECT_GE(bounds.mWidth, 0);
+    EXPECT_EQ(bounds.mHeight, 20);
+    KCCandyWidget negative(nullptr);
+    negative.Resize(2000000000, 0, INT_MIN, 10);
+    EXPECT_EQ(negative.GetBounds().mWidth, INT_MAX);  // the corners span more than the range
 }
 
 TEST_F(CandyWidgetTest, TextureClipNeverLeavesTheScreen) {

@@ -118,14 +118,20 @@ TEST(FastTriBilinear, FetchMatchesTheCheckedForm) {
     }
 }
 
-// Random strips through the blended fillers, nearest and bilinear, white and tinted, on both
-// 32-bit formats: drawn with the plain pixel loop and with the span kernels at every level.
-TEST(FastTriSpans, BlendedFillersMatchThePlainPixelLoop) {
-    BlitSpans::ScopedLevel guard(BlitSpans::Best());
+// The SIMD levels this processor runs.
+std::vector<BlitSpans::Level> FastLevels() {
     std::vector<BlitSpans::Level> levels{BlitSpans::Level::Sse2};
     if (BlitSpans::Supported(BlitSpans::Level::Avx2)) {
         levels.push_back(BlitSpans::Level::Avx2);
     }
+    return levels;
+}
+
+// Random strips through the blended fillers, nearest and bilinear, white and tinted, on both
+// 32-bit formats: drawn with the plain pixel loop and with the span kernels at every level.
+TEST(FastTriSpans, BlendedFillersMatchThePlainPixelLoop) {
+    BlitSpans::ScopedLevel guard(BlitSpans::Best());
+    const std::vector<BlitSpans::Level> levels = FastLevels();
     std::mt19937 random(3);
     constexpr uint32_t kAlphas[] = {0, 1, 8, 9, 127, 128, 239, 240, 254, 255};
     for (int round = 0; round < 500; ++round) {
@@ -231,6 +237,86 @@ TEST(FastTriSpans, UnturnedTexturesMatchThePlainPixelLoop) {
                             << " scale " << offset[2] << " format " << format << " linear "
                             << linear;
                     }
+                }
+            }
+        }
+    }
+}
+
+// Rows drawn at nearly the texture's own scale, where the texel column moves on by one per pixel
+// over long runs and then skips or repeats a texel, and rows enlarged: random sizes, scales a few
+// 16.16 steps from 1.0 (and some beyond the run path's reach) or up to four, offsets, tints, clips
+// and backgrounds, texture coordinates past the texture's edges and past the largest 16.16 value.
+TEST(FastTriSpans, UnturnedRowsMatchThePlainPixelLoop) {
+    BlitSpans::ScopedLevel guard(BlitSpans::Best());
+    const std::vector<BlitSpans::Level> levels = FastLevels();
+    std::mt19937 random(11);
+    constexpr int kWidth = 200, kHeight = 16;
+    for (int round = 0; round < 300; ++round) {
+        const int textureWidth = 1 + static_cast<int>(random() % 180);
+        const int textureHeight = 1 + static_cast<int>(random() % 14);
+        std::vector<uint32_t> texels(static_cast<size_t>(textureWidth) * textureHeight);
+        for (auto& texel : texels) {
+            texel = (random() % 3 == 0 ? 255u : random() & 0xFF) << 24 | (random() & 0xFFFFFF);
+        }
+        MemoryImage texture;
+        texture.SetBits(texels.data(), textureWidth, textureHeight, true);
+        // The texel step per pixel: 1.0 give or take up to 80 sixteenth-sixteenths.
+        const int excess = round % 4 == 0 ? 0 : static_cast<int>(random() % 161) - 80;
+        // Every eighth round enlarged by up to four times instead.
+        const float scale = round % 8 == 1 ? 1.0f + static_cast<float>(random() % 300) / 100.0f
+                                           : 65536.0f / static_cast<float>(65536 + excess);
+        // Mostly the whole texture, sometimes a stretch of coordinates past its edges or one
+        // crossing the largest 16.16 value.
+        float u0 = 0, u1 = 1, v0 = 0, v1 = 1;
+        if (round % 5 == 1) {
+            u0 = -static_cast<float>(random() % 100) / 200.0f;
+            u1 = 1 + static_cast<float>(random() % 100) / 200.0f;
+            v0 = -static_cast<float>(random() % 100) / 400.0f;
+            v1 = 1 + static_cast<float>(random() % 100) / 400.0f;
+        } else if (round % 5 == 3) {
+            u0 = (32767.0f - static_cast<float>(random() % 40)) / static_cast<float>(textureWidth);
+            u1 = u0 + 1;
+        }
+        // Whole-pixel positions in every other round, where the filter samples texel centres.
+        const uint32_t snap = round % 2 == 0 ? ~7u : ~0u;
+        const float x = static_cast<float>(random() % 400 & snap) / 8.0f - 20.5f;
+        const float y = static_cast<float>(random() % 80 & snap) / 8.0f - 5.5f;
+        TriVertex strip[4];
+        for (int i = 0; i < 4; ++i) {
+            strip[i].x = x + (i % 2 == 0 ? 0.0f : textureWidth * (u1 - u0) * scale);
+            strip[i].y = y + (i < 2 ? 0.0f : textureHeight * (v1 - v0) * scale);
+            strip[i].u = i % 2 == 0 ? u0 : u1;
+            strip[i].v = i < 2 ? v0 : v1;
+        }
+        std::vector<uint32_t> background(kWidth * kHeight);
+        const bool opaque = round % 3 != 0;
+        for (auto& pixel : background) {
+            pixel = opaque ? 0xFF000000 | random() : static_cast<uint32_t>(random());
+        }
+        const int clipX = static_cast<int>(random() % 5), clipY = static_cast<int>(random() % 3);
+        const Rect clip(clipX, clipY, kWidth - clipX - static_cast<int>(random() % 5),
+                        kHeight - clipY - static_cast<int>(random() % 3));
+        const Color color =
+            round % 3 == 2
+                ? Color(static_cast<int>(random() % 256), static_cast<int>(random() % 256),
+                        static_cast<int>(random() % 256), static_cast<int>(random() % 256))
+                : Color::White;
+        for (int format : {kTriFormatARGB8888, kTriFormatRGB888}) {
+            for (bool linear : {false, true}) {
+                const auto draw = [&](BlitSpans::Level level) {
+                    BlitSpans::Force(level);
+                    std::vector<uint32_t> pixels = background;
+                    TriRasterizer::DrawTriangleStrip(strip, 4, &texture, color, 0, clip,
+                                                     pixels.data(), kWidth * 4, format, linear,
+                                                     false);
+                    return pixels;
+                };
+                const std::vector<uint32_t> expected = draw(BlitSpans::Level::Plain);
+                for (BlitSpans::Level level : levels) {
+                    ASSERT_EQ(draw(level), expected)
+                        << "round " << round << " level " << static_cast<int>(level) << " format "
+                        << format << " linear " << linear;
                 }
             }
         }
