@@ -320,6 +320,28 @@ TEST_F(LevelLoad, AFailedLoadIsHandedOverWithoutBeginningTheLevel) {
     EXPECT_EQ(Board().mCalls, (std::vector<std::string>{"unloaded", "failed"}));
 }
 
+TEST_F(LevelLoad, SurvivalMoneyAdvancesOneStageAtATimeWithItsRecords) {
+    mFolder.Write("cfg/e003.xml", R"(<level doc="cfg\scene.xml"><objects>
+        <object name="a"/><object name="deco" stop="1"/></objects>
+        <stages><stage num="2"><object name="deco"/></stage><stage num="3"/></stages>
+        <events_queue><stages><stage points="100"/><stage points="200"/><stage points="300"/>
+          <stage points="400"/><stage points="500"/></stages></events_queue></level>)");
+    ASSERT_TRUE(Board().LoadLevelFile(3, true));
+    Board().BeginLevel();
+    EXPECT_FALSE(FindItem("deco")->IsActive());
+    EXPECT_EQ(Board().AddMoney(-10), 0);  // a loss counts as nothing
+    EXPECT_EQ(Board().AddMoney(250), 250);
+    EXPECT_EQ(Board().GetSurvivalStage(), 2);  // past two targets, one stage
+    EXPECT_TRUE(FindItem("deco")->IsActive());
+    EXPECT_FLOAT_EQ(Board().GetProgress(), 1.5f);  // 250 between 100 and 200, until the next change
+    Board().AddMoney(0);
+    EXPECT_EQ(Board().GetSurvivalStage(), 3);
+    EXPECT_FLOAT_EQ(Board().GetProgress(), 0.5f);  // 250 between 200 and 300
+    Board().AddMoney(100);
+    EXPECT_EQ(Board().GetSurvivalStage(), 4);  // no record for stage 4: the clock stops
+    EXPECT_EQ(Board().GetProgress(), 0.0f);
+}
+
 TEST(LevelLoadPaths, DataRelativePaths) {
     struct Case {
         const char* path;
