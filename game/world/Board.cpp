@@ -72,6 +72,20 @@ void KCBoard_Game::Update() {
     UpdateGame();
 }
 
+void KCBoard_Game::Draw(Zest::Graphics& graphics) {
+    if (!IsSceneHidden()) {
+        DrawItems(graphics);
+    }
+}
+
+void KCBoard_Game::DrawItems(Zest::Graphics& graphics) {
+    const std::list<KCItemPart*>& order = mZOrder->GetDrawOrder(mZOrderDirty);
+    mZOrderDirty = false;
+    for (KCItemPart* part : order) {
+        part->Draw(graphics);
+    }
+}
+
 void KCBoard_Game::MouseMove(int x, int y) {
     OnMouseMove(x, y);
 }

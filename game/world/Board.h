@@ -94,6 +94,8 @@ public:
 
     // The widget update, then one game update.
     void Update() override;
+    // The scene unless the comic strip covers it.
+    void Draw(Zest::Graphics& graphics) override;
     void MouseMove(int x, int y) override;
     // Only the left button of a running level clicks.
     void MouseButtonDown(int x, int y, int button, int clickCount) override;
@@ -106,6 +108,8 @@ public:
     // message box runs its own loop.
     bool IsRunning() const;
     void UpdateGame();
+    // Every part in the solver's order; a mover that moved makes it rebuild the order first.
+    void DrawItems(Zest::Graphics& graphics);
     void OnMouseMove(int x, int y);
     void OnMouseDown(int x, int y);
     void QueueClick(KCPickItem* item);
