@@ -12,9 +12,11 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Xml.h"
+#include "engine/fx/AnmFile.h"
 #include "framework/files/PakDirectory.h"
 #include "framework/files/PakInterface.h"
 #include "framework/fonts/FontTestSupport.h"
@@ -533,3 +535,157 @@ TEST_F(SampleContent, PackedFolderHoldsTheLooseFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+const char* const kSampleLevels[] = {"cfg\\l001.xml", "cfg\\l002.xml", "cfg\\l003.xml",
+                                     "cfg\\e001.xml"};
+
+// The points and edges of a walking graph element.
+void CollectGraph(XmlNode graph, std::set<std::string>& points,
+                  std::vector<std::pair<std::string, std::string>>& edges) {
+    for (XmlNode point : graph.child("points").children("point")) {
+        points.insert(point.attribute("name").as_string());
+    }
+    for (XmlNode edge : graph.child("edges").children("edge")) {
+        edges.emplace_back(edge.attribute("p1").as_string(), edge.attribute("p2").as_string());
+    }
+}
+
+}  // namespace
+
+// Order points lie in the play area, left to right; every edge joins graph points or pick items
+// with a pick point for the heroine; her start point is on the graph.
+TEST_F(SampleContent, SceneGraphAndOrderPointsAreConsistent) {
+    XmlDocument document;
+    const XmlNode root = Load("cfg\\scene_cafe1.xml", document);
+    ASSERT_TRUE(root);
+    std::set<std::string> pickPoints;  // items with a pick point for "boss"
+    std::set<std::string> items;
+    int orderedParts = 0;
+    for (XmlNode object : root.child("objects").children("object")) {
+        const std::string name = object.attribute("name").as_string();
+        EXPECT_TRUE(items.insert(name).second) << "duplicate item " << name;
+        for (XmlNode point : object.children("point")) {
+            if (std::string(point.attribute("owner").as_string()) == "boss") {
+                pickPoints.insert(name);
+            }
+        }
+        for (XmlNode part : object.children("part")) {
+            if (!part.attribute("order0_x")) {
+                continue;
+            }
+            ++orderedParts;
+            int previousX = -1;
+            for (int i = 0; i < 3; ++i) {
+                const std::string at = "order" + std::to_string(i);
+                const int x = part.attribute((at + "_x").c_str()).as_int(-1);
+                const int y = part.attribute((at + "_y").c_str()).as_int(-1);
+                EXPECT_TRUE(x >= 0 && x < 1024 && y >= 0 && y < 768)
+                    << name << ":" << part.attribute("name").as_string() << " " << at;
+                EXPECT_GT(x, previousX) << name << ":" << part.attribute("name").as_string();
+                previousX = x;
+            }
+        }
+    }
+    // Floor, decor, three workers, three tables, five stations, three bars, two family tables.
+    EXPECT_EQ(orderedParts, 18);
+
+    std::set<std::string> points;
+    std::vector<std::pair<std::string, std::string>> edges;
+    CollectGraph(XmlSelectNode(root, "graphs/graph[@name='boss']"), points, edges);
+    XmlDocument day3;
+    CollectGraph(XmlSelectNode(Load("cfg\\l003.xml", day3), "graphs/graph[@name='boss']"), points,
+                 edges);
+    ASSERT_FALSE(edges.empty());
+    std::set<std::string> onGraph;
+    for (const auto& [p1, p2] : edges) {
+        for (const std::string& end : {p1, p2}) {
+            EXPECT_TRUE(points.contains(end) || pickPoints.contains(end))
+                << "edge end '" << end << "' is neither a point nor a pick item";
+            onGraph.insert(end);
+        }
+    }
+    const std::string start =
+        XmlSelectNode(root, "objects/object[@class='boss']").attribute("start_point").as_string();
+    EXPECT_TRUE(onGraph.contains(start)) << "start point '" << start << "'";
+    // The tutorial puts the heroine on this point.
+    EXPECT_TRUE(onGraph.contains("client_place02"));
+}
+
+// Each level names only items of its scene, and every sequence a level composes for its items'
+// parts (part, skin, orientation, animation) exists in the part's animation file, for the default
+// and the upgraded skin alike.
+TEST_F(SampleContent, LevelsNameSceneItemsAndExistingSequences) {
+    XmlDocument sceneDocument;
+    const XmlNode scene = Load("cfg\\scene_cafe1.xml", sceneDocument);
+    ASSERT_TRUE(scene);
+    const std::string defaultSkin = scene.child("param").attribute("default_skin").as_string();
+    const std::string upgradeSkin = scene.child("param").attribute("upgrade_skin").as_string();
+    std::map<std::string, XmlNode> objects;
+    for (XmlNode object : scene.child("objects").children("object")) {
+        objects[object.attribute("name").as_string()] = object;
+    }
+    std::map<std::string, std::set<std::string>> sequencesOf;  // by part name
+    auto sequences = [&](const std::string& part) -> const std::set<std::string>& {
+        auto found = sequencesOf.find(part);
+        if (found == sequencesOf.end()) {
+            std::set<std::string>& names = sequencesOf[part];
+            const std::vector<uint8_t> bytes =
+                ReadBytes(ContentFile(mLoose, "anm\\" + part + ".anm"));
+            std::vector<KCAnmSequence> parsed;
+            EXPECT_TRUE(ParseAnmFile(bytes.data(), bytes.size(), parsed)) << part;
+            for (const KCAnmSequence& sequence : parsed) {
+                names.insert(sequence.mName);
+            }
+            return names;
+        }
+        return found->second;
+    };
+    for (const char* levelPath : kSampleLevels) {
+        XmlDocument levelDocument;
+        const XmlNode level = Load(levelPath, levelDocument);
+        ASSERT_TRUE(level) << levelPath;
+        EXPECT_EQ(std::string(level.attribute("doc").as_string()), "cfg\\scene_cafe1.xml");
+        EXPECT_TRUE(level.child("params")) << levelPath;
+        int listed = 0;
+        for (XmlNode listedObject : XmlSelectNodes(level, "objects//object")) {
+            ++listed;
+            const std::string name = listedObject.attribute("name").as_string();
+            auto found = objects.find(name);
+            if (found == objects.end()) {
+                ADD_FAILURE() << levelPath << " lists '" << name << "', not in the scene";
+                continue;
+            }
+            const std::string anim = listedObject.attribute("anim").as_string();
+            if (anim.empty()) {
+                continue;
+            }
+            const std::string skin = listedObject.attribute("skin").as_string();
+            std::vector<std::string> skins{skin};
+            if (!skin.empty() && skin == defaultSkin) {
+                skins.push_back(upgradeSkin);
+            }
+            for (XmlNode part : found->second.children("part")) {
+                const std::string partName = part.attribute("name").as_string();
+                std::string orient = part.attribute("orient").as_string(
+                    found->second.attribute("orient").as_string());
+                if (orient.starts_with("m")) {
+                    orient.erase(0, 1);
+                }
+                if (partName == "checkmark") {
+                    orient.clear();
+                }
+                for (const std::string& partSkin : skins) {
+                    const std::string sequence = partName + partSkin + orient + anim;
+                    EXPECT_TRUE(sequences(partName).contains(sequence))
+                        << levelPath << ": " << name << " needs " << sequence;
+                }
+            }
+        }
+        EXPECT_GT(listed, 20) << levelPath;
+        for (XmlNode stageObject : XmlSelectNodes(level, "stages/stage/object")) {
+            EXPECT_TRUE(objects.contains(stageObject.attribute("name").as_string())) << levelPath;
+        }
+    }
+}
