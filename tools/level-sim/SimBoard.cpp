@@ -1,0 +1,31 @@
+#include "tools/level-sim/SimBoard.h"
+
+#include "game/world/MoveItem.h"
+
+void SimBoard::LoadLevelParams(XmlNode, XmlNode level) {
+    const XmlNode params = level.child("params");
+    mGoal = params.attribute("normal").as_int();
+    mExpertGoal = params.attribute("expert").as_int();
+    mArrivals.clear();
+    mGameTime = 0.0;
+    mFinished = false;
+    mLoadFailed = false;
+}
+
+void SimBoard::OnLevelUnloaded() {
+    mArrivals.clear();
+}
+
+void SimBoard::LoadConfig(XmlNode cfgRoot) {
+    LoadMoveParams(cfgRoot);
+}
+
+void SimBoard::FreeConfig() {
+    FreeMoveParams();
+}
+
+bool SimBoard::SpawnClient(const std::shared_ptr<KCClientEvent>& event) {
+    // No guests exist yet: every arrival is accepted as it comes due.
+    mArrivals.push_back({mGameTime, event});
+    return true;
+}
