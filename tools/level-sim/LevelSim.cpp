@@ -1,12 +1,15 @@
 // level-sim: loads a level of the game folder without a window and plays it in 10 ms updates
 // as fast as it can, with nobody at the controls. It prints each arrival the plan released and
 // when, the money, and how much faster than real time the game ran.
-//   level-sim (--level N | --survival N) [--seconds T] [--seed S] [--game DIR]
+//   level-sim (--level N | --survival N) [--seconds T] [--seed S] [--thread]
+//             [--game DIR]
+// --thread loads on the loading thread and hands over as the game does.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "engine/fx/EffectFile.h"
 #include "framework/files/DataPath.h"
@@ -17,7 +20,7 @@ namespace {
 int Usage() {
     std::fprintf(stderr,
                  "usage: level-sim (--level N | --survival N) [--seconds T] [--seed S] "
-                 "[--game DIR]\n");
+                 "[--thread] [--game DIR]\n");
     return 2;
 }
 
@@ -29,6 +32,7 @@ int main(int argc, char** argv) {
     double seconds = 300.0;
     long seed = -1;
     std::string game = ".";
+    bool thread = false;
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
         if (std::strcmp(argv[i], "--level") == 0 && hasValue) {
@@ -41,6 +45,8 @@ int main(int argc, char** argv) {
             seconds = std::atof(argv[++i]);
         } else if (std::strcmp(argv[i], "--seed") == 0 && hasValue) {
             seed = std::atol(argv[++i]);
+        } else if (std::strcmp(argv[i], "--thread") == 0) {
+            thread = true;
         } else if (std::strcmp(argv[i], "--game") == 0 && hasValue) {
             game = argv[++i];
         } else {
@@ -61,12 +67,26 @@ int main(int argc, char** argv) {
             const unsigned int fixed = static_cast<unsigned int>(seed);
             board.GetPlan().SetSeedSource([fixed] { return fixed; });
         }
-        if (!board.LoadLevelFile(level, survival)) {
+        bool loaded = false;
+        if (thread) {
+            board.StartLoadThread(level, survival);
+            while (!board.IsLoadDone()) {
+                std::this_thread::yield();
+            }
+            board.SetVisible(true);  // the load screen's hiding shows the board
+            board.OnLoadFinished();
+            loaded = !board.HasLoadFailed();
+        } else {
+            loaded = board.LoadLevelFile(level, survival);
+            if (loaded) {
+                board.SetVisible(true);
+                board.BeginLevel();
+            }
+        }
+        if (!loaded) {
             std::fprintf(stderr, "level-sim: the level could not be loaded\n");
             result = 1;
         } else {
-            board.SetVisible(true);
-            board.BeginLevel();
             const auto wallStart = std::chrono::steady_clock::now();
             long updates = 0;
             while (!board.IsFinished() && board.GetGameTime() < seconds) {

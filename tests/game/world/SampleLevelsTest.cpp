@@ -15,27 +15,9 @@
 #include "game/world/RouteSet.h"
 #include "game/world/SceneGlobals.h"
 #include "tests/game/world/SceneFixture.h"
+#include "tools/level-sim/SimBoard.h"
 
 namespace {
-
-// The least a board needs to load a level: no rules at all.
-class LoadOnlyBoard : public KCBoard_Game {
-public:
-    void LoadLevelParams(XmlNode, XmlNode) override {}
-    void OnLevelUnloaded() override {}
-    void LoadConfig(XmlNode) override {}
-    void FreeConfig() override {}
-    void StartLevel() override {}
-    void OnLevelFinished() override {}
-    void OnLevelStopped() override {}
-    void OnItemClicked(KCPickItem*) override {}
-    void UpdateRules() override {}
-    void CheckGoals() override {}
-    void OnSurvivalStage() override {}
-    bool SpawnClient(const std::shared_ptr<KCClientEvent>&) override { return true; }
-    void OnPause() override {}
-    void OnResume() override {}
-};
 
 class SampleLevels : public testing::Test {
 protected:
@@ -45,7 +27,7 @@ protected:
         Zest::SetDataFolder(folder);
         OpenEffectFile();
         KCAnimImageHost::Set(&mImages);
-        mBoard = std::make_unique<LoadOnlyBoard>();
+        mBoard = std::make_unique<SimBoard>();
     }
     void TearDown() override {
         mBoard.reset();
@@ -57,7 +39,7 @@ protected:
     }
 
     SceneTest::CountingImages mImages;
-    std::unique_ptr<LoadOnlyBoard> mBoard;
+    std::unique_ptr<SimBoard> mBoard;
 };
 
 TEST_F(SampleLevels, EachLevelLoadsItsItemsAndGraph) {
@@ -66,12 +48,14 @@ TEST_F(SampleLevels, EachLevelLoadsItsItemsAndGraph) {
         bool survival;
         const char* onStart;
         const char* onFinish;
+        int goal;
+        int expertGoal;
     };
     const Case cases[] = {
-        {1, false, "intro_day1", ""},
-        {2, false, "", "outro_day2"},
-        {3, false, "", ""},
-        {1, true, "", ""},
+        {1, false, "intro_day1", "", 100, 180},
+        {2, false, "", "outro_day2", 150, 260},
+        {3, false, "", "", 200, 320},
+        {1, true, "", "", 0, 0},
     };
     const std::vector<std::string> listed = {
         "floor01",           "decor01",        "table01",
@@ -83,6 +67,8 @@ TEST_F(SampleLevels, EachLevelLoadsItsItemsAndGraph) {
         ASSERT_TRUE(mBoard->LoadLevelFile(c.level, c.survival));
         EXPECT_EQ(mBoard->GetOnStartComix(), c.onStart);
         EXPECT_EQ(mBoard->GetOnFinishComix(), c.onFinish);
+        EXPECT_EQ(mBoard->GetGoal(), c.goal);
+        EXPECT_EQ(mBoard->GetExpertGoal(), c.expertGoal);
         for (const std::string& name : listed) {
             KCItem* item = FindItem(name);
             ASSERT_NE(item, nullptr) << name;
