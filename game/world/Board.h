@@ -30,6 +30,7 @@
 #include "game/world/MoveItem.h"
 #include "game/world/PickItem.h"
 #include "game/world/RouteSet.h"
+#include "game/world/SmallItems.h"
 #include "game/world/ZOrder.h"
 
 class KCItem;
@@ -45,8 +46,11 @@ struct KCStageRecord {
 inline constexpr const char* RouteSetNames[] = {"boss"};
 
 // The classes of scene objects, in lookup order; a class without a row yields no item.
-inline constexpr ItemFactoryEntry ItemFactory[] = {
-    {"item", &CreateItem}, kPickItemFactoryRow, {"boss", &CreateBoss}};
+inline constexpr ItemFactoryEntry ItemFactory[] = {{"item", &CreateItem},
+                                                   kPickItemFactoryRow,
+                                                   {"boss", &CreateBoss},
+                                                   {"tray", &CreateTray},
+                                                   {"trash_bin", &CreateTrash}};
 
 // The scene objects bound to globals by their names.
 inline constexpr ItemSingletonEntry ItemSingletons[] = {{"boss", &BindBoss}};

@@ -285,3 +285,190 @@ TEST_F(Boss, SingletonBindsOnlyABoss) {
 }
 
 }  // namespace
+
+namespace {
+
+// A worker as the boss sees it at its table.
+class TestWorker : public KCItem, public KCIWorkerPlace {
+public:
+    int GetWorkState() const override { return mState; }
+    ProductCode GetWorkProduct() const override { return mProduct; }
+    int mState = 0;
+    ProductCode mProduct = "0300";
+};
+
+// A client as the boss sees it at its place: it wants exactly its productCode.
+class TestClient : public KCItem, public KCIClientPlace {
+public:
+    bool WantsProduct(const ProductCode& first, const ProductCode& second) const override {
+        return productCode == first || productCode == second;
+    }
+};
+
+class BossAtPlaces : public Boss {
+protected:
+    void SetUp() override {
+        Boss::SetUp();
+        gItemMap["worker01"] = &mWorker;
+        gItemMap["client01"] = &mClient;
+        mWorker.SetActive(true);
+        mClient.SetVisible(true);
+    }
+    void TearDown() override {
+        gItemMap.clear();
+        Boss::TearDown();
+    }
+    TestWorker mWorker;
+    TestClient mClient;
+};
+
+TEST_F(BossAtPlaces, TablesGiveProductsTakeStartsAndBrushes) {
+    struct Case {
+        const char* label;
+        Hands before;
+        int workerState;
+        const char* workerHolds;
+        const char* workerMakes;
+        bool active;
+        bool agreed;
+        Hands after;
+        const char* workerAfter;
+        int links;
+        int resets;
+        bool busy;
+    };
+    const Case cases[] = {
+        {"brush at a broken worker",
+         {"0300", "wash"},
+         1,
+         "",
+         "0300",
+         true,
+         true,
+         {"0300", ""},
+         "",
+         0,
+         1,
+         true},
+        {"brush at a working one",
+         {"wash", ""},
+         0,
+         "",
+         "0300",
+         true,
+         true,
+         {"", ""},
+         "",
+         0,
+         1,
+         false},
+        {"takes the product",
+         {"", ""},
+         0,
+         "0300",
+         "0300",
+         true,
+         true,
+         {"0300", ""},
+         "",
+         1,
+         0,
+         false},
+        {"joins into the first",
+         {"0300", "0700"},
+         0,
+         "0500",
+         "0500",
+         true,
+         true,
+         {"0503", "0700"},
+         "",
+         1,
+         0,
+         false},
+        {"no hand for it",
+         {"0503", "0705"},
+         0,
+         "0100",
+         "0100",
+         true,
+         true,
+         {"0503", "0705"},
+         "0100",
+         0,
+         1,
+         false},
+        {"leaves a start", {"", ""}, 0, "0500", "0300", true, true, {"", ""}, "0000", 1, 0, false},
+        {"inactive worker",
+         {"", ""},
+         0,
+         "0300",
+         "0300",
+         false,
+         false,
+         {"", ""},
+         "0300",
+         0,
+         0,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        KCBoss& boss = Start();
+        mRules = RecordingRules();
+        boss.SetHands(c.before);
+        mWorker.mState = c.workerState;
+        mWorker.productCode = c.workerHolds;
+        mWorker.mProduct = c.workerMakes;
+        mWorker.SetActive(c.active);
+        EXPECT_EQ(Exchange(Target("table01")), c.agreed);
+        EXPECT_EQ(boss.GetHands().first, c.after.first);
+        EXPECT_EQ(boss.GetHands().second, c.after.second);
+        EXPECT_EQ(mWorker.productCode, c.workerAfter);
+        EXPECT_EQ(mRules.mLinks, c.links);
+        EXPECT_EQ(mRules.mResets, c.resets);
+        EXPECT_EQ(boss.IsBusy(), c.busy);
+    }
+}
+
+TEST_F(BossAtPlaces, WashingKeepsTheBossBusyForTheWashTime) {
+    KCBoss& boss = Start();
+    boss.SetHands({"0300", "wash"});
+    mWorker.mState = KCBoss::kWorkerBroken;
+    ASSERT_TRUE(Exchange(Target("table01")));
+    EXPECT_EQ(boss.GetWashState(), KCBoss::kWorkerBroken);
+    gGameStep = 1.0f;
+    boss.Update();
+    EXPECT_TRUE(boss.IsBusy());
+    boss.Update();
+    EXPECT_FALSE(boss.IsBusy());
+}
+
+TEST_F(BossAtPlaces, ClientPlacesAgreeOnAWishOrAnOrderToTake) {
+    KCBoss& boss = Start();
+    KCItem& place = Target("client_place01");
+    mClient.productCode = "";  // not ordered yet
+    EXPECT_TRUE(Exchange(place));
+    EXPECT_EQ(mRules.mLinks, 1);
+
+    mClient.productCode = "0503";
+    boss.SetHands({"0300", "0503"});
+    EXPECT_TRUE(Exchange(place));
+    EXPECT_TRUE(boss.IsServingWish());
+    EXPECT_EQ(mRules.mLinks, 2);
+
+    // Nothing wanted any more: the serving streak ends with a link, and the test fails.
+    boss.SetHands({"0300", ""});
+    EXPECT_FALSE(Exchange(place));
+    EXPECT_FALSE(boss.IsServingWish());
+    EXPECT_EQ(mRules.mLinks, 3);
+    EXPECT_FALSE(Exchange(place));
+    EXPECT_EQ(mRules.mLinks, 3);
+
+    mClient.SetVisible(false);
+    EXPECT_FALSE(Exchange(place));
+    EXPECT_EQ(mRules.mResets, 1);
+    EXPECT_FALSE(Exchange(Target("client_place02")));  // nobody's place
+}
+
+}  // namespace
