@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/fx/AnmFile.h"
+#include "game/world/Board.h"
 #include "game/world/Boss.h"
 #include "game/world/ItemPart.h"
 #include "game/world/PickItem.h"
@@ -469,6 +470,25 @@ TEST_F(BossAtPlaces, ClientPlacesAgreeOnAWishOrAnOrderToTake) {
     EXPECT_FALSE(Exchange(place));
     EXPECT_EQ(mRules.mResets, 1);
     EXPECT_FALSE(Exchange(Target("client_place02")));  // nobody's place
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Boss, SceneCreatesAndBindsTheBossByClassAndName) {
+    Plat::LogCapture log;
+    CreateItemsFromXml(Parse(R"(<root><objects><object class="item" name="boss"/>
+        <object class="boss" name="boss"/><object class="tray" name="tray01" thing="0200"/>
+        <object class="trash_bin" name="trash_bin"/></objects></root>)"),
+                       ItemFactory, ItemSingletons);
+    ASSERT_EQ(gItemList.size(), 4u);
+    EXPECT_TRUE(log.Contains("'boss'"));  // the plain item of that name is refused
+    EXPECT_EQ(gBoss, gItemList[1].get());
+    EXPECT_NE(dynamic_cast<KCTray*>(FindItem("tray01")), nullptr);
+    EXPECT_NE(dynamic_cast<KCTrash*>(FindItem("trash_bin")), nullptr);
+    DeleteAllItems();
+    EXPECT_EQ(gBoss, nullptr);
 }
 
 }  // namespace
