@@ -23,12 +23,14 @@
 #include "engine/fx/GameClock.h"
 #include "engine/ui/CandyWidget.h"
 #include "framework/graphics/SharedImageHandle.h"
+#include "game/world/Boss.h"
 #include "game/world/ClientEvent.h"
 #include "game/world/ClientPlan.h"
 #include "game/world/ItemPart.h"
 #include "game/world/MoveItem.h"
 #include "game/world/PickItem.h"
 #include "game/world/RouteSet.h"
+#include "game/world/SmallItems.h"
 #include "game/world/ZOrder.h"
 
 class KCItem;
@@ -44,7 +46,14 @@ struct KCStageRecord {
 inline constexpr const char* RouteSetNames[] = {"boss"};
 
 // The classes of scene objects, in lookup order; a class without a row yields no item.
-inline constexpr ItemFactoryEntry ItemFactory[] = {{"item", &CreateItem}, kPickItemFactoryRow};
+inline constexpr ItemFactoryEntry ItemFactory[] = {{"item", &CreateItem},
+                                                   kPickItemFactoryRow,
+                                                   {"boss", &CreateBoss},
+                                                   {"tray", &CreateTray},
+                                                   {"trash_bin", &CreateTrash}};
+
+// The scene objects bound to globals by their names.
+inline constexpr ItemSingletonEntry ItemSingletons[] = {{"boss", &BindBoss}};
 
 // A path from data may not be absolute nor climb out of the game's folder with "..".
 bool IsDataRelativePath(std::string_view path);

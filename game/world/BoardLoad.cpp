@@ -120,7 +120,7 @@ bool KCBoard_Game::ReadLevel(XmlNode levelNode, bool survival) {
     if (!sceneRoot) {
         return FailLoad("no root element");
     }
-    CreateItemsFromXml(sceneRoot, ItemFactory);
+    CreateItemsFromXml(sceneRoot, ItemFactory, ItemSingletons);
     LoadItemStates(levelNode);
     ReleaseImageHandles();
     RegisterItemParts();

@@ -451,6 +451,19 @@ void DeleteAllItems() {
 }
 
 KCItem* FindPlaceOwner(KCItem* place) {
-    (void)place;
+    if (place == nullptr) {
+        return nullptr;
+    }
+    const std::string& name = place->Name();
+    if (name.starts_with("table")) {
+        KCItem* worker = FindItem("worker" + name.substr(5));
+        return worker != nullptr && worker->IsActive() ? worker : nullptr;
+    }
+    if (name.starts_with("client_place")) {
+        return FindItem("client" + name.substr(12));
+    }
+    if (name.starts_with("client_sit_place")) {
+        return FindItem("client_sit" + name.substr(16));
+    }
     return nullptr;
 }

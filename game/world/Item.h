@@ -197,5 +197,7 @@ void DeactivateItems();
 void ResetItemParts();
 void DeleteAllItems();
 
-// The item that stands for a place (its worker or client); none until the cafe's places exist.
+// The item that owns a place: "table<x>" belongs to the active worker "worker<x>",
+// "client_place<x>" to the client "client<x>" and "client_sit_place<x>" to "client_sit<x>";
+// null for any other name or an owner that is missing (or, for a table, inactive).
 KCItem* FindPlaceOwner(KCItem* place);
