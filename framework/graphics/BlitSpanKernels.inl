@@ -83,30 +83,32 @@ inline Vec Modulate(Vec s, Vec mul) {
                   ZEST_V(srli_epi16)(ZEST_V(mullo_epi16)(S.hi, mul), 8));
 }
 
-// n / 255 for n up to 255 * 255.
+// n / 255 for n below 2^16, as (n * 0x8081) >> 23: the multiplier is 2^23 / 255 rounded up, too
+// large by 127 / 2^23 relative, which adds less than 0.004 to a quotient whose fraction is at
+// most 254 / 255. The high half of each 32-bit lane multiplies by zero.
 inline Vec DivideBy255(Vec n) {
-    const Vec t = ZEST_V(add_epi32)(ZEST_V(add_epi32)(n, Splat(1)), ZEST_V(srli_epi32)(n, 8));
-    return ZEST_V(srli_epi32)(t, 8);
+    return ZEST_V(srli_epi32)(ZEST_V(mulhi_epu16)(n, Splat(0x8081)), 7);
 }
 
-// The over rule for source colour s with effective alpha a (zero where nothing is drawn).
+// The over rule for source colour s with effective alpha a (zero where nothing is drawn). Where
+// a is zero the weight is zero too (0 / newAlpha, or the conversion of 0 / 0, whose low bits are
+// zero), so the mix leaves the colour as it was and the new alpha is the old: such pixels come
+// out unchanged without a select.
 inline Vec Over(Vec s, Vec d, Vec a) {
-    const Vec clear = ZEST_V(cmpeq_epi32)(a, ZEST_VSI(setzero)());
     const Vec destAlpha = AlphaOf(d);
     if (All(ZEST_V(cmpeq_epi32)(destAlpha, Splat(255)))) {
-        return Select(clear, d, Or(MixRgb(s, d, a), Splat(0xFF000000)));
+        return Or(MixRgb(s, d, a), Splat(0xFF000000));
     }
     // A translucent destination: newAlpha = destAlpha + (255 - destAlpha) * a / 255 and the
     // weight a * 255 / newAlpha. The division is done in floats: both sides are integers below
     // 2^16 and the quotient's rounding error stays below the 1 / 255 that separates it from the
-    // next whole number, so truncating gives the integer quotient. Lanes where a is zero (and
-    // newAlpha may be zero too) are not used.
+    // next whole number, so truncating gives the integer quotient, at most 255.
     const Vec newAlpha = ZEST_V(add_epi32)(
         destAlpha, DivideBy255(ZEST_V(mullo_epi16)(ZEST_V(sub_epi32)(Splat(255), destAlpha), a)));
     const Vec weight = ZEST_V(cvttps_epi32)(ZEST_V(div_ps)(
         ZEST_V(cvtepi32_ps)(ZEST_V(mullo_epi16)(a, Splat(255))), ZEST_V(cvtepi32_ps)(newAlpha)));
     const Vec alpha = ZEST_V(slli_epi32)(newAlpha, 24);
-    return Select(clear, d, Or(MixRgb(s, d, And(weight, Splat(0xFF))), alpha));
+    return Or(MixRgb(s, d, weight), alpha);
 }
 
 // One vector of each kernel; each returns the new destination pixels.
