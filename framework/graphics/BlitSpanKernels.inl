@@ -2,7 +2,8 @@
 // unit per instruction set. The including unit defines Vec, kLanes, kAllBits, the macros
 // ZEST_V(op) (the intrinsic prefix) and ZEST_VSI(op) (the whole-register operations), and the
 // entries that only some sets have (kPointSamples, kBilinearSamples, kBilinearRowSamples,
-// kPointRowSamples, kDisplayTintBlend).
+// kPointRowSamples, kDisplayTintBlend), and ZEST_SPREAD_BY_SHUFFLE where 256-bit byte shuffles
+// are at hand.
 //
 // Every formula is the plain loop's, mostly in 16-bit lanes: a channel times a weight of at most
 // 256 plus another channel times the rest of 256 stays below 2^16, so the truncating >> 8 is
@@ -55,8 +56,16 @@ inline Vec Narrow(Vec lo, Vec hi) {
 // A per-pixel weight (low 16 bits of each 32-bit lane) repeated over the pixel's four channels,
 // in the order Widen gives them.
 inline Halves SpreadWeights(Vec w32) {
+#if defined(ZEST_SPREAD_BY_SHUFFLE)
+    // One byte shuffle per half, within each 128-bit lane.
+    const long long lo0 = 0x0100010001000100, lo1 = 0x0504050405040504;
+    const long long hi0 = 0x0908090809080908, hi1 = 0x0D0C0D0C0D0C0D0C;
+    return {_mm256_shuffle_epi8(w32, _mm256_set_epi64x(lo1, lo0, lo1, lo0)),
+            _mm256_shuffle_epi8(w32, _mm256_set_epi64x(hi1, hi0, hi1, hi0))};
+#else
     const Vec pair = Or(w32, ZEST_V(slli_epi32)(w32, 16));
     return {ZEST_V(unpacklo_epi32)(pair, pair), ZEST_V(unpackhi_epi32)(pair, pair)};
+#endif
 }
 inline Vec Multipliers(const BlitSpans::Args& args) {
     return ZEST_V(set1_epi64x)(static_cast<long long>(args.multipliers));

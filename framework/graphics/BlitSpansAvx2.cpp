@@ -40,6 +40,7 @@ constexpr BlitSpans::Span kDisplayTintBlend = DisplayTintBlend;
 
 #define ZEST_V(op) _mm256_##op
 #define ZEST_VSI(op) _mm256_##op##_si256
+#define ZEST_SPREAD_BY_SHUFFLE
 #include "framework/graphics/BlitSpanKernels.inl"
 
 namespace {
@@ -281,6 +282,7 @@ uint64_t PointRowSamples(uint32_t* samples, int count, const BlitSpans::SampleAr
 
 #undef ZEST_V
 #undef ZEST_VSI
+#undef ZEST_SPREAD_BY_SHUFFLE
 
 const BlitSpans::Kernels& BlitSpans::Avx2Kernels() {
     return kKernels;
