@@ -2,8 +2,7 @@
 // unit per instruction set. The including unit defines Vec, kLanes, kAllBits, the macros
 // ZEST_V(op) (the intrinsic prefix) and ZEST_VSI(op) (the whole-register operations), and the
 // entries that only some sets have (kPointSamples, kBilinearSamples, kBilinearRowSamples,
-// kPointRowSamples, kDisplayTintBlend), and ZEST_SPREAD_BY_SHUFFLE where 256-bit byte shuffles
-// are at hand.
+// kPointRowSamples), and ZEST_SPREAD_BY_SHUFFLE where 256-bit byte shuffles are at hand.
 //
 // Every formula is the plain loop's, mostly in 16-bit lanes: a channel times a weight of at most
 // 256 plus another channel times the rest of 256 stays below 2^16, so the truncating >> 8 is
@@ -215,6 +214,38 @@ struct DisplayTintOpaqueStep {
     static bool Copy(Vec) { return false; }
 };
 
+// The plain loop's ((d & m) * b + (v & m) * k) >> 8 & m per channel mask m, in 32-bit products
+// that wrap, keeps bits 8 to 15 of each channel's sum: the same as the sum taken mod 2^16 in a
+// 16-bit lane. The grey form puts the low and the top channel in one product, so the low sum's
+// carry out of 16 bits (the sum stays below 2^17) lands in the top channel's.
+struct DisplayTintBlendStep {
+    static Vec Run(Vec d, Vec v, const BlitSpans::Args& args) {
+        const Vec b = ZEST_V(sub_epi32)(
+            Splat(256), DivideBy255(ZEST_V(mullo_epi16)(AlphaOf(v), Splat(args.alpha))));
+        const Halves D = Widen(d), V = Widen(v), B = SpreadWeights(b);
+        const Vec k = Multipliers(args);
+        const Vec keptLo = ZEST_V(mullo_epi16)(D.lo, B.lo),
+                  keptHi = ZEST_V(mullo_epi16)(D.hi, B.hi);
+        Vec lo = ZEST_V(add_epi16)(keptLo, ZEST_V(mullo_epi16)(V.lo, k));
+        Vec hi = ZEST_V(add_epi16)(keptHi, ZEST_V(mullo_epi16)(V.hi, k));
+        if (args.grey) {
+            lo = ZEST_V(add_epi16)(lo, LowCarry(keptLo, lo));
+            hi = ZEST_V(add_epi16)(hi, LowCarry(keptHi, hi));
+        }
+        return And(Narrow(ZEST_V(srli_epi16)(lo, 8), ZEST_V(srli_epi16)(hi, 8)), Splat(0x00FFFFFF));
+    }
+    // 1 in each pixel's top colour lane where its low lane's sum wrapped (came out below the part
+    // added to first); what the middle lane's moves to the alpha lane is masked off.
+    static Vec LowCarry(Vec first, Vec sum) {
+        const Vec bias = Splat16(-0x8000);
+        const Vec wrapped =
+            ZEST_V(cmpgt_epi16)(ZEST_VSI(xor)(first, bias), ZEST_VSI(xor)(sum, bias));
+        return ZEST_V(slli_epi64)(ZEST_V(srli_epi16)(wrapped, 15), 32);
+    }
+    static bool Skip(Vec) { return false; }
+    static bool Copy(Vec) { return false; }
+};
+
 // The rasterizer's blended pixel given its sample s: the thresholds, then the composite.
 // Tinted, the colour takes the multipliers (a premultiplied one the alpha factor too) and the
 // alpha the alpha factor, each >> 8; the skip still looks at the sample's own alpha.
@@ -390,7 +421,7 @@ constexpr BlitSpans::Kernels kKernels = {
     RunSpan<DisplayAddStep<false>>,
     RunSpan<DisplayAddStep<true>>,
     RunSpan<DisplayTintOpaqueStep>,
-    kDisplayTintBlend,
+    RunSpan<DisplayTintBlendStep>,
     RunSpan<TriOverStep<false, true, false>>,
     RunSpan<TriOverStep<true, true, false>>,
     RunSpan<TriOverStep<false, false, false>>,
