@@ -2,7 +2,7 @@
 // unit per instruction set. The including unit defines Vec, kLanes, kAllBits, the macros
 // ZEST_V(op) (the intrinsic prefix) and ZEST_VSI(op) (the whole-register operations), and the
 // entries that only some sets have (kPointSamples, kBilinearSamples, kBilinearRowSamples,
-// kPointRowSamples, kDisplayTintBlend).
+// kPointRowSamples), and ZEST_SPREAD_BY_SHUFFLE where 256-bit byte shuffles are at hand.
 //
 // Every formula is the plain loop's, mostly in 16-bit lanes: a channel times a weight of at most
 // 256 plus another channel times the rest of 256 stays below 2^16, so the truncating >> 8 is
@@ -55,8 +55,16 @@ inline Vec Narrow(Vec lo, Vec hi) {
 // A per-pixel weight (low 16 bits of each 32-bit lane) repeated over the pixel's four channels,
 // in the order Widen gives them.
 inline Halves SpreadWeights(Vec w32) {
+#if defined(ZEST_SPREAD_BY_SHUFFLE)
+    // One byte shuffle per half, within each 128-bit lane.
+    const long long lo0 = 0x0100010001000100, lo1 = 0x0504050405040504;
+    const long long hi0 = 0x0908090809080908, hi1 = 0x0D0C0D0C0D0C0D0C;
+    return {_mm256_shuffle_epi8(w32, _mm256_set_epi64x(lo1, lo0, lo1, lo0)),
+            _mm256_shuffle_epi8(w32, _mm256_set_epi64x(hi1, hi0, hi1, hi0))};
+#else
     const Vec pair = Or(w32, ZEST_V(slli_epi32)(w32, 16));
     return {ZEST_V(unpacklo_epi32)(pair, pair), ZEST_V(unpackhi_epi32)(pair, pair)};
+#endif
 }
 inline Vec Multipliers(const BlitSpans::Args& args) {
     return ZEST_V(set1_epi64x)(static_cast<long long>(args.multipliers));
@@ -83,30 +91,32 @@ inline Vec Modulate(Vec s, Vec mul) {
                   ZEST_V(srli_epi16)(ZEST_V(mullo_epi16)(S.hi, mul), 8));
 }
 
-// n / 255 for n up to 255 * 255.
+// n / 255 for n below 2^16, as (n * 0x8081) >> 23: the multiplier is 2^23 / 255 rounded up, too
+// large by 127 / 2^23 relative, which adds less than 0.004 to a quotient whose fraction is at
+// most 254 / 255. The high half of each 32-bit lane multiplies by zero.
 inline Vec DivideBy255(Vec n) {
-    const Vec t = ZEST_V(add_epi32)(ZEST_V(add_epi32)(n, Splat(1)), ZEST_V(srli_epi32)(n, 8));
-    return ZEST_V(srli_epi32)(t, 8);
+    return ZEST_V(srli_epi32)(ZEST_V(mulhi_epu16)(n, Splat(0x8081)), 7);
 }
 
-// The over rule for source colour s with effective alpha a (zero where nothing is drawn).
+// The over rule for source colour s with effective alpha a (zero where nothing is drawn). Where
+// a is zero the weight is zero too (0 / newAlpha, or the conversion of 0 / 0, whose low bits are
+// zero), so the mix leaves the colour as it was and the new alpha is the old: such pixels come
+// out unchanged without a select.
 inline Vec Over(Vec s, Vec d, Vec a) {
-    const Vec clear = ZEST_V(cmpeq_epi32)(a, ZEST_VSI(setzero)());
     const Vec destAlpha = AlphaOf(d);
     if (All(ZEST_V(cmpeq_epi32)(destAlpha, Splat(255)))) {
-        return Select(clear, d, Or(MixRgb(s, d, a), Splat(0xFF000000)));
+        return Or(MixRgb(s, d, a), Splat(0xFF000000));
     }
     // A translucent destination: newAlpha = destAlpha + (255 - destAlpha) * a / 255 and the
     // weight a * 255 / newAlpha. The division is done in floats: both sides are integers below
     // 2^16 and the quotient's rounding error stays below the 1 / 255 that separates it from the
-    // next whole number, so truncating gives the integer quotient. Lanes where a is zero (and
-    // newAlpha may be zero too) are not used.
+    // next whole number, so truncating gives the integer quotient, at most 255.
     const Vec newAlpha = ZEST_V(add_epi32)(
         destAlpha, DivideBy255(ZEST_V(mullo_epi16)(ZEST_V(sub_epi32)(Splat(255), destAlpha), a)));
     const Vec weight = ZEST_V(cvttps_epi32)(ZEST_V(div_ps)(
         ZEST_V(cvtepi32_ps)(ZEST_V(mullo_epi16)(a, Splat(255))), ZEST_V(cvtepi32_ps)(newAlpha)));
     const Vec alpha = ZEST_V(slli_epi32)(newAlpha, 24);
-    return Select(clear, d, Or(MixRgb(s, d, And(weight, Splat(0xFF))), alpha));
+    return Or(MixRgb(s, d, weight), alpha);
 }
 
 // One vector of each kernel; each returns the new destination pixels.
@@ -199,6 +209,38 @@ struct DisplayAddStep {
 struct DisplayTintOpaqueStep {
     static Vec Run(Vec, Vec s, const BlitSpans::Args& args) {
         return And(Modulate(s, Multipliers(args)), Splat(0x00FFFFFF));
+    }
+    static bool Skip(Vec) { return false; }
+    static bool Copy(Vec) { return false; }
+};
+
+// The plain loop's ((d & m) * b + (v & m) * k) >> 8 & m per channel mask m, in 32-bit products
+// that wrap, keeps bits 8 to 15 of each channel's sum: the same as the sum taken mod 2^16 in a
+// 16-bit lane. The grey form puts the low and the top channel in one product, so the low sum's
+// carry out of 16 bits (the sum stays below 2^17) lands in the top channel's.
+struct DisplayTintBlendStep {
+    static Vec Run(Vec d, Vec v, const BlitSpans::Args& args) {
+        const Vec b = ZEST_V(sub_epi32)(
+            Splat(256), DivideBy255(ZEST_V(mullo_epi16)(AlphaOf(v), Splat(args.alpha))));
+        const Halves D = Widen(d), V = Widen(v), B = SpreadWeights(b);
+        const Vec k = Multipliers(args);
+        const Vec keptLo = ZEST_V(mullo_epi16)(D.lo, B.lo),
+                  keptHi = ZEST_V(mullo_epi16)(D.hi, B.hi);
+        Vec lo = ZEST_V(add_epi16)(keptLo, ZEST_V(mullo_epi16)(V.lo, k));
+        Vec hi = ZEST_V(add_epi16)(keptHi, ZEST_V(mullo_epi16)(V.hi, k));
+        if (args.grey) {
+            lo = ZEST_V(add_epi16)(lo, LowCarry(keptLo, lo));
+            hi = ZEST_V(add_epi16)(hi, LowCarry(keptHi, hi));
+        }
+        return And(Narrow(ZEST_V(srli_epi16)(lo, 8), ZEST_V(srli_epi16)(hi, 8)), Splat(0x00FFFFFF));
+    }
+    // 1 in each pixel's top colour lane where its low lane's sum wrapped (came out below the part
+    // added to first); what the middle lane's moves to the alpha lane is masked off.
+    static Vec LowCarry(Vec first, Vec sum) {
+        const Vec bias = Splat16(-0x8000);
+        const Vec wrapped =
+            ZEST_V(cmpgt_epi16)(ZEST_VSI(xor)(first, bias), ZEST_VSI(xor)(sum, bias));
+        return ZEST_V(slli_epi64)(ZEST_V(srli_epi16)(wrapped, 15), 32);
     }
     static bool Skip(Vec) { return false; }
     static bool Copy(Vec) { return false; }
@@ -379,7 +421,7 @@ constexpr BlitSpans::Kernels kKernels = {
     RunSpan<DisplayAddStep<false>>,
     RunSpan<DisplayAddStep<true>>,
     RunSpan<DisplayTintOpaqueStep>,
-    kDisplayTintBlend,
+    RunSpan<DisplayTintBlendStep>,
     RunSpan<TriOverStep<false, true, false>>,
     RunSpan<TriOverStep<true, true, false>>,
     RunSpan<TriOverStep<false, false, false>>,

@@ -54,8 +54,7 @@ struct Kernels {
     Span displayAddTinted;
     // Tinted display words: the colour channels times the multipliers >> 8 (top byte zero), and
     // blended over the destination with weight 256 - alpha * wordAlpha / 255 for it, in 32-bit
-    // products that wrap as the plain loop's do (the latter null where the level lacks 32-bit
-    // multiplies).
+    // products that wrap as the plain loop's do.
     Span displayTintOpaque;
     Span displayTintBlend;
     // The rasterizer's untinted blended fillers, given each pixel's texture sample: a sample

@@ -33,50 +33,14 @@ constexpr BlitSpans::Sampler kBilinearRowSamples = RowSamples;
 uint64_t PointRowSamples(uint32_t* samples, int count, const BlitSpans::SampleArgs& args);
 constexpr BlitSpans::Sampler kPointRowSamples = PointRowSamples;
 
-void DisplayTintBlend(uint32_t* dest, const uint32_t* src, int count, const BlitSpans::Args& args);
-constexpr BlitSpans::Span kDisplayTintBlend = DisplayTintBlend;
-
 }  // namespace
 
 #define ZEST_V(op) _mm256_##op
 #define ZEST_VSI(op) _mm256_##op##_si256
+#define ZEST_SPREAD_BY_SHUFFLE
 #include "framework/graphics/BlitSpanKernels.inl"
 
 namespace {
-
-// ((d & m) * b + (v & m) * k) >> 8 & m over whole 32-bit words, wrapping as the plain loop does.
-inline Vec TintMix(Vec d, Vec v, Vec b, Vec k, uint32_t mask) {
-    const Vec m = Splat(mask);
-    const Vec sum =
-        _mm256_add_epi32(_mm256_mullo_epi32(And(d, m), b), _mm256_mullo_epi32(And(v, m), k));
-    return And(_mm256_srli_epi32(sum, 8), m);
-}
-
-// The multiplier of one 16-bit lane of the arguments, in every 32-bit lane.
-inline Vec LaneMultiplier(const BlitSpans::Args& args, int lane) {
-    return Splat(static_cast<uint32_t>(args.multipliers >> (16 * lane)) & 0xFFFF);
-}
-
-struct DisplayTintBlendStep {
-    static Vec Run(Vec d, Vec v, const BlitSpans::Args& args) {
-        const Vec b = _mm256_sub_epi32(
-            Splat(256), DivideBy255(_mm256_mullo_epi32(AlphaOf(v), Splat(args.alpha))));
-        if (args.grey) {
-            // Red and blue in one product, green in another.
-            return _mm256_add_epi32(TintMix(d, v, b, LaneMultiplier(args, 0), 0xFF00FF),
-                                    TintMix(d, v, b, LaneMultiplier(args, 0), 0xFF00));
-        }
-        return Or(Or(TintMix(d, v, b, LaneMultiplier(args, 2), 0xFF0000),
-                     TintMix(d, v, b, LaneMultiplier(args, 1), 0xFF00)),
-                  TintMix(d, v, b, LaneMultiplier(args, 0), 0xFF));
-    }
-    static bool Skip(Vec) { return false; }
-    static bool Copy(Vec) { return false; }
-};
-
-void DisplayTintBlend(uint32_t* dest, const uint32_t* src, int count, const BlitSpans::Args& args) {
-    RunSpan<DisplayTintBlendStep>(dest, src, count, args);
-}
 
 // a < b on unsigned 32-bit lanes.
 inline __m256i LessUnsigned(__m256i a, __m256i b) {
@@ -281,6 +245,7 @@ uint64_t PointRowSamples(uint32_t* samples, int count, const BlitSpans::SampleAr
 
 #undef ZEST_V
 #undef ZEST_VSI
+#undef ZEST_SPREAD_BY_SHUFFLE
 
 const BlitSpans::Kernels& BlitSpans::Avx2Kernels() {
     return kKernels;

@@ -10,13 +10,11 @@ namespace Zest {
 using Vec = __m128i;
 constexpr int kLanes = 4;
 constexpr int kAllBits = 0xFFFF;
-// The samplers and the tinted display blend need 32-bit multiplies (and gathers): the plain
-// loops serve.
+// The samplers need 32-bit multiplies and gathers: the plain loops serve.
 constexpr BlitSpans::Sampler kPointSamples = nullptr;
 constexpr BlitSpans::Sampler kBilinearSamples = nullptr;
 constexpr BlitSpans::Sampler kBilinearRowSamples = nullptr;
 constexpr BlitSpans::Sampler kPointRowSamples = nullptr;
-constexpr BlitSpans::Span kDisplayTintBlend = nullptr;
 #define ZEST_V(op) _mm_##op
 #define ZEST_VSI(op) _mm_##op##_si128
 #include "framework/graphics/BlitSpanKernels.inl"

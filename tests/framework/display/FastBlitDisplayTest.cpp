@@ -73,7 +73,8 @@ TEST(FastBlitDisplay, PreparedAndAdditiveBlitsMatchThePlainLoops) {
         const auto& masks = orders[round % 2];
         const int width = 1 + static_cast<int>(random() % 60);
         const int height = 1 + static_cast<int>(random() % 8);
-        // Premultiplied words in runs of one alpha, black ones among them.
+        // Premultiplied words in runs of one alpha, black ones among them; in some rounds
+        // colours above their alpha, whose sums overflow 16 bits.
         std::vector<uint32_t> words(static_cast<size_t>(width) * height);
         for (size_t i = 0; i < words.size();) {
             const uint32_t kind = random() % 8;
@@ -82,6 +83,9 @@ TEST(FastBlitDisplay, PreparedAndAdditiveBlitsMatchThePlainLoops) {
                 uint32_t word = alpha << 24;
                 for (int shift = 0; shift < 24; shift += 8) {
                     word |= ((((random() >> 8) & 0xFF) * (alpha + 1)) >> 8) << shift;
+                }
+                if (round % 5 == 4) {
+                    word = alpha << 24 | (random() & 0xFFFFFF);
                 }
                 words[i] = random() % 9 == 0 ? word & 0xFF000000 : word;
             }
@@ -131,6 +135,38 @@ TEST(FastBlitDisplay, PreparedAndAdditiveBlitsMatchThePlainLoops) {
                 ASSERT_EQ(draw(level), expected) << "round " << round << " additive " << additive
                                                  << " level " << static_cast<int>(level);
             }
+        }
+    }
+}
+
+// A grey colour blends the low and the top channel in one product: where the low channel's sum
+// passes 16 bits and the top channel's low byte is full, the carry reaches the top channel's
+// result. Colours above their alpha make such sums common.
+TEST(FastBlitDisplay, GreyTintCarriesLikeThePlainLoop) {
+    BlitSpans::ScopedLevel guard(BlitSpans::Best());
+    std::mt19937 random(65536);
+    constexpr int kSize = 128;
+    std::vector<uint32_t> words(kSize * kSize);
+    for (auto& w : words) {
+        w = (1 + random() % 3) << 24 | (random() & 0xFFFFFF);
+    }
+    SourceBits source;
+    source.words = words.data();
+    source.width = kSize;
+    source.height = kSize;
+    const uint32_t masks[3] = {0xFF0000, 0xFF00, 0xFF};
+    const auto draw = [&](Level level) {
+        BlitSpans::Force(level);
+        std::mt19937 same(1);
+        Surface target(masks, kSize, kSize, same);
+        DirectLoops::Blt(target.bits, source, {false, true}, 0, 0, Rect(0, 0, kSize, kSize),
+                         Color(255, 255, 255, 254));
+        return target.pixels;
+    };
+    const std::vector<uint32_t> expected = draw(Level::Plain);
+    for (Level level : {Level::Sse2, Level::Avx2}) {
+        if (BlitSpans::Supported(level)) {
+            EXPECT_EQ(draw(level), expected) << "level " << static_cast<int>(level);
         }
     }
 }

@@ -158,5 +158,33 @@ TEST(FastBlitKernels, MatchThePlainLoopsOverEveryAlphaPair) {
     }
 }
 
+// Every colour alpha times every source alpha (the tinted blits divide each product by 255), onto
+// opaque, clear and translucent rows.
+TEST(FastBlitKernels, MatchThePlainLoopsForEveryColourAlpha) {
+    BlitSpans::ScopedLevel guard(BlitSpans::Best());
+    std::mt19937 random(255);
+    Picture source{256, 3, {}};
+    Picture target{256, 3, {}};
+    for (uint32_t targetAlpha : {255u, 0u, 128u}) {
+        for (uint32_t sourceAlpha = 0; sourceAlpha < 256; ++sourceAlpha) {
+            source.pixels.push_back(sourceAlpha << 24 | (random() & 0xFFFFFF));
+            target.pixels.push_back((targetAlpha == 128 ? random() & 0xFF : targetAlpha) << 24 |
+                                    (random() & 0xFFFFFF));
+        }
+    }
+    for (int alpha = 0; alpha < 256; ++alpha) {
+        const Color color(static_cast<int>(random() % 256), static_cast<int>(random() % 256),
+                          static_cast<int>(random() % 256), alpha);
+        for (int mode : {kDrawModeNormal, kDrawModeAdditive}) {
+            const Blit blit{target, source, false, 0, 0, Rect(0, 0, 256, 3), color, mode};
+            const std::vector<uint32_t> expected = Draw(blit, Level::Plain);
+            for (Level level : FastLevels()) {
+                ASSERT_EQ(Draw(blit, level), expected) << "level " << static_cast<int>(level)
+                                                       << " mode " << mode << " alpha " << alpha;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace Zest
