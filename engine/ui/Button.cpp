@@ -190,18 +190,10 @@ void KCButton::Draw(Zest::Graphics& graphics) {
     graphics.SetColorizeImages(true);
     graphics.SetColor(GetTreeColor());
     KCCandyWidget::Draw(graphics);
-    if (mLabel.empty()) {
-        return;
-    }
-    Zest::MemoryImage* image = mCache.Prepare(mWidth, mHeight);
-    if (image == nullptr) {
-        return;
-    }
-    if (mCache.Revalidate() && mLayers[kTextLayerNormal].mFont != nullptr) {
-        RenderTextLayers(*image, mLayers, mDisabled, mLabel, static_cast<int>(mLabel.size()),
-                         LabelRect(*image), mLineSpacing, mJustify);
-    }
-    DrawTextCache(*this, graphics, *image);
+    DrawCachedText(
+        *this, mWidth, mHeight, graphics, mCache, mLayers, mDisabled, mLabel,
+        static_cast<int>(mLabel.size()),
+        [this](Zest::MemoryImage& image) { return LabelRect(image); }, mLineSpacing, mJustify);
 }
 
 void KCButton::Deactivate() {

@@ -152,18 +152,10 @@ void KCText::Draw(Zest::Graphics& graphics) {
     graphics.SetColorizeImages(true);
     graphics.SetColor(GetTreeColor());
     KCCandyWidget::Draw(graphics);
-    if (mDisplayedText.empty()) {
-        return;
-    }
-    Zest::MemoryImage* image = mCache.Prepare(mWidth, mHeight);
-    if (image == nullptr) {
-        return;
-    }
-    if (mCache.Revalidate() && mLayers[kTextLayerNormal].mFont != nullptr) {
-        RenderTextLayers(*image, mLayers, mDisabled, mDisplayedText, mVisibleLength,
-                         TextRect(*image), mLineSpacing, mJustify);
-    }
-    DrawTextCache(*this, graphics, *image);
+    DrawCachedText(
+        *this, mWidth, mHeight, graphics, mCache, mLayers, mDisabled, mDisplayedText,
+        mVisibleLength, [this](Zest::MemoryImage& image) { return TextRect(image); }, mLineSpacing,
+        mJustify);
 }
 
 void KCText::SetDisabled(bool disabled) {

@@ -89,6 +89,28 @@ Zest::Rect AlignTextRect(Zest::MemoryImage& image, const KCTextLayers& layers,
 // widget's bounds on screen.
 void DrawTextCache(KCCandyWidget& widget, Zest::Graphics& graphics, Zest::MemoryImage& image);
 
+// The first `length` characters of the text drawn through the widget's width x height cache:
+// rendered again into the rectangle rectOf(cache image) when the cache was invalidated, then
+// drawn with DrawTextCache. An empty text or a size the cache cannot hold draws nothing.
+template <typename RectOf>
+void DrawCachedText(KCCandyWidget& widget, int width, int height, Zest::Graphics& graphics,
+                    KCTextCache& cache, const KCTextLayers& layers, bool disabled,
+                    const std::wstring& text, int length, RectOf&& rectOf, int lineSpacing,
+                    int justification) {
+    if (text.empty()) {
+        return;
+    }
+    Zest::MemoryImage* image = cache.Prepare(width, height);
+    if (image == nullptr) {
+        return;
+    }
+    if (cache.Revalidate() && layers[kTextLayerNormal].mFont != nullptr) {
+        RenderTextLayers(*image, layers, disabled, text, length, rectOf(*image), lineSpacing,
+                         justification);
+    }
+    DrawTextCache(widget, graphics, *image);
+}
+
 template <typename SetLayer>
 void LoadTextLayers(XmlNode node, SetLayer&& setLayer) {
     for (int layer = 0; layer < kTextLayerCount; ++layer) {
