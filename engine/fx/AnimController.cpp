@@ -246,6 +246,10 @@ bool KCAnimController::Update() {
     if (mState != kAnimPlaying) {
         return false;
     }
+    if (mManualStaging) {
+        ApplyStage();
+        return false;
+    }
     mEffect->Update(gGameStep);
     if (mPendingFrame >= 0 && mEvent && mCurrentIndex >= 0) {
         const int32_t rate = mSequences[static_cast<size_t>(mCurrentIndex)].mFrameData.mFrameRate;
@@ -262,6 +266,19 @@ bool KCAnimController::Update() {
     const bool event = mEvent;
     mEvent = false;
     return event;
+}
+
+void KCAnimController::ApplyStage() {
+    if (mCurrentIndex < 0) {
+        return;
+    }
+    const KCAnmFrameData& data = mSequences[static_cast<size_t>(mCurrentIndex)].mFrameData;
+    const float stage = mStage < 0.0f ? 0.0f : (mStage > 1.0f ? 1.0f : mStage);
+    GetTimer().SetPosition(static_cast<double>(stage * GetTimer().GetLength()));
+    // The frame the range control would give at that position.
+    if (data.mFrameCount > 0) {
+        mCurrentFrame = static_cast<int32_t>(static_cast<float>(data.mFrameCount - 1) * stage);
+    }
 }
 
 const KCAnmSequence* KCAnimController::GetCurrentSequence() const {

@@ -99,7 +99,14 @@ public:
     bool Pause();
     bool Resume();
     // Advances by gGameStep while playing; returns whether an end or jump point was passed.
+    // Under manual staging it only places the sequence at its stage and reports nothing.
     bool Update();
+    // Manual staging: while on, each update shows the current sequence at stage x its length
+    // (stage kept within 0..1) instead of running it. Off, the sequence runs on from there.
+    void SetManualStaging(bool on) { mManualStaging = on; }
+    void SetStage(float stage) { mStage = stage; }
+    bool IsManualStaging() const { return mManualStaging; }
+    float GetStage() const { return mStage; }
 
     // The current sequence and frame while playing or held; null otherwise.
     const KCAnmSequence* GetCurrentSequence() const;
@@ -124,6 +131,7 @@ private:
     void SetControl(int32_t id, int32_t kind, float time, float endTime, KCTimerCallback callback,
                     bool active);
     void FindVariants(const std::string& name);
+    void ApplyStage();
 
     bool mLoaded = false;
     std::vector<KCAnmSequence> mSequences;
@@ -135,4 +143,6 @@ private:
     KCAnimOwner* mOwner;
     bool mEvent = false;
     int32_t mPendingFrame = -1;
+    bool mManualStaging = false;
+    float mStage = 0.0f;
 };

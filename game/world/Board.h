@@ -31,6 +31,7 @@
 #include "game/world/PickItem.h"
 #include "game/world/RouteSet.h"
 #include "game/world/SmallItems.h"
+#include "game/world/StatusIndicators.h"
 #include "game/world/ZOrder.h"
 
 class KCItem;
@@ -50,7 +51,10 @@ inline constexpr ItemFactoryEntry ItemFactory[] = {{"item", &CreateItem},
                                                    kPickItemFactoryRow,
                                                    {"boss", &CreateBoss},
                                                    {"tray", &CreateTray},
-                                                   {"trash_bin", &CreateTrash}};
+                                                   {"trash_bin", &CreateTrash},
+                                                   {"status_bubble", &CreateStatusBubble},
+                                                   {"status_hp_worker", &CreateStatusHpWorker},
+                                                   {"status_hp_client", &CreateStatusHpClient}};
 
 // The scene objects bound to globals by their names.
 inline constexpr ItemSingletonEntry ItemSingletons[] = {{"boss", &BindBoss}};

@@ -192,6 +192,31 @@ TEST_F(AnimController, OnceEndsWithOneEventOnTheLastFrame) {
     EXPECT_EQ(controller.GetState(), kAnimPlaying);
 }
 
+TEST_F(AnimController, ManualStagingShowsTheStageInsteadOfRunning) {
+    WriteAnm("a", {Sequence("work", 10, 10, kAnmOnce)});
+    KCAnimController controller;
+    ASSERT_TRUE(controller.LoadAnm("a"));
+    ASSERT_TRUE(controller.Play("work"));
+    controller.SetManualStaging(true);
+    struct Case {
+        float stage;
+        int frame;
+    };
+    // Staged at the end or beyond it, the sequence reports no end.
+    for (const Case c :
+         {Case{0.5f, 4}, Case{1.0f, 9}, Case{1.5f, 9}, Case{-1.0f, 0}, Case{0.2f, 1}}) {
+        controller.SetStage(c.stage);
+        EXPECT_EQ(Run(controller, 200), 0) << c.stage;
+        EXPECT_EQ(controller.GetCurrentFrameIndex(), c.frame) << c.stage;
+    }
+    EXPECT_DOUBLE_EQ(controller.GetTimer().GetPosition(), 0.2f);
+    // Switched off, it runs on from the stage.
+    controller.SetManualStaging(false);
+    EXPECT_EQ(Run(controller, 50), 0);
+    EXPECT_EQ(controller.GetCurrentFrameIndex(), 6);
+    EXPECT_EQ(Run(controller, 40), 1);
+}
+
 TEST_F(AnimController, BackwardRunsDownAndReportsItsEndAtTheStart) {
     WriteAnm("a", {Sequence("back", 10, 10, kAnmBackward)});
     KCAnimController controller;
