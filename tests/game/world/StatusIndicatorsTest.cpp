@@ -338,9 +338,8 @@ TEST_F(StatusIndicators, VipAndFreezeMoods) {
 }
 
 TEST_F(StatusIndicators, MoodShowsOnlyWhileTheClientIsPresentWithAGauge) {
-    FakeOwner* client = nullptr;
     Build(kClientScene);
-    client = &Owner("client01");
+    FakeOwner* client = &Owner("client01");
     auto& hp = Item<KCStatus_HP_Client>("status_hp_client01");
     client->present = false;
     UpdateItems();
