@@ -31,6 +31,7 @@
 #include "game/world/PickItem.h"
 #include "game/world/RouteSet.h"
 #include "game/world/SmallItems.h"
+#include "game/world/Worker.h"
 #include "game/world/ZOrder.h"
 
 class KCItem;
@@ -46,11 +47,9 @@ struct KCStageRecord {
 inline constexpr const char* RouteSetNames[] = {"boss"};
 
 // The classes of scene objects, in lookup order; a class without a row yields no item.
-inline constexpr ItemFactoryEntry ItemFactory[] = {{"item", &CreateItem},
-                                                   kPickItemFactoryRow,
-                                                   {"boss", &CreateBoss},
-                                                   {"tray", &CreateTray},
-                                                   {"trash_bin", &CreateTrash}};
+inline constexpr ItemFactoryEntry ItemFactory[] = {
+    {"item", &CreateItem}, kPickItemFactoryRow,         {"boss", &CreateBoss},
+    {"tray", &CreateTray}, {"trash_bin", &CreateTrash}, {"worker", &CreateWorker}};
 
 // The scene objects bound to globals by their names.
 inline constexpr ItemSingletonEntry ItemSingletons[] = {{"boss", &BindBoss}};

@@ -125,6 +125,7 @@ public:
     KCPoint GetOrderPoint(int i) const { return mOrderPoints[i]; }
     void SetOrderPoint(int i, KCPoint point) { mOrderPoints[i] = point; }
     void SetTint(uint32_t argb) { mTint = argb; }
+    uint32_t GetTint() const { return mTint; }
     void SetTextColors(uint32_t rgba, uint32_t secondRgba) {
         mTextColor = rgba;
         mSubTextColor = secondRgba;
