@@ -330,8 +330,11 @@ void KCWorker::Update() {
             }
             break;
         case kBroken:
-            // The work waits: what was left of it stays left.
-            workTimer.Add(gGameStep);
+            // The work waits: what was left of it stays left. While the tutorial blocks every
+            // event the clock already holds the timer, and a second push would lengthen the work.
+            if (IsTutorialEventAllowed(KCTutorialHook::kEventAll)) {
+                workTimer.Add(gGameStep);
+            }
             break;
         case kWorking:
             if (!IsTutorialEventAllowed(kEventWorkTime) &&

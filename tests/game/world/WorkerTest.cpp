@@ -274,6 +274,10 @@ TEST_F(Workers, BreaksInTheUpdateItsTidinessRunsOutAndKeepsItsWorkTime) {
     EXPECT_NEAR(left, 2.0f - 0.31f, 1e-4);
     Step(worker, 500);
     EXPECT_NEAR(worker.GetWorkTimeLeft(), left, 1e-4);
+    mBlocked = {KCTutorialHook::kEventAll};  // the clock holds the timer by itself then
+    Step(worker, 100);
+    EXPECT_NEAR(worker.GetWorkTimeLeft(), left, 1e-4);
+    mBlocked.clear();
     EXPECT_EQ(worker.GetTidiness(), 0.0f);  // no gain while broken
 
     // The brush: clean and back at work, the channel resumed, the rest of the work runs on.
@@ -344,6 +348,24 @@ TEST_F(Workers, TheFreezeAndTheTutorialHoldTheTidinessWhileWorkGoesOn) {
     EXPECT_EQ(worker.GetTidiness(), 100.0f);
 }
 
+TEST_F(Workers, RegainingPastAColourLevelOrToFullRefreshesTheAnimation) {
+    struct Case {
+        float tidiness;  // before one update of +0.1 (levels 30, 50 and 70)
+        bool refreshed;
+    };
+    const Case cases[] = {{40.0f, false},  {29.95f, true}, {49.95f, true}, {50.0f, true},
+                          {50.05f, false}, {69.95f, true}, {99.95f, true}, {100.0f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tidiness);
+        KCWorker& worker = Start();
+        worker.SetState(KCWorker::kReady);  // keeps "idle_green"
+        worker.ChangeTidiness(c.tidiness - 100.0f);
+        Step(worker);
+        EXPECT_EQ(worker.GetCurrentAnimation(), c.refreshed ? "ready_green_action" : "idle_green");
+        ResetSceneGlobals();
+    }
+}
+
 TEST_F(Workers, UpgradesChangeWorkTimeTidinessLossAndParts) {
     mUpgrades = {"cook:speed", "cook:tidiness"};
     KCWorker& worker = Start();
@@ -368,6 +390,7 @@ TEST_F(Workers, UpgradesChangeWorkTimeTidinessLossAndParts) {
 }
 
 TEST_F(Workers, AWorkTimeThatIsNotPositiveIsDoneAtTheNextUpdate) {
+    WithSounds();
     struct Case {
         const char* skin;
         const char* upgrade;
@@ -376,6 +399,7 @@ TEST_F(Workers, AWorkTimeThatIsNotPositiveIsDoneAtTheNextUpdate) {
         SCOPED_TRACE(c.skin);
         mUpgrades = {c.upgrade};
         KCWorker& worker = Start(c.skin);
+        EXPECT_EQ(worker.GetWorkSound(), nullptr);  // the type names no sound
         worker.SetState(KCWorker::kWorking);
         EXPECT_EQ(worker.GetWorkTime(), 0.0f);
         EXPECT_EQ(worker.GetWorkProgress(), 0.0f);
