@@ -32,6 +32,7 @@
 #include "game/world/RouteSet.h"
 #include "game/world/SmallItems.h"
 #include "game/world/StatusIndicators.h"
+#include "game/world/Worker.h"
 #include "game/world/ZOrder.h"
 
 class KCItem;
@@ -50,9 +51,10 @@ inline constexpr const char* RouteSetNames[] = {"boss"};
 inline constexpr ItemFactoryEntry ItemFactory[] = {{"item", &CreateItem},
                                                    kPickItemFactoryRow,
                                                    {"boss", &CreateBoss},
+                                                   {"worker", &CreateWorker},
                                                    {"tray", &CreateTray},
-                                                   {"trash_bin", &CreateTrash},
                                                    {"status_bubble", &CreateStatusBubble},
+                                                   {"trash_bin", &CreateTrash},
                                                    {"status_hp_worker", &CreateStatusHpWorker},
                                                    {"status_hp_client", &CreateStatusHpClient}};
 

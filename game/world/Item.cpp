@@ -6,6 +6,7 @@
 #include "engine/fx/EffectFile.h"
 #include "framework/app/GameStep.h"
 #include "game/world/ItemPart.h"
+#include "game/world/Worker.h"
 #include "game/world/ZOrder.h"
 
 KCItem::KCItem() {
@@ -456,7 +457,7 @@ KCItem* FindPlaceOwner(KCItem* place) {
     }
     const std::string& name = place->Name();
     if (name.starts_with("table")) {
-        KCItem* worker = FindItem("worker" + name.substr(5));
+        KCWorker* worker = FindWorker("worker" + name.substr(5));
         return worker != nullptr && worker->IsActive() ? worker : nullptr;
     }
     if (name.starts_with("client_place")) {

@@ -10,6 +10,7 @@
 #include "game/world/ItemPart.h"
 #include "game/world/PickItem.h"
 #include "game/world/RulesHooks.h"
+#include "game/world/Worker.h"
 #include "platform/Log.h"
 #include "tests/game/world/SceneFixture.h"
 
@@ -289,15 +290,6 @@ TEST_F(Boss, SingletonBindsOnlyABoss) {
 
 namespace {
 
-// A worker as the boss sees it at its table.
-class TestWorker : public KCItem, public KCIWorkerPlace {
-public:
-    int GetWorkState() const override { return mState; }
-    ProductCode GetWorkProduct() const override { return mProduct; }
-    int mState = 0;
-    ProductCode mProduct = "0300";
-};
-
 // A client as the boss sees it at its place: it wants exactly its productCode.
 class TestClient : public KCItem, public KCIClientPlace {
 public:
@@ -310,16 +302,31 @@ class BossAtPlaces : public Boss {
 protected:
     void SetUp() override {
         Boss::SetUp();
-        gItemMap["worker01"] = &mWorker;
+        // Worker types named after the product they make.
+        LoadWorkerParams(Parse(R"(<game><workers><worker name="0300" product="0300"/>
+            <worker name="0500" product="0500"/><worker name="0100" product="0100"/>
+            </workers></game>)"));
+        mWorker.LoadFromXml(Parse(R"(<object name="worker01"/>)"));
+        SetWorker(0, "", "0300", true);
         gItemMap["client01"] = &mClient;
-        mWorker.SetActive(true);
         mClient.SetVisible(true);
     }
     void TearDown() override {
         gItemMap.clear();
+        mWorker.Unload();
+        ClearWorkerParams();
         Boss::TearDown();
     }
-    TestWorker mWorker;
+    // The worker at table01: its state (from idle), what it holds and makes, and whether it is
+    // in play.
+    void SetWorker(int state, const char* holds, const char* makes, bool active) {
+        mWorker.LoadState(Parse(std::string("<object skin=\"") + makes + "\"/>"));
+        mWorker.Activate(true);
+        mWorker.SetState(state);
+        mWorker.productCode = holds;
+        mWorker.SetActive(active);
+    }
+    KCWorker mWorker;
     TestClient mClient;
 };
 
@@ -418,10 +425,7 @@ TEST_F(BossAtPlaces, TablesGiveProductsTakeStartsAndBrushes) {
         KCBoss& boss = Start();
         mRules = RecordingRules();
         boss.SetHands(c.before);
-        mWorker.mState = c.workerState;
-        mWorker.productCode = c.workerHolds;
-        mWorker.mProduct = c.workerMakes;
-        mWorker.SetActive(c.active);
+        SetWorker(c.workerState, c.workerHolds, c.workerMakes, c.active);
         EXPECT_EQ(Exchange(Target("table01")), c.agreed);
         EXPECT_EQ(boss.GetHands().first, c.after.first);
         EXPECT_EQ(boss.GetHands().second, c.after.second);
@@ -435,7 +439,7 @@ TEST_F(BossAtPlaces, TablesGiveProductsTakeStartsAndBrushes) {
 TEST_F(BossAtPlaces, WashingKeepsTheBossBusyForTheWashTime) {
     KCBoss& boss = Start();
     boss.SetHands({"0300", "wash"});
-    mWorker.mState = KCBoss::kWorkerBroken;
+    SetWorker(KCBoss::kWorkerBroken, "", "0300", true);
     ASSERT_TRUE(Exchange(Target("table01")));
     EXPECT_EQ(boss.GetWashState(), KCBoss::kWorkerBroken);
     gGameStep = 1.0f;

@@ -30,20 +30,16 @@ protected:
 };
 
 TEST_F(SmallItems, PlacesFindTheirOwners) {
-    CreateScene(R"(<object class="item" name="worker01"/><object class="item" name="worker02"/>
-        <object class="item" name="client01"/><object class="item" name="client_sit02"/>
-        <object class="item" name="table01"/><object class="item" name="table02"/>
-        <object class="item" name="table03"/><object class="item" name="client_place01"/>
+    // Tables and their workers: Workers.TablesBelongToActiveWorkersOfTheMap.
+    CreateScene(R"(<object class="item" name="client01"/><object class="item" name="client_sit02"/>
+        <object class="item" name="client_place01"/>
         <object class="item" name="client_sit_place02"/><object class="item" name="client_place02"/>
         <object class="item" name="wash_stand"/><object class="item" name="worker01x"/>)");
-    FindItem("worker01")->SetActive(true);
     struct Case {
         const char* place;
         const char* owner;  // null: none
     };
     const Case cases[] = {
-        {"table01", "worker01"},        {"table02", nullptr},  // inactive worker
-        {"table03", nullptr},                                  // missing worker
         {"client_place01", "client01"}, {"client_sit_place02", "client_sit02"},
         {"client_place02", nullptr},    {"wash_stand", nullptr},
         {"worker01x", nullptr},
@@ -54,7 +50,7 @@ TEST_F(SmallItems, PlacesFindTheirOwners) {
     }
     EXPECT_EQ(FindPlaceOwner(nullptr), nullptr);
     // A place forwards the exchange to its owner, which as a plain item refuses it.
-    EXPECT_FALSE(FindItem("table01")->Interact(FindItem("worker01"), true));
+    EXPECT_FALSE(FindItem("client_place01")->Interact(FindItem("client01"), true));
 }
 
 TEST_F(SmallItems, TrayServesOnlyTheBossAndKeepsItsThing) {
