@@ -70,6 +70,8 @@ struct KCUpgradeInfo {
     // the upgrade has no byte. An index, not a pointer: the table it indexes is chosen at each
     // read or write (the profile's in a career day, the run's in survival).
     std::optional<int> flag;
+    // The missing byte was logged once.
+    bool noFlagLogged = false;
 };
 
 // A survival stage that earns an upgrade of a kind.

@@ -97,20 +97,20 @@ KCBoard_Game3::~KCBoard_Game3() {
 }
 
 void KCBoard_Game3::CreateDialogs(XmlNode uiRoot) {
-    mComix = new KCDialog(this);
+    mComix = new KCCoveringDialog(this);
     mComix->LoadByName(uiRoot, "comix_ui");
     mHud = new KCRulesHud(this);
     mHud->LoadByName(uiRoot, "hud");
-    mPauseMenu = new KCDialog(nullptr);
+    mPauseMenu = new KCCoveringDialog(nullptr);
     mPauseMenu->LoadByName(uiRoot, "escape_menu");
     mUpgradeShop = new KCBoard_Upgrade(uiRoot);
     mMiniGame = new KCDialog(this);
     mMiniGame->LoadByName(uiRoot, "minigame");
-    mBriefing = new KCDialog(nullptr);
+    mBriefing = new KCCoveringDialog(nullptr);
     mBriefing->LoadByName(uiRoot, "briefing_dialog");
-    mDebriefing = new KCDialog(nullptr);
+    mDebriefing = new KCCoveringDialog(nullptr);
     mDebriefing->LoadByName(uiRoot, "debriefing_dialog");
-    mFailDebriefing = new KCDialog(nullptr);
+    mFailDebriefing = new KCCoveringDialog(nullptr);
     mFailDebriefing->LoadByName(uiRoot, "debriefing_dialog_fail");
 
     AddChild("hud", mHud);
@@ -247,6 +247,7 @@ void KCBoard_Game3::LoadLevelParams(XmlNode sceneRoot, XmlNode level) {
 
 void KCBoard_Game3::OnLevelUnloaded() {
     mClientImageRefs.clear();
+    // The bonus item is forgotten here too once it exists.
     gBoss = nullptr;
     RestoreOverrides();
     ForgetWorkers();
@@ -258,10 +259,9 @@ constexpr const char* kStandPrefixes[] = {"client_stand_down", "client_stand_up"
 constexpr const char* kStandStates[] = {"direct_green", "direct_yellow", "discontent", "go_happy",
                                         "go_unhappy",   "idle_green",    "idle_yellow"};
 constexpr const char* kSitPrefixes[] = {"client_sitting_up", "client_sitting_down"};
-constexpr const char* kSitStates[] = {"direct_green", "direct_yellow",  "discontent",
-                                      "go_happy",     "go_unhappy",     "idle_green",
-                                      "idle_yellow",  "idle_thinking",  "eating_process",
-                                      "scandal"};
+constexpr const char* kSitStates[] = {
+    "direct_green", "direct_yellow", "discontent",    "go_happy",       "go_unhappy",
+    "idle_green",   "idle_yellow",   "idle_thinking", "eating_process", "scandal"};
 constexpr const wchar_t* kPersonAttributes[] = {L"person1", L"person2", L"person3", L"person4"};
 
 }  // namespace
@@ -313,10 +313,12 @@ void KCBoard_Game3::PreloadClientTextures(XmlNode level) {
 }
 
 void KCBoard_Game3::StartLevel() {
+    // The day's achievement counters are reset here once they exist.
     mGoalShown = false;
     mExpertShown = false;
     mVipFailed = false;
     mLevelAbandoned = false;
+    // The bonus chain and the mini-game start over here once they exist.
     mHud->SetMode(IsSurvival());
     if (IsSurvival()) {
         SetIntVar("normal", GetStageTarget());
@@ -329,6 +331,7 @@ void KCBoard_Game3::StartLevel() {
     } else {
         SetIntVar("normal", mLevelParams.moneyGoal);
         SetIntVar("expert", mLevelParams.expertGoal);
+        // The tutorial starts here (it runs on day 1 only) once it exists.
     }
     SetIntVar("cafe", GetCafe());
     SetIntVar("day", GetDay());

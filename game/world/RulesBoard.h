@@ -25,6 +25,7 @@
 #include "game/world/LevelParams.h"
 #include "game/world/RulesHooks.h"
 
+class KCCoveringDialog;
 class KCRulesHud;
 class KCBoard_Upgrade;
 struct WorkerParams;
@@ -112,13 +113,13 @@ public:
     const UpgradeFlagTable& GetUpgradeFlags() const;
 
     KCRulesHud* GetHud() const { return mHud; }
-    KCDialog* GetComix() const { return mComix; }
-    KCDialog* GetPauseMenu() const { return mPauseMenu; }
+    KCCoveringDialog* GetComix() const { return mComix; }
+    KCCoveringDialog* GetPauseMenu() const { return mPauseMenu; }
     KCBoard_Upgrade* GetUpgradeShop() const { return mUpgradeShop; }
     KCDialog* GetMiniGame() const { return mMiniGame; }
-    KCDialog* GetBriefing() const { return mBriefing; }
-    KCDialog* GetDebriefing() const { return mDebriefing; }
-    KCDialog* GetFailDebriefing() const { return mFailDebriefing; }
+    KCCoveringDialog* GetBriefing() const { return mBriefing; }
+    KCCoveringDialog* GetDebriefing() const { return mDebriefing; }
+    KCCoveringDialog* GetFailDebriefing() const { return mFailDebriefing; }
     const KCLevelParams& GetLevelParams() const { return mLevelParams; }
     std::vector<KCUpgradeInfo>& GetFunctionalUpgrades() { return mFunctionalUpgrades; }
     std::vector<KCUpgradeInfo>& GetVisualUpgrades() { return mVisualUpgrades; }
@@ -154,16 +155,16 @@ private:
                        const char* const* states, std::size_t stateCount, const char* headFormat,
                        const std::string& person);
 
-    KCDialog* mComix = nullptr;
+    KCCoveringDialog* mComix = nullptr;
     KCRulesHud* mHud = nullptr;
-    KCDialog* mPauseMenu = nullptr;
+    KCCoveringDialog* mPauseMenu = nullptr;
     // The pause menu while no widget manager took it (tests, tools).
     std::unique_ptr<KCDialog> mOwnedPauseMenu;
     KCBoard_Upgrade* mUpgradeShop = nullptr;
     KCDialog* mMiniGame = nullptr;
-    KCDialog* mBriefing = nullptr;
-    KCDialog* mDebriefing = nullptr;
-    KCDialog* mFailDebriefing = nullptr;
+    KCCoveringDialog* mBriefing = nullptr;
+    KCCoveringDialog* mDebriefing = nullptr;
+    KCCoveringDialog* mFailDebriefing = nullptr;
 
     std::list<Zest::SharedImageHandle> mClientImageRefs;
     bool mGoalShown = false;

@@ -1,5 +1,7 @@
 #include "game/world/RulesHud.h"
 
+#include "game/world/Board.h"
+
 void KCRulesHud::SetMode(bool survival) {
     mSurvival = survival;
 }
@@ -42,4 +44,18 @@ void KCRulesHud::ShowSplash(const std::string& name) {
     splash->SetVisible(false);
     splash->Show();
     splash->ShowChildren();
+}
+
+void KCCoveringDialog::OnShow() {
+    ++mShows;
+    if (gBoard != nullptr) {
+        gBoard->Pause();
+    }
+}
+
+void KCCoveringDialog::OnHide() {
+    ++mHides;
+    if (gBoard != nullptr) {
+        gBoard->Resume();
+    }
 }

@@ -1,7 +1,8 @@
-// The head-up display as the rules board drives it: goal and expert splashes, the lives of a
-// survival run, the upgrade button and the end-of-level splashes. Until the full display exists
-// this is a plain dialog loaded from its description that shows the children of those names and
-// remembers what it was asked, so that the rules can be followed from outside.
+// The dialogs of the rules board as plain dialogs loaded from their descriptions, until the full
+// screens exist. The head-up display shows the children named for its splashes and remembers
+// what it was asked (goal and expert splashes, lives, the upgrade button), so that the rules can
+// be followed from outside. The screens that cover the level (comic player, pause menu, briefing,
+// debriefings) pause the board while they are shown, as the full screens do.
 #pragma once
 
 #include <string>
@@ -39,4 +40,20 @@ private:
     int mLivesShown = -1;
     bool mUpgradeButton = false;
     std::string mLastSplash;
+};
+
+// A screen over the level: showing it pauses the board, hiding it resumes the board.
+class KCCoveringDialog : public KCDialog {
+public:
+    using KCDialog::KCDialog;
+
+    void OnShow() override;
+    void OnHide() override;
+
+    int GetShowCount() const { return mShows; }
+    int GetHideCount() const { return mHides; }
+
+private:
+    int mShows = 0;
+    int mHides = 0;
 };

@@ -1,6 +1,6 @@
 // The upgrade half of the rules board: the lists of the configuration, the owned bytes, the
 // offers, and the per-level overrides of the parameter records.
-#include <algorithm>
+#include <type_traits>
 
 #include "engine/core/EngineUtil.h"
 #include "game/screens/ProfileStore.h"
@@ -12,6 +12,9 @@
 #include "game/world/RulesHud.h"
 #include "game/world/WorkerParams.h"
 #include "game/world/WorldXml.h"
+
+// A career day owns upgrades through the profile's bytes, a survival run through its own.
+static_assert(std::is_same_v<UpgradeFlagTable, decltype(KCPlayerProfile::upgrades)>);
 
 namespace {
 
@@ -100,9 +103,10 @@ bool KCBoard_Game3::BindUpgradeFlag(KCUpgradeInfo& upgrade) {
         }
     }
     const std::optional<int> flag = UpgradeFlagIndex(upgrade, position);
-    if (!flag && !upgrade.flag) {
+    if (!flag && !upgrade.flag && !upgrade.noFlagLogged) {
         LogWrite("Upgrade '%s' of '%s' has no owned byte", upgrade.name.c_str(),
                  upgrade.object.c_str());
+        upgrade.noFlagLogged = true;
     }
     if (flag) {
         upgrade.flag = flag;

@@ -106,7 +106,8 @@ void KCBoard_Upgrade::Select(int index) {
         gRulesBoard->SetUpgrade(*mSelected, true);
     }
     if (mDescription != nullptr && gUiServices != nullptr && gUiServices->mLocTable != nullptr) {
-        mDescription->SetLabel(gUiServices->mLocTable->GetText(UpgradeId("mn09_desc_", *mSelected)));
+        mDescription->SetLabel(
+            gUiServices->mLocTable->GetText(UpgradeId("mn09_desc_", *mSelected)));
     }
     SetMarkShown(index, true);
 }
