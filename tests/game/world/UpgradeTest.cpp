@@ -1,6 +1,8 @@
 // Upgrades on the sample: the owned-byte layout and its refusals, the offers of a kind, survival
 // stages that earn kinds, the per-level overrides and their undoing, and the shop.
+#include <algorithm>
 #include "engine/ui/Text.h"
+
 #include "game/world/ClientParams.h"
 #include "game/world/MoveItem.h"
 #include "game/world/PersParams.h"
@@ -329,6 +331,48 @@ TEST_F(UpgradeShop, AbandonedDayReportsNothingWhenTheShopCloses) {
     EXPECT_TRUE(mScreens.mOpened.empty());
     EXPECT_FALSE(mBoard->GetDebriefing()->mVisible);
     EXPECT_EQ(mBoard->GetPauseCount(), 0);
+}
+
+TEST_F(UpgradeShop, SampleShopHasItsTraysTextsAndPictures) {
+    EXPECT_NE(Shop().GetCloseButton(), nullptr);
+    EXPECT_NE(Shop().GetDescription(), nullptr);
+    for (int i = 0; i < KCBoard_Upgrade::kMaxOffers; ++i) {
+        EXPECT_NE(Shop().GetTrayButton(i), nullptr) << i;
+    }
+    EXPECT_EQ(Shop().GetTrayButton(KCBoard_Upgrade::kMaxOffers), nullptr);
+    std::vector<std::string> pictures;
+    for (XmlNode texture : mUi->child("root").children("texture")) {
+        pictures.push_back(texture.attribute("id").as_string());
+    }
+    for (auto* list : {&mBoard->GetFunctionalUpgrades(), &mBoard->GetVisualUpgrades()}) {
+        for (const KCUpgradeInfo& upgrade : *list) {
+            const std::string id = upgrade.object + "_" + upgrade.name;
+            EXPECT_NE(mLoc.GetText("mn09_desc_" + id).front(), L'$') << id;
+            EXPECT_NE(std::find(pictures.begin(), pictures.end(), "mn09_char_small_" + id),
+                      pictures.end())
+                << id;
+            for (const std::string& item : upgrade.itemNames) {
+                EXPECT_TRUE(item == "floor01" || item == "decor01") << item;
+            }
+        }
+    }
+}
+
+using UpgradeHooks = RulesFixture;
+
+TEST_F(UpgradeHooks, CharactersAskTheBoard) {
+    EXPECT_FLOAT_EQ(Rules().ClientPause(), 1.5f);
+    mBoard->SetLoaded(1, false);
+    Begin();
+    EXPECT_FALSE(Rules().IsFreezeRunning());
+    mBoard->GetFreezeTimer().Set(4.0f);
+    EXPECT_TRUE(Rules().IsFreezeRunning());
+    mBoard->ReapplyUpgrades();
+    ProfileFlags()[13] = 1;
+    EXPECT_TRUE(Rules().HasUpgrade("bonus", "money"));
+    // A survival run owns its upgrades apart from the profile.
+    mBoard->SetLoaded(1, true);
+    EXPECT_FALSE(Rules().HasUpgrade("bonus", "money"));
 }
 
 }  // namespace
