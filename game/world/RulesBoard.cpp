@@ -507,6 +507,18 @@ void KCBoard_Game3::KeyUp(int vk) {
     HideIfShown(mFailDebriefing);
 }
 
+void KCBoard_Game3::OnShow() {
+    if (mManager != nullptr) {
+        mManager->SetFocus(this);
+    }
+}
+
+void KCBoard_Game3::OnHide() {
+    if (mManager != nullptr) {
+        mManager->SetFocus(nullptr);
+    }
+}
+
 void KCBoard_Game3::ShowUpgradeShop() {
     mUpgradeShop->Show();
 }

@@ -45,6 +45,9 @@ public:
 
     // Widget slots.
     void KeyUp(int vk) override;
+    // The keyboard goes to the board while it is shown, so that Esc reaches it.
+    void OnShow() override;
+    void OnHide() override;
     bool IsSceneHidden() override;
 
     // Board slots.

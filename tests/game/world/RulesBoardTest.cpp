@@ -345,7 +345,7 @@ TEST_F(RulesBoardClicks, ArrivalsGoToFreeClientsOnly) {
     }
 }
 
-TEST(RulesBoardDialogs, PauseMenuIsHandedToTheManagerOnTheMainThread) {
+TEST(RulesBoardDialogs, PauseMenuGoesToTheManagerAndTheShownBoardTakesTheKeys) {
     Zest::WidgetManager manager{nullptr};
     KCUiServices services;
     services.mWidgetManager = &manager;
@@ -360,6 +360,12 @@ TEST(RulesBoardDialogs, PauseMenuIsHandedToTheManagerOnTheMainThread) {
         EXPECT_EQ(menu->mManager, &manager);
         EXPECT_EQ(gRulesBoard, &board);
         EXPECT_EQ(&Rules(), &board);
+        manager.AddWidget(&board);
+        board.Show();
+        EXPECT_EQ(manager.mFocusWidget, &board);
+        board.Hide();
+        EXPECT_EQ(manager.mFocusWidget, nullptr);
+        manager.RemoveWidget(&board);
     }
     EXPECT_EQ(gRulesBoard, nullptr);
     EXPECT_FALSE(Rules().HasUpgrade("boss", "speed"));
