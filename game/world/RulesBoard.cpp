@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <limits>
 
 #include "engine/audio/Music.h"
 #include "engine/core/Engine.h"
@@ -156,53 +157,60 @@ void KCBoard_Game3::FreeConfig() {
     ClearPersParams();
 }
 
+namespace {
+
+// The career's level numbers by range: the cafe, and the day as the level minus an offset.
+// A range without a known cafe or day logs its warning and answers the fallback.
+struct CafeRange {
+    int first;
+    int last;
+    int cafe;
+    bool cafeKnown;
+    int dayOffset;
+    bool dayKnown;
+};
+constexpr int kLevelMax = std::numeric_limits<int>::max();
+constexpr CafeRange kCafeRanges[] = {
+    {1, 15, 1, true, 0, true},           {16, 35, 2, true, 15, true},
+    {36, 59, 3, true, 35, true},         {60, 99, 3, false, 0, false},
+    {100, 199, 1, true, 0, false},       {200, 299, 2, true, 0, false},
+    {300, kLevelMax, 3, true, 0, false},
+};
+// Below 1 no range holds: the first cafe and day.
+constexpr CafeRange kNoCafeRange = {0, 0, 1, false, 0, false};
+
+const CafeRange& FindCafeRange(int level) {
+    for (const CafeRange& range : kCafeRanges) {
+        if (level >= range.first && level <= range.last) {
+            return range;
+        }
+    }
+    return kNoCafeRange;
+}
+
+}  // namespace
+
 int KCBoard_Game3::GetCafe() const {
-    const int level = GetLevel();
     if (IsSurvival()) {
-        return level;
+        return GetLevel();
     }
-    if (level >= 1 && level <= 15) {
-        return 1;
+    const CafeRange& range = FindCafeRange(GetLevel());
+    if (!range.cafeKnown) {
+        LogWrite("WARNING: Cafe Detection FAILED for level %d", GetLevel());
     }
-    if (level >= 16 && level <= 35) {
-        return 2;
-    }
-    if (level >= 36 && level <= 59) {
-        return 3;
-    }
-    if (level >= 100 && level <= 199) {
-        return 1;
-    }
-    if (level >= 200 && level <= 299) {
-        return 2;
-    }
-    if (level >= 300) {
-        return 3;
-    }
-    if (level < 1) {
-        LogWrite("WARNING: Cafe Detection FAILED for level %d", level);
-        return 1;
-    }
-    LogWrite("WARNING: Cafe Detection FAILED for level %d", level);
-    return 3;
+    return range.cafe;
 }
 
 int KCBoard_Game3::GetDay() const {
-    const int level = GetLevel();
     if (IsSurvival()) {
         return GetSurvivalStage();
     }
-    if (level >= 1 && level <= 15) {
-        return level;
+    const CafeRange& range = FindCafeRange(GetLevel());
+    if (!range.dayKnown) {
+        LogWrite("WARNING: Day Detection FAILED for level %d", GetLevel());
+        return 1;
     }
-    if (level >= 16 && level <= 35) {
-        return level - 15;
-    }
-    if (level >= 36 && level <= 59) {
-        return level - 35;
-    }
-    LogWrite("WARNING: Day Detection FAILED for level %d", level);
-    return 1;
+    return GetLevel() - range.dayOffset;
 }
 
 void KCBoard_Game3::LoseLife() {
