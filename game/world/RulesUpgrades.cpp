@@ -10,6 +10,7 @@
 #include "game/world/PersParams.h"
 #include "game/world/RulesBoard.h"
 #include "game/world/RulesHud.h"
+#include "game/world/Worker.h"
 #include "game/world/WorkerParams.h"
 #include "game/world/WorldXml.h"
 
@@ -83,8 +84,11 @@ WorkerParams* KCBoard_Game3::FindUpgradeWorker(const std::string& object) {
 }
 
 KCItem* KCBoard_Game3::FindWorkerItem(const std::string& type) {
-    // Until workers bind themselves to their records, the worker of a type is the scene's
-    // "worker..." item that wears the type as its skin.
+    // The worker bound to the type's record when the level's states were loaded; else the
+    // scene's "worker..." item that wears the type as its skin.
+    if (const WorkerParams* record = FindWorkerParams(type); record && record->worker) {
+        return record->worker;
+    }
     for (const auto& [name, item] : gItemMap) {
         if (item->NameStartsWith("worker") && item->GetSkin() == type) {
             return item;
