@@ -120,24 +120,37 @@ void KCMiniGame::LoadParams(XmlNode level) {
     if (!params) {
         // Every kind equally likely; the tray keeps its speed.
         LogWrite("WARNING: no 'partparams' in level.");
-        weights.fill(1.0f / kBonusKindCount);
+        for (std::atomic<float>& weight : weights) {
+            weight.store(1.0f / kBonusKindCount, std::memory_order_relaxed);
+        }
         return;
     }
+    std::array<float, kBonusKindCount> read{};
     float sum = 0.0f;
     for (int kind = 0; kind < kBonusKindCount; ++kind) {
-        weights[kind] = ReadNonNegative(params, kWeightAttributes[kind]);
-        sum += weights[kind];
+        read[kind] = ReadNonNegative(params, kWeightAttributes[kind]);
+        sum += read[kind];
     }
-    for (float& weight : weights) {
-        weight = sum > 0.01f ? weight / sum : 0.0f;
+    for (int kind = 0; kind < kBonusKindCount; ++kind) {
+        weights[kind].store(sum > 0.01f ? read[kind] / sum : 0.0f, std::memory_order_relaxed);
     }
-    traySpeed = std::min(ReadNonNegative(params, L"speed"), kMaxTraySpeed);
+    traySpeed.store(std::min(ReadNonNegative(params, L"speed"), kMaxTraySpeed),
+                    std::memory_order_relaxed);
+}
+
+std::array<float, 5> KCMiniGame::GetWeights() const {
+    std::array<float, 5> values{};
+    for (int kind = 0; kind < kBonusKindCount; ++kind) {
+        values[kind] = weights[kind].load(std::memory_order_relaxed);
+    }
+    return values;
 }
 
 int KCMiniGame::CountCandidates(int& only) const {
+    const std::array<float, 5> current = GetWeights();
     int count = 0;
     for (int kind = 0; kind < kBonusKindCount; ++kind) {
-        if (weights[kind] != 0.0f) {
+        if (current[kind] != 0.0f) {
             only = kind;
             ++count;
         }
@@ -163,6 +176,7 @@ int KCMiniGame::SpawnItem() {
         return -1;
     }
     if (candidates > 1) {
+        const std::array<float, 5> current = GetWeights();
         const int excluded = ExcludedKind();
         float r = RandomFloatRange(0.0f, 1.0f);
         kind = -1;
@@ -171,7 +185,7 @@ int KCMiniGame::SpawnItem() {
                 if (j == excluded) {
                     continue;
                 }
-                r -= weights[j];
+                r -= current[j];
                 if (r <= 0.0f) {
                     kind = j;
                     break;
@@ -179,7 +193,7 @@ int KCMiniGame::SpawnItem() {
             }
         }
         for (int j = 0; j < kBonusKindCount && kind < 0; ++j) {
-            if (j != excluded && weights[j] > 0.0f) {
+            if (j != excluded && current[j] > 0.0f) {
                 kind = j;
             }
         }
@@ -364,7 +378,7 @@ void KCMiniGame::UpdateTray() {
     auto runStart = trayItems.end();
     int runLength = 0;
     int runKind = -1;
-    const int step = static_cast<int>(traySpeed * gGameStep);
+    const int step = static_cast<int>(GetTraySpeed() * gGameStep);
     for (auto it = trayItems.begin(); it != trayItems.end(); ++it) {
         KCTrayItem& item = *it;
         const float rest = static_cast<float>(target);

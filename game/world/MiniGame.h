@@ -17,6 +17,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <deque>
 #include <list>
 #include <vector>
@@ -109,8 +110,8 @@ public:
     const std::list<KCTrayItem>& GetTrayItems() const { return trayItems; }
     const std::deque<int>& GetWaitingKinds() const { return waitingKinds; }
     const std::list<KCFlyGroup>& GetFlyGroups() const { return flyGroups; }
-    const std::array<float, 5>& GetWeights() const { return weights; }
-    float GetTraySpeed() const { return traySpeed; }
+    std::array<float, 5> GetWeights() const;
+    float GetTraySpeed() const { return traySpeed.load(std::memory_order_relaxed); }
     std::size_t GetFreeButtons() const { return buttonPool.size(); }
     std::size_t GetFreeEffects() const { return effectPool.size(); }
     const std::deque<KCCandyWidget*>& GetCoinAnims() const { return coinAnims; }
@@ -131,8 +132,9 @@ private:
     std::deque<KCCandyWidget*> coinAnims;
     std::deque<int> waitingKinds;
     std::list<KCFlyGroup> flyGroups;
-    std::array<float, 5> weights{};
-    float traySpeed = 0.0f;
+    // Written by LoadParams on the loading thread while the display may update.
+    std::array<std::atomic<float>, 5> weights{};
+    std::atomic<float> traySpeed{0.0f};
     std::array<KCBonusImages, 5> kindImages;
     bool imagesLookedUp = false;
 };

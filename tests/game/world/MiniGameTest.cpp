@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <set>
+#include <thread>
 
 #include "engine/core/EngineUtil.h"
 #include "engine/ui/Button.h"
@@ -143,6 +144,21 @@ TEST_F(MiniGameDraw, ALevelWithoutParamsDrawsEquallyAndKeepsTheTray) {
     }
     EXPECT_EQ(mGame->GetTraySpeed(), 300.0f);
     EXPECT_EQ(mGame->GetTrayItems().size(), 1u);
+}
+
+TEST_F(MiniGameDraw, ALevelLoadsWhileTheTrayUpdates) {
+    Params(R"(bonus_coin="1" speed="0")");
+    PushAndSettle({kBonusCoin, kBonusHappy});
+    const XmlNode level = Parse(R"(<level><partparams bonus_ice="1" speed="120"/></level>)");
+    std::thread loader([&] {
+        for (int i = 0; i < 200; ++i) {
+            mGame->LoadParams(level);
+        }
+    });
+    Updates(200);
+    loader.join();
+    EXPECT_EQ(Kinds(), (std::vector<int>{kBonusCoin, kBonusHappy}));
+    EXPECT_EQ(mGame->GetTraySpeed(), 120.0f);
 }
 
 TEST_F(MiniGameTray, SpeedBelowOneHundredMovesNothing) {
