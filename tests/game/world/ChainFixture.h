@@ -59,6 +59,7 @@ protected:
     ~ChainFixture() override {
         InstallChainHost(nullptr);
         ResetGameStep();
+        KCGameClock::Reset();
         gAchTasks = KCAchTasks();
     }
 

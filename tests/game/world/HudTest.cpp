@@ -185,6 +185,32 @@ TEST_F(HudGoal, ButtonsReachTheBoardEvenDuringASplash) {
     EXPECT_EQ(mBoard.tutorialStops, 1);
 }
 
+TEST_F(HudGoal, BonusPicturesEndWithTheFreezeAndTheirAnimation) {
+    BuildSample();
+    mHud->SetMode(false);
+    KCGameClock::Reset();
+    EXPECT_FLOAT_EQ(Part("globalclean")->FindChild("globalcleaning")->GetScale(), 5.12f);
+    EXPECT_FLOAT_EQ(Part("freeze")->FindChild("step_3")->GetScale(), 5.12f);
+    mHud->ShowFreeze(0.05f);
+    mHud->ShowSmiles();
+    mHud->Update();
+    EXPECT_TRUE(Visible("freeze"));
+    EXPECT_TRUE(Part("freeze")->FindChild("step_2")->mVisible);
+    EXPECT_TRUE(Visible("smile02"));
+    for (int i = 0; i < 8; ++i) {
+        KCGameClock::Advance();
+    }
+    // Six frames at ten per second.
+    for (int i = 0; i < 70; ++i) {
+        Part("smile02")->Update();
+    }
+    mHud->Update();
+    EXPECT_FALSE(Visible("freeze"));
+    EXPECT_FALSE(Part("freeze")->FindChild("step_2")->mVisible);
+    EXPECT_FALSE(Visible("smile02"));
+    EXPECT_TRUE(Visible("smile01"));
+}
+
 TEST_F(HudAchievements, UsedSlotsPackToTheRight) {
     BuildSample();
     struct Case {
