@@ -2,6 +2,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/EngineGlobals.h"
+#include "engine/core/LocTable.h"
+#include "engine/core/TextVars.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UiServices.h"
 #include "framework/widgets/WidgetManager.h"
@@ -47,6 +49,19 @@ void KCScreen::ReleaseBoardPause() {
 void KCScreen::PlaySound(const char* name) {
     if (gUiServices != nullptr && gUiServices->mSounds != nullptr) {
         gUiServices->mSounds->PlaySound(name);
+    }
+}
+
+std::wstring KCScreen::Localised(const std::string& id) {
+    if (gUiServices == nullptr || gUiServices->mLocTable == nullptr) {
+        return std::wstring(id.begin(), id.end());
+    }
+    return gUiServices->mLocTable->GetText(id);
+}
+
+void KCScreen::SetTextVar(const std::string& name, const std::wstring& text) {
+    if (gUiServices != nullptr && gUiServices->mTextVars != nullptr) {
+        gUiServices->mTextVars->Set(name, text);
     }
 }
 

@@ -1,6 +1,7 @@
-// What the menu screens around a level (pause menu, options, help, hi-scores, survival choice)
-// ask of the rest of the game: the game board's pause and level control, the main menu's book page
-// turn, and the other screens they open. The screens never include the application or the rules
+// What the screens around a level (briefing and debriefing, pause menu, options, help, hi-scores,
+// survival choice) ask of the rest of the game: the game board's pause and level control, the
+// career map's days, the day's achievement counters, the main menu's book page turn, and the
+// other screens they open. The screens never include the application or the rules
 // board; the application installs one KCScreenHost into each screen (KCScreen::SetHost) and answers
 // these calls. Every operation has a harmless default, so a screen without a host still loads,
 // shows and hides.
@@ -56,6 +57,26 @@ public:
     // Starts loading the endless run of the cafe (1-3).
     virtual void StartSurvival(int /*cafe*/) {}
 
+    // The loaded level: a career day 1-59, or the survival cafe 1-3.
+    virtual int GetLevel() { return 1; }
+    virtual bool IsSurvival() { return false; }
+    // A VIP client left unhappy in the running level.
+    virtual bool IsVipFailed() { return false; }
+    // The level names a finishing comic strip.
+    virtual bool HasFinishComix() { return false; }
+    // Plays the level's finishing strip; its end goes on to the next day
+    // (KCBoard_Debriefing::NextDay without replay).
+    virtual void PlayFinishComix() {}
+    // The day's achievement test of the award (0-4: flash, clean, expert, match, mega) passed.
+    virtual bool IsAwardEarned(int /*award*/) { return false; }
+
+    // The career day that was started: the career map's selected day plus its offset.
+    virtual int GetCareerLevel() { return 1; }
+    // Loads the career day through the career map.
+    virtual void PlayLevel(int /*level*/) {}
+    // The career map's selected day becomes "none", so that it opens at the newest day.
+    virtual void ClearCareerDay() {}
+
     // The main menu's page turn; a null page turns back to the main menu.
     virtual void TurnBookPage(KCCandyWidget* /*page*/, bool /*backward*/, KCBookTarget /*target*/) {
     }
@@ -81,6 +102,9 @@ public:
     // The host stays owned by the caller; null goes back to the defaults.
     void SetHost(KCScreenHost* host) { mHost = host; }
     KCScreenHost& Host() const;
+
+    // The localised text of the id; the id itself without a table.
+    static std::wstring Localised(const std::string& id);
 
     // True while this screen holds a pause of the board.
     bool HoldsBoardPause() const { return mPausedBoard; }
@@ -108,6 +132,8 @@ protected:
     void ReleaseBoardPause();
 
     static void PlaySound(const char* name);
+    // Sets a text variable; nothing without the engine's variables.
+    static void SetTextVar(const std::string& name, const std::wstring& text);
     // Keyboard focus through the widget manager; nothing without one.
     static void GiveFocus(Zest::Widget* widget);
     // To the front of the widget's parent (the widget manager for a top-level widget).

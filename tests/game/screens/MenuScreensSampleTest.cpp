@@ -1,14 +1,17 @@
-// The sample's dialogs of the pause menu, options, help, hi-scores and survival choice hold
-// every widget the screens bind, with the types the screens expect.
+// The sample's dialogs of the screens around a level hold every widget the screens bind, with
+// the types the screens expect.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "game/screens/Briefing.h"
+#include "game/screens/Debriefing.h"
 #include "game/screens/EscapeMenu.h"
 #include "game/screens/Help.h"
 #include "game/screens/HiScores.h"
@@ -68,6 +71,21 @@ TEST_F(MenuScreensSample, EveryBoundWidgetExists) {
                              static_cast<KCScreen*>(scores), static_cast<KCScreen*>(survival)}) {
         EXPECT_NE(screen->FindChild("f_pages"), nullptr) << screen->GetName();
         EXPECT_NE(screen->FindChild("f_cover"), nullptr) << screen->GetName();
+    }
+}
+
+TEST_F(MenuScreensSample, BriefingAndDebriefingsHaveTheirButtonsAndAwards) {
+    auto* briefing = Load<KCBoard_Briefing>(mXml, KCBoard_Briefing::kNodeName);
+    EXPECT_NE(dynamic_cast<KCButton*>(briefing->FindChild("start")), nullptr);
+    EXPECT_NE(dynamic_cast<KCText*>(briefing->FindChild("picture")), nullptr);
+    for (const bool fail : {false, true}) {
+        auto screen = std::make_unique<KCBoard_Debriefing>(nullptr, fail);
+        screen->LoadByName(Parse(mXml), screen->GetNodeName());
+        EXPECT_TRUE(screen->AreAllAwardsFound()) << fail;
+        EXPECT_EQ(screen->FindChild("start") != nullptr, !fail);
+        for (const char* name : {"replay", "menu", "label_achiev", "label_achiev_about"}) {
+            EXPECT_NE(screen->FindChild(name), nullptr) << fail << " " << name;
+        }
     }
 }
 

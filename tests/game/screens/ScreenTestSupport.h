@@ -45,6 +45,15 @@ public:
     void StopLevel() override { mCalls.push_back("stop level"); }
     void ShowMainMenu() override { mCalls.push_back("show main menu"); }
     void StartSurvival(int cafe) override { mCalls.push_back("survival " + std::to_string(cafe)); }
+    int GetLevel() override { return mLevel; }
+    bool IsSurvival() override { return mSurvival; }
+    bool IsVipFailed() override { return mVipFailed; }
+    bool HasFinishComix() override { return mFinishComix; }
+    void PlayFinishComix() override { mCalls.push_back("finish comix"); }
+    bool IsAwardEarned(int award) override { return (mEarnedAwards >> award & 1) != 0; }
+    int GetCareerLevel() override { return mLevel; }
+    void PlayLevel(int level) override { mCalls.push_back("play " + std::to_string(level)); }
+    void ClearCareerDay() override { mCalls.push_back("clear day"); }
     void TurnBookPage(KCCandyWidget* page, bool backward, KCBookTarget target) override {
         mTurns.push_back({page, backward, target});
     }
@@ -62,6 +71,11 @@ public:
     bool mLevelRunning = false;
     int mAnswer = 0;
     bool mWindowed = true;
+    int mLevel = 1;
+    bool mSurvival = false;
+    bool mVipFailed = false;
+    bool mFinishComix = false;
+    int mEarnedAwards = 0;  // bit n: award n earned
     KCBoard_Options* mOptions = nullptr;
     KCBoard_Help* mHelp = nullptr;
     KCBoard_EscapeMenu* mEscapeMenu = nullptr;
