@@ -11,14 +11,8 @@ void KCBoard_Help::OnShow() {
     PlaySound("window_open");
 }
 
-// Opened over the pause menu, the keys go back to the menu; else to the game board.
 void KCBoard_Help::OnHide() {
-    KCBoard_EscapeMenu* menu = Host().GetEscapeMenu();
-    if (menu != nullptr && menu->IsVisibleInTree()) {
-        GiveFocus(menu);
-    } else {
-        Host().FocusBoard();
-    }
+    ReturnFocusToLevel();
 }
 
 void KCBoard_Help::AddChild(const std::string& name, KCCandyWidget* child) {

@@ -50,9 +50,10 @@ void KCBoard_Options::OnShow() {
     PlaySound("window_open");
 }
 
+// Opened from the pause menu, the keys go back to the menu so that Esc still closes it.
 void KCBoard_Options::OnHide() {
     if (Host().IsLevelRunning()) {
-        Host().FocusBoard();
+        ReturnFocusToLevel();
     }
 }
 

@@ -8,6 +8,7 @@
 #include "engine/ui/UiServices.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/screens/ConfirmBoxes.h"
+#include "game/screens/EscapeMenu.h"
 #include "game/screens/ProfileStore.h"
 
 int KCScreenHost::AskConfirm(const std::string& key) {
@@ -43,6 +44,15 @@ void KCScreen::ReleaseBoardPause() {
     if (mPausedBoard) {
         mPausedBoard = false;
         Host().ResumeBoard();
+    }
+}
+
+void KCScreen::ReturnFocusToLevel() {
+    KCBoard_EscapeMenu* menu = Host().GetEscapeMenu();
+    if (menu != nullptr && menu->IsVisibleInTree()) {
+        GiveFocus(menu);
+    } else {
+        Host().FocusBoard();
     }
 }
 

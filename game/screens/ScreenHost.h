@@ -131,6 +131,9 @@ protected:
     void HoldBoardPause();
     void ReleaseBoardPause();
 
+    // The keys go back to the pause menu while it is open, else to the game board.
+    void ReturnFocusToLevel();
+
     static void PlaySound(const char* name);
     // Sets a text variable; nothing without the engine's variables.
     static void SetTextVar(const std::string& name, const std::wstring& text);

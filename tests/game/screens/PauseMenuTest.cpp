@@ -154,7 +154,9 @@ TEST_F(PauseMenu, SettingsAndHelpOpenTheirScreensOverTheMenu) {
     Click(MenuButton("settings"));
     EXPECT_TRUE(mOptions->mVisible);
     EXPECT_TRUE(mMenu->mVisible);
-    mOptions->SetVisible(false);
+    EXPECT_EQ(mManager.mFocusWidget, mOptions);
+    mOptions->Hide();
+    EXPECT_EQ(mManager.mFocusWidget, mMenu);  // Esc still reaches the menu
 
     Click(MenuButton("help"));
     EXPECT_TRUE(mHelp->mVisible);
