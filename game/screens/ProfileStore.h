@@ -47,6 +47,7 @@ public:
     // The texts of the default hi-score rows; without a table every row shows its missing key.
     void SetLocTable(const KCLocTable* table) { mLocTable = table; }
     void SetSettingsTarget(KCProfileSettingsTarget* target) { mSettingsTarget = target; }
+    KCProfileSettingsTarget* GetSettingsTarget() const { return mSettingsTarget; }
 
     // Reads the file (or falls back to defaults), applies the settings and saves once. Always
     // true.
