@@ -26,6 +26,9 @@
 #include "game/world/Boss.h"
 #include "game/world/ClientEvent.h"
 #include "game/world/ClientPlan.h"
+#include "game/world/ClientSit.h"
+#include "game/world/ClientStand.h"
+#include "game/world/ItemBonus.h"
 #include "game/world/ItemPart.h"
 #include "game/world/MoveItem.h"
 #include "game/world/PickItem.h"
@@ -50,10 +53,14 @@ inline constexpr ItemFactoryEntry ItemFactory[] = {{"item", &CreateItem},
                                                    kPickItemFactoryRow,
                                                    {"boss", &CreateBoss},
                                                    {"tray", &CreateTray},
-                                                   {"trash_bin", &CreateTrash}};
+                                                   {"trash_bin", &CreateTrash},
+                                                   {"client", &CreateClientStand},
+                                                   {"client_sit", &CreateClientSit},
+                                                   {"item_bonus", &CreateItemBonus}};
 
 // The scene objects bound to globals by their names.
-inline constexpr ItemSingletonEntry ItemSingletons[] = {{"boss", &BindBoss}};
+inline constexpr ItemSingletonEntry ItemSingletons[] = {{"boss", &BindBoss},
+                                                        {"bonus", &BindBonusItem}};
 
 // A path from data may not be absolute nor climb out of the game's folder with "..".
 bool IsDataRelativePath(std::string_view path);

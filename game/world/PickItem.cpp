@@ -97,11 +97,12 @@ void KCPickItem::Activate(bool on) {
 
 void KCPickItem::SetHighlight(KCPoint point, bool on) {
     KCItem::SetHighlight(point, on);
-    // The owner and the pairs are lit as plain items: a paired pick item does not light its own
-    // pairs in turn, so pairs naming each other stay finite.
+    // The owner (a worker or a client) reacts to the highlight in its own way. The pairs are lit
+    // as plain items: a paired pick item does not light its own pairs in turn, so pairs naming
+    // each other stay finite.
     KCItem* owner = FindPlaceOwner(this);
     if (owner != nullptr && owner != this) {
-        owner->KCItem::SetHighlight(point, on);
+        owner->SetHighlight(point, on);
     }
     for (KCItem* item : mPairedItems) {
         if (item != this && item != owner) {

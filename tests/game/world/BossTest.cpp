@@ -11,6 +11,7 @@
 #include "game/world/PickItem.h"
 #include "game/world/RulesHooks.h"
 #include "platform/Log.h"
+#include "tests/game/world/ClientFixture.h"
 #include "tests/game/world/SceneFixture.h"
 
 using SceneTest::Sequence;
@@ -298,20 +299,15 @@ public:
     ProductCode mProduct = "0300";
 };
 
-// A client as the boss sees it at its place: it wants exactly its productCode.
-class TestClient : public KCItem, public KCIClientPlace {
-public:
-    bool WantsProduct(const ProductCode& first, const ProductCode& second) const override {
-        return productCode == first || productCode == second;
-    }
-};
+// A client as the boss sees it at its place: it wants its productCode.
+using TestClient = ClientTest::FixtureClient;
 
 class BossAtPlaces : public Boss {
 protected:
     void SetUp() override {
         Boss::SetUp();
         gItemMap["worker01"] = &mWorker;
-        gItemMap["client01"] = &mClient;
+        mClient.LoadFromXml(Parse(R"(<object name="client01"/>)"));
         mWorker.SetActive(true);
         mClient.SetVisible(true);
     }

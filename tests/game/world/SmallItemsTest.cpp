@@ -42,10 +42,13 @@ TEST_F(SmallItems, PlacesFindTheirOwners) {
         const char* owner;  // null: none
     };
     const Case cases[] = {
-        {"table01", "worker01"},        {"table02", nullptr},  // inactive worker
-        {"table03", nullptr},                                  // missing worker
-        {"client_place01", "client01"}, {"client_sit_place02", "client_sit02"},
-        {"client_place02", nullptr},    {"wash_stand", nullptr},
+        {"table01", "worker01"},
+        {"table02", nullptr},         // inactive worker
+        {"table03", nullptr},         // missing worker
+        {"client_place01", nullptr},  // plain items are not clients
+        {"client_sit_place02", nullptr},
+        {"client_place02", nullptr},
+        {"wash_stand", nullptr},
         {"worker01x", nullptr},
     };
     for (const Case& c : cases) {
