@@ -95,6 +95,7 @@ inline const char* const kClientParams = R"(<game><clients patience_g_level="60"
   <client name="eight" client_patience_speed="8" client_money01_g="30" client_money01_y="20"
     client_money01_r="10" client_losses_money="15" client_scandal_level="-1"/>
   <client name="a" client_money01_g="20" client_money01_y="5" client_losses_money="10"
+    client_bonus_time_effect="10"
     client_scandal_level="-1" client_decision_timeout="1" client_eating_time="3"/>
   <client name="b" client_money01_g="35" client_money01_y="6" client_losses_money="25"
     client_scandal_level="-1" client_decision_timeout="1" client_eating_time="3"/>
