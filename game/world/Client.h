@@ -95,7 +95,6 @@ public:
     // The parameters of the client's skin, or an all-zero record while it has none.
     const ClientParams& Params() const;
     bool IsScandalBubbleShown() const { return scandalBubbleTimer.IsRunning(); }
-    KCCountdown& ActionTimer() { return actionTimer; }
 
 protected:
     // What a served wish leads to: payment, then thinking about the next order or leaving.
