@@ -26,6 +26,9 @@
 #include "game/world/Boss.h"
 #include "game/world/ClientEvent.h"
 #include "game/world/ClientPlan.h"
+#include "game/world/ClientSit.h"
+#include "game/world/ClientStand.h"
+#include "game/world/ItemBonus.h"
 #include "game/world/ItemPart.h"
 #include "game/world/MoveItem.h"
 #include "game/world/PickItem.h"
@@ -56,10 +59,14 @@ inline constexpr ItemFactoryEntry ItemFactory[] = {{"item", &CreateItem},
                                                    {"status_bubble", &CreateStatusBubble},
                                                    {"trash_bin", &CreateTrash},
                                                    {"status_hp_worker", &CreateStatusHpWorker},
-                                                   {"status_hp_client", &CreateStatusHpClient}};
+                                                   {"status_hp_client", &CreateStatusHpClient},
+                                                   {"client", &CreateClientStand},
+                                                   {"client_sit", &CreateClientSit},
+                                                   {"item_bonus", &CreateItemBonus}};
 
 // The scene objects bound to globals by their names.
-inline constexpr ItemSingletonEntry ItemSingletons[] = {{"boss", &BindBoss}};
+inline constexpr ItemSingletonEntry ItemSingletons[] = {{"boss", &BindBoss},
+                                                        {"bonus", &BindBonusItem}};
 
 // A path from data may not be absolute nor climb out of the game's folder with "..".
 bool IsDataRelativePath(std::string_view path);

@@ -178,6 +178,7 @@ void KCBoard_Game::UnloadLevel() {
     mZOrder->Clear();
     ResetItemParts();
     DeleteAllItems();
+    ClearFreeClientLists();
     mPlan.Clear();
     OnLevelUnloaded();
 }

@@ -5,6 +5,7 @@
 #include "engine/core/EngineUtil.h"
 #include "engine/fx/EffectFile.h"
 #include "framework/app/GameStep.h"
+#include "game/world/Client.h"
 #include "game/world/ItemPart.h"
 #include "game/world/Worker.h"
 #include "game/world/ZOrder.h"
@@ -461,10 +462,10 @@ KCItem* FindPlaceOwner(KCItem* place) {
         return worker != nullptr && worker->IsActive() ? worker : nullptr;
     }
     if (name.starts_with("client_place")) {
-        return FindItem("client" + name.substr(12));
+        return FindClient("client" + name.substr(12));
     }
     if (name.starts_with("client_sit_place")) {
-        return FindItem("client_sit" + name.substr(16));
+        return FindClient("client_sit" + name.substr(16));
     }
     return nullptr;
 }

@@ -110,11 +110,13 @@ public:
     bool IsVisible() const { return mVisible; }
     bool IsZOver() const { return mZOver; }
     bool IsText() const { return mIsText; }
+    const std::wstring& GetText() const { return mText; }
     float GetScale() const { return mScale; }
     float GetAlpha() const { return mAlpha; }
     KCPartPoint GetScalePoint() const { return mScalePoint; }
     KCPartPoint GetEffectOffset() const { return mEffectOffset; }
     KCPoint GetOffset() const { return mOffset; }
+    void SetOffset(KCPoint offset) { mOffset = offset; }
     KCAnimController* GetAnimation() const { return mAnimation.get(); }
     KCEffect* GetEffect() const { return mEffect.get(); }
     const EffectPartBlock& GetEffectBlock() const { return mEffectBlock; }

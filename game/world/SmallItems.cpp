@@ -1,21 +1,10 @@
 #include "game/world/SmallItems.h"
 
 #include "game/world/Boss.h"
+#include "game/world/ReentryGuard.h"
 #include "game/world/RulesHooks.h"
 
 namespace {
-
-// Sets a flag for the length of a call and clears it on every way out.
-class ReentryGuard {
-public:
-    explicit ReentryGuard(bool& flag) : mFlag(flag) { mFlag = true; }
-    ~ReentryGuard() { mFlag = false; }
-    ReentryGuard(const ReentryGuard&) = delete;
-    ReentryGuard& operator=(const ReentryGuard&) = delete;
-
-private:
-    bool& mFlag;
-};
 
 constexpr int kTutorialTrayUsed = 5;
 

@@ -12,6 +12,7 @@
 #include "game/world/RulesHooks.h"
 #include "game/world/Worker.h"
 #include "platform/Log.h"
+#include "tests/game/world/ClientFixture.h"
 #include "tests/game/world/SceneFixture.h"
 
 using SceneTest::Sequence;
@@ -290,13 +291,8 @@ TEST_F(Boss, SingletonBindsOnlyABoss) {
 
 namespace {
 
-// A client as the boss sees it at its place: it wants exactly its productCode.
-class TestClient : public KCItem, public KCIClientPlace {
-public:
-    bool WantsProduct(const ProductCode& first, const ProductCode& second) const override {
-        return productCode == first || productCode == second;
-    }
-};
+// A client as the boss sees it at its place: it wants its productCode.
+using TestClient = ClientTest::FixtureClient;
 
 class BossAtPlaces : public Boss {
 protected:
@@ -308,7 +304,7 @@ protected:
             </workers></game>)"));
         mWorker.LoadFromXml(Parse(R"(<object name="worker01"/>)"));
         SetWorker(0, "", "0300", true);
-        gItemMap["client01"] = &mClient;
+        mClient.LoadFromXml(Parse(R"(<object name="client01"/>)"));
         mClient.SetVisible(true);
     }
     void TearDown() override {

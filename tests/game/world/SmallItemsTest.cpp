@@ -30,7 +30,8 @@ protected:
 };
 
 TEST_F(SmallItems, PlacesFindTheirOwners) {
-    // Tables and their workers: Workers.TablesBelongToActiveWorkersOfTheMap.
+    // Tables and their workers: Workers.TablesBelongToActiveWorkersOfTheMap; real clients:
+    // SeatedStanding.
     CreateScene(R"(<object class="item" name="client01"/><object class="item" name="client_sit02"/>
         <object class="item" name="client_place01"/>
         <object class="item" name="client_sit_place02"/><object class="item" name="client_place02"/>
@@ -40,9 +41,9 @@ TEST_F(SmallItems, PlacesFindTheirOwners) {
         const char* owner;  // null: none
     };
     const Case cases[] = {
-        {"client_place01", "client01"}, {"client_sit_place02", "client_sit02"},
-        {"client_place02", nullptr},    {"wash_stand", nullptr},
-        {"worker01x", nullptr},
+        {"client_place01", nullptr},  // plain items are not clients
+        {"client_sit_place02", nullptr}, {"client_place02", nullptr},
+        {"wash_stand", nullptr},         {"worker01x", nullptr},
     };
     for (const Case& c : cases) {
         KCItem* expected = c.owner != nullptr ? FindItem(c.owner) : nullptr;
