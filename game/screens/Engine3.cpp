@@ -10,6 +10,7 @@
 #include "game/screens/MainMenu.h"
 #include "game/screens/MenuScreens.h"
 #include "platform/MainThread.h"
+#include "platform/System.h"
 
 KCEngine3* gEngine3 = nullptr;
 
@@ -24,7 +25,7 @@ KCEngine3::KCEngine3(KCInstanceHandle instance) : KCEngine(instance) {
 }
 
 KCEngine3::~KCEngine3() {
-    WaitForLoadingThread();
+    JoinLoadingThread();
     // Widgets the loading thread queued for the widget manager join it now, so that it deletes
     // them with everything else even when the program ends before the hand-over.
     Plat::RunMainThreadTasks();
@@ -124,6 +125,11 @@ void KCEngine3::LoadingThreadCompleted() {
 }
 
 void KCEngine3::Shutdown() {
+    if (mMainThreadId != 0 && Plat::CurrentThreadId() != mMainThreadId) {
+        // Recorded; the main loop asks on the main thread.
+        ZestAppBase::Shutdown();
+        return;
+    }
     if (!mLoaderDone || mFatalError) {
         if (mFatalError) {
             ZestAppBase::Shutdown();

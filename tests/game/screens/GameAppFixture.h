@@ -78,12 +78,17 @@ public:
     int mShutdowns = 0;
 };
 
-// Answers every question by the next scripted answer (1 yes, 0 no); an empty script stops the
-// loop as a stopping application does.
+// Answers every question by the next scripted answer (1 yes, 0 no) by clicking the box's
+// button; an empty script stops the loop as a stopping application does.
 class ScriptedAnswers : public KCModalLoopHost {
 public:
     bool StepApp() override {
         ++mSteps;
+        if (mDuringQuestion) {
+            std::function<void()> during = std::move(mDuringQuestion);
+            mDuringQuestion = nullptr;
+            during();
+        }
         if (mAnswers.empty() || gConfirm2 == nullptr) {
             return false;
         }
@@ -97,6 +102,8 @@ public:
 
     std::vector<int> mAnswers;
     int mSteps = 0;
+    // Runs once, at the next step of a question.
+    std::function<void()> mDuringQuestion;
 };
 
 class GameAppFixture : public ::testing::Test {

@@ -72,34 +72,11 @@ TEST_F(GameApp, QuitIsIgnoredWhileLoadingAndDuringTheSplashAndAskedAfterwards) {
     EXPECT_FALSE(mApp->mShuttingDown);
     EXPECT_TRUE(mApp->IsLevelRunning());
 
-    // A quit asked while a question is open is not shown: the open question keeps its box.
+    // A quit asked while a question is open is ignored; the open question keeps its answer.
+    mAnswers.mDuringQuestion = [this] { mApp->Shutdown(); };
     mAnswers.mAnswers = {1};
-    int nested = -1;
-    mAnswers.mSteps = 0;
-    KCModalLoopHost* host = gModalLoopHost;
-    class Nesting : public KCModalLoopHost {
-    public:
-        Nesting(KCModalLoopHost* inner, KCEngine3* app, int& nested)
-            : mInner(inner), mApp(app), mNested(nested) {}
-        bool StepApp() override {
-            if (mNested == -1) {
-                mNested = 0;
-                mApp->Shutdown();
-                mNested = mApp->mShuttingDown ? 1 : 2;
-            }
-            return mInner->StepApp();
-        }
-        void SetModalLoop(bool) override {}
-        KCModalLoopHost* mInner;
-        KCEngine3* mApp;
-        int& mNested;
-    } nesting(host, mApp.get(), nested);
-    gModalLoopHost = &nesting;
-    mAnswers.mAnswers = {0};
-    EXPECT_EQ(AskConfirm("delprof"), 0);
-    EXPECT_EQ(nested, 2);
+    EXPECT_EQ(AskConfirm("delprof"), 1);
     EXPECT_FALSE(mApp->mShuttingDown);
-    gModalLoopHost = host;
 
     std::filesystem::remove(gProfileStore.GetFilePath());
     mAnswers.mAnswers = {1};
