@@ -163,5 +163,29 @@ TEST_F(CareerMap, AMissingBriefingPictureFallsBackToTheFirst) {
     EXPECT_EQ(GetTextVars()->Get("brief_debrief"), GetLocTable()->GetText("breif_l5"));
 }
 
+TEST_F(CareerMap, TodayTurnsToTheNewestCafeAndResetAsksFirst) {
+    Profile().highestLevel = 18;
+    Open();
+    Map().TurnToCafe(1);
+    Updates(80);
+    ASSERT_EQ(Map().GetPage(), 1);
+    Map().OnButtonClick(dynamic_cast<KCButton*>(Map().FindChild("current_day"))->GetId());
+    EXPECT_EQ(Map().GetPage(), 2);
+    EXPECT_EQ(Map().GetSelectedDay(), 3);
+    EXPECT_TRUE(mApp->mMainMenu->IsTurning());
+    Updates(80);
+
+    const auto reset = dynamic_cast<KCButton*>(Map().FindChild("reset_button"))->GetId();
+    mAnswers.mAnswers = {0};
+    Map().OnButtonClick(reset);
+    EXPECT_EQ(Profile().highestLevel, 18);
+    mAnswers.mAnswers = {1};
+    Map().OnButtonClick(reset);
+    EXPECT_EQ(Profile().highestLevel, 1);
+    EXPECT_EQ(Map().GetPage(), 1);
+    EXPECT_EQ(Map().GetSelectedDay(), 1);
+    EXPECT_TRUE(Left("day_button_02")->mDisabled);
+}
+
 }  // namespace
 }  // namespace GameAppTest
