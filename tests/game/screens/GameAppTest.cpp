@@ -86,6 +86,17 @@ TEST_F(GameApp, QuitIsIgnoredWhileLoadingAndDuringTheSplashAndAskedAfterwards) {
     EXPECT_EQ(pref.size(), 7320u + 920u);
 }
 
+TEST_F(GameApp, TheEndOfTheSessionSavesWithoutAsking) {
+    Start();
+    SkipSplash();
+    gProfileStore.NewProfile(L"Ann");
+    std::filesystem::remove(gProfileStore.GetFilePath());
+    mApp->ShutdownWithoutAsking();
+    EXPECT_EQ(mAnswers.mSteps, 0);
+    EXPECT_TRUE(mApp->mShuttingDown);
+    EXPECT_EQ(ReadPref().size(), 7320u + 920u);
+}
+
 TEST_F(GameApp, FirstStartIsFullScreenAndTheModeIsKeptForTheNextStart) {
     Make();
     gProfileStore.Load();
