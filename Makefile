@@ -1,4 +1,4 @@
-# The set-up commands: `make run` plays the game (the engine demo until the game exists),
+# The set-up commands: `make run` plays the game,
 # `make test` runs every test under the sanitizers and then the fuzz targets briefly (`make fuzz`),
 # `make bench` runs the benchmarks. Each installs the Debian packages it needs when they are missing.
 
@@ -50,12 +50,10 @@ release: deps
 	cmake -S . -B $(RELEASE_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DZEST_BUILD_TESTS=OFF
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 
+# The program runs from the staged game folder, which holds its data (the build stages it).
 run: release
-	@if [ -x $(RELEASE_DIR)/pralincafe ]; then \
-		cd data && ../$(RELEASE_DIR)/pralincafe; \
-	else \
-		$(RELEASE_DIR)/tools/engine-demo/engine-demo; \
-	fi
+	cp $(RELEASE_DIR)/pralincafe $(RELEASE_DIR)/game/pralincafe
+	$(RELEASE_DIR)/game/pralincafe
 
 bench: release
 	@for b in $(RELEASE_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true

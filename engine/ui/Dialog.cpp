@@ -113,6 +113,17 @@ void KCDialog::Draw(Zest::Graphics& graphics) {
     KCCandyWidget::Draw(graphics);
 }
 
+void KCDialog::KeyDown(int vk) {
+    constexpr int kVkReturn = 0x0D;
+    constexpr int kVkEscape = 0x1B;
+    KCCandyWidget* parent = GetParentWidget();
+    if ((vk == kVkReturn || vk == kVkEscape) && parent != nullptr) {
+        parent->KeyDown(vk);
+        return;
+    }
+    KCCandyWidget::KeyDown(vk);
+}
+
 void KCDialog::MouseButtonDown(int x, int y, int button, int clickCount) {
     if (mMouseForwardTarget != nullptr) {
         mMouseForwardTarget->MouseButtonDown(x, y, button, clickCount);

@@ -41,6 +41,9 @@ public:
 
     void Draw(Zest::Graphics& graphics) override;
     void MouseButtonDown(int x, int y, int button, int clickCount) override;
+    // Enter and Escape travel on to the parent widget, so that a text field deep in a page
+    // reaches the screen that acts on them; other keys are the widget's own.
+    void KeyDown(int vk) override;
     void Activate() override;
     void Deactivate() override;
     KCDialog* AsDialog() override { return this; }

@@ -216,6 +216,8 @@ public:
     void StartCursorThread();
     void StartLoadingThread();
     void WaitForLoadingThread();
+    // Waits for the loader's done flag, then joins its thread (before what it built is freed).
+    void JoinLoadingThread();
     // The level loader's half of the loader flags: a level load starts and ends.
     void BeginLevelLoad();
     void EndLevelLoad();

@@ -550,6 +550,11 @@ void ZestAppBase::WaitForLoadingThread() {
     }
 }
 
+void ZestAppBase::JoinLoadingThread() {
+    WaitForLoadingThread();
+    mLoadingThread.Join();
+}
+
 void ZestAppBase::BeginLevelLoad() {
     mLoaderDone = false;
     mLoaderRunning = true;

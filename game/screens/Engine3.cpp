@@ -1,0 +1,227 @@
+#include "game/screens/Engine3.h"
+
+#include "engine/audio/Music.h"
+#include "engine/audio/SoundManager.h"
+#include "engine/core/LocTable.h"
+#include "framework/app/Log.h"
+#include "framework/widgets/WidgetManager.h"
+#include "game/screens/Career.h"
+#include "game/screens/ConfirmBoxes.h"
+#include "game/screens/MainMenu.h"
+#include "game/screens/MenuScreens.h"
+#include "platform/MainThread.h"
+#include "platform/System.h"
+
+KCEngine3* gEngine3 = nullptr;
+
+KCEngine3::KCEngine3(KCInstanceHandle instance) : KCEngine(instance) {
+    gEngine3 = this;
+    mProductName = "Pralin Cafe";
+    mTitle.clear();
+    mProductVersion = "1.0";
+    mRegistryKey = "Korvel Games\\Pralin Cafe";
+    gProfileStore.SetLocTable(GetLocTable());
+    gProfileStore.SetSettingsTarget(this);
+}
+
+KCEngine3::~KCEngine3() {
+    JoinLoadingThread();
+    // Widgets the loading thread queued for the widget manager join it now, so that it deletes
+    // them with everything else even when the program ends before the hand-over.
+    Plat::RunMainThreadTasks();
+    // The level thread must have ended before the board and the screens go.
+    if (mGameBoard != nullptr && mBoardSeam != nullptr) {
+        mBoardSeam->ShutdownBoard();
+    }
+    ReleaseScreens();
+    gProfileStore.SetSettingsTarget(nullptr);
+    gProfileStore.SetLocTable(nullptr);
+    // The widget manager deletes the boxes with the engine.
+    gConfirm2 = nullptr;
+    gConfirm1 = nullptr;
+    gBgDialog = nullptr;
+    gEngine3 = nullptr;
+}
+
+void KCEngine3::ReleaseScreens() {
+    if (!mScreensHandedOver) {
+        // Built but never handed over: the widget manager does not know them.
+        delete mGameBoard;
+        delete mMenuBackground;
+        delete mMainMenu;
+        delete mOptions;
+        delete mHelp;
+        delete mHiScores;
+        delete mCareer;
+        delete mSurvival;
+        delete mSplash;
+        delete mLoadScreen;
+    }
+    mGameBoard = nullptr;
+    mMenuBackground = nullptr;
+    mMainMenu = nullptr;
+    mOptions = nullptr;
+    mHelp = nullptr;
+    mHiScores = nullptr;
+    mCareer = nullptr;
+    mSurvival = nullptr;
+    mSplash = nullptr;
+    mLoadScreen = nullptr;
+}
+
+void KCEngine3::InitializeApp() {
+    mPaceByRefresh = true;
+    mAuto3D = true;
+    GetLocTable()->Load();
+    mTitle = GetLocTable()->GetText("app_title");
+    gProfileStore.Load();
+    KCEngine::InitializeApp();
+    mWindowed = gProfileStore.GetHeader().windowed;
+}
+
+void KCEngine3::LoadingThreadProc() {
+    KCEngine::LoadingThreadProc();
+    XmlDocumentPtr document = XmlOpenDocument(kUiPath);
+    const XmlNode root = document != nullptr ? document->child("root") : XmlNode();
+    if (!root) {
+        mUiMissing = true;
+        return;
+    }
+    CreateConfirmDialogs(root);
+    BuildScreens(root);
+}
+
+void KCEngine3::BuildScreens(XmlNode root) {
+    if (mBoardSeam != nullptr) {
+        mGameBoard = mBoardSeam->CreateBoard(root);
+    }
+    mLoadScreen = new KCBoard_LoadScreen(root);
+    mMenuBackground = new KCBoard_Menu(root);
+    mMainMenu = new KCBoard_MainMenu(root);
+    mCareer = new KCBoard_Career(root);
+    mSplash = new KCBoard_Splash(root);
+}
+
+void KCEngine3::LoadingThreadCompleted() {
+    KCEngine::LoadingThreadCompleted();
+    if (mUiMissing) {
+        mFatalError = true;
+        ShowFatalError(std::string("The screens cannot be built: \"") + kUiPath +
+                       "\" cannot be read or has no element \"root\".");
+        ZestAppBase::Shutdown();
+        return;
+    }
+    // The confirmation boxes and their backdrop, queued by the loading thread, come first.
+    Plat::RunMainThreadTasks();
+    Zest::Widget* const order[] = {mMenuBackground, mLoadScreen, mMainMenu, mOptions,   mHelp,
+                                   mHiScores,       mCareer,     mSurvival, mGameBoard, mSplash};
+    for (Zest::Widget* screen : order) {
+        if (screen != nullptr) {
+            mWidgetManager->AddWidget(screen);
+        }
+    }
+    mScreensHandedOver = true;
+    mSplash->Show();
+}
+
+void KCEngine3::Shutdown() {
+    if (mMainThreadId != 0 && Plat::CurrentThreadId() != mMainThreadId) {
+        // Recorded; the main loop asks on the main thread.
+        ZestAppBase::Shutdown();
+        return;
+    }
+    if (!mLoaderDone || mFatalError) {
+        if (mFatalError) {
+            ZestAppBase::Shutdown();
+        }
+        return;
+    }
+    if (mSplash != nullptr && mSplash->mVisible) {
+        return;
+    }
+    // A question already open answers this one with "no" at once.
+    if (AskConfirm("quit") == 1) {
+        SaveAndShutdown();
+    }
+}
+
+void KCEngine3::ShutdownWithoutAsking() {
+    gProfileStore.Save();
+    KCEngine::ShutdownWithoutAsking();
+}
+
+void KCEngine3::SaveAndShutdown() {
+    gProfileStore.Save();
+    ZestAppBase::Shutdown();
+}
+
+void KCEngine3::SwitchScreenMode(bool wantWindowed, bool want3D, bool force) {
+    KCEngine::SwitchScreenMode(wantWindowed, want3D, force);
+    gProfileStore.GetHeader().windowed = mWindowed;
+}
+
+void KCEngine3::ToggleScreenMode(bool wantWindowed) {
+    KCEngine::ToggleScreenMode(wantWindowed);
+}
+
+void KCEngine3::ShowLoadScreen() {
+    if (mMainMenu != nullptr) {
+        mMainMenu->FinishTurnInPlace();
+    }
+    if (mLoadScreen != nullptr) {
+        mWidgetManager->SetFocus(mLoadScreen);
+        mWidgetManager->BringToFront(mLoadScreen);
+        mLoadScreen->Show();
+    }
+    KCCandyWidget* const hidden[] = {mMenuBackground, mCareer};
+    for (KCCandyWidget* screen : hidden) {
+        if (screen != nullptr) {
+            screen->Hide();
+        }
+    }
+    if (auto* board = dynamic_cast<KCCandyWidget*>(mGameBoard)) {
+        board->Hide();
+    }
+}
+
+void KCEngine3::HideLoadScreen() {
+    if (mLoadScreen != nullptr) {
+        mLoadScreen->Hide();
+    }
+}
+
+bool KCEngine3::StartLevel(int level, bool survival) {
+    if (mBoardSeam == nullptr || mGameBoard == nullptr) {
+        Zest::LogWrite("No game board: level %d is not started.", level);
+        return false;
+    }
+    mBoardSeam->StartLevel(level, survival);
+    return true;
+}
+
+bool KCEngine3::IsLevelRunning() {
+    return mBoardSeam != nullptr && mGameBoard != nullptr && mBoardSeam->IsLevelRunning();
+}
+
+void KCEngine3::LevelLoadFailed(bool survival) {
+    HideLoadScreen();
+    if (mGameBoard != nullptr) {
+        mGameBoard->Hide();
+    }
+    if (mMenuBackground != nullptr) {
+        mMenuBackground->Show();
+    }
+    KCDialog* target = survival ? mSurvival : static_cast<KCDialog*>(mCareer);
+    if (target != nullptr) {
+        mWidgetManager->BringToFront(target);
+        target->Show();
+    }
+}
+
+void KCEngine3::SetSoundVolume(int volume) {
+    GetSoundManager()->SetVolume(volume);
+}
+
+void KCEngine3::SetMusicVolume(int volume) {
+    GetMusic()->SetVolume(volume);
+}

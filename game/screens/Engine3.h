@@ -1,0 +1,108 @@
+// The game's application: the engine's application with the game's identity ("Pralin Cafe"),
+// its start-up (texts, window title, the profile store), the ten screens built on the
+// resource-loading thread and handed to the widget manager on the main thread, the quit
+// question, the window mode kept in the profile store, and the load screen shown while a level
+// loads. Every screen reaches its siblings through the screen slots of gEngine3.
+//
+// The game board is reached through KCGameBoardSeam only: the application builds it, starts its
+// levels, asks whether one runs and shuts it down through that interface, so that the board's
+// class stays out of the screens. Without a seam there is no board: starting a day logs a line
+// and the player stays on the career map.
+//
+// Threads: LoadingThreadProc runs on the framework's resource-loading thread and builds screens
+// that are not yet part of the widget tree; everything else runs on the main thread.
+#pragma once
+
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Xml.h"
+#include "game/screens/ProfileStore.h"
+
+class KCDialog;
+class KCBoard_Career;
+class KCBoard_LoadScreen;
+class KCBoard_MainMenu;
+class KCBoard_Menu;
+class KCBoard_Splash;
+
+// What the application needs of the game board; the rules board provides it.
+class KCGameBoardSeam {
+public:
+    virtual ~KCGameBoardSeam() = default;
+    // Builds the board with its configuration (resource-loading thread); null when none.
+    virtual KCDialog* CreateBoard(XmlNode uiRoot) = 0;
+    // Starts loading the level (career day or survival cafe); the board shows the load screen.
+    virtual void StartLevel(int level, bool survival) = 0;
+    // A level is loaded and running (paused or not).
+    virtual bool IsLevelRunning() = 0;
+    // Unloads the level, frees the configuration and joins the level-loading thread.
+    virtual void ShutdownBoard() = 0;
+};
+
+class KCEngine3 : public KCEngine, private KCProfileSettingsTarget {
+public:
+    // Where the screens are described.
+    static constexpr const char* kUiPath = "cfg\\ui.xml";
+
+    explicit KCEngine3(KCInstanceHandle instance);
+    ~KCEngine3() override;
+
+    void InitializeApp() override;
+    // Builds every screen (resource-loading thread).
+    void LoadingThreadProc() override;
+    // Adds the screens to the widget manager and shows the splash.
+    void LoadingThreadCompleted() override;
+    // The quit request: ignored while loading and while the splash shows, else asks "quit".
+    void Shutdown() override;
+    // The end of the session: the store is written before the framework stops.
+    void ShutdownWithoutAsking() override;
+    void SwitchScreenMode(bool wantWindowed, bool want3D, bool force) override;
+    // The framework's toggle; the profile store applies its windowed flag through it too.
+    void ToggleScreenMode(bool wantWindowed) override;
+    void ShowLoadScreen() override;
+    void HideLoadScreen() override;
+
+    // Writes "pref.dat" and stops the framework.
+    void SaveAndShutdown();
+    // Starts a level through the board seam; false (and a log line) without a board.
+    bool StartLevel(int level, bool survival);
+    bool IsLevelRunning();
+    // The board could not load the level: back to the career map (the survival choice for a
+    // survival run) over the menu background.
+    void LevelLoadFailed(bool survival);
+
+    // True once the description could not be opened and the program is ending.
+    bool HasFatalError() const { return mFatalError; }
+
+    // The ten screen slots, in the order they are declared. The options, help, hi-score and
+    // survival screens are not built yet; their slots stay empty.
+    KCDialog* mGameBoard = nullptr;
+    KCBoard_Menu* mMenuBackground = nullptr;
+    KCBoard_MainMenu* mMainMenu = nullptr;
+    KCDialog* mOptions = nullptr;
+    KCDialog* mHelp = nullptr;
+    KCDialog* mHiScores = nullptr;
+    KCBoard_Career* mCareer = nullptr;
+    KCDialog* mSurvival = nullptr;
+    KCBoard_Splash* mSplash = nullptr;
+    KCBoard_LoadScreen* mLoadScreen = nullptr;
+
+    // Set before RunApp; the application does not own it.
+    KCGameBoardSeam* mBoardSeam = nullptr;
+
+private:
+    void SetSoundVolume(int volume) override;
+    void SetMusicVolume(int volume) override;
+
+    void BuildScreens(XmlNode root);
+    // Deletes the screens the widget manager does not own yet, and empties every slot.
+    void ReleaseScreens();
+
+    bool mUiMissing = false;
+    bool mFatalError = false;
+    bool mScreensHandedOver = false;
+};
+
+// The one application; null while none exists.
+extern KCEngine3* gEngine3;

@@ -1,0 +1,84 @@
+#!/bin/sh
+# The game as `make run` starts it (the program copied into the staged game folder and run from
+# there), in a virtual X display with a fresh user folder: after the splash the main menu shows
+# its create page, a typed name and Enter create the player, "Quit" asks and "yes" ends the
+# program with exit code 0, and "pref.dat" holds the new player.
+#   XvfbMakeRun.sh BUILDDIR PREFDUMP WORKDIR   (run inside xvfb-run)
+set -eu
+build=$1 prefdump=$2 work=$3
+
+rm -rf "$work"
+mkdir -p "$work/data" "$work/config"
+export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" ZEST_LOG=1 SDL_AUDIODRIVER=dummy
+
+cp "$build/pralincafe" "$build/game/pralincafe"
+"$build/game/pralincafe" >"$work/log.txt" 2>&1 &
+pid=$!
+
+fail() {
+    echo "XvfbMakeRun: $1"
+    tail -n 20 "$work/log.txt"
+    kill "$pid" 2>/dev/null || true
+    exit 1
+}
+
+# Waits (at most 60 s) for a line of the program's log.
+wait_for_log() {
+    tries=0
+    until grep -q "$1" "$work/log.txt"; do
+        tries=$((tries + 1))
+        [ $tries -le 600 ] || fail "no \"$1\" in the log"
+        kill -0 "$pid" 2>/dev/null || fail "the program ended early"
+        sleep 0.1
+    done
+}
+
+wait_for_log "with ID 'main_menu'"
+window=$(xdotool search --sync --onlyvisible --pid "$pid" | head -n 1)
+[ -n "$window" ] || fail "no window"
+
+# Full screen: the 1024x768 frame is scaled to the display between black bars.
+read -r WIDTH HEIGHT <<EOT
+$(xdotool getdisplaygeometry)
+EOT
+at() {
+    awk -v w="$WIDTH" -v h="$HEIGHT" -v x="$1" -v y="$2" 'BEGIN {
+        s = w / 1024; if (h / 768 < s) s = h / 768
+        printf "%d %d", (w - 1024 * s) / 2 + x * s, (h - 768 * s) / 2 + y * s }'
+}
+click() {
+    # shellcheck disable=SC2046
+    xdotool mousemove $(at "$1" "$2") click 1
+}
+
+# The create page (the fade-in takes a quarter of a second) is drawn over the book.
+sleep 1
+import -window root "$work/menu.png"
+[ "$(identify -format '%[fx:standard_deviation > 0.01]' "$work/menu.png")" = 1 ] ||
+    fail "the screen shows nothing"
+
+# The name field has the focus: type a name and press Enter.
+# shellcheck disable=SC2046
+xdotool mousemove $(at 512 384)
+xdotool type --delay 50 "Zoe"
+xdotool key Return
+sleep 1
+import -window root "$work/created.png"
+# "Quit" on the main menu's right page, then "yes" in the question.
+click 750 576
+sleep 1
+import -window root "$work/question.png"
+click 422 484
+tries=0
+while kill -0 "$pid" 2>/dev/null; do
+    tries=$((tries + 1))
+    [ $tries -le 300 ] || fail "the program did not end after yes"
+    sleep 0.1
+done
+wait "$pid" || fail "exit code $?"
+
+pref="$work/data/Korvel Games/Pralin2/pref.dat"
+[ -f "$pref" ] || fail "no pref.dat"
+"$prefdump" "$pref" >"$work/pref.txt" || fail "pref.dat is damaged"
+grep -q "Zoe" "$work/pref.txt" || fail "the player is not saved: $(cat "$work/pref.txt")"
+echo "XvfbMakeRun: passed"

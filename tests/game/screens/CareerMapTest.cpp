@@ -1,0 +1,191 @@
+// The career map on the sample's "career_menu": where it opens for a highest level, how a day's
+// result is recorded, the day page and tabs, the page turn between cafes and the picture
+// fallback.
+#include "engine/core/ImageRegistry.h"
+#include "engine/core/TextVars.h"
+#include "engine/ui/Text.h"
+#include "tests/game/screens/GameAppFixture.h"
+
+namespace GameAppTest {
+namespace {
+
+class CareerMap : public GameAppFixture {
+protected:
+    void SetUp() override { StartWithProfile(L"Ann"); }
+    KCBoard_Career& Map() { return *mApp->mCareer; }
+    KCPlayerProfile& Profile() { return gProfileStore.GetProfile(); }
+    KCCandyWidget* Left(const char* name, const char* spread = "career_dlg") {
+        return Map().FindChild(spread)->FindChild("left_page")->FindChild(name);
+    }
+    KCCandyWidget* Right(const char* name, const char* spread = "career_dlg") {
+        return Map().FindChild(spread)->FindChild("right_page")->FindChild(name);
+    }
+    void Open() {
+        mApp->mMainMenu->OnButtonClick(mApp->mMainMenu->mCareerButton->GetId());
+        Updates(80);
+    }
+};
+
+TEST_F(CareerMap, CurrentLocationFollowsTheHighestLevel) {
+    struct Case {
+        int highest, page, day;
+    };
+    const Case cases[] = {{1, 1, 1},  {15, 1, 15}, {16, 2, 1}, {35, 2, 20},
+                          {36, 3, 1}, {59, 3, 24}, {60, 3, 24}};
+    for (const Case& c : cases) {
+        Profile().highestLevel = c.highest;
+        Map().ShowCurrentLocation();
+        EXPECT_EQ(Map().GetPage(), c.page) << c.highest;
+        EXPECT_EQ(Map().GetSelectedDay(), c.day) << c.highest;
+        EXPECT_EQ(Map().GetLastOpenDay(), c.day) << c.highest;
+    }
+}
+
+TEST_F(CareerMap, ANewProfileOpensOnDayOneWithOnlyCafeOne) {
+    Open();
+    EXPECT_TRUE(Map().mVisible);
+    EXPECT_EQ(Map().GetPage(), 1);
+    EXPECT_EQ(Map().GetSelectedDay(), 1);
+    EXPECT_FALSE(Left("day_button_01")->mDisabled);
+    EXPECT_TRUE(Left("day_button_02")->mDisabled);
+    EXPECT_TRUE(Left("day_button_15")->mVisible);
+    EXPECT_FALSE(Left("day_button_16")->mVisible);
+    EXPECT_EQ(GetTextVars()->Get("brief_debrief"), GetLocTable()->GetText("breif_qq"));
+    EXPECT_EQ(Map().GetBriefingPicture(), "briefing_qq");
+    EXPECT_TRUE(Map().FindChild("cafe2_button")->mDisabled);
+    EXPECT_TRUE(Map().FindChild("cafe3_button")->mDisabled);
+    EXPECT_TRUE(Map().FindChild("cafe1_text_big")->mVisible);
+    EXPECT_FALSE(Map().FindChild("cafe1_button")->mVisible);
+}
+
+TEST_F(CareerMap, RecordLevelResult) {
+    int earned = -1;  // the award the achievement test passes
+    Map().mAwardTest = [&](int award) { return award == earned; };
+
+    Map().RecordLevelResult(300, 2, 1);  // goal missed: nothing
+    EXPECT_EQ(Profile().highestLevel, 1);
+    EXPECT_EQ(Profile().bestScores[1], 0);
+    Map().RecordLevelResult(300, 3, 1);  // failed: nothing
+    EXPECT_EQ(Profile().bestScores[1], 0);
+
+    earned = 1;
+    Map().RecordLevelResult(300, 1, 1);  // the newest day won
+    EXPECT_EQ(Profile().highestLevel, 2);
+    EXPECT_EQ(Profile().bestScores[1], 300);
+    EXPECT_EQ(Profile().awards[1][1], 1);
+    EXPECT_EQ(Profile().expert[1], 0);
+    EXPECT_EQ(gProfileStore.GetRecordTable(0)[2].name, L"Ann");  // 300 below 500 and 400
+    EXPECT_EQ(GetTextVars()->Get("debrief_money"), L"300");
+
+    earned = -1;
+    Map().RecordLevelResult(200, 0, 1);  // a lower replay: the expert flag only
+    EXPECT_EQ(Profile().highestLevel, 2);
+    EXPECT_EQ(Profile().bestScores[1], 300);
+    EXPECT_EQ(Profile().awards[1][1], 1);
+    EXPECT_EQ(Profile().expert[1], 1);
+
+    Map().RecordLevelResult(250, 1, 2);
+    EXPECT_EQ(Profile().highestLevel, 3);
+    Map().RecordLevelResult(450, 1, 1);  // a higher replay raises the score and the total
+    EXPECT_EQ(Profile().bestScores[1], 450);
+    EXPECT_EQ(gProfileStore.GetRecordTable(0)[0].name, L"Ann");
+    EXPECT_EQ(gProfileStore.GetRecordTable(0)[0].score, 700);
+
+    // After day 59 the highest level is 60 and the total sums days 1-59 only.
+    Profile().highestLevel = 59;
+    Map().RecordLevelResult(1000, 1, 59);
+    EXPECT_EQ(Profile().highestLevel, 60);
+    EXPECT_EQ(gProfileStore.GetRecordTable(0)[0].score, 1700);
+}
+
+TEST_F(CareerMap, DayPageAndTabsAfterCafeOneIsWon) {
+    Profile().highestLevel = 15;
+    for (int day = 1; day <= 14; ++day) {
+        Profile().bestScores[day] = 100;
+    }
+    Profile().expert[3] = 1;
+    Open();
+    Map().RecordLevelResult(500, 1, 15);
+    Updates(80);
+    EXPECT_EQ(Profile().highestLevel, 16);
+    EXPECT_EQ(Map().GetPage(), 1);
+    EXPECT_EQ(Map().GetSelectedDay(), 15);
+    EXPECT_EQ(Map().GetLastOpenDay(), 15);
+    EXPECT_FALSE(Left("day_button_15")->mDisabled);
+    EXPECT_TRUE(Left("goal_15")->mVisible);
+    EXPECT_TRUE(Left("expert_03")->mVisible);
+    EXPECT_FALSE(Left("goal_03")->mVisible);
+    EXPECT_FALSE(Map().FindChild("cafe2_button")->mDisabled);
+    EXPECT_TRUE(Map().FindChild("cafe3_button")->mDisabled);
+    EXPECT_EQ(GetTextVars()->Get("brief_debrief"), GetLocTable()->GetText("breif_l15"));
+    EXPECT_EQ(GetTextVars()->Get("level_score"), L"500");
+}
+
+TEST_F(CareerMap, TurningToAnotherCafeFillsTheSpareSpread) {
+    Profile().highestLevel = 20;
+    Profile().bestScores[2] = 100;
+    Profile().awards[2][0] = 1;
+    Profile().awards[2][3] = 1;
+    Open();
+    Map().TurnToCafe(1);
+    Updates(80);
+    Map().OnButtonClick(dynamic_cast<KCButton*>(Left("day_button_02"))->GetId());
+    EXPECT_TRUE(Right("achiev_match_active")->mVisible);
+    EXPECT_EQ(Right("achiev_match_active")->mX, 60 + 66);  // second of the visible awards
+
+    Map().TurnToCafe(2);
+    EXPECT_TRUE(Map().FindChild("career_dlg_fake")->mVisible);
+    EXPECT_EQ(GetTextVars()->Get("selectedday"), L"2");
+    EXPECT_EQ(GetTextVars()->Get("level_score_fake"), L"100");
+    EXPECT_TRUE(Left("goal_02", "career_dlg_fake")->mVisible);
+    EXPECT_TRUE(Left("day_text_15", "career_dlg_fake")->mVisible);
+    EXPECT_TRUE(Left("day_text_03", "career_dlg_fake")->mVisible);
+    EXPECT_TRUE(Right("achiev_flash_active", "career_dlg_fake")->mVisible);
+    EXPECT_EQ(Map().GetPage(), 2);
+    EXPECT_EQ(Map().GetSelectedDay(), 5);
+    Updates(80);
+    EXPECT_FALSE(Map().FindChild("career_dlg_fake")->mVisible);
+    EXPECT_FALSE(Map().FindChild("cafe1_button")->mDisabled);
+    EXPECT_TRUE(Map().FindChild("cafe2_text_big")->mVisible);
+}
+
+TEST_F(CareerMap, AMissingBriefingPictureFallsBackToTheFirst) {
+    Profile().highestLevel = 6;
+    Open();
+    Map().OnButtonClick(dynamic_cast<KCButton*>(Left("day_button_05"))->GetId());
+    EXPECT_EQ(Map().GetBriefingPicture(), "briefing_05");
+    ASSERT_TRUE(GetImageRegistry()->GetHandle("briefing_05").IsEmpty());
+    auto* photo = dynamic_cast<KCText*>(Right("photo_briefing"));
+    ASSERT_NE(photo, nullptr);
+    ASSERT_FALSE(photo->GetTexture()->GetFrames().empty());
+    EXPECT_EQ(photo->GetTexture()->GetFrames()[0].GetDesc(),
+              GetImageRegistry()->GetHandle("briefing_00").GetDesc());
+    EXPECT_EQ(GetTextVars()->Get("brief_debrief"), GetLocTable()->GetText("breif_l5"));
+}
+
+TEST_F(CareerMap, TodayTurnsToTheNewestCafeAndResetAsksFirst) {
+    Profile().highestLevel = 18;
+    Open();
+    Map().TurnToCafe(1);
+    Updates(80);
+    ASSERT_EQ(Map().GetPage(), 1);
+    Map().OnButtonClick(dynamic_cast<KCButton*>(Map().FindChild("current_day"))->GetId());
+    EXPECT_EQ(Map().GetPage(), 2);
+    EXPECT_EQ(Map().GetSelectedDay(), 3);
+    EXPECT_TRUE(mApp->mMainMenu->IsTurning());
+    Updates(80);
+
+    const auto reset = dynamic_cast<KCButton*>(Map().FindChild("reset_button"))->GetId();
+    mAnswers.mAnswers = {0};
+    Map().OnButtonClick(reset);
+    EXPECT_EQ(Profile().highestLevel, 18);
+    mAnswers.mAnswers = {1};
+    Map().OnButtonClick(reset);
+    EXPECT_EQ(Profile().highestLevel, 1);
+    EXPECT_EQ(Map().GetPage(), 1);
+    EXPECT_EQ(Map().GetSelectedDay(), 1);
+    EXPECT_TRUE(Left("day_button_02")->mDisabled);
+}
+
+}  // namespace
+}  // namespace GameAppTest

@@ -1,0 +1,236 @@
+// The game's application: its identity, the hand-over of the screens, the quit question, the
+// window mode kept in "pref.dat", the fatal error without the screens' description, an end
+// before the hand-over, the load screen; and the splash sequence.
+#include <fstream>
+#include <iterator>
+
+#include "engine/audio/Music.h"
+#include "engine/core/CursorManager.h"
+#include "tests/game/screens/GameAppFixture.h"
+
+namespace GameAppTest {
+namespace {
+
+std::vector<uint8_t> ReadPref() {
+    std::ifstream in(gProfileStore.GetFilePath(), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+using GameApp = GameAppFixture;
+
+TEST_F(GameApp, IdentityAndEmptySlotsBeforeLoading) {
+    Zest::SetDataFolder(mUserData.Path());
+    KCEngine3 app(nullptr);
+    EXPECT_EQ(gEngine3, &app);
+    EXPECT_EQ(app.mProductName, "Pralin Cafe");
+    EXPECT_EQ(app.mProductVersion, "1.0");
+    EXPECT_EQ(app.mRegistryKey, "Korvel Games\\Pralin Cafe");
+    EXPECT_TRUE(app.mTitle.empty());
+    const KCDialog* slots[] = {app.mGameBoard, app.mMenuBackground, app.mMainMenu, app.mOptions,
+                               app.mHelp,      app.mHiScores,       app.mCareer,   app.mSurvival,
+                               app.mSplash,    app.mLoadScreen};
+    for (const KCDialog* slot : slots) {
+        EXPECT_EQ(slot, nullptr);
+    }
+}
+
+TEST_F(GameApp, HandOverAddsTheBoxesThenTheScreensInDrawingOrder) {
+    Start();
+    const auto& children = mApp->mWidgetManager->mChildren;
+    std::vector<Zest::Widget*> order(children.begin(), children.end());
+    const std::vector<Zest::Widget*> expected = {
+        gConfirm2,       gConfirm1,     gBgDialog,        mApp->mMenuBackground, mApp->mLoadScreen,
+        mApp->mMainMenu, mApp->mCareer, mApp->mGameBoard, mApp->mSplash};
+    ASSERT_GE(order.size(), expected.size());
+    // The root dialog of the engine lies below everything the game adds.
+    order.erase(order.begin(), order.end() - static_cast<long>(expected.size()));
+    EXPECT_EQ(order, expected);
+    EXPECT_TRUE(mApp->mSplash->mVisible);
+    EXPECT_FALSE(mApp->mMainMenu->mVisible);
+}
+
+TEST_F(GameApp, QuitIsIgnoredWhileLoadingAndDuringTheSplashAndAskedAfterwards) {
+    Make();
+    mApp->GetLocTable()->Load();
+    gProfileStore.Load();
+    mApp->Shutdown();  // the loader has not finished
+    EXPECT_EQ(mAnswers.mSteps, 0);
+    std::thread loader([this] { mApp->LoadingThreadProc(); });
+    loader.join();
+    mApp->mLoaderDone = true;
+    mApp->LoadingThreadCompleted();
+
+    mApp->Shutdown();  // the splash is up
+    EXPECT_EQ(mAnswers.mSteps, 0);
+    SkipSplash();
+    gProfileStore.NewProfile(L"Ann");
+
+    mAnswers.mAnswers = {0};
+    mBoard.mRunning = true;
+    mApp->Shutdown();
+    EXPECT_EQ(mAnswers.mSteps, 1);
+    EXPECT_FALSE(mApp->mShuttingDown);
+    EXPECT_TRUE(mApp->IsLevelRunning());
+
+    // A quit asked while a question is open is ignored; the open question keeps its answer.
+    mAnswers.mDuringQuestion = [this] { mApp->Shutdown(); };
+    mAnswers.mAnswers = {1};
+    EXPECT_EQ(AskConfirm("delprof"), 1);
+    EXPECT_FALSE(mApp->mShuttingDown);
+
+    std::filesystem::remove(gProfileStore.GetFilePath());
+    mAnswers.mAnswers = {1};
+    mApp->Shutdown();
+    EXPECT_TRUE(mApp->mShuttingDown);
+    const std::vector<uint8_t> pref = ReadPref();
+    EXPECT_EQ(pref.size(), 7320u + 920u);
+}
+
+TEST_F(GameApp, TheEndOfTheSessionSavesWithoutAsking) {
+    Start();
+    SkipSplash();
+    gProfileStore.NewProfile(L"Ann");
+    std::filesystem::remove(gProfileStore.GetFilePath());
+    mApp->ShutdownWithoutAsking();
+    EXPECT_EQ(mAnswers.mSteps, 0);
+    EXPECT_TRUE(mApp->mShuttingDown);
+    EXPECT_EQ(ReadPref().size(), 7320u + 920u);
+}
+
+TEST_F(GameApp, FirstStartIsFullScreenAndTheModeIsKeptForTheNextStart) {
+    Make();
+    gProfileStore.Load();
+    EXPECT_FALSE(mApp->mWindowed);
+    EXPECT_EQ(gProfileStore.GetHeader().musicVolume, 30);
+    EXPECT_EQ(gProfileStore.GetHeader().soundVolume, 60);
+    EXPECT_FALSE(gProfileStore.GetHeader().muted);
+
+    mApp->SwitchScreenMode(true, false, false);  // Alt+Enter
+    EXPECT_TRUE(gProfileStore.GetHeader().windowed);
+    mApp->mLoaderDone = true;
+    mApp->SaveAndShutdown();
+    EXPECT_EQ(ReadPref().at(28), 1);
+
+    mApp.reset();
+    gProfileStore.Reset();
+    Make();
+    gProfileStore.Load();
+    EXPECT_TRUE(mApp->mWindowed);
+}
+
+TEST_F(GameApp, WithoutTheScreensDescriptionTheProgramEndsWithAFatalError) {
+    TestSupport::TempFolder game;
+    std::filesystem::create_directories(std::filesystem::path(game.Path()) / "cfg");
+    for (const char* content : {"", "<other/>"}) {
+        if (*content != '\0') {
+            std::ofstream(std::filesystem::path(game.Path()) / "cfg" / "ui.xml") << content;
+        }
+        Make(game.Path());
+        Load();
+        mApp->LoadingThreadCompleted();
+        ASSERT_EQ(mApp->mFatalTexts.size(), 1u) << content;
+        EXPECT_NE(mApp->mFatalTexts[0].find("cfg\\ui.xml"), std::string::npos);
+        EXPECT_TRUE(mApp->HasFatalError());
+        EXPECT_TRUE(mApp->mShuttingDown);
+        EXPECT_EQ(mApp->mSplash, nullptr);
+        mApp.reset();
+    }
+}
+
+TEST_F(GameApp, AnEndBeforeTheHandOverDeletesEverythingBuilt) {
+    Make();
+    Load();
+    EXPECT_NE(mApp->mCareer, nullptr);
+    EXPECT_NE(mApp->mGameBoard, nullptr);
+    mApp.reset();  // LeakSanitizer reports whatever stays behind
+    EXPECT_EQ(mBoard.mShutdowns, 1);
+    EXPECT_EQ(gEngine3, nullptr);
+}
+
+TEST_F(GameApp, LoadScreenCoversTheMenusWhileALevelLoads) {
+    StartWithProfile(L"Ann");
+    mApp->mMainMenu->OnButtonClick(mApp->mMainMenu->mCareerButton->GetId());
+    Updates(80);
+    ASSERT_TRUE(mApp->mCareer->mVisible);
+
+    mApp->ShowLoadScreen();
+    Updates(40);
+    EXPECT_TRUE(mApp->mLoadScreen->mVisible);
+    EXPECT_EQ(mApp->mWidgetManager->mChildren.back(), mApp->mLoadScreen);
+    EXPECT_EQ(mApp->mWidgetManager->mFocusWidget, mApp->mLoadScreen);
+    EXPECT_FALSE(mApp->mMenuBackground->mVisible);
+    EXPECT_FALSE(mApp->mCareer->mVisible);
+
+    mApp->HideLoadScreen();
+    Updates(40);
+    EXPECT_FALSE(mApp->mLoadScreen->mVisible);
+}
+
+TEST_F(GameApp, ALevelThatCannotLoadLeadsBackToTheCareerMap) {
+    StartWithProfile(L"Ann");
+    mApp->mMainMenu->OnButtonClick(mApp->mMainMenu->mCareerButton->GetId());
+    Updates(80);
+    mApp->mCareer->PlayLevel(4);
+    EXPECT_EQ(mBoard.mStarted, std::vector<int>{4});
+    Updates(40);
+    EXPECT_FALSE(mApp->mCareer->mVisible);
+
+    mApp->LevelLoadFailed(false);
+    Updates(80);
+    EXPECT_FALSE(mApp->mLoadScreen->mVisible);
+    EXPECT_TRUE(mApp->mMenuBackground->mVisible);
+    EXPECT_TRUE(mApp->mCareer->mVisible);
+}
+
+using Splash = GameAppFixture;
+
+TEST_F(Splash, KeysAndClicksSkipStepsAndTheLastShowsTheMenus) {
+    Start();
+    KCBoard_Splash& splash = *mApp->mSplash;
+    ASSERT_EQ(splash.GetSteps().size(), 2u);
+    Updates(1);
+    EXPECT_FALSE(GetCursorManager()->IsEnabled());
+    EXPECT_TRUE(splash.GetSteps()[0]->mVisible || splash.GetSteps()[0]->IsShowing());
+
+    splash.KeyDown('X');
+    Updates(2);
+    EXPECT_EQ(splash.GetCurrentStep(), 1u);
+
+    KCCandyWidget* step = splash.GetSteps()[1];
+    Updates(5);
+    step->MouseButtonDown(10, 10, 1, 1);  // forwarded to the splash
+    Updates(2);
+    EXPECT_FALSE(splash.mVisible);
+    EXPECT_TRUE(mApp->mMenuBackground->mVisible);
+    EXPECT_TRUE(mApp->mMainMenu->mVisible);
+    EXPECT_EQ(GetMusic()->GetCurrentId(), "main_menu");
+    EXPECT_TRUE(GetCursorManager()->IsEnabled());
+}
+
+TEST_F(Splash, StepsHideThemselvesThroughTheirEffect) {
+    Start();
+    Updates(600);  // two steps of 2.5 s
+    EXPECT_FALSE(mApp->mSplash->mVisible);
+    EXPECT_TRUE(mApp->mMainMenu->mVisible);
+}
+
+TEST_F(Splash, WithoutStepsTheSplashGivesWayAtOnce) {
+    Start();
+    XmlDocument document;
+    const char* ui = R"(<root><element type="kcdialog" name="splash" width="1024" height="768">
+        <element type="kctext" name="label" width="10" height="10" visible="1"/></element></root>)";
+    ASSERT_TRUE(XmlLoadBuffer(ui, std::char_traits<char>::length(ui), document));
+    auto* empty = new KCBoard_Splash(document.document_element());
+    EXPECT_TRUE(empty->GetSteps().empty());
+    mApp->mWidgetManager->RemoveWidget(mApp->mSplash);
+    delete mApp->mSplash;
+    mApp->mSplash = empty;
+    mApp->mWidgetManager->AddWidget(empty);
+    empty->Show();
+    Updates(2);
+    EXPECT_FALSE(empty->mVisible);
+    EXPECT_TRUE(mApp->mMainMenu->mVisible);
+}
+
+}  // namespace
+}  // namespace GameAppTest

@@ -1,0 +1,218 @@
+// The main menu with its profiles (first start, create, duplicate names, keys, select, delete)
+// and the book's page turn (its geometry, and a level started while a page turns).
+#include <fstream>
+
+#include "engine/core/TextVars.h"
+#include "engine/ui/EditWidget.h"
+#include "engine/ui/List.h"
+#include "tests/game/screens/GameAppFixture.h"
+
+namespace GameAppTest {
+namespace {
+
+constexpr int kVkReturn = 0x0D;
+constexpr int kVkEscape = 0x1B;
+
+class MainMenu : public GameAppFixture {
+protected:
+    KCBoard_MainMenu& Menu() { return *mApp->mMainMenu; }
+    void Type(const std::wstring& text) {
+        for (wchar_t c : text) {
+            Menu().mNameField->KeyChar(c);
+        }
+    }
+    bool CreatePageOpen() { return Menu().mCreateProfile->mVisible; }
+};
+
+TEST_F(MainMenu, FirstStartCreatesAProfileFromTheNameAndEnter) {
+    Start();
+    SkipSplash();
+    Updates(40);
+    KCBoard_MainMenu& menu = Menu();
+    ASSERT_TRUE(CreatePageOpen());
+    EXPECT_TRUE(menu.mCancelButton->mDisabled);
+    EXPECT_TRUE(menu.mProfileOpen->mDisabled);
+    EXPECT_TRUE(gBgDialog->mVisible);
+
+    menu.mNameField->KeyDown(kVkEscape);  // reaches the menu, which ignores it
+    EXPECT_TRUE(CreatePageOpen());
+    menu.KeyDown('A');  // the name field is empty: nothing
+    EXPECT_TRUE(CreatePageOpen());
+
+    Type(L"Ann");
+    menu.mNameField->KeyDown(kVkReturn);
+    Updates(40);
+    EXPECT_FALSE(CreatePageOpen());
+    EXPECT_FALSE(gBgDialog->mVisible);
+    EXPECT_TRUE(gProfileStore.IsProfileLoaded());
+    ASSERT_EQ(menu.mList->GetLines().size(), 1u);
+    EXPECT_EQ(menu.mList->GetLines()[0], L"Ann");
+    EXPECT_TRUE(menu.mDeleteButton->mDisabled);
+    EXPECT_FALSE(menu.mProfileOpen->mDisabled);
+    EXPECT_EQ(GetTextVars()->Get("profile_name"), L"Ann");
+}
+
+TEST_F(MainMenu, ANameInUseCreatesNothing) {
+    // No loaded profile, but a slot of that name: the page stays open until a free name.
+    Start();
+    gProfileStore.NewProfile(L"Ann");
+    {
+        // The header names no slot.
+        std::fstream file(gProfileStore.GetFilePath(),
+                          std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(32);
+        file.write("\xFF\xFF\xFF\xFF", 4);
+    }
+    gProfileStore.Reset();
+    gProfileStore.Load();
+    ASSERT_FALSE(gProfileStore.IsProfileLoaded());
+    SkipSplash();
+    ASSERT_TRUE(CreatePageOpen());
+    Type(L"Ann");
+    Menu().KeyDown(kVkReturn);
+    EXPECT_TRUE(CreatePageOpen());
+    EXPECT_FALSE(gProfileStore.IsProfileLoaded());
+
+    // With a loaded profile the page closes and nothing is added.
+    Menu().mNameField->SetText(L"Bea", true);
+    Menu().KeyDown(kVkReturn);
+    EXPECT_FALSE(CreatePageOpen());
+    Click(Menu().mNewButton);
+    EXPECT_FALSE(Menu().mCancelButton->mDisabled);
+    Type(L"Ann");
+    Click(Menu().mCreateButton);
+    EXPECT_FALSE(CreatePageOpen());
+    std::vector<KCPlayerProfile> stored;
+    gProfileStore.ListProfiles(stored);
+    EXPECT_EQ(stored.size(), 2u);
+    EXPECT_EQ(gProfileStore.GetProfile().name, L"Bea");
+
+    // Esc closes a page whose cancel is enabled.
+    Click(Menu().mNewButton);
+    Menu().KeyDown(kVkEscape);
+    EXPECT_FALSE(CreatePageOpen());
+}
+
+TEST_F(MainMenu, SelectSavesTheCurrentPlayerAndTheMapOpensAtTheNewPlayersDay) {
+    StartWithProfile(L"Ann");
+    gProfileStore.GetProfile().highestLevel = 20;
+    gProfileStore.NewProfile(L"Bea");  // saves Ann first
+    gProfileStore.GetProfile().highestLevel = 3;
+    Click(Menu().mCareerButton);
+    Updates(80);
+    EXPECT_EQ(mApp->mCareer->GetSelectedDay(), 3);
+    Menu().TurnBookPage(nullptr, true, kBookTargetMainMenu);  // back to the menu
+    Updates(80);
+
+    Click(Menu().mProfileOpen);
+    Updates(80);
+    ASSERT_EQ(Menu().mList->GetLines().size(), 2u);
+    EXPECT_FALSE(Menu().mDeleteButton->mDisabled);
+    Menu().mList->SetSelected(0);
+    Click(Menu().mSelectButton);
+    Updates(80);
+    EXPECT_EQ(gProfileStore.GetProfile().name, L"Ann");
+    EXPECT_EQ(gProfileStore.GetHeader().currentProfile, 0);
+
+    // Bea's progress was saved before Ann was loaded.
+    std::vector<KCPlayerProfile> stored;
+    gProfileStore.ListProfiles(stored);
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[1].highestLevel, 3);
+
+    Click(Menu().mCareerButton);
+    Updates(80);
+    EXPECT_EQ(mApp->mCareer->GetPage(), 2);
+    EXPECT_EQ(mApp->mCareer->GetSelectedDay(), 5);
+}
+
+TEST_F(MainMenu, DeleteAsksAndRemovesTheSelectedRow) {
+    StartWithProfile(L"Ann");
+    gProfileStore.NewProfile(L"Bea");
+    Click(Menu().mProfileOpen);
+    Updates(80);
+    Menu().mList->SetSelected(0);
+    mAnswers.mAnswers = {0};
+    Click(Menu().mDeleteButton);
+    EXPECT_EQ(Menu().mList->GetLines().size(), 2u);
+    mAnswers.mAnswers = {1};
+    Click(Menu().mDeleteButton);
+    ASSERT_EQ(Menu().mList->GetLines().size(), 1u);
+    EXPECT_EQ(Menu().mList->GetLines()[0], L"Bea");
+    EXPECT_TRUE(Menu().mDeleteButton->mDisabled);
+    mAnswers.mAnswers = {1};
+    Click(Menu().mDeleteButton);  // the last profile stays
+    EXPECT_EQ(Menu().mList->GetLines().size(), 1u);
+}
+
+TEST(BookTurn, GeometryOfBothDirections) {
+    struct Case {
+        float t;
+        bool backward;
+        KCBookTurnFrame frame;
+    };
+    // w = t 475 / 0.7 (backward), w = 950 - t 950 / 0.7 and b = (950 - w) / 2 (forward).
+    const Case cases[] = {
+        {0.0f, true, {0, 0, 0, 0, -475, -73, 0.0f}},
+        {0.35f, true, {0, 237, 237, 237, -238, 164, 1.0f}},
+        {0.69f, true, {0, 468, 468, 468, -7, 395, 0.0285714f}},
+        {0.0f, false, {950, 0, 950, 0, -475, 877, 0.0f}},
+        {0.35f, false, {475, 237, 712, 238, -237, 639, 1.0f}},
+        {0.69f, false, {13, 468, 481, 469, -6, 408, 0.0285714f}},
+    };
+    for (const Case& c : cases) {
+        const KCBookTurnFrame f = KCBoard_MainMenu::ComputeTurnFrame(c.t, c.backward);
+        const std::string where = std::to_string(c.t) + (c.backward ? " backward" : " forward");
+        EXPECT_EQ(f.leftX, c.frame.leftX) << where;
+        EXPECT_EQ(f.leftWidth, c.frame.leftWidth) << where;
+        EXPECT_EQ(f.rightX, c.frame.rightX) << where;
+        EXPECT_EQ(f.rightWidth, c.frame.rightWidth) << where;
+        EXPECT_EQ(f.rightShiftX, c.frame.rightShiftX) << where;
+        EXPECT_EQ(f.pagesX, c.frame.pagesX) << where;
+        EXPECT_NEAR(f.pagesAlpha, c.frame.pagesAlpha, 1e-4f) << where;
+    }
+}
+
+using BookTurnScreen = MainMenu;
+
+TEST_F(BookTurnScreen, ATurnLastsSeventyUpdatesAndSettlesTheTarget) {
+    StartWithProfile(L"Ann");
+    Updates(80);
+    KCBoard_MainMenu& menu = Menu();
+    menu.TurnBookPage(nullptr, true, kBookTargetCareer);  // without a page: back to the menu
+    EXPECT_EQ(menu.GetTurnTarget(), kBookTargetMainMenu);
+    EXPECT_FALSE(menu.mMainDlg->mVisible);
+    Updates(35);
+    KCCandyWidget* pages = menu.FindChild("f_pages");
+    EXPECT_TRUE(menu.IsTurning());
+    EXPECT_TRUE(pages->mVisible);
+    EXPECT_GT(pages->GetAlpha(), 0.95f);
+    EXPECT_EQ(menu.mMainDlg->FindChild("left_page")->mWidth, 237);
+    Updates(35);
+    EXPECT_TRUE(menu.IsTurning());  // 70 steps of 0.01 s add up to a little less than 0.7 s
+    Updates(1);
+    EXPECT_FALSE(menu.IsTurning());
+    EXPECT_FALSE(pages->mVisible);
+    EXPECT_FALSE(menu.FindChild("f_cover")->mVisible);
+    EXPECT_EQ(menu.mMainDlg->FindChild("right_page")->mX, 475);
+    EXPECT_EQ(menu.mMainDlg->FindChild("right_page")->mWidth, 475);
+    EXPECT_TRUE(menu.mVisible);
+    EXPECT_FALSE(mApp->mCareer->mVisible);
+}
+
+TEST_F(BookTurnScreen, PlayClickedDuringTheTurnLeavesTheMapHidden) {
+    StartWithProfile(L"Ann");
+    Updates(80);
+    Click(Menu().mCareerButton);
+    Updates(10);
+    ASSERT_TRUE(Menu().IsTurning());
+    mApp->mCareer->PlayLevel(1);
+    Updates(100);
+    EXPECT_FALSE(Menu().IsTurning());
+    EXPECT_FALSE(mApp->mCareer->mVisible);
+    EXPECT_TRUE(mApp->mLoadScreen->mVisible);
+    EXPECT_EQ(mBoard.mStarted, std::vector<int>{1});
+}
+
+}  // namespace
+}  // namespace GameAppTest
