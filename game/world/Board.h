@@ -28,6 +28,7 @@
 #include "game/world/ClientPlan.h"
 #include "game/world/ItemPart.h"
 #include "game/world/MoveItem.h"
+#include "game/world/PeriodItem.h"
 #include "game/world/PickItem.h"
 #include "game/world/RouteSet.h"
 #include "game/world/SmallItems.h"
@@ -46,11 +47,9 @@ struct KCStageRecord {
 inline constexpr const char* RouteSetNames[] = {"boss"};
 
 // The classes of scene objects, in lookup order; a class without a row yields no item.
-inline constexpr ItemFactoryEntry ItemFactory[] = {{"item", &CreateItem},
-                                                   kPickItemFactoryRow,
-                                                   {"boss", &CreateBoss},
-                                                   {"tray", &CreateTray},
-                                                   {"trash_bin", &CreateTrash}};
+inline constexpr ItemFactoryEntry ItemFactory[] = {
+    {"item", &CreateItem}, kPickItemFactoryRow,         {"boss", &CreateBoss},
+    {"tray", &CreateTray}, {"trash_bin", &CreateTrash}, {"period_item", &CreatePeriodItem}};
 
 // The scene objects bound to globals by their names.
 inline constexpr ItemSingletonEntry ItemSingletons[] = {{"boss", &BindBoss}};
@@ -105,6 +104,10 @@ public:
     void Update() override;
     // The scene unless the comic strip covers it.
     void Draw(Zest::Graphics& graphics) override;
+    // Showing takes the keyboard focus, so that the rules board gets the keys; hiding leaves it
+    // with nobody.
+    void OnShow() override;
+    void OnHide() override;
     void MouseMove(int x, int y) override;
     // Only the left button of a running level clicks.
     void MouseButtonDown(int x, int y, int button, int clickCount) override;

@@ -1,25 +1,20 @@
 #include "game/world/SmallItems.h"
 
 #include "game/world/Boss.h"
+#include "game/world/ReentryGuard.h"
 #include "game/world/RulesHooks.h"
 
 namespace {
 
-// Sets a flag for the length of a call and clears it on every way out.
-class ReentryGuard {
-public:
-    explicit ReentryGuard(bool& flag) : mFlag(flag) { mFlag = true; }
-    ~ReentryGuard() { mFlag = false; }
-    ReentryGuard(const ReentryGuard&) = delete;
-    ReentryGuard& operator=(const ReentryGuard&) = delete;
-
-private:
-    bool& mFlag;
-};
-
 constexpr int kTutorialTrayUsed = 5;
 
 }  // namespace
+
+std::string ReadThing(XmlNode node) {
+    std::string thing;
+    XmlGetAttrStdString(node, "thing", thing);
+    return thing.substr(0, kMaxThing);
+}
 
 void KCUsedPickItem::Activate(bool on) {
     KCPickItem::Activate(on);
@@ -44,9 +39,7 @@ void KCUsedPickItem::SetState(int state) {
 
 void KCTray::LoadFromXml(XmlNode node) {
     KCPickItem::LoadFromXml(node);
-    std::string thing;
-    XmlGetAttrStdString(node, "thing", thing);
-    productCode = thing.substr(0, kMaxThing);
+    productCode = ReadThing(node);
 }
 
 bool KCTray::Interact(KCItem* other, bool testOnly) {

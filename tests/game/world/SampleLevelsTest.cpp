@@ -14,33 +14,12 @@
 #include "game/world/Board.h"
 #include "game/world/RouteSet.h"
 #include "game/world/SceneGlobals.h"
-#include "tests/game/world/SceneFixture.h"
+#include "tests/game/world/SampleGameFixture.h"
 #include "tools/level-sim/SimBoard.h"
 
 namespace {
 
-class SampleLevels : public testing::Test {
-protected:
-    void SetUp() override {
-        const char* folder = std::getenv("ZEST_GAME_DIR");
-        ASSERT_TRUE(folder != nullptr && *folder != '\0') << "no staged game folder";
-        Zest::SetDataFolder(folder);
-        OpenEffectFile();
-        KCAnimImageHost::Set(&mImages);
-        mBoard = std::make_unique<SimBoard>();
-    }
-    void TearDown() override {
-        mBoard.reset();
-        ResetSceneGlobals();
-        KCAnimImageHost::Set(nullptr);
-        CloseEffectFile();
-        Zest::ResetDataFolder();
-        ResetEngineGlobals();
-    }
-
-    SceneTest::CountingImages mImages;
-    std::unique_ptr<SimBoard> mBoard;
-};
+using SampleLevels = SceneTest::SampleGameTest;
 
 TEST_F(SampleLevels, EachLevelLoadsItsItemsAndGraph) {
     struct Case {
