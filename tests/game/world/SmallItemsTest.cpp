@@ -107,7 +107,7 @@ TEST_F(SmallItems, TrashTakesFromABossWithSomethingInAHand) {
 }
 
 // A praline box with its four animations and a boss to take from it, on the game clock.
-class PeriodItems : public SmallItems {
+class SmallItemsPeriod : public SmallItems {
 protected:
     void SetUp() override {
         SmallItems::SetUp();
@@ -150,7 +150,7 @@ protected:
 };
 
 // Activation, ready, taken, deactivation, idle and back, each absence within [min, max].
-TEST_F(PeriodItems, OffersWithdrawsAndReturnsWithinItsTimeouts) {
+TEST_F(SmallItemsPeriod, OffersWithdrawsAndReturnsWithinItsTimeouts) {
     KCPeriodItem& item = Start(R"(timeout_min="2" timeout_max="3")");
     EXPECT_EQ(item.productCode, "0500");
     EXPECT_EQ(item.GetState(), KCPeriodItem::kAbsent);
@@ -178,7 +178,7 @@ TEST_F(PeriodItems, OffersWithdrawsAndReturnsWithinItsTimeouts) {
 
 // Equal timeouts give that absence exactly, whatever the generator draws; a name without its
 // record logs once and returns at the next update.
-TEST_F(PeriodItems, EqualTimeoutsAreExactAndAMissingRecordIsZero) {
+TEST_F(SmallItemsPeriod, EqualTimeoutsAreExactAndAMissingRecordIsZero) {
     for (int draw = 0; draw < 5; ++draw) {
         KCPeriodItem& item = Start(R"(timeout_min="1.5" timeout_max="1.5")");
         EXPECT_EQ(item.GetReturnTimeLeft(), 1.5f);
@@ -199,7 +199,7 @@ TEST_F(PeriodItems, EqualTimeoutsAreExactAndAMissingRecordIsZero) {
 }
 
 // Only the level's boss by name takes from it.
-TEST_F(PeriodItems, OnlyTheBossTakes) {
+TEST_F(SmallItemsPeriod, OnlyTheBossTakes) {
     KCPeriodItem& item = Start(R"(timeout_min="0" timeout_max="0")");
     RunUntil(KCPeriodItem::kOffering, "activation");
     KCBoss stranger;
