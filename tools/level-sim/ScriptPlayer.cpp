@@ -12,7 +12,7 @@ namespace {
 
 // A point of the item's region where a mouse move makes the board hover the item: the middle of
 // the region's points when that works (it does for every convex region), else the first point
-// of an 4-pixel grid over the region's bounds. False when none does.
+// of a 4-pixel grid over the region's bounds. False when none does.
 bool FindHoverPoint(SimBoard& board, KCPickItem& item, KCPoint& point) {
     const auto& points = item.GetRegionPoints();
     if (points.empty()) {
