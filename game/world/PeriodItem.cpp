@@ -17,15 +17,15 @@ void KCPeriodItem::Activate(bool on) {
     if (!on) {
         return;
     }
-    // A name without its record logs once and absents the item for no time at all.
-    mParams = &PeriodItemParamsOrZero(mName);
     mState = kAbsent;
     SetState(kAbsent);
     StartAbsence();
 }
 
 void KCPeriodItem::StartAbsence() {
-    const PeriodItemParams& params = mParams != nullptr ? *mParams : PeriodItemParamsOrZero(mName);
+    // Looked up anew each time, so a reloaded table is never read through a stale record; a name
+    // without its record logs once and is absent for no time at all.
+    const PeriodItemParams& params = PeriodItemParamsOrZero(mName);
     mReturnTimer.Set(RandomFloatRange(params.timeout_min, params.timeout_max));
 }
 

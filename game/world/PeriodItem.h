@@ -38,7 +38,6 @@ public:
 private:
     void StartAbsence();
 
-    const PeriodItemParams* mParams = nullptr;
     int mState = kAbsent;
     KCCountdown mReturnTimer{true};
 };
