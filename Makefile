@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 TEST_DIR := build/sanitize
 RELEASE_DIR := build/release
 FUZZ_DIR := build/fuzz
-FUZZ_TARGETS := pak tga jpeg png gif jpeg2000 fontdesc xml sound anm dialog comix
+FUZZ_TARGETS := pak tga jpeg png gif jpeg2000 fontdesc xml sound anm dialog comix level
 FUZZ_SECONDS ?= 5
 GENERATOR := -G Ninja
 

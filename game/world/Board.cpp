@@ -11,6 +11,7 @@
 #include "engine/core/TextVars.h"
 #include "engine/fx/ParticleRegistry.h"
 #include "framework/swtri/TriRasterizer.h"
+#include "framework/widgets/WidgetManager.h"
 #include "game/world/ClientRelease.h"
 #include "game/world/Item.h"
 #include "game/world/PickItem.h"
@@ -83,6 +84,18 @@ void KCBoard_Game::DrawItems(Zest::Graphics& graphics) {
     mZOrderDirty = false;
     for (KCItemPart* part : order) {
         part->Draw(graphics);
+    }
+}
+
+void KCBoard_Game::OnShow() {
+    if (mManager != nullptr) {
+        mManager->SetFocus(this);
+    }
+}
+
+void KCBoard_Game::OnHide() {
+    if (mManager != nullptr) {
+        mManager->SetFocus(nullptr);
     }
 }
 

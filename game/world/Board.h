@@ -31,6 +31,7 @@
 #include "game/world/ItemBonus.h"
 #include "game/world/ItemPart.h"
 #include "game/world/MoveItem.h"
+#include "game/world/PeriodItem.h"
 #include "game/world/PickItem.h"
 #include "game/world/RouteSet.h"
 #include "game/world/SmallItems.h"
@@ -60,6 +61,7 @@ inline constexpr ItemFactoryEntry ItemFactory[] = {{"item", &CreateItem},
                                                    {"trash_bin", &CreateTrash},
                                                    {"status_hp_worker", &CreateStatusHpWorker},
                                                    {"status_hp_client", &CreateStatusHpClient},
+                                                   {"period_item", &CreatePeriodItem},
                                                    {"client", &CreateClientStand},
                                                    {"client_sit", &CreateClientSit},
                                                    {"item_bonus", &CreateItemBonus}};
@@ -118,6 +120,10 @@ public:
     void Update() override;
     // The scene unless the comic strip covers it.
     void Draw(Zest::Graphics& graphics) override;
+    // Showing takes the keyboard focus, so that the rules board gets the keys; hiding leaves it
+    // with nobody.
+    void OnShow() override;
+    void OnHide() override;
     void MouseMove(int x, int y) override;
     // Only the left button of a running level clicks.
     void MouseButtonDown(int x, int y, int button, int clickCount) override;

@@ -10,6 +10,12 @@ constexpr int kTutorialTrayUsed = 5;
 
 }  // namespace
 
+std::string ReadThing(XmlNode node) {
+    std::string thing;
+    XmlGetAttrStdString(node, "thing", thing);
+    return thing.substr(0, kMaxThing);
+}
+
 void KCUsedPickItem::Activate(bool on) {
     KCPickItem::Activate(on);
     if (on) {
@@ -33,9 +39,7 @@ void KCUsedPickItem::SetState(int state) {
 
 void KCTray::LoadFromXml(XmlNode node) {
     KCPickItem::LoadFromXml(node);
-    std::string thing;
-    XmlGetAttrStdString(node, "thing", thing);
-    productCode = thing.substr(0, kMaxThing);
+    productCode = ReadThing(node);
 }
 
 bool KCTray::Interact(KCItem* other, bool testOnly) {

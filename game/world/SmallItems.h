@@ -8,6 +8,11 @@
 
 #include "game/world/PickItem.h"
 
+// The longest product code an item's "thing" gives.
+inline constexpr std::size_t kMaxThing = 259;
+// The product an item hands out, from its attribute "thing", cut to kMaxThing characters.
+std::string ReadThing(XmlNode node);
+
 // A pick item with the two use states of trays and the trash bin.
 class KCUsedPickItem : public KCPickItem {
 public:
@@ -26,8 +31,6 @@ private:
 
 class KCTray : public KCUsedPickItem {
 public:
-    static constexpr std::size_t kMaxThing = 259;
-
     // Also the product it holds, from "thing".
     void LoadFromXml(XmlNode node) override;
     // Only the level's boss uses a tray; performing raises tutorial event 5.

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,11 @@ bool Write(const fs::path& folder, const std::string& name, const std::vector<ui
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(out);
+}
+
+std::vector<uint8_t> ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::vector<uint8_t> Text(const std::string& text) {
@@ -176,6 +182,22 @@ int main(int argc, char** argv) {
                      "<actor action='change_clipRectSize' object='t' val1='10;10' "
                      "val2='90;60' t1='0' t2='0.5'/>"
                      "</episode></episodes></comix></comixes>"));
+    // A level seed is the level file, a zero byte and the scene document.
+    const fs::path sampleCfg = ZEST_SAMPLE_CFG;
+    const std::vector<uint8_t> scene = ReadFile(sampleCfg / "scene_cafe1.xml");
+    ok &= !scene.empty();
+    for (const char* level : {"l001.xml", "l002.xml", "l003.xml", "e001.xml"}) {
+        std::vector<uint8_t> seed = ReadFile(sampleCfg / level);
+        ok &= !seed.empty();
+        seed.push_back(0);
+        seed.insert(seed.end(), scene.begin(), scene.end());
+        // The survival cafe is read from inputs of odd size.
+        const bool survival = level[0] == 'e';
+        if ((seed.size() % 2 == 1) != survival) {
+            seed.push_back('\n');
+        }
+        ok &= Write(root / "level", level, seed);
+    }
     if (!ok) {
         std::cerr << "fuzz_seeds: cannot write below " << root << "\n";
         return 1;

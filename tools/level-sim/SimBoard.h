@@ -12,6 +12,9 @@
 
 class SimBoard : public KCBoard_Game {
 public:
+    // The tutorial event raised when the boss takes a click as her target.
+    static constexpr int kTutorialTargetTaken = 2;
+
     // One arrival the plan released, with the game time at which it was released.
     struct Arrival {
         double gameTime = 0.0;
@@ -25,7 +28,8 @@ public:
     void StartLevel() override {}
     void OnLevelFinished() override { mFinished = true; }
     void OnLevelStopped() override {}
-    void OnItemClicked(KCPickItem*) override {}
+    // The boss takes the clicked item as her next target.
+    void OnItemClicked(KCPickItem* item) override;
     void UpdateRules() override { mGameTime += gGameStep; }
     void CheckGoals() override {}
     void OnSurvivalStage() override {}

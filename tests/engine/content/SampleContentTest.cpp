@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -686,6 +687,194 @@ TEST_F(SampleContent, LevelsNameSceneItemsAndExistingSequences) {
         EXPECT_GT(listed, 20) << levelPath;
         for (XmlNode stageObject : XmlSelectNodes(level, "stages/stage/object")) {
             EXPECT_TRUE(objects.contains(stageObject.attribute("name").as_string())) << levelPath;
+        }
+    }
+}
+
+namespace {
+
+// The records of a game table of cfg.xml by name.
+std::set<std::string> RecordNames(XmlNode cfgRoot, const char* table, const char* record) {
+    std::set<std::string> names;
+    for (XmlNode node : cfgRoot.child(table).children(record)) {
+        names.insert(node.attribute("name").as_string());
+    }
+    return names;
+}
+
+// The status items that show a character: its bubble and its gauge.
+struct StatusItems {
+    std::string bubble;
+    std::string gauge;
+};
+
+}  // namespace
+
+// Every worker skin, period item and client skin a level uses (in its events and its survival
+// templates) has its record in cfg.xml.
+TEST_F(SampleContent, LevelsUseOnlyRecordedSkinsAndPeriodItems) {
+    XmlDocument cfg;
+    const XmlNode cfgRoot = Load("cfg\\cfg.xml", cfg);
+    const std::set<std::string> workers = RecordNames(cfgRoot, "workers", "worker");
+    const std::set<std::string> clients = RecordNames(cfgRoot, "clients", "client");
+    const std::set<std::string> periodItems = RecordNames(cfgRoot, "period_items", "period_item");
+    XmlDocument sceneDocument;
+    const XmlNode scene = Load("cfg\\scene_cafe1.xml", sceneDocument);
+    std::map<std::string, std::string> classOf;
+    for (XmlNode object : scene.child("objects").children("object")) {
+        classOf[object.attribute("name").as_string()] = object.attribute("class").as_string();
+    }
+    for (const char* levelPath : kSampleLevels) {
+        XmlDocument levelDocument;
+        const XmlNode level = Load(levelPath, levelDocument);
+        int workersSkinned = 0;
+        for (XmlNode object : XmlSelectNodes(level, "objects//object")) {
+            const std::string name = object.attribute("name").as_string();
+            if (classOf[name] == "worker") {
+                ++workersSkinned;
+                EXPECT_TRUE(workers.contains(object.attribute("skin").as_string()))
+                    << levelPath << ": " << name << " has no worker record";
+            } else if (classOf[name] == "period_item") {
+                EXPECT_TRUE(periodItems.contains(name)) << levelPath << ": " << name;
+            }
+        }
+        EXPECT_GT(workersSkinned, 0) << levelPath;
+        int persons = 0;
+        for (XmlNode event :
+             XmlSelectNodes(level, "events_queue//*[starts-with(name(), 'time_point')]")) {
+            for (const char* person : {"person1", "person2", "person3", "person4"}) {
+                const std::string skin = event.attribute(person).as_string();
+                if (!skin.empty()) {
+                    ++persons;
+                    EXPECT_TRUE(clients.contains(skin)) << levelPath << ": client skin " << skin;
+                }
+            }
+        }
+        EXPECT_GT(persons, 0) << levelPath;
+    }
+}
+
+// The money pop-ups: "bonus" has its "cash" parts in the image font "digits" with the effect
+// "cash_popup", each of whose messages ends by hiding the part (which frees it), and every client
+// has the "cash" anchor they rise from. The steam's particle texture is registered.
+TEST_F(SampleContent, MoneyPopUpsHideThemselvesWhenDone) {
+    XmlDocument sceneDocument;
+    const XmlNode scene = Load("cfg\\scene_cafe1.xml", sceneDocument);
+    int popUps = 0;
+    int clients = 0;
+    for (XmlNode object : scene.child("objects").children("object")) {
+        const std::string type = object.attribute("class").as_string();
+        const std::string name = object.attribute("name").as_string();
+        int cashParts = 0;
+        for (XmlNode part : object.children("part")) {
+            if (std::string(part.attribute("name").as_string()) != "cash") {
+                continue;
+            }
+            ++cashParts;
+            if (name == "bonus") {
+                EXPECT_STREQ(part.attribute("font").as_string(), "digits");
+                EXPECT_STREQ(part.attribute("effect").as_string(), "cash_popup");
+            }
+        }
+        if (name == "bonus") {
+            EXPECT_EQ(type, "item_bonus");
+            popUps = cashParts;
+        } else if (type == "client" || type == "client_sit") {
+            ++clients;
+            EXPECT_EQ(cashParts, 1) << name;
+        }
+    }
+    EXPECT_EQ(popUps, 4);
+    EXPECT_EQ(clients, 5);
+
+    XmlDocument effects;
+    const XmlNode effectRoot = Load("cfg\\effect.xml", effects);
+    const XmlNode cashPopup = effectRoot.find_child_by_attribute("effect", "name", "cash_popup");
+    ASSERT_TRUE(cashPopup);
+    std::set<std::string> messages;
+    for (XmlNode message : cashPopup.child("messages").children("message")) {
+        if (std::string(message.attribute("command").as_string()) != "start") {
+            continue;
+        }
+        messages.insert(message.attribute("name").as_string());
+        const XmlNode timer = cashPopup.child("timers").find_child_by_attribute(
+            "timer", "name", message.attribute("timer_id").as_string());
+        ASSERT_TRUE(timer);
+        const float length = timer.attribute("ftime").as_float();
+        float lastHide = -1.0f;
+        float lastPoint = -1.0f;
+        for (XmlNode control : timer.children("control")) {
+            const float at = control.attribute("starttime").as_float();
+            const float until = control.attribute("endtime").as_float(at);
+            lastPoint = std::max(lastPoint, until);
+            if (std::string(control.attribute("function").as_string()) == "EffectItemHide") {
+                lastHide = std::max(lastHide, at);
+            }
+        }
+        EXPECT_EQ(lastHide, length) << message.attribute("name").as_string();
+        EXPECT_LE(lastPoint, lastHide) << "something runs after the hide";
+    }
+    EXPECT_EQ(messages, (std::set<std::string>{"on_cash", "on_penalty"}));
+
+    XmlDocument ui;
+    const XmlNode uiRoot = Load("cfg\\ui.xml", ui);
+    EXPECT_TRUE(XmlSelectNode(uiRoot, "//texture[@id='fx_work_smoke']"));
+    EXPECT_TRUE(XmlSelectNode(uiRoot, "//font[@name='digits']"));
+    EXPECT_TRUE(effectRoot.find_child_by_attribute("effect", "name", "steam"));
+}
+
+// Every worker and client of the scene has its bubble and gauge, every status item has its
+// owner, and a level that lists a status item lists its owner too.
+TEST_F(SampleContent, StatusItemsBelongToTheirCharacters) {
+    XmlDocument sceneDocument;
+    const XmlNode scene = Load("cfg\\scene_cafe1.xml", sceneDocument);
+    std::map<std::string, std::string> classOf;
+    for (XmlNode object : scene.child("objects").children("object")) {
+        classOf[object.attribute("name").as_string()] = object.attribute("class").as_string();
+    }
+    // The status items by the owner they name: bubbles add the owner's name to
+    // "status_bubble_", gauges its number or "_sitNN" to their kind.
+    std::map<std::string, std::string> ownerOf;
+    int characters = 0;
+    for (const auto& [name, type] : classOf) {
+        std::optional<StatusItems> wanted;
+        if (type == "worker") {
+            wanted = StatusItems{"status_bubble_" + name,
+                                 "status_hp_worker" + name.substr(std::string("worker").size())};
+        } else if (type == "client" || type == "client_sit") {
+            wanted = StatusItems{"status_bubble_" + name,
+                                 "status_hp_client" + name.substr(std::string("client").size())};
+        }
+        if (!wanted) {
+            continue;
+        }
+        ++characters;
+        EXPECT_EQ(classOf[wanted->bubble], "status_bubble") << name;
+        EXPECT_EQ(classOf[wanted->gauge],
+                  type == "worker" ? "status_hp_worker" : "status_hp_client")
+            << name;
+        ownerOf[wanted->bubble] = name;
+        ownerOf[wanted->gauge] = name;
+    }
+    EXPECT_EQ(characters, 8);  // three workers, three at the bar, two families
+    for (const auto& [name, type] : classOf) {
+        if (type.starts_with("status_")) {
+            EXPECT_TRUE(ownerOf.contains(name)) << name << " has no owner";
+        }
+    }
+    for (const char* levelPath : kSampleLevels) {
+        XmlDocument levelDocument;
+        const XmlNode level = Load(levelPath, levelDocument);
+        std::set<std::string> listed;
+        for (XmlNode object : XmlSelectNodes(level, "objects//object")) {
+            listed.insert(object.attribute("name").as_string());
+        }
+        for (const std::string& name : listed) {
+            auto owner = ownerOf.find(name);
+            if (owner != ownerOf.end()) {
+                EXPECT_TRUE(listed.contains(owner->second))
+                    << levelPath << " lists " << name << " without " << owner->second;
+            }
         }
     }
 }

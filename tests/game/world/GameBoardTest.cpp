@@ -11,6 +11,7 @@
 #include "game/world/Board.h"
 #include "game/world/PickItem.h"
 #include "platform/Log.h"
+#include "tests/framework/widgets/RecordingWidget.h"
 #include "tests/game/world/SceneFixture.h"
 
 namespace {
@@ -69,6 +70,23 @@ protected:
 
     std::unique_ptr<RecordingBoard> mBoard;
 };
+
+// The board takes the keyboard focus when shown, so that the keys reach the rules, and leaves it
+// with nobody when hidden; without a widget manager both do nothing.
+TEST_F(GameBoard, ShowingTakesTheKeyboardFocusAndHidingDropsIt) {
+    Board().Hide();
+    Board().Show();
+    Zest::testing::FakeHost host;
+    Zest::WidgetManager manager(&host);
+    manager.AddWidget(mBoard.get());
+    Board().Hide();
+    EXPECT_EQ(manager.mFocusWidget, nullptr);
+    Board().Show();
+    EXPECT_EQ(manager.mFocusWidget, mBoard.get());
+    Board().Hide();
+    EXPECT_EQ(manager.mFocusWidget, nullptr);
+    manager.RemoveWidget(mBoard.get());
+}
 
 TEST_F(GameBoard, BeginLevelPublishesMoneyThenStartsAndRuns) {
     EXPECT_EQ(gBoard, mBoard.get());

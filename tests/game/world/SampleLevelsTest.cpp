@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,35 +14,16 @@
 #include "engine/fx/EffectFile.h"
 #include "framework/files/DataPath.h"
 #include "game/world/Board.h"
+#include "game/world/ItemPart.h"
 #include "game/world/RouteSet.h"
 #include "game/world/SceneGlobals.h"
-#include "tests/game/world/SceneFixture.h"
+#include "game/world/ZOrder.h"
+#include "tests/game/world/SampleGameFixture.h"
 #include "tools/level-sim/SimBoard.h"
 
 namespace {
 
-class SampleLevels : public testing::Test {
-protected:
-    void SetUp() override {
-        const char* folder = std::getenv("ZEST_GAME_DIR");
-        ASSERT_TRUE(folder != nullptr && *folder != '\0') << "no staged game folder";
-        Zest::SetDataFolder(folder);
-        OpenEffectFile();
-        KCAnimImageHost::Set(&mImages);
-        mBoard = std::make_unique<SimBoard>();
-    }
-    void TearDown() override {
-        mBoard.reset();
-        ResetSceneGlobals();
-        KCAnimImageHost::Set(nullptr);
-        CloseEffectFile();
-        Zest::ResetDataFolder();
-        ResetEngineGlobals();
-    }
-
-    SceneTest::CountingImages mImages;
-    std::unique_ptr<SimBoard> mBoard;
-};
+using SampleLevels = SceneTest::SampleGameTest;
 
 TEST_F(SampleLevels, EachLevelLoadsItsItemsAndGraph) {
     struct Case {
@@ -81,6 +64,36 @@ TEST_F(SampleLevels, EachLevelLoadsItsItemsAndGraph) {
             EXPECT_TRUE(routes->GetWorkingGraph().HasPoint(point)) << point;
         }
     }
+}
+
+// The scene's static drawing order, as "item:part" names ("$n" for the n-th part of a name),
+// against the committed list: a change of the scene or of the solver shows as a diff. The order
+// found is written as "cafe1-static-order.txt" into the working folder to copy over the list.
+TEST_F(SampleLevels, StaticDrawingOrderIsTheCommittedOne) {
+    ASSERT_TRUE(mBoard->LoadLevelFile(3, false));
+    ASSERT_NE(gZOrder, nullptr);
+    std::string actual;
+    for (const KCItemPart* part : gZOrder->GetStaticOrder()) {
+        const KCItem* item = part->GetOwner();
+        int index = 0;
+        for (const KCItemPart* found = item->FindPart(part->Name(), 0);
+             found != nullptr && found != part; found = item->FindPart(part->Name(), index)) {
+            ++index;
+        }
+        actual += item->Name() + ":" + part->Name();
+        if (index > 0) {
+            actual += "$" + std::to_string(index + 1);
+        }
+        actual += "\n";
+    }
+    std::ofstream("cafe1-static-order.txt", std::ios::binary) << actual;
+    const char* data = std::getenv("ZEST_TEST_DATA");
+    ASSERT_NE(data, nullptr);
+    std::ifstream in(std::string(data) + "/scene/cafe1-static-order.txt", std::ios::binary);
+    ASSERT_TRUE(in) << "no committed order";
+    const std::string expected{std::istreambuf_iterator<char>(in),
+                               std::istreambuf_iterator<char>()};
+    EXPECT_EQ(actual, expected);
 }
 
 }  // namespace

@@ -1,0 +1,40 @@
+#include "tools/level-sim/SimImages.h"
+
+#include <algorithm>
+
+#include "framework/display/DDImage.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/ImageLib.h"
+#include "game/world/Board.h"
+
+SimImages::~SimImages() {
+    for (auto& [name, record] : mRecords) {
+        delete record->mImage;
+    }
+}
+
+Zest::SharedImageHandle SimImages::GetSharedImage(const std::string& fileName, const std::string&) {
+    std::unique_ptr<Zest::SharedImage>& record = mRecords[fileName];
+    if (record == nullptr) {
+        record = std::make_unique<Zest::SharedImage>();
+        if (auto loaded = Zest::ImageLib::GetImage(fileName, false)) {
+            auto* image = new Zest::DDImage();
+            image->Create(loaded->mWidth, loaded->mHeight);
+            std::copy_n(loaded->mBits.get(), loaded->PixelCount(), image->GetArgbBits());
+            image->BitsChanged();
+            record->mImage = image;
+        }
+    }
+    return Zest::SharedImageHandle(record.get());
+}
+
+void DrawSimFrame(KCBoard_Game& board, Zest::MemoryImage& canvas) {
+    if (canvas.GetWidth() != kSimFrameWidth || canvas.GetHeight() != kSimFrameHeight) {
+        canvas.Create(kSimFrameWidth, kSimFrameHeight);
+    }
+    uint32_t* bits = canvas.GetArgbBits();
+    std::fill_n(bits, kSimFrameWidth * kSimFrameHeight, 0xFF000000u);
+    canvas.BitsChanged();
+    Zest::Graphics graphics(&canvas);
+    board.DrawItems(graphics);
+}

@@ -1,0 +1,36 @@
+// Pictures for a headless run: the frame images of the scene's parts loaded from the game folder
+// on first use and kept for the run, and the drawing of the board's scene into a 1024 x 768
+// memory image, so that the simulator and the scene benchmark can look at what a level draws.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/fx/AnimController.h"
+#include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/SharedImageHandle.h"
+
+class KCBoard_Game;
+
+class SimImages : public KCAnimImageHost {
+public:
+    SimImages() = default;
+    ~SimImages() override;
+    SimImages(const SimImages&) = delete;
+    SimImages& operator=(const SimImages&) = delete;
+
+    // The file's picture; a file that does not load gives an empty record (nothing is drawn).
+    Zest::SharedImageHandle GetSharedImage(const std::string& fileName,
+                                           const std::string& variant) override;
+
+private:
+    std::map<std::string, std::unique_ptr<Zest::SharedImage>> mRecords;
+};
+
+// The play area the scene is drawn into.
+inline constexpr int kSimFrameWidth = 1024;
+inline constexpr int kSimFrameHeight = 768;
+
+// Clears the canvas to black and draws the board's scene into it in z-order.
+void DrawSimFrame(KCBoard_Game& board, Zest::MemoryImage& canvas);
