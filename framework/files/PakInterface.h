@@ -70,7 +70,7 @@ protected:
     ~PakInterfaceBase() = default;
 };
 
-class PakInterface : public PakInterfaceBase {
+class PakInterface final : public PakInterfaceBase {
 public:
     // Publishes itself to the file functions unless another reader already is.
     PakInterface();

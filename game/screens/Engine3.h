@@ -91,6 +91,9 @@ public:
     // Set before RunApp; the application does not own it.
     KCGameBoardSeam* mBoardSeam = nullptr;
 
+    // The application's own volume setter stays callable beside the profile's.
+    using KCEngine::SetMusicVolume;
+
 private:
     void SetSoundVolume(int volume) override;
     void SetMusicVolume(int volume) override;

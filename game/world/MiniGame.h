@@ -136,5 +136,4 @@ private:
     std::array<std::atomic<float>, 5> weights{};
     std::atomic<float> traySpeed{0.0f};
     std::array<KCBonusImages, 5> kindImages;
-    bool imagesLookedUp = false;
 };
