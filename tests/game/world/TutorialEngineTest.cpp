@@ -96,15 +96,28 @@ TEST_F(TutorialEngine, GatesHoldOnlyWhileAScriptRuns) {
 
 TEST_F(TutorialEngine, InstalledItAnswersTheEngineAndHearsTheWorld) {
     InstallTutorial();
+    KCCountdown held(true);
+    KCCountdown running(false);
+    held.Set(1.0f);
+    running.Set(1.0f);
     Run({Rule(0).SetBlockEvents(TutorialEvent::kAll), Rule(TutorialEvent::kProductReady),
          Rule(TutorialEvent::kHintClicked)});
     EXPECT_FALSE(IsTutorialEventAllowed(TutorialEvent::kClientArrived));
+    // While every event is blocked the game clock holds the tutorial-pausable countdowns.
+    Step(200);
+    EXPECT_TRUE(held.IsRunning());
+    EXPECT_FALSE(running.IsRunning());
     Rules().OnTutorialEvent(TutorialEvent::kProductReady);
     RaiseTutorialHintClick();
     EXPECT_EQ(Applied(), (Strings{"0", "1", "2"}));
+    Step(101);
+    EXPECT_FALSE(held.IsRunning());
 
     ResetTutorial();
     EXPECT_EQ(gTutorialHook, nullptr);
+    Run({Rule(0), Rule(TutorialEvent::kProductReady)});
+    Rules().OnTutorialEvent(TutorialEvent::kProductReady);
+    EXPECT_EQ(gTutorial.GetRuleIndex(), 1);
 }
 
 TEST_F(TutorialEngine, DelayedRuleFiresInTheFirstUpdateAfterTheDelay) {
