@@ -105,6 +105,8 @@ public:
     bool WalkTo(const std::string& point, float speed);
     // Every queued target loses one checkmark and the queue is emptied.
     void ClearTargets();
+    // Clears the walking flag, so that the mover stands where it was placed.
+    void StopWalking() { mMoving = false; }
     void SetTrail(bool enabled, float rate, float period);
     // Stores the facing of the vector and applies it to the item and its parts; (0, 0) changes
     // nothing.

@@ -4,6 +4,7 @@ namespace {
 
 RulesHooks gDefaultHooks;
 RulesHooks* gInstalledHooks = nullptr;
+TutorialEventSink gTutorialEvents = nullptr;
 
 }  // namespace
 
@@ -13,4 +14,14 @@ void InstallRulesHooks(RulesHooks* hooks) {
 
 RulesHooks& Rules() {
     return gInstalledHooks != nullptr ? *gInstalledHooks : gDefaultHooks;
+}
+
+void RulesHooks::OnTutorialEvent(int event) {
+    if (gTutorialEvents != nullptr) {
+        gTutorialEvents(event);
+    }
+}
+
+void InstallTutorialEvents(TutorialEventSink sink) {
+    gTutorialEvents = sink;
 }

@@ -1,7 +1,8 @@
 // The calls the cafe's characters and small items make into the level rules (tutorial, bonus
 // chain, upgrades, lives, the ice freeze, the game constants, the day's achievements). The rules
 // board installs its hooks; until it does, the defaults here answer: nothing is recorded, no
-// upgrade is owned, nothing freezes and the client pause is 0. Main thread only.
+// upgrade is owned, nothing freezes and the client pause is 0. Tutorial events go to the
+// installed tutorial (InstallTutorialEvents) unless the hooks take them. Main thread only.
 #pragma once
 
 #include <string>
@@ -10,8 +11,8 @@ class RulesHooks {
 public:
     virtual ~RulesHooks() = default;
 
-    // The tutorial learns that an event happened.
-    virtual void OnTutorialEvent(int /*event*/) {}
+    // The tutorial learns that an event happened; by default the installed tutorial.
+    virtual void OnTutorialEvent(int event);
     // The bonus chain gains a link, or starts over.
     virtual void AddBonusLink() {}
     virtual void ResetBonusChain() {}
@@ -35,3 +36,8 @@ public:
 void InstallRulesHooks(RulesHooks* hooks);
 // The installed hooks, or the defaults.
 RulesHooks& Rules();
+
+// Where the default OnTutorialEvent sends events; installed by the tutorial, null sends them
+// nowhere.
+using TutorialEventSink = void (*)(int event);
+void InstallTutorialEvents(TutorialEventSink sink);
