@@ -1,16 +1,20 @@
 # The set-up commands: `make run` plays the game,
 # `make test` runs every test under the sanitizers and then the fuzz targets briefly (`make fuzz`),
-# `make bench` runs the benchmarks. Each installs the Debian packages it needs when they are missing.
+# `make tsan` runs the threaded suites under ThreadSanitizer, `make bench` runs the benchmarks.
+# Each installs the Debian packages it needs when they are missing.
 
 JOBS ?= $(shell nproc)
 TEST_DIR := build/sanitize
 RELEASE_DIR := build/release
 FUZZ_DIR := build/fuzz
+TSAN_DIR := build/tsan
+# The suites that load levels and start the application on their own threads.
+TSAN_TESTS := LevelLoad|SampleLevels|GameBoard|GameApp|LevelSim|RulesBoard
 FUZZ_TARGETS := pak tga jpeg png gif jpeg2000 fontdesc xml sound anm dialog comix level
 FUZZ_SECONDS ?= 5
 GENERATOR := -G Ninja
 
-.PHONY: all deps test fuzz run bench clean
+.PHONY: all deps test fuzz tsan run bench clean
 
 all: run
 
@@ -45,6 +49,13 @@ fuzz: deps
 			|| { tail -n 60 $(FUZZ_DIR)/fuzz_$$t.log; exit 1; }; \
 		tail -n 1 $(FUZZ_DIR)/fuzz_$$t.log; \
 	done
+
+# The threaded loading and start-up under ThreadSanitizer.
+tsan: deps
+	cmake -S . -B $(TSAN_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DZEST_TSAN=ON \
+		-DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DZEST_BUILD_BENCH=OFF
+	cmake --build $(TSAN_DIR) -j $(JOBS)
+	ctest --test-dir $(TSAN_DIR) -j $(JOBS) --output-on-failure --timeout 600 -R '$(TSAN_TESTS)'
 
 release: deps
 	cmake -S . -B $(RELEASE_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DZEST_BUILD_TESTS=OFF
