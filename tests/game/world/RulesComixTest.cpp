@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "engine/core/Engine.h"
 #include "engine/ui/Button.h"
 #include "game/screens/Comix.h"
 #include "game/screens/ComixDialog.h"
@@ -13,6 +14,18 @@
 
 namespace RulesTest {
 namespace {
+
+// An application only for its focus and modal-loop flags; the process and the desktop stay out
+// of it.
+class FlagsOnlyEngine : public KCEngine {
+public:
+    FlagsOnlyEngine() : KCEngine(nullptr) {}
+
+protected:
+    void ExitProcess(int) override {}
+    Plat::Size FullScreenSize() override { return {1024, 768}; }
+    Plat::ScreenSaverInfo ScreenSaverState() override { return {}; }
+};
 
 class ComixPlayerOnBoard : public RulesFixture {
 protected:
@@ -122,6 +135,24 @@ TEST_F(ComixPlayerOnBoard, MissingOrHostileStripShowsEmptyAndCloses) {
         EXPECT_FALSE(Comix().mVisible);
         EXPECT_EQ(mBoard->GetPauseCount(), 0);
     }
+}
+
+TEST_F(ComixPlayerOnBoard, StripStandsStillInTheBackgroundAndDuringAQuestion) {
+    mBoard->SetLoaded(1, false);
+    mBoard->SetComixNames("intro_day1", "");
+    mBoard->BeginLevel();
+    FlagsOnlyEngine engine;
+    const float clock = Player().GetClock();
+    engine.mActive = false;
+    Comix().Update();
+    EXPECT_EQ(Player().GetClock(), clock);
+    engine.mActive = true;
+    engine.mModalLoop = true;
+    Comix().Update();
+    EXPECT_EQ(Player().GetClock(), clock);
+    engine.mModalLoop = false;
+    Comix().Update();
+    EXPECT_FLOAT_EQ(Player().GetClock(), clock + 0.01f);
 }
 
 }  // namespace
