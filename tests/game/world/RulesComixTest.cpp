@@ -9,6 +9,7 @@
 #include "engine/ui/Button.h"
 #include "game/screens/Comix.h"
 #include "game/screens/ComixDialog.h"
+#include "game/screens/ComixGameHost.h"
 #include "platform/Log.h"
 #include "tests/game/world/RulesBoardFixture.h"
 
@@ -153,6 +154,22 @@ TEST_F(ComixPlayerOnBoard, StripStandsStillInTheBackgroundAndDuringAQuestion) {
     engine.mModalLoop = false;
     Comix().Update();
     EXPECT_FLOAT_EQ(Player().GetClock(), clock + 0.01f);
+}
+
+// Without an application the host still reads the game folder and the texts, plays no sound and
+// counts as in front.
+TEST_F(ComixPlayerOnBoard, HostWithoutApplication) {
+    KCComixGameHost host(*mBoard);
+    EXPECT_EQ(host.GetText("cx_intro_1"), L"Morning in the old street.");
+    std::unique_ptr<Zest::Image> night = host.GetImage("Comix\\Night.png");
+    ASSERT_NE(night, nullptr);
+    EXPECT_EQ(night->GetWidth(), 1024);
+    EXPECT_EQ(host.GetImage("comix\\missing.png"), nullptr);
+    EXPECT_EQ(host.CreateChannel("comix_bell"), nullptr);
+    EXPECT_EQ(host.GetSingleTrack("comix_theme"), nullptr);
+    EXPECT_TRUE(host.IsAppActive());
+    EXPECT_FALSE(host.IsModalLoopRunning());
+    EXPECT_EQ(host.GetUpdatePeriod(), 10);
 }
 
 }  // namespace
