@@ -11,8 +11,8 @@
 // `episodes/episode` (`finish_delay`, `actor` children).
 //
 // The player reaches the application and the game through its KCComixHost. The dialog around
-// it ("comix_ui" with its button) forwards its visibility, its mouse presses and its buttons to
-// Show, Hide, MouseButtonDown and ButtonDepress. Main thread only.
+// it ("comix_ui" with its button, ComixDialog.h) forwards its visibility, its mouse presses and
+// its buttons to Show, Hide, MouseButtonDown and ButtonDepress. Main thread only.
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 // What the comic-strip player asks of the rest of the program: image files, localised texts,
 // sound channels and music tracks, the application's focus, size and update period, whether a
 // question box runs its own loop, and the steps of the game around a strip (the board's pause,
-// the music, the start of play and the next day). The game's application installs an adapter
-// over its engine and rules board; tests hand the player a double.
+// the music, the start of play and the next day). The rules board gives its player the adapter
+// over the engine and itself (ComixGameHost.h); tools and tests hand the player their own.
 #pragma once
 
 #include <memory>
@@ -65,10 +65,11 @@ public:
 
     // The steps around a strip: the music stops and the board pauses while a strip shows; the
     // opening strip's end begins play (head-up display, briefing, the cafe's music); the closing
-    // strip's end asks the success debriefing for the next day.
-    virtual void StopMusic() = 0;
-    virtual void PauseBoard() = 0;
-    virtual void ResumeBoard() = 0;
-    virtual void PlayCafeMusic() = 0;
-    virtual void NextDay() = 0;
+    // strip's end asks the success debriefing for the next day. A strip played on its own (a
+    // tool) has nothing around it: each does nothing by default.
+    virtual void StopMusic() {}
+    virtual void PauseBoard() {}
+    virtual void ResumeBoard() {}
+    virtual void PlayCafeMusic() {}
+    virtual void NextDay() {}
 };

@@ -13,6 +13,8 @@
 #include "engine/fx/AnimController.h"
 #include "engine/ui/UiServices.h"
 #include "framework/widgets/WidgetManager.h"
+#include "game/screens/ComixDialog.h"
+#include "game/screens/ComixGameHost.h"
 #include "game/screens/ConfirmBoxes.h"
 #include "game/screens/ProfileStore.h"
 #include "game/world/ActiveClients.h"
@@ -98,7 +100,7 @@ KCBoard_Game3::~KCBoard_Game3() {
 }
 
 void KCBoard_Game3::CreateDialogs(XmlNode uiRoot) {
-    mComix = new KCCoveringDialog(this);
+    mComix = new KCComixDialog(this, std::make_unique<KCComixGameHost>(*this));
     mComix->LoadByName(uiRoot, "comix_ui");
     mHud = new KCRulesHud(this);
     mHud->LoadByName(uiRoot, "hud");
@@ -232,8 +234,8 @@ void KCBoard_Game3::PlayCafeMusic() {
 }
 
 void KCBoard_Game3::PlayComix(const std::string& name) {
-    // The comic player is a plain dialog for now: a strip has nothing to play and play goes on.
-    (void)name;
+    mComix->Load(name, KCComixPurpose::Closing);
+    mComix->Show();
 }
 
 bool KCBoard_Game3::IsSceneHidden() {
@@ -344,8 +346,13 @@ void KCBoard_Game3::StartLevel() {
     SetIntVar("cafe", GetCafe());
     SetIntVar("day", GetDay());
     Show();
-    // The comic player is a plain dialog for now: a named opening strip is skipped.
-    PlayCafeMusic();
+    if (GetOnStartComix().empty()) {
+        PlayCafeMusic();
+        return;
+    }
+    // The display and the briefing follow when the strip closes.
+    mComix->Load(GetOnStartComix(), KCComixPurpose::Opening);
+    mComix->Show();
 }
 
 void KCBoard_Game3::CheckGoals() {

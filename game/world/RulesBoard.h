@@ -25,6 +25,7 @@
 #include "game/world/LevelParams.h"
 #include "game/world/RulesHooks.h"
 
+class KCComixDialog;
 class KCCoveringDialog;
 class KCRulesHud;
 class KCBoard_Upgrade;
@@ -82,7 +83,7 @@ public:
     int GetDay() const;
     // Shows the display and the briefing and starts the cafe's music.
     void PlayCafeMusic();
-    // Plays a comic strip over the board.
+    // Plays the level's closing comic strip over the board; closing it goes on to the next day.
     void PlayComix(const std::string& name);
     // Records the result of the finished level and opens what follows it.
     void ReportDayResult();
@@ -116,7 +117,7 @@ public:
     const UpgradeFlagTable& GetUpgradeFlags() const;
 
     KCRulesHud* GetHud() const { return mHud; }
-    KCCoveringDialog* GetComix() const { return mComix; }
+    KCComixDialog* GetComix() const { return mComix; }
     KCCoveringDialog* GetPauseMenu() const { return mPauseMenu; }
     KCBoard_Upgrade* GetUpgradeShop() const { return mUpgradeShop; }
     KCDialog* GetMiniGame() const { return mMiniGame; }
@@ -158,7 +159,7 @@ private:
                        const char* const* states, std::size_t stateCount, const char* headFormat,
                        const std::string& person);
 
-    KCCoveringDialog* mComix = nullptr;
+    KCComixDialog* mComix = nullptr;
     KCRulesHud* mHud = nullptr;
     KCCoveringDialog* mPauseMenu = nullptr;
     // The pause menu while no widget manager took it (tests, tools).

@@ -461,6 +461,56 @@ TEST_F(SampleContent, AtlasCellsLieOnTheirPages) {
     EXPECT_EQ(cells, 8);
 }
 
+// The strips name what the other descriptions declare: texts of loc.xml, fonts of ui.xml,
+// sounds and one-track music of cfg.xml; and the levels name strips that exist.
+TEST_F(SampleContent, ComicStripsNameDeclaredTextsFontsAndSounds) {
+    XmlDocument comix, loc, ui, cfg;
+    const XmlNode strips = Load("cfg\\comix.xml", comix);
+    std::set<std::string> texts, fonts, sounds, music;
+    for (const XmlNode& text : Load("cfg\\loc.xml", loc).children("loc")) {
+        texts.insert(text.attribute("id").value());
+    }
+    for (const XmlNode& font : Load("cfg\\ui.xml", ui).children("font")) {
+        fonts.insert(font.attribute("name").value());
+    }
+    const XmlNode cfgRoot = Load("cfg\\cfg.xml", cfg);
+    for (const XmlNode& sound : cfgRoot.child("sounds").children("sound")) {
+        sounds.insert(sound.attribute("name").value());
+    }
+    for (const XmlNode& stream : cfgRoot.child("music").children("stream")) {
+        if (std::distance(stream.children("track").begin(), stream.children("track").end()) == 1) {
+            music.insert(stream.attribute("name").value());
+        }
+    }
+    std::set<std::string> names;
+    for (const XmlNode& strip : strips.children("comix")) {
+        const std::string name = strip.attribute("name").value();
+        EXPECT_TRUE(names.insert(name).second) << "strip twice: " << name;
+        for (const XmlNode& object : strip.child("objects").children("object")) {
+            const std::string type = object.attribute("type").value();
+            const std::string what = name + "/" + object.attribute("name").value();
+            if (type == "text") {
+                EXPECT_TRUE(texts.count(object.attribute("string_id").value())) << what;
+                EXPECT_TRUE(fonts.count(object.attribute("font").value())) << what;
+            } else if (type == "sound") {
+                EXPECT_TRUE(sounds.count(object.attribute("sound_id").value())) << what;
+            } else if (type == "music") {
+                EXPECT_TRUE(music.count(object.attribute("sound_id").value())) << what;
+            }
+        }
+    }
+    for (const char* level : {"cfg\\l001.xml", "cfg\\l002.xml", "cfg\\l003.xml"}) {
+        XmlDocument document;
+        const XmlNode root = Load(level, document);
+        for (const char* attribute : {"onstart_comix", "onfinish_comix"}) {
+            if (const auto named = root.attribute(attribute)) {
+                EXPECT_TRUE(names.count(named.value())) << level << " " << attribute;
+            }
+        }
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"intro_day1", "outro_day2"}));
+}
+
 // Serves any existing image file as an image of the size its PNG header gives.
 class DiskSizeFontHost : public Zest::Testing::TestFontHost {
 public:

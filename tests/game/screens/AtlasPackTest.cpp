@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "ComixTestSupport.h"
-#include "framework/graphics/ImageLib.h"
 #include "framework/graphics/PngWriter.h"
 #include "game/screens/AtlasPack.h"
+#include "game/screens/ComixGameHost.h"
 
 using ComixTest::HostDouble;
 
@@ -145,18 +145,12 @@ TEST_F(AtlasPack, CellOnAMissingPageHasNoImage) {
     }
 }
 
-// The application's loader over real files: names go through the data-path resolver, which
-// matches them whatever their case on disk and keeps them inside the game's folder.
+// The game's loader over real files: names go through the data-path resolver, which matches
+// them whatever their case on disk and keeps them inside the game's folder.
 class FileLoader : public KCImageLoader {
 public:
     std::unique_ptr<Zest::Image> GetImage(const std::string& fileName) override {
-        std::unique_ptr<Zest::ImageLib::Image> loaded = Zest::ImageLib::GetImage(fileName, false);
-        if (!loaded || !loaded->mBits) {
-            return nullptr;
-        }
-        auto image = std::make_unique<Zest::MemoryImage>();
-        image->SetBits(loaded->mBits.get(), loaded->mWidth, loaded->mHeight, true);
-        return image;
+        return LoadComixImage(fileName);
     }
 };
 

@@ -40,6 +40,11 @@ public:
         mSurvival = survival;
     }
     void SetStage(int stage) { mStageCounter = stage; }
+    // The comic strips the level file names.
+    void SetComixNames(const std::string& onStart, const std::string& onFinish) {
+        mOnStartComix = onStart;
+        mOnFinishComix = onFinish;
+    }
 };
 
 // Records which screens the board opened and the career results it reported.

@@ -1,0 +1,55 @@
+#include "game/screens/ComixDialog.h"
+
+#include "game/screens/ComixHost.h"
+
+KCComixDialog::KCComixDialog(KCCandyWidget* parent, std::unique_ptr<KCComixHost> host)
+    : KCDialog(parent), mHost(std::move(host)), mPlayer(*mHost) {
+    Resize(0, 0, mHost->GetAppWidth(), mHost->GetAppHeight());
+}
+
+KCComixDialog::~KCComixDialog() = default;
+
+void KCComixDialog::Load(const std::string& name, KCComixPurpose purpose) {
+    mPlayer.Load(name, purpose);
+}
+
+void KCComixDialog::Update() {
+    mPlayer.Update();
+    if (mVisible) {
+        MarkDirty();
+    }
+}
+
+void KCComixDialog::Draw(Zest::Graphics& graphics) {
+    mPlayer.Draw(graphics);
+}
+
+void KCComixDialog::MouseButtonDown(int x, int y, int button, int clickCount) {
+    mPlayer.MouseButtonDown(x, y, button, clickCount);
+}
+
+// The widget's visibility and the player's go together: showing the dialog shows the player
+// (music off, board paused), hiding it hides the player (board resumed, play begins).
+void KCComixDialog::OnShow() {
+    mPlayer.Show();
+}
+
+void KCComixDialog::OnHide() {
+    mPlayer.Hide();
+}
+
+void KCComixDialog::ButtonReleased(std::intptr_t id) {
+    const KCComixPurpose purpose = mPlayer.GetPurpose();
+    mPlayer.ButtonDepress(id);
+    if (mPlayer.IsVisible() || !mVisible) {
+        return;
+    }
+    // The player has closed the strip and done its hide steps; the dialog follows. After the
+    // opening strip through the hide hook (which finds the player hidden already), after the
+    // closing strip at once.
+    if (purpose == KCComixPurpose::Opening) {
+        Hide();
+    } else {
+        SetVisible(false);
+    }
+}
