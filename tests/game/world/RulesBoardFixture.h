@@ -1,8 +1,10 @@
 // A rules board on the staged sample (without the effect file, so dialogs and items show and hide
-// at once): its dialogs from the sample's user-interface description,
+// at once): its dialogs from the sample's user-interface description (the real head-up display
+// and mini-game among them),
 // its configuration from the sample's cfg.xml, the sample's texts and text variables, a profile
 // store in a temporary data folder, and a recording shared-image cache. The test board can be put
-// on any level number and survival stage without loading a file.
+// on any level number and survival stage without loading a file, and it records what it tells
+// the tutorial and scripts the kinds the tutorial drops.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,7 +20,10 @@
 #include "engine/ui/UiServices.h"
 #include "framework/files/DataPath.h"
 #include "game/screens/ProfileStore.h"
+#include "game/world/AchTasks.h"
+#include "game/world/Hud.h"
 #include "game/world/Item.h"
+#include "game/world/MiniGame.h"
 #include "game/world/RulesBoard.h"
 #include "game/world/RulesHud.h"
 #include "game/world/RulesScreens.h"
@@ -40,6 +45,21 @@ public:
         mSurvival = survival;
     }
     void SetStage(int stage) { mStageCounter = stage; }
+
+    void OnTutorialEvent(int event) override { mTutorialEvents.push_back(event); }
+    int NextTutorialSequenceValue() override {
+        if (mScriptedKinds.empty()) {
+            return -1;
+        }
+        const int kind = mScriptedKinds.front();
+        mScriptedKinds.erase(mScriptedKinds.begin());
+        return kind;
+    }
+    void StartBonusScript(int kind) override { mBonusScripts.push_back(kind); }
+
+    std::vector<int> mTutorialEvents;
+    std::vector<int> mScriptedKinds;
+    std::vector<int> mBonusScripts;
 };
 
 // Records which screens the board opened and the career results it reported.
@@ -70,6 +90,7 @@ protected:
         gRulesScreens = &mScreens;
         gProfileStore.Reset();
         gProfileStore.InitProfile(L"tester");
+        gAchTasks = KCAchTasks();
         mUi = XmlOpenDocument("cfg\\ui.xml");
         ASSERT_NE(mUi, nullptr);
         mBoard = std::make_unique<TestRulesBoard>(XmlSelectNode(mUi->root(), "root"));
@@ -81,6 +102,7 @@ protected:
         }
         mBoard.reset();
         ResetSceneGlobals();
+        gAchTasks = KCAchTasks();
         gRulesScreens = nullptr;
         gProfileStore.Reset();
         KCAnimImageHost::Set(nullptr);
@@ -94,7 +116,33 @@ protected:
         return mDocuments.back()->document_element();
     }
     std::wstring Var(const std::string& name) { return mVars.Get(name); }
-    KCRulesHud& Hud() { return *mBoard->GetHud(); }
+    KBoard_Hud& Hud() { return *mBoard->GetHud(); }
+    KCMiniGame& MiniGame() { return *mBoard->GetMiniGame(); }
+    // The display's part of that name is there and visible.
+    bool IsShown(const std::string& part) {
+        const KCCandyWidget* widget = Hud().GetPart(part);
+        return widget != nullptr && widget->mVisible;
+    }
+    // Whether the splash is up; it is put away, so that the next check sees only a new one.
+    bool TakeSplash(const std::string& name) {
+        KCCandyWidget* splash = Hud().GetPart(name);
+        const bool shown = splash != nullptr && splash->mVisible;
+        if (splash != nullptr) {
+            splash->SetVisible(false);
+        }
+        return shown;
+    }
+    // The end-of-level splashes that are up, by name.
+    std::string EndSplashes() {
+        std::string shown;
+        for (const char* name : {"success_splash", "fail_splash", "surv_end_splash"}) {
+            if (IsShown(name)) {
+                shown += (shown.empty() ? "" : " ") + std::string(name);
+            }
+        }
+        return shown;
+    }
+    bool IsUpgradeButtonShown() { return IsShown("upgrade_btn") && IsShown("upgrade_back"); }
     KCBoard_Upgrade& Shop() { return *mBoard->GetUpgradeShop(); }
     // The level's goals from a params element.
     void SetGoals(int goal, int expert) {
