@@ -88,6 +88,7 @@ public:
     void ClearGoalShown() override { mGoalShown = false; }
     float GetProgress() const override { return KCBoard_Game::GetProgress(); }
     bool HasPendingUpgrades() const override { return !mPendingUpgradeKinds.empty(); }
+    bool IsLevelLoading() const override { return mLoading; }
     void ShowPauseMenu() override;
     bool IsPauseMenuVisible() const override;
     void ShowUpgradeShop() override;

@@ -45,6 +45,8 @@ public:
         mSurvival = survival;
     }
     void SetStage(int stage) { mStageCounter = stage; }
+    // As if the loading thread were reading a level.
+    void SetLoading(bool loading) { mLoading = loading; }
 
     void OnTutorialEvent(int event) override { mTutorialEvents.push_back(event); }
     int NextTutorialSequenceValue() override {

@@ -316,6 +316,21 @@ TEST_F(RulesBoardTasks, ADayCountsFromItsFileToARunThatLands) {
     mBoard->AddMoney(mBoard->GetLevelParams().expertGoal);
     EXPECT_TRUE(gAchTasks.IsGoalReached(KCAchTasks::kExpert));
 
+    // A happy run still in flight when the next load starts counts nothing.
+    const std::size_t freeButtons = MiniGame().GetFreeButtons();
+    for (int i = 0; i < 3; ++i) {
+        MiniGame().PushKind(kBonusHappy, true, false);
+    }
+    for (int i = 0; i < 5000 && MiniGame().GetFlyGroups().empty(); ++i) {
+        MiniGame().Update();
+    }
+    ASSERT_FALSE(MiniGame().GetFlyGroups().empty());
+    mBoard->SetLoading(true);
+    ASSERT_TRUE(PlayOutTray());
+    mBoard->SetLoading(false);
+    EXPECT_EQ(gAchTasks.GetRemainingCount(kBonusHappy), 1);
+    EXPECT_EQ(MiniGame().GetFreeButtons(), freeButtons);
+
     // A survival run keeps what the day left of the tasks and starts with both flags.
     ASSERT_TRUE(mBoard->LoadLevelFile(1, true));
     Begin();
