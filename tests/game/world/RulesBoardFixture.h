@@ -1,7 +1,8 @@
 // A rules board on the staged sample (without the effect file, so dialogs and items show and hide
 // at once): its dialogs from the sample's user-interface description (the real head-up display
 // and mini-game among them),
-// its configuration from the sample's cfg.xml, the sample's texts and text variables, a profile
+// its configuration from the sample's cfg.xml, the sample's texts and text variables, a sound
+// player that records what plays, a profile
 // store in a temporary data folder, and a recording shared-image cache. The test board can be put
 // on any level number and survival stage without loading a file, and it records what it tells
 // the tutorial and scripts the kinds the tutorial drops.
@@ -29,6 +30,7 @@
 #include "game/world/RulesScreens.h"
 #include "game/world/SceneGlobals.h"
 #include "game/world/UpgradeShop.h"
+#include "tests/engine/ui/UiFixture.h"
 #include "tests/game/screens/ProfileStoreFixture.h"
 #include "tests/game/world/SceneFixture.h"
 #include "tests/support/TempFolder.h"
@@ -88,6 +90,7 @@ protected:
         mLoc.Load();
         mServices.mLocTable = &mLoc;
         mServices.mTextVars = &mVars;
+        mServices.mSounds = &mSounds;
         gUiServices = &mServices;
         gRulesScreens = &mScreens;
         gProfileStore.Reset();
@@ -189,6 +192,7 @@ protected:
     SceneTest::CountingImages mImages;
     KCLocTable mLoc;
     KCTextVars mVars;
+    EngineTest::RecordingSounds mSounds;
     KCUiServices mServices;
     RecordingScreens mScreens;
     XmlDocumentPtr mUi;

@@ -63,11 +63,13 @@ TEST_F(RulesBoardGoals, OneSplashPerMoneyChangeGoalFirst) {
     EXPECT_FALSE(mBoard->IsExpertShown());
     EXPECT_TRUE(TakeSplash("goal_splash"));
     EXPECT_FALSE(TakeSplash("expert_splash"));
+    EXPECT_EQ(mSounds.mPlayed, std::vector<std::string>{"goal"});
     // The display has turned to the expert goal.
     EXPECT_TRUE(IsShown("expert_text"));
     EXPECT_FALSE(IsShown("goal_text"));
     mBoard->AddMoney(0);
     EXPECT_TRUE(TakeSplash("expert_splash"));
+    EXPECT_EQ(mSounds.mPlayed, (std::vector<std::string>{"goal", "expert"}));
     mBoard->AddMoney(10);
     EXPECT_FALSE(TakeSplash("goal_splash"));
     EXPECT_FALSE(TakeSplash("expert_splash"));

@@ -40,6 +40,7 @@ protected:
         }
         return kinds;
     }
+    std::string LastSound() { return mSounds.mPlayed.empty() ? "" : mSounds.mPlayed.back(); }
     int Count(const std::vector<int>& values, int value) {
         return static_cast<int>(std::count(values.begin(), values.end(), value));
     }
@@ -79,6 +80,7 @@ TEST_F(RulesBoardBonus, CoinRunsPayByLengthAndUpgrade) {
         const int before = mBoard->GetMoney();
         mBoard->ApplyBonus(kBonusCoin, c.strength);
         EXPECT_EQ(mBoard->GetMoney() - before, c.pay);
+        EXPECT_EQ(LastSound(), "minigame_coin");
     }
     EXPECT_EQ(Count(mBoard->mTutorialEvents, kTutorialEventBonus), 5);
 }
@@ -104,6 +106,7 @@ TEST_F(RulesBoardBonus, EachKindReachesItsTargetsAndPicture) {
     client->SetPatience(40.0f);
     mBoard->ApplyBonus(kBonusHappy, 2);
     EXPECT_FLOAT_EQ(client->GetPatience(), 90.0f);
+    EXPECT_EQ(LastSound(), "minigame_happy");
     EXPECT_TRUE(IsShown("smile01") && IsShown("smile02") && IsShown("smile03"));
 
     // Clean: 30 tidiness for every active worker, and its picture.
@@ -111,18 +114,21 @@ TEST_F(RulesBoardBonus, EachKindReachesItsTargetsAndPicture) {
     const float tidiness = worker->GetTidiness();
     mBoard->ApplyBonus(kBonusClean, 1);
     EXPECT_FLOAT_EQ(worker->GetTidiness(), tidiness + 30.0f);
+    EXPECT_EQ(LastSound(), "minigame_clean");
     EXPECT_TRUE(IsShown("globalclean"));
 
     // Speed: the boss's bonus time of a run of 3, then of a longer run.
     mBoard->ApplyBonus(kBonusSpeed, 1);
     EXPECT_TRUE(gBoss->IsSpeedBonusActive());
     EXPECT_FLOAT_EQ(gBoss->GetSpeedBonusLeft(), 5.0f);
+    EXPECT_EQ(LastSound(), "minigame_momentready");
     mBoard->ApplyBonus(kBonusSpeed, 2);
     EXPECT_FLOAT_EQ(gBoss->GetSpeedBonusLeft(), 8.0f);
 
     // Ice: a run of 5 freezes for 3 x 4 seconds, and the picture shows for as long.
     mBoard->ApplyBonus(kBonusIce, 3);
     EXPECT_FLOAT_EQ(mBoard->GetFreezeTimer().Remaining(), 12.0f);
+    EXPECT_EQ(LastSound(), "minigame_ice");
     EXPECT_TRUE(Rules().IsFreezeRunning());
     EXPECT_TRUE(IsShown("freeze"));
 
@@ -137,13 +143,15 @@ TEST_F(RulesBoardBonus, HintsOncePerProfileInACareerOnly) {
     // Nobody in the scene: the bonuses reach nobody, and the speed bonus without a boss does
     // nothing.
     BeginBareDay();
+    mBoard->ApplyBonus(kBonusSpeed, 1);
+    EXPECT_NE(LastSound(), "minigame_momentready");
     for (int pass = 0; pass < 2; ++pass) {
         for (int kind = 0; kind < kBonusKindCount; ++kind) {
             mBoard->ApplyBonus(kind, 1);
         }
     }
     // The clean bonus has no script of its own, but its byte is set all the same.
-    EXPECT_EQ(mBoard->mBonusScripts, (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(mBoard->mBonusScripts, (std::vector<int>{3, 0, 1, 2, 4}));
     for (std::uint8_t hint : gProfileStore.GetProfile().bonusHints) {
         EXPECT_EQ(hint, 1);
     }
