@@ -14,6 +14,8 @@ KCChainHost* gInstalledHost = nullptr;
 class ChainRulesHooks : public RulesHooks {
 public:
     void OnTutorialEvent(int event) override { Next().OnTutorialEvent(event); }
+    int NextTutorialSequenceValue() override { return Next().NextTutorialSequenceValue(); }
+    void StartBonusScript(int kind) override { Next().StartBonusScript(kind); }
     void AddBonusLink() override { mChain->AddLink(); }
     void ResetBonusChain() override { mChain->Reset(); }
     bool HasUpgrade(const std::string& object, const std::string& name) const override {

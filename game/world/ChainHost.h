@@ -28,6 +28,8 @@ public:
     virtual float GetProgress() const { return 0.0f; }
     // Whether earned survival upgrades wait in the board's queue.
     virtual bool HasPendingUpgrades() const { return false; }
+    // Whether a level is being loaded on the board's loading thread.
+    virtual bool IsLevelLoading() const { return false; }
 
     virtual void ShowPauseMenu() {}
     virtual bool IsPauseMenuVisible() const { return false; }

@@ -300,6 +300,15 @@ void KBoard_Hud::ShowExpertReached() {
     PlayChainSound("expert");
 }
 
+void KBoard_Hud::ShowSplash(const std::string& name) {
+    KCCandyWidget* splash = Part(name.c_str());
+    if (splash == nullptr) {
+        return;
+    }
+    splash->SetVisible(false);
+    ShowWithChildren(splash);
+}
+
 void KBoard_Hud::ShowLives(int n) {
     if (n < 0 || n >= kLifeCount || n == shownLife) {
         return;

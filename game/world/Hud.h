@@ -86,6 +86,9 @@ public:
 
     void ShowGoalReached();
     void ShowExpertReached();
+    // An end-of-level splash: made invisible at once, so that its show effect starts over, then
+    // shown with its children. A name the description lacks shows nothing.
+    void ShowSplash(const std::string& name);
     // One life widget at a time; n is 0..3 (others are ignored).
     void ShowLives(int n);
     void ShowUpgradeButton(bool on);

@@ -356,6 +356,11 @@ void KCMiniGame::LandGroup(const KCFlyGroup& group) {
     for (KCButton* button : group.buttons) {
         buttonPool.push_back(button);
     }
+    // The counters are being read for the next level on the loading thread: a run of the level
+    // that was left counts nothing there.
+    if (ChainHost().IsLevelLoading()) {
+        return;
+    }
     KBoard_Hud* hud = ChainHost().GetHud();
     if (hud != nullptr) {
         hud->FlashGhost(group.kind);

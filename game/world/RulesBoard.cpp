@@ -17,9 +17,12 @@
 #include "game/screens/ComixGameHost.h"
 #include "game/screens/ConfirmBoxes.h"
 #include "game/screens/ProfileStore.h"
+#include "game/world/AchTasks.h"
 #include "game/world/ActiveClients.h"
 #include "game/world/ClientParams.h"
 #include "game/world/ClientStart.h"
+#include "game/world/Hud.h"
+#include "game/world/MiniGame.h"
 #include "game/world/MoveItem.h"
 #include "game/world/PeriodItemParams.h"
 #include "game/world/PersParams.h"
@@ -86,13 +89,17 @@ std::wstring ProfileName() {
 
 KCBoard_Game3::KCBoard_Game3(XmlNode uiRoot) {
     gRulesBoard = this;
-    InstallRulesHooks(this);
+    InstallChainRulesHooks(&mBonusChain, this);
+    InstallChainHost(this);
     CreateDialogs(uiRoot);
 }
 
 KCBoard_Game3::~KCBoard_Game3() {
-    if (&Rules() == this) {
-        InstallRulesHooks(nullptr);
+    if (KCBonusChain::GetBonusChain() == &mBonusChain) {
+        InstallChainRulesHooks(nullptr, nullptr);
+    }
+    if (&ChainHost() == this) {
+        InstallChainHost(nullptr);
     }
     if (gRulesBoard == this) {
         gRulesBoard = nullptr;
@@ -102,13 +109,11 @@ KCBoard_Game3::~KCBoard_Game3() {
 void KCBoard_Game3::CreateDialogs(XmlNode uiRoot) {
     mComix = new KCComixDialog(this, std::make_unique<KCComixGameHost>(*this));
     mComix->LoadByName(uiRoot, "comix_ui");
-    mHud = new KCRulesHud(this);
-    mHud->LoadByName(uiRoot, "hud");
+    mHud = new KBoard_Hud(this, uiRoot);
     mPauseMenu = new KCCoveringDialog(nullptr);
     mPauseMenu->LoadByName(uiRoot, "escape_menu");
     mUpgradeShop = new KCBoard_Upgrade(uiRoot);
-    mMiniGame = new KCDialog(this);
-    mMiniGame->LoadByName(uiRoot, "minigame");
+    mMiniGame = new KCMiniGame(this, uiRoot);
     mBriefing = new KCCoveringDialog(nullptr);
     mBriefing->LoadByName(uiRoot, "briefing_dialog");
     mDebriefing = new KCCoveringDialog(nullptr);
@@ -118,6 +123,7 @@ void KCBoard_Game3::CreateDialogs(XmlNode uiRoot) {
 
     AddChild("hud", mHud);
     mHud->AddChild("minigame", mMiniGame);
+    mHud->RaiseTutorialWidgets();
     HandPauseMenuToManager();
     AddChild("upgrade", mUpgradeShop);
     AddChild("briefingdlg", mBriefing);
@@ -145,7 +151,7 @@ void KCBoard_Game3::LoadConfig(XmlNode cfgRoot) {
     LoadPeriodItemParams(cfgRoot);
     LoadPersParams(cfgRoot);
     LoadLevelConstants(cfgRoot);
-    // The bonus chain reads "bonus_config" here once it exists.
+    mBonusChain.Load(cfgRoot);
     LoadUpgrades(cfgRoot);
     mVipFailed = false;
     mLevelAbandoned = false;
@@ -250,8 +256,10 @@ void KCBoard_Game3::LoadLevelParams(XmlNode sceneRoot, XmlNode level) {
     LoadGoals(level);
     LoadStages(level);
     LoadOverrides(level);
-    // The achievement counters and the mini-game read their level parameters here once they
-    // exist.
+    if (!IsSurvival()) {
+        gAchTasks.LoadAchParams(level);
+    }
+    mMiniGame->LoadParams(level);
     PreloadClientTextures(level);
 }
 
@@ -323,13 +331,14 @@ void KCBoard_Game3::PreloadClientTextures(XmlNode level) {
 }
 
 void KCBoard_Game3::StartLevel() {
-    // The day's achievement counters are reset here once they exist.
+    gAchTasks.Reset();
     mGoalShown = false;
     mExpertShown = false;
     mVipFailed = false;
     mLevelAbandoned = false;
-    // The bonus chain and the mini-game start over here once they exist.
+    mBonusChain.Reset();
     mHud->SetMode(IsSurvival());
+    mMiniGame->Reset();
     if (IsSurvival()) {
         SetIntVar("normal", GetStageTarget());
         mPendingUpgradeKinds.clear();
@@ -499,7 +508,7 @@ bool KCBoard_Game3::SpawnClient(const std::shared_ptr<KCClientEvent>& event) {
 }
 
 void KCBoard_Game3::UpdateRules() {
-    // The bonus chain and the tutorial take their steps here once they exist.
+    mBonusChain.Update();
 }
 
 void KCBoard_Game3::KeyUp(int vk) {

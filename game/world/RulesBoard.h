@@ -8,7 +8,8 @@
 // Exactly one exists, gRulesBoard (the same object as gBoard). It is built on the
 // resource-loading thread; its level values are read on the level-loading thread while it is
 // hidden; everything else runs on the main thread. It installs itself as the rules hooks of the
-// cafe's characters.
+// cafe's characters (with the bonus chain and the day's counters in front) and as the host of the
+// head-up display, the chain and the mini-game.
 #pragma once
 
 #include <cstddef>
@@ -22,16 +23,19 @@
 #include "engine/ui/Dialog.h"
 #include "framework/graphics/SharedImageHandle.h"
 #include "game/world/Board.h"
+#include "game/world/BonusChain.h"
+#include "game/world/ChainHost.h"
 #include "game/world/LevelParams.h"
 #include "game/world/RulesHooks.h"
 
 class KCComixDialog;
 class KCCoveringDialog;
-class KCRulesHud;
+class KBoard_Hud;
 class KCBoard_Upgrade;
+class KCMiniGame;
 struct WorkerParams;
 
-class KCBoard_Game3 : public KCBoard_Game, public RulesHooks {
+class KCBoard_Game3 : public KCBoard_Game, public RulesHooks, public KCChainHost {
 public:
     // Virtual-key code of Esc.
     static constexpr int kKeyEscape = 27;
@@ -77,6 +81,24 @@ public:
     bool IsFreezeRunning() const override { return mFreezeTimer.IsRunning(); }
     float ClientPause() const override { return gLevelConstants.client_pause; }
 
+    // What the display, the chain and the mini-game ask of the board.
+    int GetMoney() const override { return KCBoard_Game::GetMoney(); }
+    int GetGoalMoney() const override { return mLevelParams.moneyGoal; }
+    int GetExpertMoney() const override { return mLevelParams.expertGoal; }
+    // The display clears it when the money falls below the goal again.
+    void ClearGoalShown() override { mGoalShown = false; }
+    float GetProgress() const override { return KCBoard_Game::GetProgress(); }
+    bool HasPendingUpgrades() const override { return !mPendingUpgradeKinds.empty(); }
+    bool IsLevelLoading() const override { return mLoading; }
+    void ShowPauseMenu() override;
+    bool IsPauseMenuVisible() const override;
+    void ShowUpgradeShop() override;
+    // A link of the chain: the tutorial's scripted kind, or a drawn one, while it allows bonuses.
+    void SpawnBonusItem() override;
+    // A run of `kind` pays with `strength` (its length - 2).
+    void ApplyBonus(int kind, int strength) override;
+    KBoard_Hud* GetHud() override { return mHud; }
+
     // Cafe 1-3 and the day within it (the stage in survival); numbers outside the career ranges
     // log a warning and fall back.
     int GetCafe() const;
@@ -110,17 +132,16 @@ public:
     int GetUpgradeOffer(std::vector<KCUpgradeInfo*>& offers);
     void LoadOverrides(XmlNode level);
     void RestoreOverrides();
-    void ShowUpgradeShop();
 
     // The owned bytes in use: the run's in survival, the profile's otherwise.
     UpgradeFlagTable& GetUpgradeFlags();
     const UpgradeFlagTable& GetUpgradeFlags() const;
 
-    KCRulesHud* GetHud() const { return mHud; }
     KCComixDialog* GetComix() const { return mComix; }
     KCCoveringDialog* GetPauseMenu() const { return mPauseMenu; }
     KCBoard_Upgrade* GetUpgradeShop() const { return mUpgradeShop; }
-    KCDialog* GetMiniGame() const { return mMiniGame; }
+    KCMiniGame* GetMiniGame() const { return mMiniGame; }
+    KCBonusChain& GetBonusChain() { return mBonusChain; }
     KCCoveringDialog* GetBriefing() const { return mBriefing; }
     KCCoveringDialog* GetDebriefing() const { return mDebriefing; }
     KCCoveringDialog* GetFailDebriefing() const { return mFailDebriefing; }
@@ -141,8 +162,6 @@ public:
     bool IsLevelAbandoned() const { return mLevelAbandoned; }
     // The pause menu sets it before it restarts the level or quits to the menu.
     void SetLevelAbandoned(bool abandoned) { mLevelAbandoned = abandoned; }
-    // The display clears it when the money falls below the goal again.
-    void ClearGoalShown() { mGoalShown = false; }
 
 private:
     void CreateDialogs(XmlNode uiRoot);
@@ -160,17 +179,18 @@ private:
                        const std::string& person);
 
     KCComixDialog* mComix = nullptr;
-    KCRulesHud* mHud = nullptr;
+    KBoard_Hud* mHud = nullptr;
     KCCoveringDialog* mPauseMenu = nullptr;
     // The pause menu while no widget manager took it (tests, tools).
     std::unique_ptr<KCDialog> mOwnedPauseMenu;
     KCBoard_Upgrade* mUpgradeShop = nullptr;
-    KCDialog* mMiniGame = nullptr;
+    KCMiniGame* mMiniGame = nullptr;
     KCCoveringDialog* mBriefing = nullptr;
     KCCoveringDialog* mDebriefing = nullptr;
     KCCoveringDialog* mFailDebriefing = nullptr;
 
     std::list<Zest::SharedImageHandle> mClientImageRefs;
+    KCBonusChain mBonusChain;
     bool mGoalShown = false;
     bool mExpertShown = false;
     KCLevelParams mLevelParams;

@@ -13,6 +13,10 @@ public:
 
     // The tutorial learns that an event happened; by default the installed tutorial.
     virtual void OnTutorialEvent(int event);
+    // The kind of the next scripted bonus item, or -1 when the tutorial scripts none.
+    virtual int NextTutorialSequenceValue() { return -1; }
+    // The tutorial explains a bonus kind the first time it fires for the profile.
+    virtual void StartBonusScript(int /*kind*/) {}
     // The bonus chain gains a link, or starts over.
     virtual void AddBonusLink() {}
     virtual void ResetBonusChain() {}

@@ -1,8 +1,11 @@
 // A rules board on the staged sample (without the effect file, so dialogs and items show and hide
-// at once): its dialogs from the sample's user-interface description,
-// its configuration from the sample's cfg.xml, the sample's texts and text variables, a profile
+// at once): its dialogs from the sample's user-interface description (the real head-up display
+// and mini-game among them),
+// its configuration from the sample's cfg.xml, the sample's texts and text variables, a sound
+// player that records what plays, a profile
 // store in a temporary data folder, and a recording shared-image cache. The test board can be put
-// on any level number and survival stage without loading a file.
+// on any level number and survival stage without loading a file, and it records what it tells
+// the tutorial and scripts the kinds the tutorial drops.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,12 +21,16 @@
 #include "engine/ui/UiServices.h"
 #include "framework/files/DataPath.h"
 #include "game/screens/ProfileStore.h"
+#include "game/world/AchTasks.h"
+#include "game/world/Hud.h"
 #include "game/world/Item.h"
+#include "game/world/MiniGame.h"
 #include "game/world/RulesBoard.h"
 #include "game/world/RulesHud.h"
 #include "game/world/RulesScreens.h"
 #include "game/world/SceneGlobals.h"
 #include "game/world/UpgradeShop.h"
+#include "tests/engine/ui/UiFixture.h"
 #include "tests/game/screens/ProfileStoreFixture.h"
 #include "tests/game/world/SceneFixture.h"
 #include "tests/support/TempFolder.h"
@@ -45,6 +52,23 @@ public:
         mOnStartComix = onStart;
         mOnFinishComix = onFinish;
     }
+    // As if the loading thread were reading a level.
+    void SetLoading(bool loading) { mLoading = loading; }
+
+    void OnTutorialEvent(int event) override { mTutorialEvents.push_back(event); }
+    int NextTutorialSequenceValue() override {
+        if (mScriptedKinds.empty()) {
+            return -1;
+        }
+        const int kind = mScriptedKinds.front();
+        mScriptedKinds.erase(mScriptedKinds.begin());
+        return kind;
+    }
+    void StartBonusScript(int kind) override { mBonusScripts.push_back(kind); }
+
+    std::vector<int> mTutorialEvents;
+    std::vector<int> mScriptedKinds;
+    std::vector<int> mBonusScripts;
 };
 
 // Records which screens the board opened and the career results it reported.
@@ -71,10 +95,12 @@ protected:
         mLoc.Load();
         mServices.mLocTable = &mLoc;
         mServices.mTextVars = &mVars;
+        mServices.mSounds = &mSounds;
         gUiServices = &mServices;
         gRulesScreens = &mScreens;
         gProfileStore.Reset();
         gProfileStore.InitProfile(L"tester");
+        gAchTasks = KCAchTasks();
         mUi = XmlOpenDocument("cfg\\ui.xml");
         ASSERT_NE(mUi, nullptr);
         mBoard = std::make_unique<TestRulesBoard>(XmlSelectNode(mUi->root(), "root"));
@@ -86,6 +112,7 @@ protected:
         }
         mBoard.reset();
         ResetSceneGlobals();
+        gAchTasks = KCAchTasks();
         gRulesScreens = nullptr;
         gProfileStore.Reset();
         KCAnimImageHost::Set(nullptr);
@@ -99,7 +126,33 @@ protected:
         return mDocuments.back()->document_element();
     }
     std::wstring Var(const std::string& name) { return mVars.Get(name); }
-    KCRulesHud& Hud() { return *mBoard->GetHud(); }
+    KBoard_Hud& Hud() { return *mBoard->GetHud(); }
+    KCMiniGame& MiniGame() { return *mBoard->GetMiniGame(); }
+    // The display's part of that name is there and visible.
+    bool IsShown(const std::string& part) {
+        const KCCandyWidget* widget = Hud().GetPart(part);
+        return widget != nullptr && widget->mVisible;
+    }
+    // Whether the splash is up; it is put away, so that the next check sees only a new one.
+    bool TakeSplash(const std::string& name) {
+        KCCandyWidget* splash = Hud().GetPart(name);
+        const bool shown = splash != nullptr && splash->mVisible;
+        if (splash != nullptr) {
+            splash->SetVisible(false);
+        }
+        return shown;
+    }
+    // The end-of-level splashes that are up, by name.
+    std::string EndSplashes() {
+        std::string shown;
+        for (const char* name : {"success_splash", "fail_splash", "surv_end_splash"}) {
+            if (IsShown(name)) {
+                shown += (shown.empty() ? "" : " ") + std::string(name);
+            }
+        }
+        return shown;
+    }
+    bool IsUpgradeButtonShown() { return IsShown("upgrade_btn") && IsShown("upgrade_back"); }
     KCBoard_Upgrade& Shop() { return *mBoard->GetUpgradeShop(); }
     // The level's goals from a params element.
     void SetGoals(int goal, int expert) {
@@ -144,6 +197,7 @@ protected:
     SceneTest::CountingImages mImages;
     KCLocTable mLoc;
     KCTextVars mVars;
+    EngineTest::RecordingSounds mSounds;
     KCUiServices mServices;
     RecordingScreens mScreens;
     XmlDocumentPtr mUi;

@@ -56,18 +56,43 @@ TEST_F(RulesBoardGoals, OneSplashPerMoneyChangeGoalFirst) {
     EXPECT_EQ(Var("normal"), L"100");
     EXPECT_EQ(Var("expert"), L"180");
     mBoard->AddMoney(99);
-    EXPECT_EQ(Hud().GetGoalSplashes(), 0);
+    EXPECT_FALSE(TakeSplash("goal_splash"));
     // One payment past both goals shows the goal splash alone.
     mBoard->AddMoney(101);
     EXPECT_TRUE(mBoard->IsGoalShown());
     EXPECT_FALSE(mBoard->IsExpertShown());
-    EXPECT_EQ(Hud().GetGoalSplashes(), 1);
-    EXPECT_EQ(Hud().GetExpertSplashes(), 0);
+    EXPECT_TRUE(TakeSplash("goal_splash"));
+    EXPECT_FALSE(TakeSplash("expert_splash"));
+    EXPECT_EQ(mSounds.mPlayed, std::vector<std::string>{"goal"});
+    // The display has turned to the expert goal.
+    EXPECT_TRUE(IsShown("expert_text"));
+    EXPECT_FALSE(IsShown("goal_text"));
     mBoard->AddMoney(0);
-    EXPECT_EQ(Hud().GetExpertSplashes(), 1);
+    EXPECT_TRUE(TakeSplash("expert_splash"));
+    EXPECT_EQ(mSounds.mPlayed, (std::vector<std::string>{"goal", "expert"}));
     mBoard->AddMoney(10);
-    EXPECT_EQ(Hud().GetGoalSplashes(), 1);
-    EXPECT_EQ(Hud().GetExpertSplashes(), 1);
+    EXPECT_FALSE(TakeSplash("goal_splash"));
+    EXPECT_FALSE(TakeSplash("expert_splash"));
+}
+
+TEST_F(RulesBoardGoals, APenaltyBelowTheGoalBringsTheGoalSplashBack) {
+    mBoard->SetLoaded(2, false);
+    SetGoals(100, 180);
+    Begin();
+    mBoard->AddMoney(190);
+    EXPECT_TRUE(TakeSplash("goal_splash"));
+    mBoard->AddMoney(0);
+    EXPECT_TRUE(TakeSplash("expert_splash"));
+    mBoard->AddMoney(-100);
+    Hud().Update();
+    EXPECT_TRUE(IsShown("goal_text"));
+    EXPECT_FALSE(IsShown("expert_text"));
+    EXPECT_FALSE(mBoard->IsGoalShown());
+    mBoard->AddMoney(20);
+    EXPECT_TRUE(TakeSplash("goal_splash"));
+    // The expert splash comes once per level.
+    mBoard->AddMoney(100);
+    EXPECT_FALSE(TakeSplash("expert_splash"));
 }
 
 TEST_F(RulesBoardGoals, MoneyExactlyAtAGoalCounts) {
@@ -75,9 +100,9 @@ TEST_F(RulesBoardGoals, MoneyExactlyAtAGoalCounts) {
     SetGoals(100, 180);
     Begin();
     mBoard->AddMoney(100);
-    EXPECT_EQ(Hud().GetGoalSplashes(), 1);
+    EXPECT_TRUE(TakeSplash("goal_splash"));
     mBoard->AddMoney(80);
-    EXPECT_EQ(Hud().GetExpertSplashes(), 1);
+    EXPECT_TRUE(TakeSplash("expert_splash"));
     EXPECT_EQ(mBoard->GetDayResult(), kDayExpert);
 }
 
@@ -110,7 +135,7 @@ TEST_F(RulesBoardResult, ResultSplashAndFailCause) {
         }
         EXPECT_EQ(mBoard->GetDayResult(), c.result);
         mBoard->OnLevelOver();
-        EXPECT_EQ(Hud().GetLastSplash(), c.splash);
+        EXPECT_EQ(EndSplashes(), c.splash);
         EXPECT_EQ(Var("fail_cause"), c.cause);
         mBoard->StopLevel();
     }
@@ -124,7 +149,7 @@ TEST_F(RulesBoardLevelOver, EmptyPlanEndsAtTheFirstUpdate) {
     Begin();
     ASSERT_TRUE(mBoard->IsRunning());
     mBoard->UpdateGame();
-    EXPECT_EQ(Hud().GetLastSplash(), "fail_splash");
+    EXPECT_EQ(EndSplashes(), "fail_splash");
 }
 
 TEST_F(RulesBoardLevelOver, VipFailureEndsTheDay) {
@@ -139,17 +164,22 @@ TEST_F(RulesBoardLevelOver, VipFailureEndsTheDay) {
 TEST_F(RulesBoardLevelOver, SurvivalEndsAfterTheFourthLostLife) {
     mBoard->SetLoaded(1, true);
     Begin();
-    EXPECT_EQ(Hud().GetLivesShown(), 3);
+    EXPECT_TRUE(IsShown("survival_life"));
+    EXPECT_EQ(Hud().GetShownLife(), 3);
+    EXPECT_TRUE(IsShown("life_3"));
     for (int shown : {2, 1, 0}) {
         Rules().LoseLife();
-        EXPECT_EQ(Hud().GetLivesShown(), shown);
+        EXPECT_EQ(Hud().GetShownLife(), shown);
+        EXPECT_TRUE(IsShown("life_" + std::to_string(shown)));
+        EXPECT_FALSE(IsShown("life_" + std::to_string(shown + 1)));
         EXPECT_FALSE(mBoard->IsLevelOver());
     }
     Rules().LoseLife();
-    EXPECT_EQ(Hud().GetLivesShown(), 0);
+    EXPECT_EQ(Hud().GetShownLife(), 0);
+    EXPECT_TRUE(IsShown("life_0"));
     EXPECT_TRUE(mBoard->IsLevelOver());
     mBoard->OnLevelOver();
-    EXPECT_EQ(Hud().GetLastSplash(), "surv_end_splash");
+    EXPECT_EQ(EndSplashes(), "surv_end_splash");
 
     // A score of 0 is not entered: the survival choice follows, not the hi-scores.
     const KCHiScoreTable before = gProfileStore.GetRecordTable(1);
@@ -316,7 +346,7 @@ TEST_F(RulesBoardSurvival, EachLoadOffersAtItsOwnStages) {
         mBoard->AddMoney(mBoard->GetStageTarget());
         EXPECT_EQ(mBoard->GetSurvivalStage(), 2);
         EXPECT_EQ(mBoard->GetPendingUpgradeKinds(), std::deque<int>{kUpgradeVisual});
-        EXPECT_TRUE(Hud().IsUpgradeButtonShown());
+        EXPECT_TRUE(IsUpgradeButtonShown());
         EXPECT_EQ(Var("day"), L"2");
     }
 }
@@ -359,7 +389,10 @@ TEST(RulesBoardDialogs, PauseMenuGoesToTheManagerAndTheShownBoardTakesTheKeys) {
         menu = board.GetPauseMenu();
         EXPECT_EQ(menu->mManager, &manager);
         EXPECT_EQ(gRulesBoard, &board);
-        EXPECT_EQ(&Rules(), &board);
+        EXPECT_EQ(&ChainHost(), &board);
+        EXPECT_EQ(KCBonusChain::GetBonusChain(), &board.GetBonusChain());
+        Rules().SetVipFailed();
+        EXPECT_TRUE(board.IsVipFailed());
         manager.AddWidget(&board);
         board.Show();
         EXPECT_EQ(manager.mFocusWidget, &board);
@@ -368,6 +401,8 @@ TEST(RulesBoardDialogs, PauseMenuGoesToTheManagerAndTheShownBoardTakesTheKeys) {
         manager.RemoveWidget(&board);
     }
     EXPECT_EQ(gRulesBoard, nullptr);
+    EXPECT_EQ(ChainHost().GetHud(), nullptr);
+    EXPECT_EQ(KCBonusChain::GetBonusChain(), nullptr);
     EXPECT_FALSE(Rules().HasUpgrade("boss", "speed"));
     manager.RemoveWidget(menu);
     delete menu;

@@ -197,14 +197,14 @@ TEST_F(UpgradeSurvival, TwoStagesBeforeTheShopTakeOneKindPerOpening) {
     EXPECT_EQ(Shop().GetSelected()->name, "floor_tiles");
     EXPECT_EQ(mBoard->GetUpgradeFlags()[14], 1);
     EXPECT_EQ(ProfileFlags()[14], 0);
-    EXPECT_TRUE(Hud().IsUpgradeButtonShown());
+    EXPECT_TRUE(IsUpgradeButtonShown());
     ClickClose();
     EXPECT_TRUE(mScreens.mOpened.empty());
     EXPECT_EQ(mBoard->GetPauseCount(), 0);
 
     mBoard->ShowUpgradeShop();
     EXPECT_EQ(mBoard->GetOfferKind(), kUpgradeFunctional);
-    EXPECT_FALSE(Hud().IsUpgradeButtonShown());
+    EXPECT_FALSE(IsUpgradeButtonShown());
     ClickClose();
 }
 
