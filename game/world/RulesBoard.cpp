@@ -13,7 +13,11 @@
 #include "engine/fx/AnimController.h"
 #include "engine/ui/UiServices.h"
 #include "framework/widgets/WidgetManager.h"
+#include "game/screens/Briefing.h"
 #include "game/screens/ConfirmBoxes.h"
+#include "game/screens/Debriefing.h"
+#include "game/screens/EscapeMenu.h"
+#include "game/screens/GameScreenHost.h"
 #include "game/screens/ProfileStore.h"
 #include "game/world/ActiveClients.h"
 #include "game/world/ClientParams.h"
@@ -102,17 +106,21 @@ void KCBoard_Game3::CreateDialogs(XmlNode uiRoot) {
     mComix->LoadByName(uiRoot, "comix_ui");
     mHud = new KCRulesHud(this);
     mHud->LoadByName(uiRoot, "hud");
-    mPauseMenu = new KCCoveringDialog(nullptr);
-    mPauseMenu->LoadByName(uiRoot, "escape_menu");
+    mPauseMenu = new KCBoard_EscapeMenu(nullptr);
+    mPauseMenu->SetHost(&GameScreenHost());
+    mPauseMenu->LoadByName(uiRoot, KCBoard_EscapeMenu::kNodeName);
     mUpgradeShop = new KCBoard_Upgrade(uiRoot);
     mMiniGame = new KCDialog(this);
     mMiniGame->LoadByName(uiRoot, "minigame");
-    mBriefing = new KCCoveringDialog(nullptr);
-    mBriefing->LoadByName(uiRoot, "briefing_dialog");
-    mDebriefing = new KCCoveringDialog(nullptr);
-    mDebriefing->LoadByName(uiRoot, "debriefing_dialog");
-    mFailDebriefing = new KCCoveringDialog(nullptr);
-    mFailDebriefing->LoadByName(uiRoot, "debriefing_dialog_fail");
+    mBriefing = new KCBoard_Briefing(nullptr);
+    mBriefing->SetHost(&GameScreenHost());
+    mBriefing->LoadByName(uiRoot, KCBoard_Briefing::kNodeName);
+    mDebriefing = new KCBoard_Debriefing(nullptr, false);
+    mFailDebriefing = new KCBoard_Debriefing(nullptr, true);
+    for (KCBoard_Debriefing* debriefing : {mDebriefing, mFailDebriefing}) {
+        debriefing->SetHost(&GameScreenHost());
+        debriefing->LoadByName(uiRoot, debriefing->GetNodeName());
+    }
 
     AddChild("hud", mHud);
     mHud->AddChild("minigame", mMiniGame);
@@ -251,6 +259,12 @@ void KCBoard_Game3::LoadLevelParams(XmlNode sceneRoot, XmlNode level) {
     // The achievement counters and the mini-game read their level parameters here once they
     // exist.
     PreloadClientTextures(level);
+}
+
+void KCBoard_Game3::OnLevelLoadFailed() {
+    if (gRulesScreens != nullptr) {
+        gRulesScreens->LevelLoadFailed(IsSurvival());
+    }
 }
 
 void KCBoard_Game3::OnLevelUnloaded() {

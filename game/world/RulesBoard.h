@@ -25,6 +25,9 @@
 #include "game/world/LevelParams.h"
 #include "game/world/RulesHooks.h"
 
+class KCBoard_Briefing;
+class KCBoard_Debriefing;
+class KCBoard_EscapeMenu;
 class KCCoveringDialog;
 class KCRulesHud;
 class KCBoard_Upgrade;
@@ -57,6 +60,8 @@ public:
     void OnLevelFinished() override;
     void OnLevelStopped() override;
     void LoadLevelParams(XmlNode sceneRoot, XmlNode level) override;
+    // Back to the screen the level was started from.
+    void OnLevelLoadFailed() override;
     void OnLevelUnloaded() override;
     void OnItemClicked(KCPickItem* item) override;
     void UpdateRules() override;
@@ -117,12 +122,12 @@ public:
 
     KCRulesHud* GetHud() const { return mHud; }
     KCCoveringDialog* GetComix() const { return mComix; }
-    KCCoveringDialog* GetPauseMenu() const { return mPauseMenu; }
+    KCBoard_EscapeMenu* GetPauseMenu() const { return mPauseMenu; }
     KCBoard_Upgrade* GetUpgradeShop() const { return mUpgradeShop; }
     KCDialog* GetMiniGame() const { return mMiniGame; }
-    KCCoveringDialog* GetBriefing() const { return mBriefing; }
-    KCCoveringDialog* GetDebriefing() const { return mDebriefing; }
-    KCCoveringDialog* GetFailDebriefing() const { return mFailDebriefing; }
+    KCBoard_Briefing* GetBriefing() const { return mBriefing; }
+    KCBoard_Debriefing* GetDebriefing() const { return mDebriefing; }
+    KCBoard_Debriefing* GetFailDebriefing() const { return mFailDebriefing; }
     const KCLevelParams& GetLevelParams() const { return mLevelParams; }
     std::vector<KCUpgradeInfo>& GetFunctionalUpgrades() { return mFunctionalUpgrades; }
     std::vector<KCUpgradeInfo>& GetVisualUpgrades() { return mVisualUpgrades; }
@@ -138,6 +143,8 @@ public:
     bool IsExpertShown() const { return mExpertShown; }
     bool IsVipFailed() const { return mVipFailed; }
     bool IsLevelAbandoned() const { return mLevelAbandoned; }
+    // A level has begun and not stopped, paused or not.
+    bool IsLevelRunning() const { return mRunning; }
     // The pause menu sets it before it restarts the level or quits to the menu.
     void SetLevelAbandoned(bool abandoned) { mLevelAbandoned = abandoned; }
     // The display clears it when the money falls below the goal again.
@@ -160,14 +167,14 @@ private:
 
     KCCoveringDialog* mComix = nullptr;
     KCRulesHud* mHud = nullptr;
-    KCCoveringDialog* mPauseMenu = nullptr;
+    KCBoard_EscapeMenu* mPauseMenu = nullptr;
     // The pause menu while no widget manager took it (tests, tools).
     std::unique_ptr<KCDialog> mOwnedPauseMenu;
     KCBoard_Upgrade* mUpgradeShop = nullptr;
     KCDialog* mMiniGame = nullptr;
-    KCCoveringDialog* mBriefing = nullptr;
-    KCCoveringDialog* mDebriefing = nullptr;
-    KCCoveringDialog* mFailDebriefing = nullptr;
+    KCBoard_Briefing* mBriefing = nullptr;
+    KCBoard_Debriefing* mDebriefing = nullptr;
+    KCBoard_Debriefing* mFailDebriefing = nullptr;
 
     std::list<Zest::SharedImageHandle> mClientImageRefs;
     bool mGoalShown = false;
