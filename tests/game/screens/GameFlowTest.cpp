@@ -331,5 +331,28 @@ TEST_F(GameFlow, ASurvivalRunEndsInTheHiScoreTable) {
     EXPECT_EQ(Board().GetPauseCount(), 0);
 }
 
+TEST_F(GameFlow, ASurvivalRunBelowAFullTableEndsInTheSurvivalChoice) {
+    StartWithRulesBoard();
+    NewPlayer(L"Ed");
+    for (int row = 0; row < kHiScoreRows; ++row) {
+        gProfileStore.InsertRecord(1, L"Pro" + std::to_wstring(row), 100000);
+    }
+    ClickAt(mApp->mMainMenu->mSurvivalButton);
+    Updates(80);
+    ClickNamed(mApp->mSurvival, "play_button");
+    FinishLoading();
+    ASSERT_TRUE(Board().IsSurvival());
+    CloseBriefing();
+
+    Board().AddMoney(10);
+    Board().FinishLevel();
+    Updates(80);
+    EXPECT_FALSE(Board().mVisible);
+    EXPECT_TRUE(mApp->mMenuBackground->mVisible);
+    EXPECT_FALSE(mApp->mHiScores->mVisible);
+    EXPECT_TRUE(mApp->mSurvival->mVisible);
+    EXPECT_EQ(Board().GetPauseCount(), 0);
+}
+
 }  // namespace
 }  // namespace GameAppTest
