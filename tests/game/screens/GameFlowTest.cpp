@@ -167,8 +167,14 @@ TEST_F(GameFlow, ADayFromTheMenuThroughTheBriefingAndDebriefingToTheNextDay) {
     EXPECT_EQ(profile.bestScores[2], Board().GetMoney());
     EXPECT_EQ(profile.expert[2], 1);
 
+    // No guest was lost and no worker broke: the awards are recorded and revealed one by one.
+    EXPECT_EQ(profile.awards[2][0], 1);
+    EXPECT_EQ(profile.awards[2][1], 1);
+    EXPECT_GE(won.GetEarnedCount(), 2);
+    Updates(650);
+    EXPECT_EQ(won.GetRevealedCount(), won.GetEarnedCount());
+
     // The day names a finishing strip, so "menu" waits for it; "start" goes on to day 3.
-    Updates(100);
     EXPECT_TRUE(FindBelow(&won, "menu")->mDisabled);
     ClickNamed(&won, "start");
     FinishLoading();
@@ -206,6 +212,7 @@ TEST_F(GameFlow, ADayFromTheMenuThroughTheBriefingAndDebriefingToTheNextDay) {
     EXPECT_EQ(gProfileStore.GetProfile().name, L"Ann");
     EXPECT_EQ(gProfileStore.GetProfile().highestLevel, 3);
     EXPECT_GT(gProfileStore.GetProfile().bestScores[2], 0);
+    EXPECT_EQ(gProfileStore.GetProfile().awards[2][0], 1);
     EXPECT_FALSE(mLog.Contains("Resume without a matching Pause"));
 }
 
