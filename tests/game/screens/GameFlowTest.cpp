@@ -361,5 +361,31 @@ TEST_F(GameFlow, ASurvivalRunBelowAFullTableEndsInTheSurvivalChoice) {
     EXPECT_EQ(Board().GetPauseCount(), 0);
 }
 
+TEST_F(GameFlow, TheMainMenuButtonsOpenTheirScreensAndTheScreensLeadBack) {
+    StartWithRulesBoard();
+    NewPlayer(L"Flo");
+    KCBoard_MainMenu& menu = *mApp->mMainMenu;
+    struct Case {
+        KCButton* button;
+        KCDialog* screen;
+        const char* back;
+    };
+    const Case cases[] = {{menu.mSurvivalButton, mApp->mSurvival, "cancel_button"},
+                          {menu.mScoresButton, mApp->mHiScores, "close"},
+                          {menu.mSettingsButton, mApp->mOptions, "cancel"},
+                          {menu.mHelpButton, mApp->mHelp, "close"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.back);
+        ClickAt(c.button);
+        Updates(80);
+        ASSERT_TRUE(c.screen->IsVisibleInTree());
+        ClickNamed(c.screen, c.back);
+        Updates(80);
+        EXPECT_FALSE(c.screen->IsVisibleInTree());
+        EXPECT_TRUE(menu.IsVisibleInTree());
+    }
+    EXPECT_FALSE(mLog.Contains("Resume without a matching Pause"));
+}
+
 }  // namespace
 }  // namespace GameAppTest
