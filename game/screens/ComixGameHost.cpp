@@ -10,7 +10,6 @@
 #include "framework/graphics/MemoryImage.h"
 #include "game/screens/Debriefing.h"
 #include "game/world/RulesBoard.h"
-#include "game/world/RulesHud.h"
 
 namespace {
 
@@ -138,8 +137,7 @@ void KCComixGameHost::PlayCafeMusic() {
 }
 
 void KCComixGameHost::NextDay() {
-    KCCandyWidget* dialog = mBoard.GetDebriefing();
-    if (auto* debriefing = dynamic_cast<KCBoard_Debriefing*>(dialog)) {
+    if (KCBoard_Debriefing* debriefing = mBoard.GetDebriefing()) {
         debriefing->NextDay(false);
     }
 }

@@ -7,15 +7,24 @@
 #include "framework/widgets/WidgetManager.h"
 #include "game/screens/Career.h"
 #include "game/screens/ConfirmBoxes.h"
+#include "game/screens/GameScreenHost.h"
+#include "game/screens/Help.h"
+#include "game/screens/HiScores.h"
 #include "game/screens/MainMenu.h"
 #include "game/screens/MenuScreens.h"
+#include "game/screens/Options.h"
+#include "game/screens/RulesBoardSeam.h"
+#include "game/screens/Survival.h"
+#include "game/world/AchTasks.h"
 #include "platform/MainThread.h"
 #include "platform/System.h"
 
 KCEngine3* gEngine3 = nullptr;
 
-KCEngine3::KCEngine3(KCInstanceHandle instance) : KCEngine(instance) {
+KCEngine3::KCEngine3(KCInstanceHandle instance)
+    : KCEngine(instance), mRulesBoardSeam(std::make_unique<KCRulesBoardSeam>()) {
     gEngine3 = this;
+    mBoardSeam = mRulesBoardSeam.get();
     mProductName = "Pralin Cafe";
     mTitle.clear();
     mProductVersion = "1.0";
@@ -34,6 +43,9 @@ KCEngine3::~KCEngine3() {
         mBoardSeam->ShutdownBoard();
     }
     ReleaseScreens();
+    if (gRulesScreens == &GameScreenHost()) {
+        gRulesScreens = nullptr;
+    }
     gProfileStore.SetSettingsTarget(nullptr);
     gProfileStore.SetLocTable(nullptr);
     // The widget manager deletes the boxes with the engine.
@@ -91,14 +103,33 @@ void KCEngine3::LoadingThreadProc() {
     BuildScreens(root);
 }
 
+namespace {
+
+// A screen of the application with the shared host, loaded from its node.
+template <typename Screen>
+Screen* MakeScreen(XmlNode root) {
+    auto* screen = new Screen(nullptr);
+    screen->SetHost(&GameScreenHost());
+    screen->LoadByName(root, Screen::kNodeName);
+    return screen;
+}
+
+}  // namespace
+
 void KCEngine3::BuildScreens(XmlNode root) {
+    gRulesScreens = &GameScreenHost();
     if (mBoardSeam != nullptr) {
         mGameBoard = mBoardSeam->CreateBoard(root);
     }
     mLoadScreen = new KCBoard_LoadScreen(root);
     mMenuBackground = new KCBoard_Menu(root);
     mMainMenu = new KCBoard_MainMenu(root);
+    mOptions = MakeScreen<KCBoard_Options>(root);
+    mHelp = MakeScreen<KCBoard_Help>(root);
+    mHiScores = MakeScreen<KCBoard_HiScores>(root);
     mCareer = new KCBoard_Career(root);
+    mCareer->mAwardTest = [](int award) { return gAchTasks.IsGoalReached(award); };
+    mSurvival = MakeScreen<KCBoard_Survival>(root);
     mSplash = new KCBoard_Splash(root);
 }
 
@@ -179,8 +210,8 @@ void KCEngine3::ShowLoadScreen() {
             screen->Hide();
         }
     }
-    if (auto* board = dynamic_cast<KCCandyWidget*>(mGameBoard)) {
-        board->Hide();
+    if (mGameBoard != nullptr) {
+        mGameBoard->Hide();
     }
 }
 
@@ -195,6 +226,7 @@ bool KCEngine3::StartLevel(int level, bool survival) {
         Zest::LogWrite("No game board: level %d is not started.", level);
         return false;
     }
+    mWidgetManager->BringToFront(mGameBoard);
     mBoardSeam->StartLevel(level, survival);
     return true;
 }
@@ -211,7 +243,7 @@ void KCEngine3::LevelLoadFailed(bool survival) {
     if (mMenuBackground != nullptr) {
         mMenuBackground->Show();
     }
-    KCDialog* target = survival ? mSurvival : static_cast<KCDialog*>(mCareer);
+    KCDialog* target = survival ? static_cast<KCDialog*>(mSurvival) : mCareer;
     if (target != nullptr) {
         mWidgetManager->BringToFront(target);
         target->Show();

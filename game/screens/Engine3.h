@@ -5,33 +5,40 @@
 // loads. Every screen reaches its siblings through the screen slots of gEngine3.
 //
 // The game board is reached through KCGameBoardSeam only: the application builds it, starts its
-// levels, asks whether one runs and shuts it down through that interface, so that the board's
-// class stays out of the screens. Without a seam there is no board: starting a day logs a line
-// and the player stays on the career map.
+// levels, asks whether one runs and shuts it down through that interface. The application makes
+// the rules board's seam itself; tests may put another in its place before the loading thread
+// runs. Without a seam there is no board: starting a day logs a line and the player stays on the
+// career map.
 //
 // Threads: LoadingThreadProc runs on the framework's resource-loading thread and builds screens
 // that are not yet part of the widget tree; everything else runs on the main thread.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Xml.h"
 #include "game/screens/ProfileStore.h"
 
+class KCCandyWidget;
 class KCDialog;
 class KCBoard_Career;
+class KCBoard_Help;
+class KCBoard_HiScores;
 class KCBoard_LoadScreen;
 class KCBoard_MainMenu;
 class KCBoard_Menu;
+class KCBoard_Options;
 class KCBoard_Splash;
+class KCBoard_Survival;
 
 // What the application needs of the game board; the rules board provides it.
 class KCGameBoardSeam {
 public:
     virtual ~KCGameBoardSeam() = default;
     // Builds the board with its configuration (resource-loading thread); null when none.
-    virtual KCDialog* CreateBoard(XmlNode uiRoot) = 0;
+    virtual KCCandyWidget* CreateBoard(XmlNode uiRoot) = 0;
     // Starts loading the level (career day or survival cafe); the board shows the load screen.
     virtual void StartLevel(int level, bool survival) = 0;
     // A level is loaded and running (paused or not).
@@ -75,21 +82,22 @@ public:
     // True once the description could not be opened and the program is ending.
     bool HasFatalError() const { return mFatalError; }
 
-    // The ten screen slots, in the order they are declared. The options, help, hi-score and
-    // survival screens are not built yet; their slots stay empty.
-    KCDialog* mGameBoard = nullptr;
+    // The ten screen slots, in the order they are declared.
+    KCCandyWidget* mGameBoard = nullptr;
     KCBoard_Menu* mMenuBackground = nullptr;
     KCBoard_MainMenu* mMainMenu = nullptr;
-    KCDialog* mOptions = nullptr;
-    KCDialog* mHelp = nullptr;
-    KCDialog* mHiScores = nullptr;
+    KCBoard_Options* mOptions = nullptr;
+    KCBoard_Help* mHelp = nullptr;
+    KCBoard_HiScores* mHiScores = nullptr;
     KCBoard_Career* mCareer = nullptr;
-    KCDialog* mSurvival = nullptr;
+    KCBoard_Survival* mSurvival = nullptr;
     KCBoard_Splash* mSplash = nullptr;
     KCBoard_LoadScreen* mLoadScreen = nullptr;
 
-    // Set before RunApp; the application does not own it.
+    // The rules board's seam by default; a replacement set before RunApp is not owned.
     KCGameBoardSeam* mBoardSeam = nullptr;
+    // The seam this application made for the rules board.
+    KCGameBoardSeam* RulesBoardSeam() const { return mRulesBoardSeam.get(); }
 
     // The application's own volume setter stays callable beside the profile's.
     using KCEngine::SetMusicVolume;
@@ -102,6 +110,7 @@ private:
     // Deletes the screens the widget manager does not own yet, and empties every slot.
     void ReleaseScreens();
 
+    std::unique_ptr<KCGameBoardSeam> mRulesBoardSeam;
     bool mUiMissing = false;
     bool mFatalError = false;
     bool mScreensHandedOver = false;

@@ -9,6 +9,8 @@ void KCBoard_HiScores::OnShow() {
     FillPage(mSurvival, gProfileStore.GetRecordTable(1), player);
     FillPage(mCareer, gProfileStore.GetRecordTable(0), player);
     Host().TurnBookPage(mSpread, false, KCBookTarget::kHiScores);
+    // The turn brings the spread to the front; "close" lies over it and must stay clickable.
+    RaiseToFront(mClose);
     GiveFocus(this);
     PlaySound("window_open");
 }

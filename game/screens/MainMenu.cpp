@@ -13,8 +13,12 @@
 #include "game/screens/Career.h"
 #include "game/screens/ConfirmBoxes.h"
 #include "game/screens/Engine3.h"
+#include "game/screens/Help.h"
+#include "game/screens/HiScores.h"
 #include "game/screens/MenuScreens.h"
+#include "game/screens/Options.h"
 #include "game/screens/ProfileStore.h"
+#include "game/screens/Survival.h"
 
 namespace {
 
@@ -48,6 +52,12 @@ KCDialog* TargetScreen(int target) {
             return gEngine3->mHiScores;
         default:
             return nullptr;
+    }
+}
+
+void ShowScreen(KCCandyWidget* screen) {
+    if (screen != nullptr) {
+        screen->Show();
     }
 }
 
@@ -125,12 +135,18 @@ bool KCBoard_MainMenu::IsButton(std::intptr_t id, const KCButton* button) const 
 void KCBoard_MainMenu::OnButtonClick(std::intptr_t id) {
     KCEngine3* app = gEngine3;
     if (IsButton(id, mCareerButton)) {
-        if (app != nullptr && app->mCareer != nullptr) {
-            app->mCareer->Show();
+        ShowScreen(app != nullptr ? app->mCareer : nullptr);
+    } else if (IsButton(id, mSurvivalButton)) {
+        ShowScreen(app != nullptr ? app->mSurvival : nullptr);
+    } else if (IsButton(id, mScoresButton)) {
+        ShowScreen(app != nullptr ? app->mHiScores : nullptr);
+    } else if (IsButton(id, mSettingsButton)) {
+        ShowScreen(app != nullptr ? app->mOptions : nullptr);
+    } else if (IsButton(id, mHelpButton)) {
+        if (app != nullptr && app->mHelp != nullptr) {
+            app->mHelp->HidePages();
+            app->mHelp->Show();
         }
-    } else if (IsButton(id, mSurvivalButton) || IsButton(id, mScoresButton) ||
-               IsButton(id, mSettingsButton) || IsButton(id, mHelpButton)) {
-        // Their screens are not part of the program yet.
     } else if (IsButton(id, mQuitButton)) {
         if (app != nullptr) {
             app->Shutdown();

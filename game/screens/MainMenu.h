@@ -16,8 +16,8 @@ class KCButton;
 class KCEditWidget;
 class KCList;
 
-// Where a page turn leads when it ends.
-enum KCBookTarget {
+// Where a page turn leads when it ends (the numbers of KCBookTarget).
+enum : int {
     kBookTargetNone = 0,
     kBookTargetMainMenu = 1,
     kBookTargetHelp = 2,

@@ -184,6 +184,10 @@ void KCBoard_Game::UnloadLevel() {
 }
 
 void KCBoard_Game::Shutdown() {
+    // A level still loading would fill the board while it is emptied.
+    if (mLoader.joinable()) {
+        mLoader.join();
+    }
     UnloadLevel();
     ReleaseImageHandles();
     FreeConfig();

@@ -13,9 +13,13 @@
 #include "engine/fx/AnimController.h"
 #include "engine/ui/UiServices.h"
 #include "framework/widgets/WidgetManager.h"
+#include "game/screens/Briefing.h"
 #include "game/screens/ComixDialog.h"
 #include "game/screens/ComixGameHost.h"
 #include "game/screens/ConfirmBoxes.h"
+#include "game/screens/Debriefing.h"
+#include "game/screens/EscapeMenu.h"
+#include "game/screens/GameScreenHost.h"
 #include "game/screens/ProfileStore.h"
 #include "game/world/AchTasks.h"
 #include "game/world/ActiveClients.h"
@@ -26,7 +30,6 @@
 #include "game/world/MoveItem.h"
 #include "game/world/PeriodItemParams.h"
 #include "game/world/PersParams.h"
-#include "game/world/RulesHud.h"
 #include "game/world/RulesScreens.h"
 #include "game/world/UpgradeShop.h"
 #include "game/world/WorkerParams.h"
@@ -110,16 +113,20 @@ void KCBoard_Game3::CreateDialogs(XmlNode uiRoot) {
     mComix = new KCComixDialog(this, std::make_unique<KCComixGameHost>(*this));
     mComix->LoadByName(uiRoot, "comix_ui");
     mHud = new KBoard_Hud(this, uiRoot);
-    mPauseMenu = new KCCoveringDialog(nullptr);
-    mPauseMenu->LoadByName(uiRoot, "escape_menu");
+    mPauseMenu = new KCBoard_EscapeMenu(nullptr);
+    mPauseMenu->SetHost(&GameScreenHost());
+    mPauseMenu->LoadByName(uiRoot, KCBoard_EscapeMenu::kNodeName);
     mUpgradeShop = new KCBoard_Upgrade(uiRoot);
     mMiniGame = new KCMiniGame(this, uiRoot);
-    mBriefing = new KCCoveringDialog(nullptr);
-    mBriefing->LoadByName(uiRoot, "briefing_dialog");
-    mDebriefing = new KCCoveringDialog(nullptr);
-    mDebriefing->LoadByName(uiRoot, "debriefing_dialog");
-    mFailDebriefing = new KCCoveringDialog(nullptr);
-    mFailDebriefing->LoadByName(uiRoot, "debriefing_dialog_fail");
+    mBriefing = new KCBoard_Briefing(nullptr);
+    mBriefing->SetHost(&GameScreenHost());
+    mBriefing->LoadByName(uiRoot, KCBoard_Briefing::kNodeName);
+    mDebriefing = new KCBoard_Debriefing(nullptr, false);
+    mFailDebriefing = new KCBoard_Debriefing(nullptr, true);
+    for (KCBoard_Debriefing* debriefing : {mDebriefing, mFailDebriefing}) {
+        debriefing->SetHost(&GameScreenHost());
+        debriefing->LoadByName(uiRoot, debriefing->GetNodeName());
+    }
 
     AddChild("hud", mHud);
     mHud->AddChild("minigame", mMiniGame);
@@ -261,6 +268,12 @@ void KCBoard_Game3::LoadLevelParams(XmlNode sceneRoot, XmlNode level) {
     }
     mMiniGame->LoadParams(level);
     PreloadClientTextures(level);
+}
+
+void KCBoard_Game3::OnLevelLoadFailed() {
+    if (gRulesScreens != nullptr) {
+        gRulesScreens->LevelLoadFailed(IsSurvival());
+    }
 }
 
 void KCBoard_Game3::OnLevelUnloaded() {

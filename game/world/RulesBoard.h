@@ -28,8 +28,10 @@
 #include "game/world/LevelParams.h"
 #include "game/world/RulesHooks.h"
 
+class KCBoard_Briefing;
+class KCBoard_Debriefing;
+class KCBoard_EscapeMenu;
 class KCComixDialog;
-class KCCoveringDialog;
 class KBoard_Hud;
 class KCBoard_Upgrade;
 class KCMiniGame;
@@ -62,6 +64,8 @@ public:
     void OnLevelFinished() override;
     void OnLevelStopped() override;
     void LoadLevelParams(XmlNode sceneRoot, XmlNode level) override;
+    // Back to the screen the level was started from.
+    void OnLevelLoadFailed() override;
     void OnLevelUnloaded() override;
     void OnItemClicked(KCPickItem* item) override;
     void UpdateRules() override;
@@ -138,13 +142,13 @@ public:
     const UpgradeFlagTable& GetUpgradeFlags() const;
 
     KCComixDialog* GetComix() const { return mComix; }
-    KCCoveringDialog* GetPauseMenu() const { return mPauseMenu; }
+    KCBoard_EscapeMenu* GetPauseMenu() const { return mPauseMenu; }
     KCBoard_Upgrade* GetUpgradeShop() const { return mUpgradeShop; }
     KCMiniGame* GetMiniGame() const { return mMiniGame; }
     KCBonusChain& GetBonusChain() { return mBonusChain; }
-    KCCoveringDialog* GetBriefing() const { return mBriefing; }
-    KCCoveringDialog* GetDebriefing() const { return mDebriefing; }
-    KCCoveringDialog* GetFailDebriefing() const { return mFailDebriefing; }
+    KCBoard_Briefing* GetBriefing() const { return mBriefing; }
+    KCBoard_Debriefing* GetDebriefing() const { return mDebriefing; }
+    KCBoard_Debriefing* GetFailDebriefing() const { return mFailDebriefing; }
     const KCLevelParams& GetLevelParams() const { return mLevelParams; }
     std::vector<KCUpgradeInfo>& GetFunctionalUpgrades() { return mFunctionalUpgrades; }
     std::vector<KCUpgradeInfo>& GetVisualUpgrades() { return mVisualUpgrades; }
@@ -160,6 +164,8 @@ public:
     bool IsExpertShown() const { return mExpertShown; }
     bool IsVipFailed() const { return mVipFailed; }
     bool IsLevelAbandoned() const { return mLevelAbandoned; }
+    // A level has begun and not stopped, paused or not.
+    bool IsLevelRunning() const { return mRunning; }
     // The pause menu sets it before it restarts the level or quits to the menu.
     void SetLevelAbandoned(bool abandoned) { mLevelAbandoned = abandoned; }
 
@@ -180,14 +186,14 @@ private:
 
     KCComixDialog* mComix = nullptr;
     KBoard_Hud* mHud = nullptr;
-    KCCoveringDialog* mPauseMenu = nullptr;
+    KCBoard_EscapeMenu* mPauseMenu = nullptr;
     // The pause menu while no widget manager took it (tests, tools).
     std::unique_ptr<KCDialog> mOwnedPauseMenu;
     KCBoard_Upgrade* mUpgradeShop = nullptr;
     KCMiniGame* mMiniGame = nullptr;
-    KCCoveringDialog* mBriefing = nullptr;
-    KCCoveringDialog* mDebriefing = nullptr;
-    KCCoveringDialog* mFailDebriefing = nullptr;
+    KCBoard_Briefing* mBriefing = nullptr;
+    KCBoard_Debriefing* mDebriefing = nullptr;
+    KCBoard_Debriefing* mFailDebriefing = nullptr;
 
     std::list<Zest::SharedImageHandle> mClientImageRefs;
     KCBonusChain mBonusChain;

@@ -2,6 +2,7 @@
 // the chain drops an item into the tray, a run of the tray pays its bonus, and the display's
 // buttons open the pause menu and the shop.
 #include "engine/core/EngineGlobals.h"
+#include "game/screens/EscapeMenu.h"
 #include "game/screens/ProfileStore.h"
 #include "game/world/AchTasks.h"
 #include "game/world/Boss.h"
@@ -9,7 +10,6 @@
 #include "game/world/Hud.h"
 #include "game/world/MiniGame.h"
 #include "game/world/RulesBoard.h"
-#include "game/world/RulesHud.h"
 #include "game/world/Worker.h"
 
 // The profile's hint bytes are indexed by bonus kind.

@@ -16,6 +16,9 @@ public:
         (void)result;
         (void)level;
     }
+    // The level file could not be loaded: back to the career map (the survival choice for a
+    // survival run).
+    virtual void LevelLoadFailed(bool survival) { (void)survival; }
 };
 
 // The installed screens (not owned), or null.

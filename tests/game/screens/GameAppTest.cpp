@@ -26,10 +26,10 @@ TEST_F(GameApp, IdentityAndEmptySlotsBeforeLoading) {
     EXPECT_EQ(app.mProductVersion, "1.0");
     EXPECT_EQ(app.mRegistryKey, "Korvel Games\\Pralin Cafe");
     EXPECT_TRUE(app.mTitle.empty());
-    const KCDialog* slots[] = {app.mGameBoard, app.mMenuBackground, app.mMainMenu, app.mOptions,
-                               app.mHelp,      app.mHiScores,       app.mCareer,   app.mSurvival,
-                               app.mSplash,    app.mLoadScreen};
-    for (const KCDialog* slot : slots) {
+    const KCCandyWidget* slots[] = {
+        app.mGameBoard, app.mMenuBackground, app.mMainMenu, app.mOptions, app.mHelp,
+        app.mHiScores,  app.mCareer,         app.mSurvival, app.mSplash,  app.mLoadScreen};
+    for (const KCCandyWidget* slot : slots) {
         EXPECT_EQ(slot, nullptr);
     }
 }
@@ -39,8 +39,9 @@ TEST_F(GameApp, HandOverAddsTheBoxesThenTheScreensInDrawingOrder) {
     const auto& children = mApp->mWidgetManager->mChildren;
     std::vector<Zest::Widget*> order(children.begin(), children.end());
     const std::vector<Zest::Widget*> expected = {
-        gConfirm2,       gConfirm1,     gBgDialog,        mApp->mMenuBackground, mApp->mLoadScreen,
-        mApp->mMainMenu, mApp->mCareer, mApp->mGameBoard, mApp->mSplash};
+        gConfirm2,       gConfirm1,        gBgDialog,    mApp->mMenuBackground, mApp->mLoadScreen,
+        mApp->mMainMenu, mApp->mOptions,   mApp->mHelp,  mApp->mHiScores,       mApp->mCareer,
+        mApp->mSurvival, mApp->mGameBoard, mApp->mSplash};
     ASSERT_GE(order.size(), expected.size());
     // The root dialog of the engine lies below everything the game adds.
     order.erase(order.begin(), order.end() - static_cast<long>(expected.size()));

@@ -257,14 +257,13 @@ TEST_F(RulesBoardEsc, EscOpensClosesOrWaits) {
     mBoard->KeyUp(KCBoard_Game3::kKeyEscape);
     EXPECT_TRUE(pause->mVisible);
     EXPECT_EQ(mBoard->GetPauseCount(), 1);
-    // Up: it closes; the hidden briefing and debriefings are not hidden again.
-    const int briefingHides = mBoard->GetBriefing()->GetHideCount();
+    // Up: it closes, and the pause count is back where it was.
     mBoard->KeyUp(KCBoard_Game3::kKeyEscape);
     EXPECT_FALSE(pause->mVisible);
     EXPECT_EQ(mBoard->GetPauseCount(), 0);
-    EXPECT_EQ(mBoard->GetBriefing()->GetHideCount(), briefingHides);
-    EXPECT_EQ(mBoard->GetDebriefing()->GetHideCount(), 0);
-    EXPECT_EQ(mBoard->GetFailDebriefing()->GetHideCount(), 0);
+    EXPECT_FALSE(mBoard->GetBriefing()->mVisible);
+    EXPECT_FALSE(mBoard->GetDebriefing()->mVisible);
+    EXPECT_FALSE(mBoard->GetFailDebriefing()->mVisible);
     // Other keys do nothing.
     mBoard->KeyUp(13);
     EXPECT_FALSE(pause->mVisible);

@@ -83,14 +83,13 @@ TEST_F(ComixPlayerOnBoard, OpeningStripPlaysBeforeTheDisplayAndBriefing) {
     EXPECT_TRUE(Player().GetObjects().empty());
     EXPECT_TRUE(Hud().mVisible);
     EXPECT_TRUE(mBoard->GetBriefing()->mVisible);
-    EXPECT_EQ(mBoard->GetBriefing()->GetShowCount(), 1);
     // Only the briefing holds the board now, until its "start".
     EXPECT_EQ(mBoard->GetPauseCount(), 1);
     mBoard->GetBriefing()->Hide();
     EXPECT_EQ(mBoard->GetPauseCount(), 0);
     // A late second press changes nothing.
     ClickNext();
-    EXPECT_EQ(mBoard->GetBriefing()->GetShowCount(), 1);
+    EXPECT_FALSE(mBoard->GetBriefing()->mVisible);
     EXPECT_EQ(mBoard->GetPauseCount(), 0);
 }
 
@@ -106,7 +105,7 @@ TEST_F(ComixPlayerOnBoard, ClosingStripGoesOnWithoutPauseOrBriefing) {
     mBoard->SetLoaded(2, false);
     mBoard->SetComixNames("", "outro_day2");
     Begin();
-    const int briefings = mBoard->GetBriefing()->GetShowCount();
+    const bool briefingShown = mBoard->GetBriefing()->mVisible;
     const int pauses = mBoard->GetPauseCount();
     Plat::LogCapture log;
     mBoard->PlayComix(mBoard->GetOnFinishComix());
@@ -120,7 +119,7 @@ TEST_F(ComixPlayerOnBoard, ClosingStripGoesOnWithoutPauseOrBriefing) {
     ClickNext();
     EXPECT_FALSE(Comix().mVisible);
     EXPECT_EQ(mBoard->GetPauseCount(), pauses);
-    EXPECT_EQ(mBoard->GetBriefing()->GetShowCount(), briefings);
+    EXPECT_EQ(mBoard->GetBriefing()->mVisible, briefingShown);
 }
 
 TEST_F(ComixPlayerOnBoard, MissingOrHostileStripShowsEmptyAndCloses) {

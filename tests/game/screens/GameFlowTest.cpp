@@ -1,0 +1,401 @@
+// The whole game on the staged sample with its real rules board, driven by mouse and key events
+// through the widget manager: the menus, a new profile, the career map, a day loaded through the
+// load screen, its briefing, the day played to its end, the debriefing and the map again; and the
+// pause menu of a running day with each of its buttons.
+#include <thread>
+
+#include "engine/ui/EditWidget.h"
+#include "engine/ui/Text.h"
+#include "game/screens/Briefing.h"
+#include "game/screens/ComixDialog.h"
+#include "game/screens/Debriefing.h"
+#include "game/screens/EscapeMenu.h"
+#include "game/screens/Help.h"
+#include "game/screens/HiScores.h"
+#include "game/screens/Options.h"
+#include "game/screens/Survival.h"
+#include "game/world/ActiveClients.h"
+#include "game/world/RulesBoard.h"
+#include "game/world/UpgradeShop.h"
+#include "platform/Log.h"
+#include "tests/game/screens/GameAppFixture.h"
+
+namespace GameAppTest {
+namespace {
+
+constexpr int kVkReturn = 0x0D;
+constexpr int kVkEscape = 0x1B;
+// Widget updates run every 10 ms of game time.
+constexpr int kFiveSecondsOfUpdates = 500;
+
+// The first widget of that name below the widget, depth first.
+KCCandyWidget* FindBelow(Zest::Widget* widget, const std::string& name) {
+    if (auto* candy = dynamic_cast<KCCandyWidget*>(widget)) {
+        if (KCCandyWidget* found = candy->FindChild(name)) {
+            return found;
+        }
+    }
+    for (Zest::Widget* child : widget->mChildren) {
+        if (KCCandyWidget* found = FindBelow(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+class GameFlow : public GameAppFixture {
+protected:
+    // The application with the rules board the program builds, not the fixture's stand-in.
+    void StartWithRulesBoard() {
+        Make();
+        mApp->mBoardSeam = mApp->RulesBoardSeam();
+        Load();
+        mApp->LoadingThreadCompleted();
+        ASSERT_NE(gRulesBoard, nullptr);
+        ASSERT_EQ(mApp->mGameBoard, gRulesBoard);
+    }
+
+    KCBoard_Game3& Board() { return *gRulesBoard; }
+    Zest::WidgetManager& Manager() { return *mApp->mWidgetManager; }
+
+    // Presses and releases the left button over the middle of the widget.
+    void ClickAt(KCCandyWidget* widget) {
+        ASSERT_NE(widget, nullptr);
+        ASSERT_TRUE(widget->IsVisibleInTree());
+        const Zest::Rect rect = widget->GetAbsRect();
+        const int x = rect.mX + rect.mWidth / 2;
+        const int y = rect.mY + rect.mHeight / 2;
+        int localX = 0;
+        int localY = 0;
+        // Nothing else (a closing box, a page in front) may take the click.
+        ASSERT_EQ(Manager().GetWidgetAt(x, y, &localX, &localY), widget);
+        Manager().MouseMove(x, y);
+        Manager().MouseDown(x, y, Zest::kClickLeft);
+        Manager().MouseUp(x, y, Zest::kClickLeft);
+    }
+    void ClickNamed(Zest::Widget* screen, const std::string& name) {
+        ClickAt(FindBelow(screen, name));
+    }
+    void PressKey(int vk) {
+        Manager().KeyDown(vk);
+        Manager().KeyUp(vk);
+    }
+
+    // The main loop's level hand-over: the level thread ends, then the board starts the day.
+    void FinishLoading() {
+        while (Board().IsLevelLoadPending() && !Board().IsLoadDone()) {
+            std::this_thread::yield();
+        }
+        mApp->mLoaderDone = true;
+        if (Board().IsLevelLoadPending()) {
+            Board().OnLoadFinished();
+        }
+        Updates(40);
+    }
+
+    // Splash, first start's create page, a name typed and Enter: the new player on the menu.
+    void NewPlayer(const std::wstring& name) {
+        SkipSplash();
+        Updates(40);
+        KCBoard_MainMenu& menu = *mApp->mMainMenu;
+        ASSERT_TRUE(menu.mCreateProfile->mVisible);
+        Manager().SetFocus(menu.mNameField);
+        for (wchar_t c : name) {
+            Manager().KeyChar(c);
+        }
+        PressKey(kVkReturn);
+        Updates(80);
+        ASSERT_TRUE(gProfileStore.IsProfileLoaded());
+    }
+
+    // From the main menu through the career map to the newest day, loaded and its briefing up.
+    void PlayNewestDay() {
+        ClickAt(mApp->mMainMenu->mCareerButton);
+        Updates(80);
+        ASSERT_TRUE(mApp->mCareer->mVisible);
+        ClickNamed(mApp->mCareer, "play_button");
+        EXPECT_TRUE(mApp->mLoadScreen->mVisible);
+        FinishLoading();
+        ASSERT_TRUE(Board().IsLevelRunning());
+        EXPECT_FALSE(mApp->mLoadScreen->mVisible);
+        ASSERT_TRUE(Board().GetBriefing()->mVisible);
+        EXPECT_EQ(Board().GetPauseCount(), 1);
+    }
+
+    void CloseBriefing() {
+        ClickNamed(Board().GetBriefing(), "start");
+        Updates(80);
+        ASSERT_FALSE(Board().GetBriefing()->mVisible);
+        EXPECT_EQ(Board().GetPauseCount(), 0);
+        EXPECT_EQ(Manager().mFocusWidget, gRulesBoard);
+    }
+
+    // Opens the pause menu with Esc on the board.
+    void OpenPauseMenu() {
+        PressKey(kVkEscape);
+        Updates(40);
+        ASSERT_TRUE(Board().GetPauseMenu()->mVisible);
+        EXPECT_EQ(Board().GetPauseCount(), 1);
+    }
+
+    Plat::LogCapture mLog;
+};
+
+TEST_F(GameFlow, ADayFromTheMenuThroughTheBriefingAndDebriefingToTheNextDay) {
+    StartWithRulesBoard();
+    NewPlayer(L"Ann");
+    // Day 1 teaches the game; this player has been there.
+    gProfileStore.GetProfile().highestLevel = 2;
+    PlayNewestDay();
+    EXPECT_EQ(Board().GetLevel(), 2);
+    EXPECT_FALSE(Board().IsSurvival());
+    CloseBriefing();
+
+    // Five seconds of the day run; then its expert goal is made and the day ends, as the board
+    // ends it once its guests are gone.
+    Updates(kFiveSecondsOfUpdates);
+    EXPECT_FALSE(ActiveClients().Empty());
+    Board().AddMoney(Board().GetLevelParams().expertGoal);
+    Board().FinishLevel();
+    Updates(10);
+    KCBoard_Debriefing& won = *Board().GetDebriefing();
+    ASSERT_TRUE(won.mVisible);
+    EXPECT_FALSE(Board().GetFailDebriefing()->mVisible);
+    EXPECT_FALSE(Board().IsLevelRunning());
+    EXPECT_EQ(Board().GetPauseCount(), 1);
+    const KCPlayerProfile& profile = gProfileStore.GetProfile();
+    EXPECT_EQ(profile.highestLevel, 3);
+    EXPECT_EQ(profile.bestScores[2], Board().GetMoney());
+    EXPECT_EQ(profile.expert[2], 1);
+
+    // No guest was lost and no worker broke: the awards are recorded and revealed one by one.
+    EXPECT_EQ(profile.awards[2][0], 1);
+    EXPECT_EQ(profile.awards[2][1], 1);
+    EXPECT_GE(won.GetEarnedCount(), 2);
+    Updates(650);
+    EXPECT_EQ(won.GetRevealedCount(), won.GetEarnedCount());
+
+    // The day names a finishing strip, so "menu" waits for it; "start" plays the strip, and its
+    // button goes on to day 3.
+    EXPECT_TRUE(FindBelow(&won, "menu")->mDisabled);
+    ClickNamed(&won, "start");
+    KCComixDialog& strip = *Board().GetComix();
+    ASSERT_TRUE(strip.mVisible);
+    KCComix& player = strip.GetPlayer();
+    for (int i = 0; i < 6000 && player.GetCurrentEpisode() < player.GetEpisodeCount(); ++i) {
+        Updates(1);
+    }
+    ASSERT_EQ(player.GetCurrentEpisode(), player.GetEpisodeCount());
+    ClickNamed(&strip, "next");
+    FinishLoading();
+    EXPECT_FALSE(won.mVisible);
+    ASSERT_TRUE(Board().IsLevelRunning());
+    EXPECT_EQ(Board().GetLevel(), 3);
+    ASSERT_TRUE(Board().GetBriefing()->mVisible);
+    EXPECT_EQ(Board().GetPauseCount(), 1);
+    CloseBriefing();
+
+    // Back to the menu from the pause menu, and the map at day 3 with day 2 marked.
+    OpenPauseMenu();
+    mAnswers.mAnswers = {1};
+    ClickNamed(Board().GetPauseMenu(), "quit");
+    Updates(80);
+    EXPECT_FALSE(Board().mVisible);
+    EXPECT_EQ(Board().GetPauseCount(), 0);
+    EXPECT_TRUE(mApp->mMenuBackground->mVisible);
+    ASSERT_TRUE(mApp->mMainMenu->mVisible);
+    ClickAt(mApp->mMainMenu->mCareerButton);
+    Updates(80);
+    ASSERT_TRUE(mApp->mCareer->mVisible);
+    EXPECT_EQ(mApp->mCareer->GetLastOpenDay(), 3);
+    KCCandyWidget* mark =
+        KCScreen::FindPath(mApp->mCareer, {"career_dlg", "left_page", "expert_02"});
+    ASSERT_NE(mark, nullptr);
+    EXPECT_TRUE(mark->mVisible);
+
+    // Quit with yes writes the profile.
+    mAnswers.mAnswers = {1};
+    mApp->Shutdown();
+    gProfileStore.Reset();
+    gProfileStore.Load();
+    ASSERT_TRUE(gProfileStore.IsProfileLoaded());
+    EXPECT_EQ(gProfileStore.GetProfile().name, L"Ann");
+    EXPECT_EQ(gProfileStore.GetProfile().highestLevel, 3);
+    EXPECT_GT(gProfileStore.GetProfile().bestScores[2], 0);
+    EXPECT_EQ(gProfileStore.GetProfile().awards[2][0], 1);
+    EXPECT_FALSE(mLog.Contains("Resume without a matching Pause"));
+}
+
+TEST_F(GameFlow, ThePauseMenuOfARunningDay) {
+    StartWithRulesBoard();
+    NewPlayer(L"Bo");
+    gProfileStore.GetProfile().highestLevel = 2;
+    PlayNewestDay();
+    CloseBriefing();
+    KCBoard_EscapeMenu& pause = *Board().GetPauseMenu();
+
+    // Esc opens and closes it; so does "resume".
+    OpenPauseMenu();
+    EXPECT_EQ(Manager().mFocusWidget, &pause);
+    PressKey(kVkEscape);
+    Updates(40);
+    EXPECT_FALSE(pause.mVisible);
+    EXPECT_EQ(Board().GetPauseCount(), 0);
+    OpenPauseMenu();
+    ClickNamed(&pause, "resume");
+    Updates(40);
+    EXPECT_FALSE(pause.mVisible);
+    EXPECT_EQ(Board().GetPauseCount(), 0);
+
+    // Options and help open over it and give the keys back to it when they close.
+    OpenPauseMenu();
+    ClickNamed(&pause, "settings");
+    Updates(40);
+    ASSERT_TRUE(mApp->mOptions->mVisible);
+    ClickNamed(mApp->mOptions, "cancel");
+    Updates(80);
+    EXPECT_FALSE(mApp->mOptions->mVisible);
+    EXPECT_TRUE(pause.mVisible);
+    EXPECT_EQ(Manager().mFocusWidget, &pause);
+    ClickNamed(&pause, "help");
+    Updates(80);
+    ASSERT_TRUE(mApp->mHelp->mVisible);
+    ClickNamed(mApp->mHelp, "close");
+    Updates(80);
+    EXPECT_TRUE(pause.mVisible);
+    EXPECT_EQ(Manager().mFocusWidget, &pause);
+    EXPECT_EQ(Board().GetPauseCount(), 1);
+
+    // Restart: "no" keeps the menu; "yes" loads the day again through the load screen.
+    mAnswers.mAnswers = {0};
+    ClickNamed(&pause, "restart");
+    Updates(80);
+    EXPECT_TRUE(pause.mVisible);
+    EXPECT_TRUE(Board().IsLevelRunning());
+    mAnswers.mAnswers = {1};
+    ClickNamed(&pause, "restart");
+    EXPECT_FALSE(pause.mVisible);
+    EXPECT_TRUE(mApp->mLoadScreen->mVisible);
+    FinishLoading();
+    ASSERT_TRUE(Board().IsLevelRunning());
+    EXPECT_TRUE(Board().GetBriefing()->mVisible);
+    EXPECT_EQ(Board().GetPauseCount(), 1);
+    CloseBriefing();
+
+    // Quit to the menu: the level stops first, the main menu shows, nothing stays paused.
+    OpenPauseMenu();
+    mAnswers.mAnswers = {1};
+    ClickNamed(&pause, "quit");
+    Updates(80);
+    EXPECT_FALSE(pause.mVisible);
+    EXPECT_FALSE(Board().IsLevelRunning());
+    EXPECT_TRUE(Board().IsLevelAbandoned());
+    EXPECT_FALSE(Board().mVisible);
+    EXPECT_TRUE(mApp->mMainMenu->mVisible);
+    EXPECT_TRUE(mApp->mMenuBackground->mVisible);
+    EXPECT_EQ(Board().GetPauseCount(), 0);
+    EXPECT_EQ(gProfileStore.GetProfile().highestLevel, 2);
+    EXPECT_FALSE(mLog.Contains("Resume without a matching Pause"));
+}
+
+TEST_F(GameFlow, ADayWithoutItsLevelFileLeadsBackToTheCareerMap) {
+    StartWithRulesBoard();
+    NewPlayer(L"Cy");
+    // The sample ends after day 3.
+    gProfileStore.GetProfile().highestLevel = 4;
+    ClickAt(mApp->mMainMenu->mCareerButton);
+    Updates(80);
+    ClickNamed(mApp->mCareer, "play_button");
+    FinishLoading();
+    EXPECT_FALSE(Board().IsLevelRunning());
+    EXPECT_FALSE(Board().mVisible);
+    EXPECT_FALSE(mApp->mLoadScreen->mVisible);
+    EXPECT_TRUE(mApp->mMenuBackground->mVisible);
+    EXPECT_TRUE(mApp->mCareer->mVisible);
+}
+
+TEST_F(GameFlow, ASurvivalRunEndsInTheHiScoreTable) {
+    StartWithRulesBoard();
+    NewPlayer(L"Di");
+    ClickAt(mApp->mMainMenu->mSurvivalButton);
+    Updates(80);
+    ASSERT_TRUE(mApp->mSurvival->mVisible);
+    ClickNamed(mApp->mSurvival, "play_button");
+    EXPECT_TRUE(mApp->mLoadScreen->mVisible);
+    FinishLoading();
+    ASSERT_TRUE(Board().IsLevelRunning());
+    EXPECT_TRUE(Board().IsSurvival());
+    EXPECT_EQ(Board().GetLevel(), 1);
+    CloseBriefing();
+
+    Updates(100);
+    Board().AddMoney(1234);
+    Board().FinishLevel();
+    Updates(80);
+    EXPECT_FALSE(Board().mVisible);
+    EXPECT_TRUE(mApp->mMenuBackground->mVisible);
+    ASSERT_TRUE(mApp->mHiScores->mVisible);
+    int ownRows = 0;
+    for (const KCBoard_HiScores::Row& row : mApp->mHiScores->GetSurvivalPage()) {
+        ASSERT_NE(row.name, nullptr);
+        if (row.name->GetLabel() == L"Di") {
+            ++ownRows;
+            EXPECT_FALSE(row.name->mDisabled);
+            EXPECT_EQ(row.score->GetLabel(), L"1234");
+        }
+    }
+    EXPECT_EQ(ownRows, 1);
+    EXPECT_EQ(Board().GetPauseCount(), 0);
+}
+
+TEST_F(GameFlow, ASurvivalRunBelowAFullTableEndsInTheSurvivalChoice) {
+    StartWithRulesBoard();
+    NewPlayer(L"Ed");
+    for (int row = 0; row < kHiScoreRows; ++row) {
+        gProfileStore.InsertRecord(1, L"Pro" + std::to_wstring(row), 100000);
+    }
+    ClickAt(mApp->mMainMenu->mSurvivalButton);
+    Updates(80);
+    ClickNamed(mApp->mSurvival, "play_button");
+    FinishLoading();
+    ASSERT_TRUE(Board().IsSurvival());
+    CloseBriefing();
+
+    Board().AddMoney(10);
+    Board().FinishLevel();
+    Updates(80);
+    EXPECT_FALSE(Board().mVisible);
+    EXPECT_TRUE(mApp->mMenuBackground->mVisible);
+    EXPECT_FALSE(mApp->mHiScores->mVisible);
+    EXPECT_TRUE(mApp->mSurvival->mVisible);
+    EXPECT_EQ(Board().GetPauseCount(), 0);
+}
+
+TEST_F(GameFlow, TheMainMenuButtonsOpenTheirScreensAndTheScreensLeadBack) {
+    StartWithRulesBoard();
+    NewPlayer(L"Flo");
+    KCBoard_MainMenu& menu = *mApp->mMainMenu;
+    struct Case {
+        KCButton* button;
+        KCDialog* screen;
+        const char* back;
+    };
+    const Case cases[] = {{menu.mSurvivalButton, mApp->mSurvival, "cancel_button"},
+                          {menu.mScoresButton, mApp->mHiScores, "close"},
+                          {menu.mSettingsButton, mApp->mOptions, "cancel"},
+                          {menu.mHelpButton, mApp->mHelp, "close"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.back);
+        ClickAt(c.button);
+        Updates(80);
+        ASSERT_TRUE(c.screen->IsVisibleInTree());
+        ClickNamed(c.screen, c.back);
+        Updates(80);
+        EXPECT_FALSE(c.screen->IsVisibleInTree());
+        EXPECT_TRUE(menu.IsVisibleInTree());
+    }
+    EXPECT_FALSE(mLog.Contains("Resume without a matching Pause"));
+}
+
+}  // namespace
+}  // namespace GameAppTest
