@@ -1,6 +1,7 @@
 #include "game/world/RulesBoard.h"
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 
@@ -18,11 +19,14 @@
 #include "game/world/ActiveClients.h"
 #include "game/world/ClientParams.h"
 #include "game/world/ClientStart.h"
+#include "game/world/Hud.h"
+#include "game/world/MiniGame.h"
 #include "game/world/MoveItem.h"
 #include "game/world/PeriodItemParams.h"
 #include "game/world/PersParams.h"
 #include "game/world/RulesHud.h"
 #include "game/world/RulesScreens.h"
+#include "game/world/Tutorial.h"
 #include "game/world/UpgradeShop.h"
 #include "game/world/WorkerParams.h"
 #include "game/world/WorldXml.h"
@@ -80,15 +84,31 @@ std::wstring ProfileName() {
     return gProfileStore.GetProfile().name;
 }
 
+// The display and the tray as the tutorial drives them; null while the board holds plain
+// dialogs in their place.
+KBoard_Hud* AsHud(KCDialog* dialog) {
+    return dynamic_cast<KBoard_Hud*>(dialog);
+}
+
+KCMiniGame* AsMiniGame(KCDialog* dialog) {
+    return dynamic_cast<KCMiniGame*>(dialog);
+}
+
 }  // namespace
 
 KCBoard_Game3::KCBoard_Game3(XmlNode uiRoot) {
     gRulesBoard = this;
     InstallRulesHooks(this);
     CreateDialogs(uiRoot);
+    mTutorialHost = KCTutorialBoardHost(AsHud(mHud), AsMiniGame(mMiniGame));
+    gTutorial.SetHost(&mTutorialHost);
+    InstallTutorial();
 }
 
 KCBoard_Game3::~KCBoard_Game3() {
+    if (&gTutorial.Host() == &mTutorialHost) {
+        gTutorial.SetHost(nullptr);
+    }
     if (&Rules() == this) {
         InstallRulesHooks(nullptr);
     }
@@ -339,7 +359,7 @@ void KCBoard_Game3::StartLevel() {
     } else {
         SetIntVar("normal", mLevelParams.moneyGoal);
         SetIntVar("expert", mLevelParams.expertGoal);
-        // The tutorial starts here (it runs on day 1 only) once it exists.
+        gTutorial.Start(GetLevel());
     }
     SetIntVar("cafe", GetCafe());
     SetIntVar("day", GetDay());
@@ -401,7 +421,7 @@ void KCBoard_Game3::OnLevelOver() {
 void KCBoard_Game3::OnLevelStopped() {
     HideIfShown(mHud);
     mHud->Reset();
-    // The tutorial clears its script state here once it exists.
+    gTutorial.Clear();
     mPendingUpgradeKinds.clear();
 }
 
@@ -466,7 +486,10 @@ void KCBoard_Game3::ReportCareerResult() {
 }
 
 void KCBoard_Game3::OnItemClicked(KCPickItem* item) {
-    // The tutorial decides which clicks count once it exists; until then every click does.
+    if (!gTutorial.IsEventAllowed(TutorialEvent::kAll) ||
+        (item != nullptr && !gTutorial.IsObjectAllowed(item->GetName()))) {
+        return;
+    }
     if (gBoss == nullptr) {
         if (!mBossWarned) {
             LogWrite("ERROR: A click without a boss in the scene is dropped");
@@ -475,10 +498,14 @@ void KCBoard_Game3::OnItemClicked(KCPickItem* item) {
         return;
     }
     gBoss->AddTarget(item);
-    OnTutorialEvent(2);
+    gTutorial.OnEvent(TutorialEvent::kObjectClicked);
 }
 
 bool KCBoard_Game3::SpawnClient(const std::shared_ptr<KCClientEvent>& event) {
+    // While the tutorial holds the tray's event, no guest arrives.
+    if (!gTutorial.IsEventAllowed(TutorialEvent::kTrayUsed)) {
+        return false;
+    }
     bool placed = false;
     if (event->type == "client") {
         placed = StartStandingClient(event, 0, kArrivalPatience);
@@ -486,13 +513,42 @@ bool KCBoard_Game3::SpawnClient(const std::shared_ptr<KCClientEvent>& event) {
         placed = StartSeatedClient(event, 0, kArrivalPatience);
     }
     if (placed) {
-        OnTutorialEvent(1);
+        gTutorial.OnEvent(TutorialEvent::kClientArrived);
     }
     return placed;
 }
 
 void KCBoard_Game3::UpdateRules() {
-    // The bonus chain and the tutorial take their steps here once they exist.
+    // The bonus chain takes its step here, before the tutorial, once it exists.
+    gTutorial.Update();
+}
+
+void KCBoard_Game3::SpawnBonusItem() {
+    KCMiniGame* tray = AsMiniGame(mMiniGame);
+    if (tray == nullptr || !gTutorial.IsEventAllowed(TutorialEvent::kBonusApplied)) {
+        return;
+    }
+    // A scripted item waits unclickable until the tutorial enables it.
+    const int scripted = gTutorial.NextSequenceValue();
+    if (scripted == -1) {
+        tray->SpawnItem();
+    } else {
+        tray->PushKind(scripted, false, false);
+    }
+}
+
+void KCBoard_Game3::ApplyBonus(int kind, int strength) {
+    gTutorial.OnEvent(TutorialEvent::kBonusApplied);
+    // The bonus of the kind is paid here once the chain's rules are in.
+    (void)strength;
+    if (IsSurvival() || kind < 0 || kind >= kBonusKinds) {
+        return;
+    }
+    std::uint8_t& hintShown = gProfileStore.GetProfile().bonusHints[kind];
+    if (hintShown == 0) {
+        hintShown = 1;
+        gTutorial.StartBonusScript(kind);
+    }
 }
 
 void KCBoard_Game3::KeyUp(int vk) {

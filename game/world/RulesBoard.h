@@ -24,6 +24,7 @@
 #include "game/world/Board.h"
 #include "game/world/LevelParams.h"
 #include "game/world/RulesHooks.h"
+#include "game/world/TutorialBoardHost.h"
 
 class KCCoveringDialog;
 class KCRulesHud;
@@ -86,6 +87,11 @@ public:
     void PlayComix(const std::string& name);
     // Records the result of the finished level and opens what follows it.
     void ReportDayResult();
+    // A link of the bonus chain drops an item into the mini-game: the tutorial's scripted kind
+    // while it has one, else one drawn by the weights.
+    void SpawnBonusItem();
+    // A run of the mini-game pays its bonus; the first bonus of a kind explains itself.
+    void ApplyBonus(int kind, int strength);
     // The loaded career day offers an upgrade and is the profile's newest day.
     bool OffersUpgradeNow() const;
     // Takes the client images of the day's arrivals into the shared-image cache (career only).
@@ -188,6 +194,7 @@ private:
     // The parameter records this level overrides, restored when it unloads.
     std::vector<std::string> mOverriddenWorkers;
     std::vector<std::string> mOverriddenClients;
+    KCTutorialBoardHost mTutorialHost;
 };
 
 // The one rules board; null while none exists.
