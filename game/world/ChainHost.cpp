@@ -4,6 +4,7 @@
 #include "engine/ui/UiServices.h"
 #include "game/world/AchTasks.h"
 #include "game/world/BonusChain.h"
+#include "game/world/Tutorial.h"
 
 namespace {
 
@@ -38,6 +39,10 @@ public:
 ChainRulesHooks gChainRulesHooks;
 
 }  // namespace
+
+void KCChainHost::StopTutorial() {
+    gTutorial.Stop();
+}
 
 void InstallChainHost(KCChainHost* host) {
     gInstalledHost = host;

@@ -2,7 +2,8 @@
 // ask of the rules board: its money and goals, the day clock, the survival upgrade queue, the
 // pause menu and the shop, the dropping and applying of bonuses, and the tutorial's stop. The
 // rules board installs its answers; until it does, the defaults answer: no money, goals of 0,
-// progress 0, no upgrade waiting, no display, and every request does nothing.
+// progress 0, no upgrade waiting, no display, and every request but the tutorial's stop does
+// nothing.
 //
 // The same file routes the rules hooks of the cafe's characters (RulesHooks.h) that belong to the
 // chain and the counters: a link or a break of the chain reaches the bonus chain, a lost client
@@ -34,7 +35,8 @@ public:
     virtual void ShowPauseMenu() {}
     virtual bool IsPauseMenuVisible() const { return false; }
     virtual void ShowUpgradeShop() {}
-    virtual void StopTutorial() {}
+    // The player skipped the tutorial: by default gTutorial stops.
+    virtual void StopTutorial();
 
     // A link of the chain drops a bonus item into the mini-game.
     virtual void SpawnBonusItem() {}

@@ -77,6 +77,8 @@ public:
     void SetVisit(std::shared_ptr<KCClientEvent> event, int orderPosition);
     // 0 when no order is left; otherwise 1, and unless peekOnly the next order becomes the wish.
     int NextOrder(bool peekOnly);
+    // The first order of the visit comes next again.
+    void RestartOrders() { nextOrder = 0; }
     void SetPatience(float value) { patience = value; }
     bool IsIceFrozen() const;
 

@@ -366,6 +366,15 @@ void KBoard_Hud::RaiseTutorialWidgets() {
     }
 }
 
+void KBoard_Hud::HideTutorialWidgets() {
+    // A hidden hint would still play its hide effect.
+    for (KCCandyWidget* widget : tutorialList) {
+        if (widget->mVisible || widget->IsShowing()) {
+            widget->Hide();
+        }
+    }
+}
+
 void KBoard_Hud::OnShow() {
     if (mParent != nullptr) {
         mParent->BringToFront(this);

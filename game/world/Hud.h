@@ -98,6 +98,8 @@ public:
     void ShowSmiles();
     void ShowTutorialWidget(const std::string& name, bool on);
     void RaiseTutorialWidgets();
+    // Every tutorial widget hidden (the player skipped the tutorial).
+    void HideTutorialWidgets();
     void LayoutAchievements();
     void RefreshAchievements();
     // The ghost of the task's slot is hidden and shown again, so that its show effect plays.

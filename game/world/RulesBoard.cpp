@@ -1,6 +1,7 @@
 #include "game/world/RulesBoard.h"
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 
@@ -31,6 +32,7 @@
 #include "game/world/PeriodItemParams.h"
 #include "game/world/PersParams.h"
 #include "game/world/RulesScreens.h"
+#include "game/world/Tutorial.h"
 #include "game/world/UpgradeShop.h"
 #include "game/world/WorkerParams.h"
 #include "game/world/WorldXml.h"
@@ -95,9 +97,15 @@ KCBoard_Game3::KCBoard_Game3(XmlNode uiRoot) {
     InstallChainRulesHooks(&mBonusChain, this);
     InstallChainHost(this);
     CreateDialogs(uiRoot);
+    mTutorialHost = KCTutorialBoardHost(mHud, mMiniGame);
+    gTutorial.SetHost(&mTutorialHost);
+    InstallTutorial();
 }
 
 KCBoard_Game3::~KCBoard_Game3() {
+    if (&gTutorial.Host() == &mTutorialHost) {
+        gTutorial.SetHost(nullptr);
+    }
     if (KCBonusChain::GetBonusChain() == &mBonusChain) {
         InstallChainRulesHooks(nullptr, nullptr);
     }
@@ -363,7 +371,7 @@ void KCBoard_Game3::StartLevel() {
     } else {
         SetIntVar("normal", mLevelParams.moneyGoal);
         SetIntVar("expert", mLevelParams.expertGoal);
-        // The tutorial starts here (it runs on day 1 only) once it exists.
+        gTutorial.Start(GetLevel());
     }
     SetIntVar("cafe", GetCafe());
     SetIntVar("day", GetDay());
@@ -430,7 +438,7 @@ void KCBoard_Game3::OnLevelOver() {
 void KCBoard_Game3::OnLevelStopped() {
     HideIfShown(mHud);
     mHud->Reset();
-    // The tutorial clears its script state here once it exists.
+    gTutorial.Clear();
     mPendingUpgradeKinds.clear();
 }
 
@@ -495,7 +503,10 @@ void KCBoard_Game3::ReportCareerResult() {
 }
 
 void KCBoard_Game3::OnItemClicked(KCPickItem* item) {
-    // The tutorial decides which clicks count once it exists; until then every click does.
+    if (!gTutorial.IsEventAllowed(TutorialEvent::kAll) ||
+        (item != nullptr && !gTutorial.IsObjectAllowed(item->GetName()))) {
+        return;
+    }
     if (gBoss == nullptr) {
         if (!mBossWarned) {
             LogWrite("ERROR: A click without a boss in the scene is dropped");
@@ -504,10 +515,14 @@ void KCBoard_Game3::OnItemClicked(KCPickItem* item) {
         return;
     }
     gBoss->AddTarget(item);
-    OnTutorialEvent(2);
+    gTutorial.OnEvent(TutorialEvent::kObjectClicked);
 }
 
 bool KCBoard_Game3::SpawnClient(const std::shared_ptr<KCClientEvent>& event) {
+    // While the tutorial holds the tray's event, no guest arrives.
+    if (!gTutorial.IsEventAllowed(TutorialEvent::kTrayUsed)) {
+        return false;
+    }
     bool placed = false;
     if (event->type == "client") {
         placed = StartStandingClient(event, 0, kArrivalPatience);
@@ -515,13 +530,22 @@ bool KCBoard_Game3::SpawnClient(const std::shared_ptr<KCClientEvent>& event) {
         placed = StartSeatedClient(event, 0, kArrivalPatience);
     }
     if (placed) {
-        OnTutorialEvent(1);
+        gTutorial.OnEvent(TutorialEvent::kClientArrived);
     }
     return placed;
 }
 
 void KCBoard_Game3::UpdateRules() {
     mBonusChain.Update();
+    gTutorial.Update();
+}
+
+int KCBoard_Game3::NextTutorialSequenceValue() {
+    return gTutorial.NextSequenceValue();
+}
+
+void KCBoard_Game3::StartBonusScript(int kind) {
+    gTutorial.StartBonusScript(kind);
 }
 
 void KCBoard_Game3::KeyUp(int vk) {

@@ -27,6 +27,7 @@
 #include "game/world/ChainHost.h"
 #include "game/world/LevelParams.h"
 #include "game/world/RulesHooks.h"
+#include "game/world/TutorialBoardHost.h"
 
 class KCBoard_Briefing;
 class KCBoard_Debriefing;
@@ -102,6 +103,9 @@ public:
     // A run of `kind` pays with `strength` (its length - 2).
     void ApplyBonus(int kind, int strength) override;
     KBoard_Hud* GetHud() override { return mHud; }
+    // The tutorial's scripted bonus kinds and its bonus explanations.
+    int NextTutorialSequenceValue() override;
+    void StartBonusScript(int kind) override;
 
     // Cafe 1-3 and the day within it (the stage in survival); numbers outside the career ranges
     // log a warning and fall back.
@@ -215,6 +219,7 @@ private:
     // The parameter records this level overrides, restored when it unloads.
     std::vector<std::string> mOverriddenWorkers;
     std::vector<std::string> mOverriddenClients;
+    KCTutorialBoardHost mTutorialHost;
 };
 
 // The one rules board; null while none exists.

@@ -57,16 +57,24 @@ public:
     // As if the loading thread were reading a level.
     void SetLoading(bool loading) { mLoading = loading; }
 
-    void OnTutorialEvent(int event) override { mTutorialEvents.push_back(event); }
+    // Recorded, and passed on to the tutorial as the board does.
+    void OnTutorialEvent(int event) override {
+        mTutorialEvents.push_back(event);
+        KCBoard_Game3::OnTutorialEvent(event);
+    }
+    // The kinds a test scripts come first, then the tutorial's.
     int NextTutorialSequenceValue() override {
         if (mScriptedKinds.empty()) {
-            return -1;
+            return KCBoard_Game3::NextTutorialSequenceValue();
         }
         const int kind = mScriptedKinds.front();
         mScriptedKinds.erase(mScriptedKinds.begin());
         return kind;
     }
-    void StartBonusScript(int kind) override { mBonusScripts.push_back(kind); }
+    void StartBonusScript(int kind) override {
+        mBonusScripts.push_back(kind);
+        KCBoard_Game3::StartBonusScript(kind);
+    }
 
     std::vector<int> mTutorialEvents;
     std::vector<int> mScriptedKinds;

@@ -86,6 +86,8 @@ TEST_F(RulesBoardBonus, CoinRunsPayByLengthAndUpgrade) {
 }
 
 TEST_F(RulesBoardBonus, EachKindReachesItsTargetsAndPicture) {
+    // A player who has had every bonus explained: no explanation holds the day.
+    gProfileStore.GetProfile().bonusHints.fill(1);
     ASSERT_TRUE(mBoard->LoadLevelFile(2, false));
     Begin();
     auto event = std::make_shared<KCClientEvent>();
@@ -295,6 +297,7 @@ TEST_F(RulesBoardHud, AnEarnedUpgradeWaitsForTheShop) {
 using RulesBoardTasks = RulesChainFixture;
 
 TEST_F(RulesBoardTasks, ADayCountsFromItsFileToARunThatLands) {
+    gProfileStore.GetProfile().bonusHints.fill(1);
     ASSERT_TRUE(mBoard->LoadLevelFile(2, false));
     // The sample's day 2 asks one coin run and one happy run.
     EXPECT_EQ(gAchTasks.GetInitialCount(kBonusCoin), 1);

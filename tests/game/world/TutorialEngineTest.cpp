@@ -10,9 +10,12 @@
 #include "framework/app/GameStep.h"
 #include "game/world/Board.h"
 #include "game/world/Boss.h"
+#include "game/world/Client.h"
+#include "game/world/ClientEvent.h"
 #include "game/world/PickItem.h"
 #include "game/world/RulesHooks.h"
 #include "game/world/Tutorial.h"
+#include "game/world/TutorialBoardHost.h"
 #include "game/world/TutorialHost.h"
 #include "game/world/TutorialScripts.h"
 #include "game/world/Worker.h"
@@ -448,6 +451,26 @@ TEST_F(TutorialEngineScene, ResetSceneStopsTheBoss) {
     EXPECT_EQ(gBoss->GetAnimMode(), 0);
     EXPECT_FALSE(mLog.Contains("no boss"));
     EXPECT_FALSE(mLog.Contains("no worker"));
+}
+
+TEST_F(TutorialEngineScene, BoardHostSendsTheClientsBackToTheirFirstOrder) {
+    CreateItemsFromXml(Parse(R"(<root><objects><object class="client" name="client01"/>
+        </objects></root>)"),
+                       ItemFactory, ItemSingletons);
+    KCClient* client = FindClient("client01");
+    ASSERT_NE(client, nullptr);
+    auto visit = std::make_shared<KCClientEvent>();
+    visit->products = {"0100", "0302"};
+    client->SetVisit(visit, 1);
+    client->NextOrder(false);
+    ASSERT_EQ(client->productCode, "0302");
+
+    KCTutorialBoardHost host;
+    EXPECT_TRUE(host.ResetClient("client01"));
+    EXPECT_EQ(client->productCode, "");
+    client->NextOrder(false);
+    EXPECT_EQ(client->productCode, "0100");
+    EXPECT_FALSE(host.ResetClient("client02"));
 }
 
 }  // namespace
