@@ -47,17 +47,21 @@ bool SimRulesBoard::SpawnClient(const std::shared_ptr<KCClientEvent>& event) {
         return false;
     }
     ++mArrivals;
-    std::printf("arrival %7.2f s %s%s", mGameTime, event->type.c_str(), event->isVip ? " vip" : "");
+    if (mTrace == nullptr) {
+        return true;
+    }
+    std::fprintf(mTrace, "arrival %7.2f s %s%s", mGameTime, event->type.c_str(),
+                 event->isVip ? " vip" : "");
     for (const std::string& person : event->persons) {
         if (!person.empty()) {
-            std::printf(" %s", person.c_str());
+            std::fprintf(mTrace, " %s", person.c_str());
         }
     }
-    std::printf(" wishes");
+    std::fprintf(mTrace, " wishes");
     for (const std::string& product : event->products) {
-        std::printf(" %s", product.c_str());
+        std::fprintf(mTrace, " %s", product.c_str());
     }
-    std::printf("\n");
+    std::fprintf(mTrace, "\n");
     return true;
 }
 
@@ -74,14 +78,17 @@ void SimRulesBoard::UpdateRules() {
 
 void SimRulesBoard::OnSurvivalStage() {
     KCBoard_Game3::OnSurvivalStage();
-    std::printf("stage %d at %.2f s, target %d, active:", GetSurvivalStage(), mGameTime,
-                GetStageTarget());
+    if (mTrace == nullptr) {
+        return;
+    }
+    std::fprintf(mTrace, "stage %d at %.2f s, target %d, active:", GetSurvivalStage(), mGameTime,
+                 GetStageTarget());
     for (const auto& [name, item] : gPickItemMap) {
         if (item->IsActive() && item->IsVisible()) {
-            std::printf(" %s", name.c_str());
+            std::fprintf(mTrace, " %s", name.c_str());
         }
     }
-    std::printf("\n");
+    std::fprintf(mTrace, "\n");
 }
 
 void SimRulesBoard::CountDepartures() {
@@ -91,13 +98,17 @@ void SimRulesBoard::CountDepartures() {
             continue;
         }
         bool& present = mPresent[client];
-        if (present && !client->IsPresent()) {
-            ++mLeft;
-            std::printf("left    %7.2f s %s%s %s\n", mGameTime, client->Name().c_str(),
-                        client->IsVip() ? " vip" : "",
-                        client->IsSatisfied() ? "content" : "unhappy");
-        }
+        const bool left = present && !client->IsPresent();
         present = client->IsPresent();
+        if (!left) {
+            continue;
+        }
+        ++mLeft;
+        if (mTrace != nullptr) {
+            std::fprintf(mTrace, "left    %7.2f s %s%s %s\n", mGameTime, client->Name().c_str(),
+                         client->IsVip() ? " vip" : "",
+                         client->IsSatisfied() ? "content" : "unhappy");
+        }
     }
 }
 
@@ -123,7 +134,7 @@ SimSession::SimSession(const SimOptions& options) : mOptions(options) {
         }
     }
     OpenEffectFile();
-    mImages.SetLoading(mOptions.drawEvery > 0);
+    mImages.SetLoading(mOptions.drawEvery > 0 || mOptions.framesPerSecond > 0.0);
     KCAnimImageHost::Set(&mImages);
     mLoc.Load();
     mServices.mLocTable = &mLoc;
@@ -134,7 +145,7 @@ SimSession::SimSession(const SimOptions& options) : mOptions(options) {
 
     mUi = XmlOpenDocument("cfg\\ui.xml");
     const XmlNode root = mUi != nullptr ? XmlSelectNode(mUi->root(), "root") : XmlNode();
-    mBoard = std::make_unique<SimRulesBoard>(root);
+    mBoard = std::make_unique<SimRulesBoard>(root, mOptions.trace);
     mBoard->LoadGameConfig();
     if (mOptions.seed >= 0) {
         const unsigned int fixed = static_cast<unsigned int>(mOptions.seed);
@@ -224,6 +235,11 @@ bool SimSession::Step(SimPlayer* player) {
     ++mUpdates;
     if (mOptions.drawEvery > 0 && mUpdates % mOptions.drawEvery == 0 && !DrawFrame()) {
         return false;
+    }
+    if (mOptions.framesPerSecond > 0.0 &&
+        board.GetGameTime() * mOptions.framesPerSecond >= static_cast<double>(mFrames)) {
+        ++mFrames;
+        DrawSimFrame(board, mCanvas);
     }
     return true;
 }

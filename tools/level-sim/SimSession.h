@@ -31,7 +31,7 @@ class SimPlayer;
 // The rules board with counters for the simulator.
 class SimRulesBoard : public KCBoard_Game3 {
 public:
-    using KCBoard_Game3::KCBoard_Game3;
+    SimRulesBoard(XmlNode uiRoot, std::FILE* trace) : KCBoard_Game3(uiRoot), mTrace(trace) {}
 
     bool SpawnClient(const std::shared_ptr<KCClientEvent>& event) override;
     void LoseLife() override;
@@ -56,6 +56,7 @@ private:
     // Guests who left, counted when a present guest is found away after an update.
     void CountDepartures();
 
+    std::FILE* mTrace;
     std::map<const KCClient*, bool> mPresent;
     int mLeft = 0;
     int mLost = 0;
@@ -80,10 +81,14 @@ struct SimOptions {
     int untilStage = 0;
     // Draw every K-th update into a 1024 x 768 memory image (0: never).
     long drawEvery = 0;
+    // Or draw a frame whenever this many per game second are due (0: never).
+    double framesPerSecond = 0.0;
     // Where the drawn frames go as PNG files; empty: they are only drawn.
     std::string pngDir;
     // Leave the scene's items inactive after loading (the board, the clock and the plan alone).
     bool itemsInactive = false;
+    // Where arrivals, departures and stages are printed; null prints nothing.
+    std::FILE* trace = stdout;
 };
 
 // What a finished run reports.
@@ -146,6 +151,7 @@ private:
     std::unique_ptr<SimRulesBoard> mBoard;
     Zest::MemoryImage mCanvas;
     long mUpdates = 0;
+    long mFrames = 0;
 };
 
 // The report line: level, arrivals, served, lost, money, goals, result, survival stage and lives,
