@@ -224,9 +224,9 @@ KCPickItem* ChooseProduct(const CafeView& view) {
     return nullptr;
 }
 
-// The magic jar for the guest who waited longest, when nothing else is on its way to her.
+// The magic jar, when a guest waits for a wish and no other step helps.
 KCPickItem* ChooseSuper(const CafeView& view) {
-    if (!HasFreeHand(view.hands) || view.wishing.empty() || IsUseful(view, kSuper) == false) {
+    if (!HasFreeHand(view.hands) || view.wishing.empty()) {
         return nullptr;
     }
     for (const ProductCode* hand : {&view.hands.first, &view.hands.second}) {
