@@ -9,10 +9,13 @@
 #include "engine/core/EngineGlobals.h"
 #include "engine/fx/EffectFile.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "framework/app/CrtRandom.h"
+#include "framework/app/Strings.h"
 #include "framework/files/DataPath.h"
 #include "framework/files/PakInterface.h"
 #include "framework/graphics/PngWriter.h"
+#include "game/screens/ConfirmBoxes.h"
 #include "game/screens/ProfileStore.h"
 #include "game/world/Client.h"
 #include "game/world/Item.h"
@@ -118,6 +121,16 @@ void SimRulesBoard::OnLevelFinished() {
     mShopShown = IsUp(*GetUpgradeShop());
 }
 
+bool SimBoxAnswers::StepApp() {
+    if (gConfirm1 == nullptr) {
+        return false;
+    }
+    mNotices.push_back(gConfirm1->mText1 != nullptr ? gConfirm1->mText1->GetLabel()
+                                                    : std::wstring());
+    gConfirm1->OnButtonClick(0);
+    return true;
+}
+
 SimSession::SimSession(const SimOptions& options) : mOptions(options) {
     mDataHome = MakeTempFolder();
     if (const char* old = std::getenv("XDG_DATA_HOME")) {
@@ -145,6 +158,11 @@ SimSession::SimSession(const SimOptions& options) : mOptions(options) {
 
     mUi = XmlOpenDocument("cfg\\ui.xml");
     const XmlNode root = mUi != nullptr ? XmlSelectNode(mUi->root(), "root") : XmlNode();
+    // The boxes wait in the session's modal loop; the board itself has no widget manager.
+    gConfirm1 = new KCBoard_Confirm1();
+    gConfirm1->LoadByName(root, "dialogbox_1button");
+    mBoxManager.AddWidget(gConfirm1);
+    gModalLoopHost = &mBoxAnswers;
     mBoard = std::make_unique<SimRulesBoard>(root, mOptions.trace);
     mBoard->LoadGameConfig();
     if (mOptions.seed >= 0) {
@@ -157,6 +175,8 @@ SimSession::SimSession(const SimOptions& options) : mOptions(options) {
 SimSession::~SimSession() {
     mBoard->Shutdown();
     mBoard.reset();
+    DestroyConfirmDialogs();
+    gModalLoopHost = nullptr;
     ResetSceneGlobals();
     gProfileStore.Reset();
     gUiServices = nullptr;
@@ -291,6 +311,7 @@ SimResult SimSession::Run(SimPlayer* player) {
 void SimSession::AnswerDayEnd(SimResult& result) {
     SimRulesBoard& board = *mBoard;
     result.shopShown = board.WasShopShown();
+    result.notices = mBoxAnswers.mNotices;
     KCBoard_Upgrade& shop = *board.GetUpgradeShop();
     if (!IsUp(shop)) {
         return;
@@ -313,8 +334,11 @@ void SimSession::AnswerDayEnd(SimResult& result) {
 }
 
 void PrintSimResult(std::FILE* out, const SimResult& result) {
+    for (const std::wstring& notice : result.notices) {
+        std::fprintf(out, "notice \"%s\"\n", Zest::ToNarrowString(notice).c_str());
+    }
     if (result.shopShown) {
-        std::fprintf(out, "upgrade notice answered, shop shown, took %s, saved %s\n",
+        std::fprintf(out, "shop shown, took %s, saved %s\n",
                      result.upgradeTaken.empty() ? "nothing" : result.upgradeTaken.c_str(),
                      result.upgradeSaved ? "yes" : "no");
     }

@@ -2,10 +2,11 @@
 // root of "cfg\ui.xml" with the game's configuration, a new profile whose newest day is the day
 // played, kept in a temporary data folder, and a level loaded and begun with its briefing
 // closed, as the player would. The session steps 10 ms updates without pacing, answers what
-// the board asks when the day ends (the "upgrade" notice answers at once without a box host;
-// the shop's first offer is taken and the shop closed), and counts arrivals, served and lost
-// guests. The level simulator and the screen tests build on it. Main thread only; one session
-// at a time (the board and the profile store are process-wide).
+// the board asks when the day ends (a notice such as "upgrade" shows in the one-button box and
+// is closed at once by the session's modal loop; the shop's first offer is taken and the shop
+// closed), and counts arrivals, served and lost guests. The level simulator and the screen tests
+// build on it. Main thread only; one session at a time (the board and the profile store are
+// process-wide).
 #pragma once
 
 #include <cstdio>
@@ -13,11 +14,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "engine/core/EngineGlobals.h"
 #include "engine/core/LocTable.h"
 #include "engine/core/TextVars.h"
 #include "engine/core/Xml.h"
 #include "engine/ui/UiServices.h"
+#include "framework/widgets/WidgetManager.h"
 #include "game/world/RulesBoard.h"
 #include "tools/level-sim/SimImages.h"
 
@@ -113,8 +117,20 @@ struct SimResult {
     double wallSeconds = 0.0;
     // The upgrade the shop sold at the end of the day, and whether "pref.dat" then owns its byte.
     bool shopShown = false;
+    // The first text of each notice the one-button box showed.
+    std::vector<std::wstring> notices;
     std::string upgradeTaken;
     bool upgradeSaved = false;
+};
+
+// The application's loop while a box waits: each step closes the one-button box and keeps its
+// first text.
+class SimBoxAnswers : public KCModalLoopHost {
+public:
+    bool StepApp() override;
+    void SetModalLoop(bool) override {}
+
+    std::vector<std::wstring> mNotices;
 };
 
 class SimSession {
@@ -148,6 +164,9 @@ private:
     KCTextVars mVars;
     KCUiServices mServices;
     XmlDocumentPtr mUi;
+    // Holds the message boxes, so that a box can wait in the modal loop.
+    Zest::WidgetManager mBoxManager{nullptr};
+    SimBoxAnswers mBoxAnswers;
     std::unique_ptr<SimRulesBoard> mBoard;
     Zest::MemoryImage mCanvas;
     long mUpdates = 0;
