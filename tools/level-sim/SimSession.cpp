@@ -13,7 +13,6 @@
 #include "framework/app/CrtRandom.h"
 #include "framework/app/Strings.h"
 #include "framework/files/DataPath.h"
-#include "framework/files/PakInterface.h"
 #include "framework/graphics/PngWriter.h"
 #include "game/screens/ConfirmBoxes.h"
 #include "game/screens/ProfileStore.h"
@@ -139,11 +138,10 @@ SimSession::SimSession(const SimOptions& options) : mOptions(options) {
     setenv("XDG_DATA_HOME", mDataHome.c_str(), 1);
 
     Zest::SetDataFolder(mOptions.game);
-    mPaks = std::make_unique<Zest::PakInterface>();
     for (const char* archive : kArchives) {
         const std::filesystem::path path = std::filesystem::path(mOptions.game) / archive;
         if (std::filesystem::exists(path)) {
-            mPaks->OpenPakArchive(archive);  // found in the data folder
+            mPaks.OpenPakArchive(archive);  // found in the data folder
         }
     }
     OpenEffectFile();
@@ -182,7 +180,6 @@ SimSession::~SimSession() {
     gUiServices = nullptr;
     KCAnimImageHost::Set(nullptr);
     CloseEffectFile();
-    mPaks.reset();
     Zest::ResetDataFolder();
     ResetEngineGlobals();
     if (mOldDataHome) {

@@ -21,13 +21,10 @@
 #include "engine/core/TextVars.h"
 #include "engine/core/Xml.h"
 #include "engine/ui/UiServices.h"
+#include "framework/files/PakInterface.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/world/RulesBoard.h"
 #include "tools/level-sim/SimImages.h"
-
-namespace Zest {
-class PakInterface;
-}
 
 class KCClient;
 class SimPlayer;
@@ -158,7 +155,8 @@ private:
     SimOptions mOptions;
     std::string mDataHome;
     std::optional<std::string> mOldDataHome;
-    std::unique_ptr<Zest::PakInterface> mPaks;
+    // Published to the file functions for the session's life.
+    Zest::PakInterface mPaks;
     SimImages mImages;
     KCLocTable mLoc;
     KCTextVars mVars;
