@@ -1,14 +1,18 @@
-// level-sim: loads a level of the game folder without a window and plays it in 10 ms updates
-// as fast as it can. It prints each arrival the plan released and when, the money, and how much
-// faster than real time the game ran.
-//   level-sim (--level N | --survival N) [--seconds T] [--seed S] [--thread] [--game DIR]
-//             [--player idle|script] [--script FILE [--mouse]] [--png DIR --every K]
-// --thread loads on the loading thread and hands over as the game does. The player "idle" clicks
-// nothing; "script" (the default with --script) makes the timed clicks of FILE ("TIME ITEM" per
-// line), through the click queue or, with --mouse, as mouse moves and presses inside the item's
-// region; it also prints the boss's hands and the points she reaches. --png writes every K-th
+// level-sim: plays a level of the game folder on the rules board without a window, in 10 ms
+// updates as fast as it can, as a new profile whose newest day is the day played. It prints
+// each arrival, the player's clicks, and one report line: level, arrivals, served, lost, money,
+// goals and whether they were reached, the day's result, survival stage and lives, simulated
+// and wall seconds and their ratio.
+//   level-sim (--level N | --survival N) [--seconds T] [--until-stage S] [--seed S] [--thread]
+//             [--game DIR] [--player idle|script|greedy] [--script FILE [--mouse]]
+//             [--png DIR --every K]
+// --thread loads on the loading thread and hands over as the game does. The player "idle"
+// clicks nothing; "script" (the default with --script) makes the timed clicks of FILE ("TIME
+// ITEM" per line), through the click queue or, with --mouse, as mouse moves and presses inside
+// the item's region, and prints the boss's hands and the points she reaches; "greedy" clicks
+// what helps most whenever the boss is free. --seed seeds the main thread's generator and the
+// plan. --until-stage stops a survival run when it reaches that stage. --png writes every K-th
 // frame as DIR/frame_NNNNNN.png.
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,58 +21,49 @@
 #include <iterator>
 #include <memory>
 #include <string>
-#include <thread>
 
-#include "engine/fx/EffectFile.h"
-#include "framework/files/DataPath.h"
-#include "framework/graphics/PngWriter.h"
 #include "game/world/Boss.h"
-#include "tools/level-sim/SimBoard.h"
-#include "tools/level-sim/SimImages.h"
 #include "tools/level-sim/SimPlayer.h"
+#include "tools/level-sim/SimSession.h"
 
 namespace {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: level-sim (--level N | --survival N) [--seconds T] [--seed S] "
-                 "[--thread] [--game DIR] [--player idle|script] [--script FILE [--mouse]] "
-                 "[--png DIR --every K]\n");
+                 "usage: level-sim (--level N | --survival N) [--seconds T] [--until-stage S] "
+                 "[--seed S] [--thread] [--game DIR] [--player idle|script|greedy] "
+                 "[--script FILE [--mouse]] [--png DIR --every K]\n");
     return 2;
 }
 
 struct Options {
-    int level = 0;
-    bool survival = false;
-    double seconds = 300.0;
-    long seed = -1;
-    std::string game = ".";
-    bool thread = false;
+    SimOptions sim;
     std::string player;
     std::string script;
     bool mouse = false;
-    std::string pngDir;
-    long every = 0;
 };
 
 bool ParseOptions(int argc, char** argv, Options& options) {
+    SimOptions& sim = options.sim;
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
         const char* arg = argv[i];
         if (std::strcmp(arg, "--level") == 0 && hasValue) {
-            options.level = std::atoi(argv[++i]);
-            options.survival = false;
+            sim.level = std::atoi(argv[++i]);
+            sim.survival = false;
         } else if (std::strcmp(arg, "--survival") == 0 && hasValue) {
-            options.level = std::atoi(argv[++i]);
-            options.survival = true;
+            sim.level = std::atoi(argv[++i]);
+            sim.survival = true;
         } else if (std::strcmp(arg, "--seconds") == 0 && hasValue) {
-            options.seconds = std::atof(argv[++i]);
+            sim.seconds = std::atof(argv[++i]);
+        } else if (std::strcmp(arg, "--until-stage") == 0 && hasValue) {
+            sim.untilStage = std::atoi(argv[++i]);
         } else if (std::strcmp(arg, "--seed") == 0 && hasValue) {
-            options.seed = std::atol(argv[++i]);
+            sim.seed = std::atol(argv[++i]);
         } else if (std::strcmp(arg, "--thread") == 0) {
-            options.thread = true;
+            sim.thread = true;
         } else if (std::strcmp(arg, "--game") == 0 && hasValue) {
-            options.game = argv[++i];
+            sim.game = argv[++i];
         } else if (std::strcmp(arg, "--player") == 0 && hasValue) {
             options.player = argv[++i];
         } else if (std::strcmp(arg, "--script") == 0 && hasValue) {
@@ -76,9 +71,9 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         } else if (std::strcmp(arg, "--mouse") == 0) {
             options.mouse = true;
         } else if (std::strcmp(arg, "--png") == 0 && hasValue) {
-            options.pngDir = argv[++i];
+            sim.pngDir = argv[++i];
         } else if (std::strcmp(arg, "--every") == 0 && hasValue) {
-            options.every = std::atol(argv[++i]);
+            sim.drawEvery = std::atol(argv[++i]);
         } else {
             return false;
         }
@@ -86,14 +81,18 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     if (options.player.empty()) {
         options.player = options.script.empty() ? "idle" : "script";
     }
-    const bool playerOk =
-        options.player == "idle" || (options.player == "script" && !options.script.empty());
-    const bool pngOk = options.pngDir.empty() == (options.every == 0) && options.every >= 0;
-    return options.level > 0 && options.seconds > 0.0 && playerOk && pngOk;
+    const bool playerOk = options.player == "idle" || options.player == "greedy" ||
+                          (options.player == "script" && !options.script.empty());
+    const bool pngOk = sim.pngDir.empty() == (sim.drawEvery == 0) && sim.drawEvery >= 0;
+    return sim.level > 0 && sim.seconds > 0.0 && sim.untilStage >= 0 && playerOk && pngOk;
 }
 
 // The player the options ask for; null for the idle player. Prints why a script is refused.
 bool MakePlayer(const Options& options, std::unique_ptr<SimPlayer>& player) {
+    if (options.player == "greedy") {
+        player = MakeGreedyPlayer(stdout);
+        return true;
+    }
     if (options.player != "script") {
         return true;
     }
@@ -114,28 +113,19 @@ bool MakePlayer(const Options& options, std::unique_ptr<SimPlayer>& player) {
     return true;
 }
 
-bool LoadLevel(SimBoard& board, const Options& options) {
-    if (options.thread) {
-        board.StartLoadThread(options.level, options.survival);
-        while (!board.IsLoadDone()) {
-            std::this_thread::yield();
-        }
-        board.SetVisible(true);  // the load screen's hiding shows the board
-        board.OnLoadFinished();
-        return !board.HasLoadFailed();
-    }
-    if (!board.LoadLevelFile(options.level, options.survival)) {
-        return false;
-    }
-    board.SetVisible(true);
-    board.BeginLevel();
-    return true;
-}
-
 // Prints the hands whenever they change and each point the boss reaches.
-class BossTrace {
+class BossTrace : public SimPlayer {
 public:
-    void Step(double gameTime) {
+    explicit BossTrace(std::unique_ptr<SimPlayer> player) : mPlayer(std::move(player)) {}
+
+    void BeforeUpdate(KCBoard_Game& board, double gameTime) override {
+        Trace(gameTime);
+        mPlayer->BeforeUpdate(board, gameTime);
+    }
+    void Report(std::FILE* out) const override { mPlayer->Report(out); }
+
+private:
+    void Trace(double gameTime) {
         if (gBoss == nullptr) {
             return;
         }
@@ -151,69 +141,10 @@ public:
         }
     }
 
-private:
+    std::unique_ptr<SimPlayer> mPlayer;
     Hands mHands;
     std::string mPoint;
 };
-
-void PrintReport(const SimBoard& board, const SimPlayer* player, long updates, double wall) {
-    for (const SimBoard::Arrival& arrival : board.GetArrivals()) {
-        std::printf("arrival %7.2f s %s%s", arrival.gameTime, arrival.event->type.c_str(),
-                    arrival.event->isVip ? " vip" : "");
-        for (const std::string& person : arrival.event->persons) {
-            if (!person.empty()) {
-                std::printf(" %s", person.c_str());
-            }
-        }
-        std::printf(" wishes");
-        for (const std::string& product : arrival.event->products) {
-            std::printf(" %s", product.c_str());
-        }
-        std::printf("\n");
-    }
-    if (player != nullptr) {
-        player->Report(stdout);
-    }
-    std::printf("goals %d, expert %d\n", board.GetGoal(), board.GetExpertGoal());
-    std::printf("money %d\n", board.GetMoney());
-    std::printf("%s at %.2f s of game time after %ld updates\n",
-                board.IsFinished() ? "level over" : "stopped", board.GetGameTime(), updates);
-    if (wall > 0.0) {
-        std::printf("speed %.0fx real time\n", board.GetGameTime() / wall);
-    }
-}
-
-// Plays the loaded level until it is over or the time is up.
-int Play(SimBoard& board, const Options& options, SimPlayer* player) {
-    Zest::MemoryImage canvas;
-    BossTrace trace;
-    const auto wallStart = std::chrono::steady_clock::now();
-    long updates = 0;
-    while (!board.IsFinished() && board.GetGameTime() < options.seconds) {
-        if (player != nullptr) {
-            player->BeforeUpdate(board, board.GetGameTime());
-        }
-        board.UpdateGame();
-        ++updates;
-        if (player != nullptr) {
-            trace.Step(board.GetGameTime());
-        }
-        if (options.every > 0 && updates % options.every == 0) {
-            DrawSimFrame(board, canvas);
-            char name[32];
-            std::snprintf(name, sizeof(name), "frame_%06ld.png", updates);
-            const std::string path = (std::filesystem::path(options.pngDir) / name).string();
-            if (!Zest::WritePngFile(path, canvas)) {
-                std::fprintf(stderr, "level-sim: cannot write '%s'\n", path.c_str());
-                return 1;
-            }
-        }
-    }
-    const double wall =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    PrintReport(board, player, updates, wall);
-    return 0;
-}
 
 }  // namespace
 
@@ -226,36 +157,25 @@ int main(int argc, char** argv) {
     if (!MakePlayer(options, player)) {
         return 2;
     }
-    if (!options.pngDir.empty()) {
+    if (options.player == "script") {
+        player = std::make_unique<BossTrace>(std::move(player));
+    }
+    if (!options.sim.pngDir.empty()) {
         std::error_code error;
-        std::filesystem::create_directories(options.pngDir, error);
+        std::filesystem::create_directories(options.sim.pngDir, error);
     }
-
-    // The images are only loaded when frames are drawn.
-    SimImages images;
-    if (!options.pngDir.empty()) {
-        KCAnimImageHost::Set(&images);
-    }
-    Zest::SetDataFolder(options.game);
-    OpenEffectFile();
-    int result = 0;
+    int status = 0;
     {
-        SimBoard board;
-        board.LoadGameConfig();
-        if (options.seed >= 0) {
-            const unsigned int fixed = static_cast<unsigned int>(options.seed);
-            board.GetPlan().SetSeedSource([fixed] { return fixed; });
-        }
-        if (!LoadLevel(board, options)) {
-            std::fprintf(stderr, "level-sim: the level could not be loaded\n");
-            result = 1;
+        SimSession session(options.sim);
+        if (!session.Load()) {
+            status = 1;
         } else {
-            result = Play(board, options, player.get());
+            const SimResult result = session.Run(player.get());
+            if (player != nullptr) {
+                player->Report(stdout);
+            }
+            PrintSimResult(stdout, result);
         }
-        board.Shutdown();
     }
-    CloseEffectFile();
-    Zest::ResetDataFolder();
-    KCAnimImageHost::Set(nullptr);
-    return result;
+    return status;
 }

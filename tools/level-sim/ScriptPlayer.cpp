@@ -4,8 +4,8 @@
 #include <cmath>
 #include <sstream>
 
+#include "game/world/Board.h"
 #include "game/world/PickItem.h"
-#include "tools/level-sim/SimBoard.h"
 #include "tools/level-sim/SimPlayer.h"
 
 namespace {
@@ -13,7 +13,7 @@ namespace {
 // A point of the item's region where a mouse move makes the board hover the item: the middle of
 // the region's points when that works (it does for every convex region), else the first point
 // of a 4-pixel grid over the region's bounds. False when none does.
-bool FindHoverPoint(SimBoard& board, KCPickItem& item, KCPoint& point) {
+bool FindHoverPoint(KCBoard_Game& board, KCPickItem& item, KCPoint& point) {
     const auto& points = item.GetRegionPoints();
     if (points.empty()) {
         return false;
@@ -62,7 +62,7 @@ public:
             [](const ScriptClick& a, const ScriptClick& b) { return a.time < b.time; });
     }
 
-    void BeforeUpdate(SimBoard& board, double gameTime) override {
+    void BeforeUpdate(KCBoard_Game& board, double gameTime) override {
         // A small allowance keeps a click written at 2.5 from waiting one update for the
         // float steps' rounding.
         constexpr double kSlack = 1e-6;
@@ -77,7 +77,7 @@ public:
     }
 
 private:
-    void Click(SimBoard& board, const ScriptClick& click, double gameTime) {
+    void Click(KCBoard_Game& board, const ScriptClick& click, double gameTime) {
         KCPickItem* item = FindPickItem(click.item);
         KCPoint point;
         if (item == nullptr) {

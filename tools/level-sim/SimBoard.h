@@ -1,6 +1,7 @@
 // A concrete game board with the least rules: it accepts every arrival the plan releases and
 // records it, reads the movement table and the level's goals, and ends the level by the base
-// rule. The level simulator and the world tests drive it.
+// rule. The world tests, the level fuzzer and the scene benchmark drive it; whole days are
+// played on the rules board (SimSession.h).
 #pragma once
 
 #include <memory>

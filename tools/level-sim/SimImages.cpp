@@ -17,7 +17,8 @@ Zest::SharedImageHandle SimImages::GetSharedImage(const std::string& fileName, c
     std::unique_ptr<Zest::SharedImage>& record = mRecords[fileName];
     if (record == nullptr) {
         record = std::make_unique<Zest::SharedImage>();
-        if (auto loaded = Zest::ImageLib::GetImage(fileName, false)) {
+        auto loaded = mLoading ? Zest::ImageLib::GetImage(fileName, false) : nullptr;
+        if (loaded != nullptr) {
             auto* image = new Zest::DDImage();
             image->Create(loaded->mWidth, loaded->mHeight);
             std::copy_n(loaded->mBits.get(), loaded->PixelCount(), image->GetArgbBits());

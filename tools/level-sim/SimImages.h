@@ -20,12 +20,16 @@ public:
     SimImages(const SimImages&) = delete;
     SimImages& operator=(const SimImages&) = delete;
 
+    // Off: every picture is an empty record, so that a run without drawing reads no image.
+    void SetLoading(bool on) { mLoading = on; }
+
     // The file's picture; a file that does not load gives an empty record (nothing is drawn).
     Zest::SharedImageHandle GetSharedImage(const std::string& fileName,
                                            const std::string& variant) override;
 
 private:
     std::map<std::string, std::unique_ptr<Zest::SharedImage>> mRecords;
+    bool mLoading = true;
 };
 
 // The play area the scene is drawn into.

@@ -1,6 +1,6 @@
 // Who plays a simulated level: a player is asked once before every game update and clicks pick
-// items on the board as it sees fit. The simulator picks one with --player (the script of timed
-// clicks for now); each player's behaviour lives in its own file.
+// items on the board as it sees fit. The simulator picks one with --player: "idle" (no player),
+// "script" (timed clicks) or "greedy"; each player's behaviour lives in its own file.
 #pragma once
 
 #include <cstdio>
@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-class SimBoard;
+class KCBoard_Game;
 
 class SimPlayer {
 public:
     virtual ~SimPlayer() = default;
     // Called before each game update with the game time the board has played so far.
-    virtual void BeforeUpdate(SimBoard& board, double gameTime) = 0;
+    virtual void BeforeUpdate(KCBoard_Game& board, double gameTime) = 0;
     // Lines for the report after the level; none by default.
     virtual void Report(std::FILE*) const {}
 };
@@ -38,3 +38,10 @@ bool ParseScript(const std::string& text, std::vector<ScriptClick>& clicks, std:
 // click (and each one skipped, with the reason) is printed to trace when one is given.
 std::unique_ptr<SimPlayer> MakeScriptPlayer(std::vector<ScriptClick> clicks, SimClickMode mode,
                                             std::FILE* trace = nullptr);
+
+// Whenever the boss has no target and no click waits, clicks the most useful pick item: serve a
+// waiting guest from her hands, clean a broken worker, take an order, fetch or start a wished
+// product (or a half of a wished combination), or empty a useless hand into the bin. In a
+// survival run it opens the shop when an upgrade is pending, takes the first offer and closes
+// it; each click is printed to trace when one is given.
+std::unique_ptr<SimPlayer> MakeGreedyPlayer(std::FILE* trace = nullptr);
