@@ -19,7 +19,7 @@
 #include "game/world/Client.h"
 #include "game/world/Item.h"
 #include "game/world/PickItem.h"
-#include "game/world/RulesHud.h"
+#include "game/screens/Briefing.h"
 #include "game/world/RulesScreens.h"
 #include "game/world/SceneGlobals.h"
 #include "game/world/UpgradeShop.h"
