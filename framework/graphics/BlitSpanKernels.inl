@@ -2,7 +2,8 @@
 // unit per instruction set. The including unit defines Vec, kLanes, kAllBits, the macros
 // ZEST_V(op) (the intrinsic prefix) and ZEST_VSI(op) (the whole-register operations), and the
 // entries that only some sets have (kPointSamples, kBilinearSamples, kBilinearRowSamples,
-// kPointRowSamples), and ZEST_SPREAD_BY_SHUFFLE where 256-bit byte shuffles are at hand.
+// kPointRowSamples), and ZEST_AVX2_OPS where the 256-bit byte shuffles, byte blends and bit
+// tests are at hand.
 //
 // Every formula is the plain loop's, mostly in 16-bit lanes: a channel times a weight of at most
 // 256 plus another channel times the rest of 256 stays below 2^16, so the truncating >> 8 is
@@ -29,15 +30,27 @@ inline Vec And(Vec a, Vec b) {
 inline Vec Or(Vec a, Vec b) {
     return ZEST_VSI(or)(a, b);
 }
-// mask ? a : b, lane by lane.
+// mask ? a : b, lane by lane (the mask's lanes all ones or all zeros).
 inline Vec Select(Vec mask, Vec a, Vec b) {
+#if defined(ZEST_AVX2_OPS)
+    return _mm256_blendv_epi8(b, a, mask);
+#else
     return Or(And(mask, a), ZEST_VSI(andnot)(mask, b));
+#endif
 }
 inline bool All(Vec mask) {
     return ZEST_V(movemask_epi8)(mask) == kAllBits;
 }
 inline Vec AlphaOf(Vec px) {
     return ZEST_V(srli_epi32)(px, 24);
+}
+// Whether every pixel's alpha is 255.
+inline bool AllOpaque(Vec px) {
+#if defined(ZEST_AVX2_OPS)
+    return _mm256_testc_si256(px, _mm256_set1_epi32(static_cast<int>(0xFF000000))) != 0;
+#else
+    return All(ZEST_V(cmpeq_epi32)(AlphaOf(px), Splat(255)));
+#endif
 }
 
 // Pixels widened to 16-bit channels: lo holds the first two pixels of each 128-bit lane, hi the
@@ -55,7 +68,7 @@ inline Vec Narrow(Vec lo, Vec hi) {
 // A per-pixel weight (low 16 bits of each 32-bit lane) repeated over the pixel's four channels,
 // in the order Widen gives them.
 inline Halves SpreadWeights(Vec w32) {
-#if defined(ZEST_SPREAD_BY_SHUFFLE)
+#if defined(ZEST_AVX2_OPS)
     // One byte shuffle per half, within each 128-bit lane.
     const long long lo0 = 0x0100010001000100, lo1 = 0x0504050405040504;
     const long long hi0 = 0x0908090809080908, hi1 = 0x0D0C0D0C0D0C0D0C;
@@ -64,6 +77,20 @@ inline Halves SpreadWeights(Vec w32) {
 #else
     const Vec pair = Or(w32, ZEST_V(slli_epi32)(w32, 16));
     return {ZEST_V(unpacklo_epi32)(pair, pair), ZEST_V(unpackhi_epi32)(pair, pair)};
+#endif
+}
+// Each pixel's own alpha a as a << 8 over its four channels, in the order Widen gives them.
+inline Halves SpreadAlphaHigh(Vec px) {
+#if defined(ZEST_AVX2_OPS)
+    // The alpha byte into the high byte of each 16-bit lane, zero (index 0x80) into the low.
+    const long long lo0 = static_cast<long long>(0x0380038003800380),
+                    lo1 = static_cast<long long>(0x0780078007800780);
+    const long long hi0 = static_cast<long long>(0x0B800B800B800B80),
+                    hi1 = static_cast<long long>(0x0F800F800F800F80);
+    return {_mm256_shuffle_epi8(px, _mm256_set_epi64x(lo1, lo0, lo1, lo0)),
+            _mm256_shuffle_epi8(px, _mm256_set_epi64x(hi1, hi0, hi1, hi0))};
+#else
+    return SpreadWeights(ZEST_V(slli_epi32)(AlphaOf(px), 8));
 #endif
 }
 inline Vec Multipliers(const BlitSpans::Args& args) {
@@ -253,8 +280,10 @@ template <bool kPremultiplied, bool kLiveAlpha, bool kTinted>
 struct TriOverStep {
     static Vec Run(Vec d, Vec s, const BlitSpans::Args& args) {
         const Vec skip = ZEST_V(cmpgt_epi32)(Splat(9), AlphaOf(s));
+        // The colour's alpha byte plays no part: every result below sets the alpha anew.
+        Vec rgb = s;
         Vec a = AlphaOf(s);
-        Vec rgb = And(s, Splat(0x00FFFFFF));
+        Halves weights;  // a << 8 over each pixel's channels
         if constexpr (kTinted) {
             rgb = Modulate(s, Multipliers(args));
             if constexpr (kPremultiplied) {
@@ -263,46 +292,56 @@ struct TriOverStep {
                                         factor << 32 | factor << 16 | factor)));
             }
             a = ZEST_V(srli_epi32)(ZEST_V(mullo_epi16)(a, Splat(args.alpha)), 8);
+            weights = SpreadWeights(ZEST_V(slli_epi32)(a, 8));
+        } else {
+            weights = SpreadAlphaHigh(s);
         }
         const Vec opaque = ZEST_V(cmpgt_epi32)(a, Splat(239));
+        const Vec overwrite = Or(rgb, Splat(0xFF000000));
         if (All(opaque)) {
-            return Or(rgb, Splat(0xFF000000));
+            return overwrite;
         }
         Vec blended;
         if constexpr (kLiveAlpha) {
-            // Over an opaque destination the coverage is 256 wherever the alpha is not zero
-            // (a tint can make it zero in a pixel that is not skipped).
-            const Vec drawnWithAlpha = Or(skip, ZEST_V(cmpgt_epi32)(a, ZEST_VSI(setzero)()));
-            blended = All(ZEST_V(cmpeq_epi32)(AlphaOf(d), Splat(255))) && All(drawnWithAlpha)
-                          ? CompositeOverOpaque(d, a, rgb)
+            // Over an opaque destination the coverage is 256 wherever the alpha is not zero.
+            // Untinted, every pixel not skipped has an alpha of 9 or more; a tint can make it
+            // zero in a pixel that is not skipped.
+            bool drawn = true;
+            if constexpr (kTinted) {
+                drawn = All(Or(skip, ZEST_V(cmpgt_epi32)(a, ZEST_VSI(setzero)())));
+            }
+            blended = drawn && AllOpaque(d)
+                          ? CompositeOverOpaque(d, rgb, weights)
                           : Composite(d, a, kPremultiplied ? rgb : Premultiply(rgb, a));
         } else {
-            blended = OverOpaque(d, a, rgb);
+            blended = OverOpaque(d, rgb, weights);
         }
-        return Select(skip, d, Select(opaque, Or(rgb, Splat(0xFF000000)), blended));
+        return Select(skip, d, Select(opaque, overwrite, blended));
     }
     static bool Skip(Vec s) { return All(ZEST_V(cmpgt_epi32)(Splat(9), AlphaOf(s))); }
     static bool Copy(Vec) { return false; }
 
-    // (c * a) >> 8 per colour channel, as the high half of c times 256 a, in 16-bit lanes.
-    static Halves PremultiplyHalves(Vec rgb, Vec a) {
-        const Halves C = Widen(rgb), W = SpreadWeights(ZEST_V(slli_epi32)(a, 8));
+    // (c * a) >> 8 per channel, as the high half of c times the weights a << 8, in 16-bit lanes.
+    static Halves PremultiplyHalves(Vec rgb, const Halves& W) {
+        const Halves C = Widen(rgb);
         return {ZEST_V(mulhi_epu16)(C.lo, W.lo), ZEST_V(mulhi_epu16)(C.hi, W.hi)};
     }
     static Vec Premultiply(Vec rgb, Vec a) {
-        const Halves P = PremultiplyHalves(rgb, a);
+        const Halves P = PremultiplyHalves(rgb, SpreadWeights(ZEST_V(slli_epi32)(a, 8)));
         return Narrow(P.lo, P.hi);
     }
 
     // RGB888: the premultiplied colour plus each destination channel times (255 - a) >> 8; a
     // straight colour is multiplied by a first. The weights add up to at most 255, so no channel
     // sum passes 255 and the sums are formed in 16-bit lanes, as the whole-word sum would give.
-    static Vec OverOpaque(Vec d, Vec a, Vec rgb) {
+    // (255 - a) << 8 is 0xFF00 - (a << 8): the bits of a << 8 flipped.
+    static Vec OverOpaque(Vec d, Vec rgb, const Halves& W) {
         const Halves D = Widen(d);
-        const Halves W = SpreadWeights(ZEST_V(slli_epi32)(ZEST_V(sub_epi32)(Splat(255), a), 8));
-        const Halves P = kPremultiplied ? Widen(rgb) : PremultiplyHalves(rgb, a);
-        return Or(Narrow(ZEST_V(add_epi16)(P.lo, ZEST_V(mulhi_epu16)(D.lo, W.lo)),
-                         ZEST_V(add_epi16)(P.hi, ZEST_V(mulhi_epu16)(D.hi, W.hi))),
+        const Vec flip = Splat16(0xFF00);
+        const Halves P = kPremultiplied ? Widen(rgb) : PremultiplyHalves(rgb, W);
+        const Vec lo = ZEST_V(mulhi_epu16)(D.lo, ZEST_VSI(xor)(W.lo, flip));
+        const Vec hi = ZEST_V(mulhi_epu16)(D.hi, ZEST_VSI(xor)(W.hi, flip));
+        return Or(Narrow(ZEST_V(add_epi16)(P.lo, lo), ZEST_V(add_epi16)(P.hi, hi)),
                   Splat(0xFF000000));
     }
 
@@ -342,17 +381,17 @@ struct TriOverStep {
     // The ARGB8888 composite over an opaque destination, where the coverage is 256: each
     // channel p + ((((d * 255) >> 8) * (256 - a)) >> 8), at most 255 (the saturating pack), in
     // 16-bit lanes; the alpha stays 255. A straight colour is premultiplied on the way, in the
-    // same lanes.
-    static Vec CompositeOverOpaque(Vec d, Vec a, Vec rgb) {
-        const Halves D = Widen(d), P = kPremultiplied ? Widen(rgb) : PremultiplyHalves(rgb, a);
-        const Halves K = SpreadWeights(ZEST_V(sub_epi32)(Splat(256), a));
-        return Or(And(Narrow(KeepChannels(D.lo, P.lo, K.lo), KeepChannels(D.hi, P.hi, K.hi)),
-                      Splat(0x00FFFFFF)),
+    // same lanes. (d * 255) >> 8 is d - 1 but 0 for 0, a saturating byte subtraction, and with a
+    // from 1 to 255 (256 - a) << 8 is the 16-bit negation of a << 8, so the product >> 8 is one
+    // high multiply.
+    static Vec CompositeOverOpaque(Vec d, Vec rgb, const Halves& W) {
+        const Halves D = Widen(ZEST_V(subs_epu8)(d, Splat(0x01010101)));
+        const Halves P = kPremultiplied ? Widen(rgb) : PremultiplyHalves(rgb, W);
+        const Vec zero = ZEST_VSI(setzero)();
+        const Vec lo = ZEST_V(mulhi_epu16)(D.lo, ZEST_V(sub_epi16)(zero, W.lo));
+        const Vec hi = ZEST_V(mulhi_epu16)(D.hi, ZEST_V(sub_epi16)(zero, W.hi));
+        return Or(Narrow(ZEST_V(add_epi16)(P.lo, lo), ZEST_V(add_epi16)(P.hi, hi)),
                   Splat(0xFF000000));
-    }
-    static Vec KeepChannels(Vec d, Vec p, Vec keep) {
-        const Vec kept = ZEST_V(mulhi_epu16)(d, Splat16(255 * 256));
-        return ZEST_V(add_epi16)(p, ZEST_V(srli_epi16)(ZEST_V(mullo_epi16)(kept, keep), 8));
     }
 };
 

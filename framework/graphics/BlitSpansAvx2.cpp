@@ -37,7 +37,7 @@ constexpr BlitSpans::Sampler kPointRowSamples = PointRowSamples;
 
 #define ZEST_V(op) _mm256_##op
 #define ZEST_VSI(op) _mm256_##op##_si256
-#define ZEST_SPREAD_BY_SHUFFLE
+#define ZEST_AVX2_OPS
 #include "framework/graphics/BlitSpanKernels.inl"
 
 namespace {
@@ -245,7 +245,7 @@ uint64_t PointRowSamples(uint32_t* samples, int count, const BlitSpans::SampleAr
 
 #undef ZEST_V
 #undef ZEST_VSI
-#undef ZEST_SPREAD_BY_SHUFFLE
+#undef ZEST_AVX2_OPS
 
 const BlitSpans::Kernels& BlitSpans::Avx2Kernels() {
     return kKernels;
