@@ -104,11 +104,19 @@ inline Vec MixChannels(Vec s, Vec d, Vec w128) {
     return ZEST_V(add_epi16)(d, ZEST_V(mulhi_epi16)(ZEST_V(add_epi16)(diff, diff), w128));
 }
 
-// The mix of whole pixels; the alpha byte comes out zero.
-inline Vec MixRgb(Vec s, Vec d, Vec w32) {
+// The mix of whole pixels, the alpha byte the mix of the alphas.
+inline Vec MixPixels(Vec s, Vec d, Vec w32) {
     const Halves S = Widen(s), D = Widen(d), W = SpreadWeights(ZEST_V(slli_epi32)(w32, 7));
-    return And(Narrow(MixChannels(S.lo, D.lo, W.lo), MixChannels(S.hi, D.hi, W.hi)),
-               Splat(0x00FFFFFF));
+    return Narrow(MixChannels(S.lo, D.lo, W.lo), MixChannels(S.hi, D.hi, W.hi));
+}
+
+// The colour channels of rgb with the alpha byte of alpha (whose colour bytes are zero).
+inline Vec WithAlpha(Vec rgb, Vec alpha) {
+#if defined(ZEST_AVX2_OPS)
+    return _mm256_blendv_epi8(rgb, alpha, Splat(0xFF000000));
+#else
+    return Or(And(rgb, Splat(0x00FFFFFF)), alpha);
+#endif
 }
 
 // Each channel times its multiplier >> 8 (the multiplier of alpha is zero).
@@ -130,20 +138,20 @@ inline Vec DivideBy255(Vec n) {
 // zero), so the mix leaves the colour as it was and the new alpha is the old: such pixels come
 // out unchanged without a select.
 inline Vec Over(Vec s, Vec d, Vec a) {
-    const Vec destAlpha = AlphaOf(d);
-    if (All(ZEST_V(cmpeq_epi32)(destAlpha, Splat(255)))) {
-        return Or(MixRgb(s, d, a), Splat(0xFF000000));
+    if (AllOpaque(d)) {
+        return Or(MixPixels(s, d, a), Splat(0xFF000000));
     }
     // A translucent destination: newAlpha = destAlpha + (255 - destAlpha) * a / 255 and the
     // weight a * 255 / newAlpha. The division is done in floats: both sides are integers below
     // 2^16 and the quotient's rounding error stays below the 1 / 255 that separates it from the
     // next whole number, so truncating gives the integer quotient, at most 255.
+    const Vec destAlpha = AlphaOf(d);
     const Vec newAlpha = ZEST_V(add_epi32)(
         destAlpha, DivideBy255(ZEST_V(mullo_epi16)(ZEST_V(sub_epi32)(Splat(255), destAlpha), a)));
-    const Vec weight = ZEST_V(cvttps_epi32)(ZEST_V(div_ps)(
-        ZEST_V(cvtepi32_ps)(ZEST_V(mullo_epi16)(a, Splat(255))), ZEST_V(cvtepi32_ps)(newAlpha)));
-    const Vec alpha = ZEST_V(slli_epi32)(newAlpha, 24);
-    return Or(MixRgb(s, d, weight), alpha);
+    const Vec weight = ZEST_V(cvttps_epi32)(
+        ZEST_V(div_ps)(ZEST_V(mul_ps)(ZEST_V(cvtepi32_ps)(a), ZEST_V(set1_ps)(255.0f)),
+                       ZEST_V(cvtepi32_ps)(newAlpha)));
+    return WithAlpha(MixPixels(s, d, weight), ZEST_V(slli_epi32)(newAlpha, 24));
 }
 
 // One vector of each kernel; each returns the new destination pixels.
@@ -152,7 +160,7 @@ struct OverOntoOpaqueStep {
         const Vec a = AlphaOf(s);
         const Vec clear = ZEST_V(cmpeq_epi32)(a, ZEST_VSI(setzero)());
         const Vec opaque = ZEST_V(cmpeq_epi32)(a, Splat(255));
-        const Vec mixed = Or(MixRgb(s, d, a), Splat(0xFF000000));
+        const Vec mixed = Or(MixPixels(s, d, a), Splat(0xFF000000));
         return Select(opaque, s, Select(clear, d, mixed));
     }
     static bool Skip(Vec s) { return All(ZEST_V(cmpeq_epi32)(AlphaOf(s), ZEST_VSI(setzero)())); }
@@ -417,11 +425,46 @@ struct CentreSampledStep {
     static bool Copy(Vec) { return false; }
 };
 
-// Whole vectors in place; the last few pixels go through a vector's worth of scratch.
+// Fewer pixels than a vector go through a vector's worth of scratch.
+template <typename Step>
+void RunShortSpan(uint32_t* dest, const uint32_t* src, int count, const BlitSpans::Args& args) {
+    alignas(32) uint32_t d[kLanes] = {};
+    alignas(32) uint32_t s[kLanes] = {};
+    for (int k = 0; k < count; ++k) {
+        d[k] = dest[k];
+        s[k] = src[k];
+    }
+    Store(d, Step::Run(Load(d), Load(s), args));
+    for (int k = 0; k < count; ++k) {
+        dest[k] = d[k];
+    }
+}
+
+// Whole vectors in place, stored where the destination is aligned to the vector (a store across
+// two cache lines costs more). The pixels before the first aligned vector and after the last are
+// done as one unaligned vector each, at the start and at the end of the span, from the pixels as
+// they were before any store; they are stored last, and the lanes they share with the aligned
+// vectors get the same values again.
 template <typename Step>
 void RunSpan(uint32_t* dest, const uint32_t* src, int count, const BlitSpans::Args& args) {
-    int i = 0;
-    for (; i + kLanes <= count; i += kLanes) {
+    if (count < kLanes) {
+        if (count > 0) {
+            RunShortSpan<Step>(dest, src, count, args);
+        }
+        return;
+    }
+    const int head =
+        static_cast<int>((0 - reinterpret_cast<uintptr_t>(dest) / 4) & unsigned{kLanes - 1});
+    const int tail = (count - head) % kLanes;
+    const int last = count - kLanes;
+    Vec first{}, final{};
+    if (head != 0) {
+        first = Step::Run(Load(dest), Load(src), args);
+    }
+    if (tail != 0) {
+        final = Step::Run(Load(dest + last), Load(src + last), args);
+    }
+    for (int i = head; i + kLanes <= count; i += kLanes) {
         const Vec s = Load(src + i);
         if (Step::Skip(s)) {
             continue;
@@ -432,19 +475,11 @@ void RunSpan(uint32_t* dest, const uint32_t* src, int count, const BlitSpans::Ar
         }
         Store(dest + i, Step::Run(Load(dest + i), s, args));
     }
-    const int rest = count - i;
-    if (rest == 0) {
-        return;
+    if (head != 0) {
+        Store(dest, first);
     }
-    alignas(32) uint32_t d[kLanes] = {};
-    alignas(32) uint32_t s[kLanes] = {};
-    for (int k = 0; k < rest; ++k) {
-        d[k] = dest[i + k];
-        s[k] = src[i + k];
-    }
-    Store(d, Step::Run(Load(d), Load(s), args));
-    for (int k = 0; k < rest; ++k) {
-        dest[i + k] = d[k];
+    if (tail != 0) {
+        Store(dest + last, final);
     }
 }
 
