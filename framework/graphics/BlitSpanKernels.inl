@@ -1,9 +1,9 @@
 // The row kernels, written once over a vector of kLanes pixels and included by one translation
 // unit per instruction set. The including unit defines Vec, kLanes, kAllBits, the macros
 // ZEST_V(op) (the intrinsic prefix) and ZEST_VSI(op) (the whole-register operations), and the
-// entries that only some sets have (kPointSamples, kBilinearSamples, kBilinearRowSamples,
-// kPointRowSamples), and ZEST_AVX2_OPS where the 256-bit byte shuffles, byte blends and bit
-// tests are at hand.
+// entries that only some sets have (kPointSamples, kBilinearSamples, and the templates
+// kPointRowSpan and kBilinearRowSpan over a step), and ZEST_AVX2_OPS where the 256-bit byte
+// shuffles, byte blends and bit tests are at hand.
 //
 // Every formula is the plain loop's, mostly in 16-bit lanes: a channel times a weight of at most
 // 256 plus another channel times the rest of 256 stays below 2^16, so the truncating >> 8 is
@@ -510,8 +510,13 @@ constexpr BlitSpans::Kernels kKernels = {
     RunSpan<CentreSampledStep<TriOverStep<true, false, true>>>,
     kPointSamples,
     kBilinearSamples,
-    kBilinearRowSamples,
-    kPointRowSamples,
+    {kPointRowSpan<TriOverStep<false, true, false>>, kPointRowSpan<TriOverStep<false, true, true>>,
+     kPointRowSpan<TriOverStep<false, false, false>>,
+     kPointRowSpan<TriOverStep<false, false, true>>},
+    {kBilinearRowSpan<TriOverStep<true, true, false>>,
+     kBilinearRowSpan<TriOverStep<true, true, true>>,
+     kBilinearRowSpan<TriOverStep<true, false, false>>,
+     kBilinearRowSpan<TriOverStep<true, false, true>>},
 };
 
 }  // namespace

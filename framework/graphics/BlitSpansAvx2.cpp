@@ -2,6 +2,7 @@
 // whatever the compiler's default; they are only called after the processor was found to have it.
 // Nothing with outside linkage is defined here but the kernel table, so no AVX2 code can stand in
 // for a shared function.
+#include <algorithm>
 #include <cstdint>
 
 #include "framework/graphics/BlitSpans.h"
@@ -28,10 +29,15 @@ template <bool kBilinear>
 uint64_t Samples(uint32_t* samples, int count, const BlitSpans::SampleArgs& args);
 constexpr BlitSpans::Sampler kPointSamples = Samples<false>;
 constexpr BlitSpans::Sampler kBilinearSamples = Samples<true>;
-uint64_t RowSamples(uint32_t* samples, int count, const BlitSpans::SampleArgs& args);
-constexpr BlitSpans::Sampler kBilinearRowSamples = RowSamples;
-uint64_t PointRowSamples(uint32_t* samples, int count, const BlitSpans::SampleArgs& args);
-constexpr BlitSpans::Sampler kPointRowSamples = PointRowSamples;
+class PointRow;
+class BilinearRow;
+template <class Step, class Row>
+void RowSpan(uint32_t* dest, int count, const BlitSpans::SampleArgs& where,
+             const BlitSpans::Args& args);
+template <class Step>
+constexpr BlitSpans::RowSpan kPointRowSpan = RowSpan<Step, PointRow>;
+template <class Step>
+constexpr BlitSpans::RowSpan kBilinearRowSpan = RowSpan<Step, BilinearRow>;
 
 }  // namespace
 
@@ -191,54 +197,89 @@ inline __m256i LoadTexels(const int* bits, int wanted) {
 }
 
 // Along one row at about the texture's own scale the texels of consecutive samples are
-// consecutive, so they are loaded, not gathered; only the fractions are stepped.
-uint64_t RowSamples(uint32_t* samples, int count, const BlitSpans::SampleArgs& args) {
-    const uint32_t fv = ((static_cast<uint32_t>(args.v) - 0x8000u) & 0xFFFE) + 1;
-    const __m256i fractionV = Splat32(fv), one = Splat32(1), mask = Splat32(0xFFFE);
-    const __m256i stride = Splat32(static_cast<uint32_t>(args.du) * 8);
-    __m256i shifted = _mm256_add_epi32(
-        Splat32(static_cast<uint32_t>(args.u) - 0x8000u),
-        _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), Splat32(args.du)));
-    const int* bits = reinterpret_cast<const int*>(args.bits);
-    const int width = static_cast<int>(args.width);
-    for (int first = 0; first < count; first += 8, shifted = _mm256_add_epi32(shifted, stride)) {
-        const int wanted = count - first;
-        const int* at = bits + first;
-        const __m256i fractionU = _mm256_add_epi32(_mm256_and_si256(shifted, mask), one);
-        __m256i result;
-        if (fv == 1 && _mm256_movemask_epi8(_mm256_cmpeq_epi32(fractionU, one)) == -1) {
-            result = CentreSample(LoadTexels(at, wanted));
-        } else {
-            const __m256i texels[4] = {LoadTexels(at, wanted), LoadTexels(at + 1, wanted),
-                                       LoadTexels(at + width, wanted),
-                                       LoadTexels(at + width + 1, wanted)};
-            result = Filter(texels, fractionU, fractionV);
+// consecutive, so they are loaded, not gathered; only the fractions are stepped. Next gives the
+// eight samples from `first` on, reading only the first `wanted` samples' texels.
+class BilinearRow {
+public:
+    explicit BilinearRow(const BlitSpans::SampleArgs& args)
+        : mBits(reinterpret_cast<const int*>(args.bits)),
+          mWidth(static_cast<int>(args.width)),
+          mCentreRow(((static_cast<uint32_t>(args.v) - 0x8000u) & 0xFFFE) == 0),
+          mFractionV(Splat32(((static_cast<uint32_t>(args.v) - 0x8000u) & 0xFFFE) + 1)),
+          mStride(Splat32(static_cast<uint32_t>(args.du) * 8)),
+          mShifted(_mm256_add_epi32(
+              Splat32(static_cast<uint32_t>(args.u) - 0x8000u),
+              _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), Splat32(args.du)))) {}
+
+    __m256i Next(int first, int wanted) {
+        const __m256i one = Splat32(1);
+        const __m256i fractionU =
+            _mm256_add_epi32(_mm256_and_si256(mShifted, Splat32(0xFFFE)), one);
+        mShifted = _mm256_add_epi32(mShifted, mStride);
+        const int* at = mBits + first;
+        if (mCentreRow && _mm256_movemask_epi8(_mm256_cmpeq_epi32(fractionU, one)) == -1) {
+            return CentreSample(LoadTexels(at, wanted));
         }
-        StoreSamples(samples + first, result, wanted);
+        const __m256i texels[4] = {LoadTexels(at, wanted), LoadTexels(at + 1, wanted),
+                                   LoadTexels(at + mWidth, wanted),
+                                   LoadTexels(at + mWidth + 1, wanted)};
+        return Filter(texels, fractionU, mFractionV);
     }
-    return 0;
-}
+
+private:
+    const int* mBits;
+    int mWidth;
+    bool mCentreRow;
+    __m256i mFractionV, mStride, mShifted;
+};
 
 // Enlarged, eight samples reach at most eight texels of the row from the first one's: those are
-// loaded (only as many as the last sample reaches) and spread over the lanes.
-uint64_t PointRowSamples(uint32_t* samples, int count, const BlitSpans::SampleArgs& args) {
-    const uint32_t u = static_cast<uint32_t>(args.u), du = static_cast<uint32_t>(args.du);
-    const __m256i stride = Splat32(du * 8), start = Splat32(u >> 16);
-    __m256i position = _mm256_add_epi32(
-        Splat32(u), _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), Splat32(du)));
-    const int* bits = reinterpret_cast<const int*>(args.bits);
-    for (int first = 0; first < count; first += 8, position = _mm256_add_epi32(position, stride)) {
-        const int wanted = count - first;
-        const __m256i offset = _mm256_sub_epi32(_mm256_srli_epi32(position, 16), start);
+// loaded (only those that may be read where fewer than eight are left) and spread over the
+// lanes.
+class PointRow {
+public:
+    explicit PointRow(const BlitSpans::SampleArgs& args)
+        : mBits(reinterpret_cast<const int*>(args.bits)),
+          mReadable(args.texelCount),
+          mStart(Splat32(static_cast<uint32_t>(args.u) >> 16)),
+          mStride(Splat32(static_cast<uint32_t>(args.du) * 8)),
+          mPosition(_mm256_add_epi32(
+              Splat32(static_cast<uint32_t>(args.u)),
+              _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), Splat32(args.du)))) {}
+
+    __m256i Next(int, int) {
+        const __m256i offset = _mm256_sub_epi32(_mm256_srli_epi32(mPosition, 16), mStart);
+        mPosition = _mm256_add_epi32(mPosition, mStride);
         const int base = _mm256_cvtsi256_si32(offset);
         const __m256i spread = _mm256_sub_epi32(offset, _mm256_set1_epi32(base));
-        alignas(32) int reach[8];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(reach), spread);
-        const __m256i run = LoadTexels(bits + base, reach[wanted >= 8 ? 7 : wanted - 1] + 1);
-        const __m256i result = _mm256_permutevar8x32_epi32(run, spread);
-        StoreSamples(samples + first, result, wanted);
+        const int64_t room = int64_t{mReadable} - base;
+        const __m256i run = LoadTexels(mBits + base, static_cast<int>(std::min<int64_t>(room, 8)));
+        return _mm256_permutevar8x32_epi32(run, spread);
     }
-    return 0;
+
+private:
+    const int* mBits;
+    uint32_t mReadable;
+    __m256i mStart, mStride, mPosition;
+};
+
+// A blended filler's step over the samples of a row, eight at a time as they are made.
+template <class Step, class Row>
+void RowSpan(uint32_t* dest, int count, const BlitSpans::SampleArgs& where,
+             const BlitSpans::Args& args) {
+    Row row(where);
+    int first = 0;
+    for (; first + 8 <= count; first += 8) {
+        const __m256i s = row.Next(first, 8);
+        if (!Step::Skip(s)) {
+            Store(dest + first, Step::Run(Load(dest + first), s, args));
+        }
+    }
+    if (first < count) {
+        alignas(32) uint32_t samples[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(samples), row.Next(first, count - first));
+        RunShortSpan<Step>(dest + first, samples, count - first, args);
+    }
 }
 
 }  // namespace

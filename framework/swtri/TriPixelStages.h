@@ -212,6 +212,11 @@ struct TriSpanKernel<TriBlendStage<Format, Sampler, Modulation>> {
             return kernels.triOverCentrePremultiplied888;
         }
     }
+    // The kernel fed by the row sampler of this filter (see BlitSpans::Kernels), or null.
+    static BlitSpans::RowSpan GetRow(const BlitSpans::Kernels& kernels) {
+        constexpr int kIndex = (kTinted ? 1 : 0) + (kLiveAlpha ? 0 : 2);
+        return kFiltered ? kernels.triOverBilinearRow[kIndex] : kernels.triOverPointRow[kIndex];
+    }
     static BlitSpans::Args MakeArgs(const TriColor& color) {
         BlitSpans::Args args;
         args.alpha = static_cast<uint32_t>(color.alpha);

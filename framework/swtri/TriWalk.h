@@ -331,27 +331,17 @@ private:
                     column += count;
                     continue;
                 }
-                if (kernels.bilinearRowSamples == nullptr) {
+                const BlitSpans::RowSpan rowSpan = Kernel::GetRow(kernels);
+                if (rowSpan == nullptr) {
                     return;
                 }
                 // The last sample's lower right texel must lie inside the texture.
                 if (uint64_t{first} + uint64_t(count) + width >= mTexture.texelCount) {
                     return;
                 }
-                constexpr int kBatch = 64;
-                uint32_t samples[kBatch];
-                for (int64_t done = 0; done < count; done += kBatch) {
-                    const int batch = static_cast<int>(std::min<int64_t>(kBatch, count - done));
-                    const BlitSpans::SampleArgs where{TriFixed::AddTimes(u, du, done),
-                                                      v,
-                                                      du,
-                                                      0,
-                                                      mTexture.bits + first + done,
-                                                      width,
-                                                      mTexture.texelCount};
-                    kernels.bilinearRowSamples(samples, batch, where);
-                    span(pixels + column + done, samples, batch, args);
-                }
+                const BlitSpans::SampleArgs where{
+                    u, v, du, 0, mTexture.bits + first, width, mTexture.texelCount - first};
+                rowSpan(pixels + column, static_cast<int>(count), where, args);
                 values[kTriSlotU] = TriFixed::AddTimes(u, du, count);
                 column += count;
             }
@@ -360,11 +350,13 @@ private:
 
     // A nearest span along one texture row enlarged (dv 0, du below 1.0): where the coordinate
     // does not wrap and every texel lies inside the texture, the samples are picked from the
-    // row with loads in place of gathers; otherwise the batches serve.
+    // row with loads in place of gathers, and blended as they are made; otherwise the batches
+    // serve.
     void DrawEnlargedRow(Pixel* pixels, int64_t& column, int64_t end, const TriSlotValues& values,
                          const BlitSpans::Kernels& kernels) {
         using Kernel = TriSpanKernel<Stage>;
-        if (kernels.pointRowSamples == nullptr) {
+        const BlitSpans::RowSpan rowSpan = Kernel::GetRow(kernels);
+        if (rowSpan == nullptr) {
             return;
         }
         const int64_t count = end - column;
@@ -378,24 +370,14 @@ private:
             uint64_t{first} + (last >> 16) - (u >> 16) >= mTexture.texelCount) {
             return;
         }
-        const BlitSpans::Span span = Kernel::Get(kernels);
-        const BlitSpans::Args args = Kernel::MakeArgs(mColor);
-        constexpr int kBatch = 64;
-        uint32_t samples[kBatch];
-        for (int64_t done = 0; done < count; done += kBatch) {
-            const int batch = static_cast<int>(std::min<int64_t>(kBatch, count - done));
-            const int32_t at = TriFixed::AddTimes(static_cast<int32_t>(u), du, done);
-            const BlitSpans::SampleArgs where{
-                at,
-                values[kTriSlotV],
-                du,
-                0,
-                mTexture.bits + first + ((static_cast<uint32_t>(at) >> 16) - (u >> 16)),
-                static_cast<uint32_t>(mTexture.width),
-                mTexture.texelCount};
-            kernels.pointRowSamples(samples, batch, where);
-            span(pixels + column + done, samples, batch, args);
-        }
+        const BlitSpans::SampleArgs where{values[kTriSlotU],
+                                          values[kTriSlotV],
+                                          du,
+                                          0,
+                                          mTexture.bits + first,
+                                          static_cast<uint32_t>(mTexture.width),
+                                          mTexture.texelCount - first};
+        rowSpan(pixels + column, static_cast<int>(count), where, Kernel::MakeArgs(mColor));
         column = end;
     }
 
