@@ -2,8 +2,8 @@
 // unit per instruction set. The including unit defines Vec, kLanes, kAllBits, the macros
 // ZEST_V(op) (the intrinsic prefix) and ZEST_VSI(op) (the whole-register operations), and the
 // entries that only some sets have (kPointSamples, kBilinearSamples, and the templates
-// kPointRowSpan and kBilinearRowSpan over a step), and ZEST_AVX2_OPS where the 256-bit byte
-// shuffles, byte blends and bit tests are at hand.
+// kPointRowSpan, kBilinearRowSpan and kEnlargedBilinearRowSpan over a step), and ZEST_AVX2_OPS
+// where the 256-bit byte shuffles, byte blends and bit tests are at hand.
 //
 // Every formula is the plain loop's, mostly in 16-bit lanes: a channel times a weight of at most
 // 256 plus another channel times the rest of 256 stays below 2^16, so the truncating >> 8 is
@@ -517,6 +517,10 @@ constexpr BlitSpans::Kernels kKernels = {
      kBilinearRowSpan<TriOverStep<true, true, true>>,
      kBilinearRowSpan<TriOverStep<true, false, false>>,
      kBilinearRowSpan<TriOverStep<true, false, true>>},
+    {kEnlargedBilinearRowSpan<TriOverStep<true, true, false>>,
+     kEnlargedBilinearRowSpan<TriOverStep<true, true, true>>,
+     kEnlargedBilinearRowSpan<TriOverStep<true, false, false>>,
+     kEnlargedBilinearRowSpan<TriOverStep<true, false, true>>},
 };
 
 }  // namespace

@@ -98,6 +98,11 @@ struct Kernels {
     // triOverPremultiplied8888, triOverTintedPremultiplied8888, triOverPremultiplied888,
     // triOverTintedPremultiplied888.
     RowSpan triOverBilinearRow[4];
+    // The bilinear rows enlarged (dv 0, du from 1 to 0xFFFF), where the coordinate shifted by half
+    // a texel does not pass the largest 16.16 value and all four texels of every sample lie
+    // inside the texture: bits holds the upper left texel of sample 0, texelCount the number of
+    // texels that may be read from there on. In the same order.
+    RowSpan triOverEnlargedBilinearRow[4];
 };
 
 enum class Level { Plain, Sse2, Avx2 };

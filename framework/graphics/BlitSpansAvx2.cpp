@@ -30,6 +30,7 @@ uint64_t Samples(uint32_t* samples, int count, const BlitSpans::SampleArgs& args
 constexpr BlitSpans::Sampler kPointSamples = Samples<false>;
 constexpr BlitSpans::Sampler kBilinearSamples = Samples<true>;
 class PointRow;
+template <bool kEnlarged>
 class BilinearRow;
 template <class Step, class Row>
 void RowSpan(uint32_t* dest, int count, const BlitSpans::SampleArgs& where,
@@ -37,7 +38,9 @@ void RowSpan(uint32_t* dest, int count, const BlitSpans::SampleArgs& where,
 template <class Step>
 constexpr BlitSpans::RowSpan kPointRowSpan = RowSpan<Step, PointRow>;
 template <class Step>
-constexpr BlitSpans::RowSpan kBilinearRowSpan = RowSpan<Step, BilinearRow>;
+constexpr BlitSpans::RowSpan kBilinearRowSpan = RowSpan<Step, BilinearRow<false>>;
+template <class Step>
+constexpr BlitSpans::RowSpan kEnlargedBilinearRowSpan = RowSpan<Step, BilinearRow<true>>;
 
 }  // namespace
 
@@ -196,16 +199,27 @@ inline __m256i LoadTexels(const int* bits, int wanted) {
     return _mm256_maskload_epi32(bits, mask);
 }
 
-// Along one row at about the texture's own scale the texels of consecutive samples are
-// consecutive, so they are loaded, not gathered; only the fractions are stepped. Next gives the
-// eight samples from `first` on, reading only the first `wanted` samples' texels.
+// Along one texture row the texels of a sample lie next to those of the one before or on them:
+// they are loaded, not gathered, and only the fractions are stepped. At about the texture's own
+// scale the texel column moves on by one per sample, so the texels of eight samples are eight
+// consecutive ones; enlarged (kEnlarged), eight samples reach at most eight texels (nine with
+// the right-hand ones) from the first one's, which are loaded and spread over the lanes. Next
+// gives the eight samples from `first` on, reading only texels that may be read.
+// The coordinate shifted by half a texel, as the filter takes it.
+inline int32_t TriShifted(int32_t u) {
+    return static_cast<int32_t>(static_cast<uint32_t>(u) - 0x8000u);
+}
+
+template <bool kEnlarged>
 class BilinearRow {
 public:
     explicit BilinearRow(const BlitSpans::SampleArgs& args)
         : mBits(reinterpret_cast<const int*>(args.bits)),
           mWidth(static_cast<int>(args.width)),
+          mReadable(args.texelCount),
           mCentreRow(((static_cast<uint32_t>(args.v) - 0x8000u) & 0xFFFE) == 0),
           mFractionV(Splat32(((static_cast<uint32_t>(args.v) - 0x8000u) & 0xFFFE) + 1)),
+          mStart(_mm256_set1_epi32(TriShifted(args.u) >> 16)),
           mStride(Splat32(static_cast<uint32_t>(args.du) * 8)),
           mShifted(_mm256_add_epi32(
               Splat32(static_cast<uint32_t>(args.u) - 0x8000u),
@@ -215,22 +229,40 @@ public:
         const __m256i one = Splat32(1);
         const __m256i fractionU =
             _mm256_add_epi32(_mm256_and_si256(mShifted, Splat32(0xFFFE)), one);
+        const __m256i offset = _mm256_sub_epi32(_mm256_srai_epi32(mShifted, 16), mStart);
         mShifted = _mm256_add_epi32(mShifted, mStride);
-        const int* at = mBits + first;
-        if (mCentreRow && _mm256_movemask_epi8(_mm256_cmpeq_epi32(fractionU, one)) == -1) {
-            return CentreSample(LoadTexels(at, wanted));
+        if constexpr (!kEnlarged) {
+            const int* at = mBits + first;
+            if (mCentreRow && _mm256_movemask_epi8(_mm256_cmpeq_epi32(fractionU, one)) == -1) {
+                return CentreSample(LoadTexels(at, wanted));
+            }
+            const __m256i texels[4] = {LoadTexels(at, wanted), LoadTexels(at + 1, wanted),
+                                       LoadTexels(at + mWidth, wanted),
+                                       LoadTexels(at + mWidth + 1, wanted)};
+            return Filter(texels, fractionU, mFractionV);
+        } else {
+            // The shifted coordinate does not wrap, so its column (rounded down, also below 0)
+            // less the first one's is the texel offset.
+            const int base = _mm256_cvtsi256_si32(offset);
+            const __m256i spread = _mm256_sub_epi32(offset, _mm256_set1_epi32(base));
+            const int starts[4] = {base, base + 1, base + mWidth, base + mWidth + 1};
+            __m256i texels[4];
+            for (int k = 0; k < 4; ++k) {
+                const int64_t room = int64_t{mReadable} - starts[k];
+                const __m256i run =
+                    LoadTexels(mBits + starts[k], static_cast<int>(std::min<int64_t>(room, 8)));
+                texels[k] = _mm256_permutevar8x32_epi32(run, spread);
+            }
+            return Filter(texels, fractionU, mFractionV);
         }
-        const __m256i texels[4] = {LoadTexels(at, wanted), LoadTexels(at + 1, wanted),
-                                   LoadTexels(at + mWidth, wanted),
-                                   LoadTexels(at + mWidth + 1, wanted)};
-        return Filter(texels, fractionU, mFractionV);
     }
 
 private:
     const int* mBits;
     int mWidth;
+    uint32_t mReadable;
     bool mCentreRow;
-    __m256i mFractionV, mStride, mShifted;
+    __m256i mFractionV, mStart, mStride, mShifted;
 };
 
 // Enlarged, eight samples reach at most eight texels of the row from the first one's: those are

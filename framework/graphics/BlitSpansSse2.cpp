@@ -17,6 +17,8 @@ template <class Step>
 constexpr BlitSpans::RowSpan kPointRowSpan = nullptr;
 template <class Step>
 constexpr BlitSpans::RowSpan kBilinearRowSpan = nullptr;
+template <class Step>
+constexpr BlitSpans::RowSpan kEnlargedBilinearRowSpan = nullptr;
 #define ZEST_V(op) _mm_##op
 #define ZEST_VSI(op) _mm_##op##_si128
 #include "framework/graphics/BlitSpanKernels.inl"

@@ -212,10 +212,16 @@ struct TriSpanKernel<TriBlendStage<Format, Sampler, Modulation>> {
             return kernels.triOverCentrePremultiplied888;
         }
     }
-    // The kernel fed by the row sampler of this filter (see BlitSpans::Kernels), or null.
+    // The kernels fed by a row sampler (see BlitSpans::Kernels), or null: along a row at about
+    // the texture's own scale (bilinear only; nearest blends straight from the texture row), and
+    // along a row enlarged.
+    static constexpr int kRowIndex = (kTinted ? 1 : 0) + (kLiveAlpha ? 0 : 2);
     static BlitSpans::RowSpan GetRow(const BlitSpans::Kernels& kernels) {
-        constexpr int kIndex = (kTinted ? 1 : 0) + (kLiveAlpha ? 0 : 2);
-        return kFiltered ? kernels.triOverBilinearRow[kIndex] : kernels.triOverPointRow[kIndex];
+        return kernels.triOverBilinearRow[kRowIndex];
+    }
+    static BlitSpans::RowSpan GetEnlargedRow(const BlitSpans::Kernels& kernels) {
+        return kFiltered ? kernels.triOverEnlargedBilinearRow[kRowIndex]
+                         : kernels.triOverPointRow[kRowIndex];
     }
     static BlitSpans::Args MakeArgs(const TriColor& color) {
         BlitSpans::Args args;
