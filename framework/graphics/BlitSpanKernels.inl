@@ -412,7 +412,7 @@ inline Vec CentreSample(Vec texel) {
     const Halves T = Widen(texel), W = SpreadWeights(weight);
     const Vec colour = Narrow(ZEST_V(srli_epi16)(ZEST_V(mullo_epi16)(T.lo, W.lo), 8),
                               ZEST_V(srli_epi16)(ZEST_V(mullo_epi16)(T.hi, W.hi), 8));
-    return Or(ZEST_V(slli_epi32)(weight, 24), And(colour, Splat(0x00FFFFFF)));
+    return WithAlpha(colour, ZEST_V(slli_epi32)(weight, 24));
 }
 
 // A step given texels in place of its samples, each sampled on its centre first.

@@ -90,8 +90,7 @@ inline __m256i Filter(const __m256i (&texels)[4], __m256i fu, __m256i fv) {
         high = _mm256_add_epi16(high, _mm256_mullo_epi16(T.hi, W.hi));
     }
     const __m256i colour = Narrow(_mm256_srli_epi16(low, 8), _mm256_srli_epi16(high, 8));
-    return _mm256_or_si256(_mm256_slli_epi32(alpha, 24),
-                           _mm256_and_si256(colour, Splat32(0x00FFFFFF)));
+    return WithAlpha(colour, _mm256_slli_epi32(alpha, 24));
 }
 
 // kCount texels per lane at index + offset (0, 1, width, width + 1 for the filter). Where all
