@@ -198,17 +198,17 @@ inline __m256i LoadTexels(const int* bits, int wanted) {
     return _mm256_maskload_epi32(bits, mask);
 }
 
+// A texture coordinate shifted by half a texel, as the filter takes it.
+inline int32_t ShiftedByHalf(int32_t u) {
+    return static_cast<int32_t>(static_cast<uint32_t>(u) - 0x8000u);
+}
+
 // Along one texture row the texels of a sample lie next to those of the one before or on them:
 // they are loaded, not gathered, and only the fractions are stepped. At about the texture's own
 // scale the texel column moves on by one per sample, so the texels of eight samples are eight
 // consecutive ones; enlarged (kEnlarged), eight samples reach at most eight texels (nine with
 // the right-hand ones) from the first one's, which are loaded and spread over the lanes. Next
 // gives the eight samples from `first` on, reading only texels that may be read.
-// The coordinate shifted by half a texel, as the filter takes it.
-inline int32_t TriShifted(int32_t u) {
-    return static_cast<int32_t>(static_cast<uint32_t>(u) - 0x8000u);
-}
-
 template <bool kEnlarged>
 class BilinearRow {
 public:
@@ -216,20 +216,19 @@ public:
         : mBits(reinterpret_cast<const int*>(args.bits)),
           mWidth(static_cast<int>(args.width)),
           mReadable(args.texelCount),
-          mCentreRow(((static_cast<uint32_t>(args.v) - 0x8000u) & 0xFFFE) == 0),
-          mFractionV(Splat32(((static_cast<uint32_t>(args.v) - 0x8000u) & 0xFFFE) + 1)),
-          mStart(_mm256_set1_epi32(TriShifted(args.u) >> 16)),
+          mCentreRow((ShiftedByHalf(args.v) & 0xFFFE) == 0),
+          mFractionV(_mm256_set1_epi32((ShiftedByHalf(args.v) & 0xFFFE) + 1)),
+          mStart(_mm256_set1_epi32(ShiftedByHalf(args.u) >> 16)),
           mStride(Splat32(static_cast<uint32_t>(args.du) * 8)),
           mShifted(_mm256_add_epi32(
-              Splat32(static_cast<uint32_t>(args.u) - 0x8000u),
+              _mm256_set1_epi32(ShiftedByHalf(args.u)),
               _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), Splat32(args.du)))) {}
 
     __m256i Next(int first, int wanted) {
         const __m256i one = Splat32(1);
-        const __m256i fractionU =
-            _mm256_add_epi32(_mm256_and_si256(mShifted, Splat32(0xFFFE)), one);
-        const __m256i offset = _mm256_sub_epi32(_mm256_srai_epi32(mShifted, 16), mStart);
+        const __m256i shifted = mShifted;
         mShifted = _mm256_add_epi32(mShifted, mStride);
+        const __m256i fractionU = _mm256_add_epi32(_mm256_and_si256(shifted, Splat32(0xFFFE)), one);
         if constexpr (!kEnlarged) {
             const int* at = mBits + first;
             if (mCentreRow && _mm256_movemask_epi8(_mm256_cmpeq_epi32(fractionU, one)) == -1) {
@@ -242,6 +241,7 @@ public:
         } else {
             // The shifted coordinate does not wrap, so its column (rounded down, also below 0)
             // less the first one's is the texel offset.
+            const __m256i offset = _mm256_sub_epi32(_mm256_srai_epi32(shifted, 16), mStart);
             const int base = _mm256_cvtsi256_si32(offset);
             const __m256i spread = _mm256_sub_epi32(offset, _mm256_set1_epi32(base));
             const int starts[4] = {base, base + 1, base + mWidth, base + mWidth + 1};
