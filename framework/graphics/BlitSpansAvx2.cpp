@@ -67,29 +67,54 @@ inline __m256i MulHigh(__m256i a, __m256i b) {
     return _mm256_mulhi_epu16(a, b);
 }
 
+// The high 16 bits of each 32-bit lane repeated over the pixel's four channels, in the order
+// Widen gives them (SpreadWeights does the same for the low 16 bits).
+inline Halves SpreadHighWeights(__m256i w32) {
+    const long long lo0 = 0x0302030203020302, lo1 = 0x0706070607060706;
+    const long long hi0 = 0x0B0A0B0A0B0A0B0A, hi1 = 0x0F0E0F0E0F0E0F0E;
+    return {_mm256_shuffle_epi8(w32, _mm256_set_epi64x(lo1, lo0, lo1, lo0)),
+            _mm256_shuffle_epi8(w32, _mm256_set_epi64x(hi1, hi0, hi1, hi0))};
+}
+
+// Each pixel's 16-bit lanes of colour channels times its weight, added to sum.
+inline void AddWeighted(__m256i texels, const Halves& W, Halves& sum) {
+    const Halves T = Widen(texels);
+    sum.lo = _mm256_add_epi16(sum.lo, _mm256_mullo_epi16(T.lo, W.lo));
+    sum.hi = _mm256_add_epi16(sum.hi, _mm256_mullo_epi16(T.hi, W.hi));
+}
+
 // The bilinear filter of four gathered texels with the odd fractions fu and fv. The fractions and
 // their rests to 0x10000 lie between 1 and 0xFFFF, the coverages below 0xFFFF and the alphas
-// below 256, so every weight is the high half of a 16-bit product. The weights of the texels'
-// alphas add up to at most 254, so each colour channel's weighted sum fits 16 bits and is formed
-// in 16-bit lanes.
+// below 256, so every coverage and every weight is the high half of a 16-bit product: those of
+// the left and the right texels are formed side by side, in the low and the high halves of each
+// 32-bit lane. The weights of the texels' alphas add up to at most 254, so each colour channel's
+// weighted sum fits 16 bits and is formed in 16-bit lanes.
 inline __m256i Filter(const __m256i (&texels)[4], __m256i fu, __m256i fv) {
     const __m256i full = Splat32(0x10000);
-    const __m256i restU = _mm256_sub_epi32(full, fu), restV = _mm256_sub_epi32(full, fv);
-    const __m256i coverage[4] = {
-        MulHigh(restU, restV),
-        MulHigh(fu, restV),
-        MulHigh(restU, fv),
-        MulHigh(fu, fv),
-    };
-    __m256i alpha = _mm256_setzero_si256(), low = alpha, high = alpha;
-    for (int k = 0; k < 4; ++k) {
-        const __m256i weight = MulHigh(coverage[k], _mm256_srli_epi32(texels[k], 24));
-        alpha = _mm256_add_epi32(alpha, weight);
-        const Halves T = Widen(texels[k]), W = SpreadWeights(weight);
-        low = _mm256_add_epi16(low, _mm256_mullo_epi16(T.lo, W.lo));
-        high = _mm256_add_epi16(high, _mm256_mullo_epi16(T.hi, W.hi));
-    }
-    const __m256i colour = Narrow(_mm256_srli_epi16(low, 8), _mm256_srli_epi16(high, 8));
+    // The rest and the fraction across (low and high half), the rest and the fraction down
+    // (both halves alike).
+    const __m256i across =
+        _mm256_blend_epi16(_mm256_sub_epi32(full, fu), _mm256_slli_epi32(fu, 16), 0xAA);
+    const __m256i twice = _mm256_set_epi64x(0x0D0C0D0C09080908, 0x0504050401000100,
+                                            0x0D0C0D0C09080908, 0x0504050401000100);
+    const __m256i up = _mm256_shuffle_epi8(_mm256_sub_epi32(full, fv), twice);
+    const __m256i down = _mm256_shuffle_epi8(fv, twice);
+    // Each pair's alphas, the left one's in the low half and the right one's in the high half.
+    const __m256i topAlphas =
+        _mm256_blend_epi16(_mm256_srli_epi32(texels[0], 24), _mm256_srli_epi32(texels[1], 8), 0xAA);
+    const __m256i bottomAlphas =
+        _mm256_blend_epi16(_mm256_srli_epi32(texels[2], 24), _mm256_srli_epi32(texels[3], 8), 0xAA);
+    const __m256i top = MulHigh(MulHigh(across, up), topAlphas);
+    const __m256i bottom = MulHigh(MulHigh(across, down), bottomAlphas);
+    Halves sum{_mm256_setzero_si256(), _mm256_setzero_si256()};
+    AddWeighted(texels[0], SpreadWeights(top), sum);
+    AddWeighted(texels[1], SpreadHighWeights(top), sum);
+    AddWeighted(texels[2], SpreadWeights(bottom), sum);
+    AddWeighted(texels[3], SpreadHighWeights(bottom), sum);
+    // The four weights' sum, at most 254, in the low byte of each lane.
+    const __m256i pairs = _mm256_add_epi16(top, bottom);
+    const __m256i alpha = _mm256_add_epi32(pairs, _mm256_srli_epi32(pairs, 16));
+    const __m256i colour = Narrow(_mm256_srli_epi16(sum.lo, 8), _mm256_srli_epi16(sum.hi, 8));
     return WithAlpha(colour, _mm256_slli_epi32(alpha, 24));
 }
 
