@@ -110,12 +110,12 @@ inline Vec MixPixels(Vec s, Vec d, Vec w32) {
     return Narrow(MixChannels(S.lo, D.lo, W.lo), MixChannels(S.hi, D.hi, W.hi));
 }
 
-// The colour channels of rgb with the alpha byte of alpha (whose colour bytes are zero).
+// The colour channels of rgb with the alpha byte of alpha.
 inline Vec WithAlpha(Vec rgb, Vec alpha) {
 #if defined(ZEST_AVX2_OPS)
     return _mm256_blendv_epi8(rgb, alpha, Splat(0xFF000000));
 #else
-    return Or(And(rgb, Splat(0x00FFFFFF)), alpha);
+    return Or(And(rgb, Splat(0x00FFFFFF)), And(alpha, Splat(0xFF000000)));
 #endif
 }
 
@@ -405,14 +405,13 @@ struct TriOverStep {
 
 // The bilinear sample of texels sampled on their own centres, where both fractions are 1: the
 // first texel's coverage is 0xFFFE and the others' none, so its alpha weight is
-// (0xFFFE * alpha) >> 16 (the high half of a 16-bit product) and each colour channel
-// c * weight >> 8.
+// (0xFFFE * alpha) >> 16, which is alpha - 1 but 0 for 0 (a saturating byte subtraction), and
+// each colour channel c * weight >> 8 (the high half of c times weight << 8).
 inline Vec CentreSample(Vec texel) {
-    const Vec weight = ZEST_V(mulhi_epu16)(Splat(0xFFFE), AlphaOf(texel));
-    const Halves T = Widen(texel), W = SpreadWeights(weight);
-    const Vec colour = Narrow(ZEST_V(srli_epi16)(ZEST_V(mullo_epi16)(T.lo, W.lo), 8),
-                              ZEST_V(srli_epi16)(ZEST_V(mullo_epi16)(T.hi, W.hi), 8));
-    return WithAlpha(colour, ZEST_V(slli_epi32)(weight, 24));
+    const Vec weighed = ZEST_V(subs_epu8)(texel, Splat(0x01000000));
+    const Halves T = Widen(texel), W = SpreadAlphaHigh(weighed);
+    const Vec colour = Narrow(ZEST_V(mulhi_epu16)(T.lo, W.lo), ZEST_V(mulhi_epu16)(T.hi, W.hi));
+    return WithAlpha(colour, weighed);
 }
 
 // A step given texels in place of its samples, each sampled on its centre first.
