@@ -1,8 +1,9 @@
 // The row kernels, written once over a vector of kLanes pixels and included by one translation
 // unit per instruction set. The including unit defines Vec, kLanes, kAllBits, the macros
 // ZEST_V(op) (the intrinsic prefix) and ZEST_VSI(op) (the whole-register operations), and the
-// entries that only some sets have (kPointSamples, kBilinearSamples, kBilinearRowSamples,
-// kPointRowSamples), and ZEST_SPREAD_BY_SHUFFLE where 256-bit byte shuffles are at hand.
+// entries that only some sets have (kPointSamples, kBilinearSamples, and the templates
+// kPointRowSpan, kBilinearRowSpan and kEnlargedBilinearRowSpan over a step), and ZEST_AVX2_OPS
+// where the 256-bit byte shuffles, byte blends and bit tests are at hand.
 //
 // Every formula is the plain loop's, mostly in 16-bit lanes: a channel times a weight of at most
 // 256 plus another channel times the rest of 256 stays below 2^16, so the truncating >> 8 is
@@ -29,15 +30,27 @@ inline Vec And(Vec a, Vec b) {
 inline Vec Or(Vec a, Vec b) {
     return ZEST_VSI(or)(a, b);
 }
-// mask ? a : b, lane by lane.
+// mask ? a : b, lane by lane (the mask's lanes all ones or all zeros).
 inline Vec Select(Vec mask, Vec a, Vec b) {
+#if defined(ZEST_AVX2_OPS)
+    return _mm256_blendv_epi8(b, a, mask);
+#else
     return Or(And(mask, a), ZEST_VSI(andnot)(mask, b));
+#endif
 }
 inline bool All(Vec mask) {
     return ZEST_V(movemask_epi8)(mask) == kAllBits;
 }
 inline Vec AlphaOf(Vec px) {
     return ZEST_V(srli_epi32)(px, 24);
+}
+// Whether every pixel's alpha is 255.
+inline bool AllOpaque(Vec px) {
+#if defined(ZEST_AVX2_OPS)
+    return _mm256_testc_si256(px, _mm256_set1_epi32(static_cast<int>(0xFF000000))) != 0;
+#else
+    return All(ZEST_V(cmpeq_epi32)(AlphaOf(px), Splat(255)));
+#endif
 }
 
 // Pixels widened to 16-bit channels: lo holds the first two pixels of each 128-bit lane, hi the
@@ -55,7 +68,7 @@ inline Vec Narrow(Vec lo, Vec hi) {
 // A per-pixel weight (low 16 bits of each 32-bit lane) repeated over the pixel's four channels,
 // in the order Widen gives them.
 inline Halves SpreadWeights(Vec w32) {
-#if defined(ZEST_SPREAD_BY_SHUFFLE)
+#if defined(ZEST_AVX2_OPS)
     // One byte shuffle per half, within each 128-bit lane.
     const long long lo0 = 0x0100010001000100, lo1 = 0x0504050405040504;
     const long long hi0 = 0x0908090809080908, hi1 = 0x0D0C0D0C0D0C0D0C;
@@ -64,6 +77,20 @@ inline Halves SpreadWeights(Vec w32) {
 #else
     const Vec pair = Or(w32, ZEST_V(slli_epi32)(w32, 16));
     return {ZEST_V(unpacklo_epi32)(pair, pair), ZEST_V(unpackhi_epi32)(pair, pair)};
+#endif
+}
+// Each pixel's own alpha a as a << 8 over its four channels, in the order Widen gives them.
+inline Halves SpreadAlphaHigh(Vec px) {
+#if defined(ZEST_AVX2_OPS)
+    // The alpha byte into the high byte of each 16-bit lane, zero (index 0x80) into the low.
+    const long long lo0 = static_cast<long long>(0x0380038003800380),
+                    lo1 = static_cast<long long>(0x0780078007800780);
+    const long long hi0 = static_cast<long long>(0x0B800B800B800B80),
+                    hi1 = static_cast<long long>(0x0F800F800F800F80);
+    return {_mm256_shuffle_epi8(px, _mm256_set_epi64x(lo1, lo0, lo1, lo0)),
+            _mm256_shuffle_epi8(px, _mm256_set_epi64x(hi1, hi0, hi1, hi0))};
+#else
+    return SpreadWeights(ZEST_V(slli_epi32)(AlphaOf(px), 8));
 #endif
 }
 inline Vec Multipliers(const BlitSpans::Args& args) {
@@ -77,11 +104,19 @@ inline Vec MixChannels(Vec s, Vec d, Vec w128) {
     return ZEST_V(add_epi16)(d, ZEST_V(mulhi_epi16)(ZEST_V(add_epi16)(diff, diff), w128));
 }
 
-// The mix of whole pixels; the alpha byte comes out zero.
-inline Vec MixRgb(Vec s, Vec d, Vec w32) {
+// The mix of whole pixels, the alpha byte the mix of the alphas.
+inline Vec MixPixels(Vec s, Vec d, Vec w32) {
     const Halves S = Widen(s), D = Widen(d), W = SpreadWeights(ZEST_V(slli_epi32)(w32, 7));
-    return And(Narrow(MixChannels(S.lo, D.lo, W.lo), MixChannels(S.hi, D.hi, W.hi)),
-               Splat(0x00FFFFFF));
+    return Narrow(MixChannels(S.lo, D.lo, W.lo), MixChannels(S.hi, D.hi, W.hi));
+}
+
+// The colour channels of rgb with the alpha byte of alpha.
+inline Vec WithAlpha(Vec rgb, Vec alpha) {
+#if defined(ZEST_AVX2_OPS)
+    return _mm256_blendv_epi8(rgb, alpha, Splat(0xFF000000));
+#else
+    return Or(And(rgb, Splat(0x00FFFFFF)), And(alpha, Splat(0xFF000000)));
+#endif
 }
 
 // Each channel times its multiplier >> 8 (the multiplier of alpha is zero).
@@ -103,20 +138,20 @@ inline Vec DivideBy255(Vec n) {
 // zero), so the mix leaves the colour as it was and the new alpha is the old: such pixels come
 // out unchanged without a select.
 inline Vec Over(Vec s, Vec d, Vec a) {
-    const Vec destAlpha = AlphaOf(d);
-    if (All(ZEST_V(cmpeq_epi32)(destAlpha, Splat(255)))) {
-        return Or(MixRgb(s, d, a), Splat(0xFF000000));
+    if (AllOpaque(d)) {
+        return Or(MixPixels(s, d, a), Splat(0xFF000000));
     }
     // A translucent destination: newAlpha = destAlpha + (255 - destAlpha) * a / 255 and the
     // weight a * 255 / newAlpha. The division is done in floats: both sides are integers below
     // 2^16 and the quotient's rounding error stays below the 1 / 255 that separates it from the
     // next whole number, so truncating gives the integer quotient, at most 255.
+    const Vec destAlpha = AlphaOf(d);
     const Vec newAlpha = ZEST_V(add_epi32)(
         destAlpha, DivideBy255(ZEST_V(mullo_epi16)(ZEST_V(sub_epi32)(Splat(255), destAlpha), a)));
-    const Vec weight = ZEST_V(cvttps_epi32)(ZEST_V(div_ps)(
-        ZEST_V(cvtepi32_ps)(ZEST_V(mullo_epi16)(a, Splat(255))), ZEST_V(cvtepi32_ps)(newAlpha)));
-    const Vec alpha = ZEST_V(slli_epi32)(newAlpha, 24);
-    return Or(MixRgb(s, d, weight), alpha);
+    const Vec weight = ZEST_V(cvttps_epi32)(
+        ZEST_V(div_ps)(ZEST_V(mul_ps)(ZEST_V(cvtepi32_ps)(a), ZEST_V(set1_ps)(255.0f)),
+                       ZEST_V(cvtepi32_ps)(newAlpha)));
+    return WithAlpha(MixPixels(s, d, weight), ZEST_V(slli_epi32)(newAlpha, 24));
 }
 
 // One vector of each kernel; each returns the new destination pixels.
@@ -125,7 +160,7 @@ struct OverOntoOpaqueStep {
         const Vec a = AlphaOf(s);
         const Vec clear = ZEST_V(cmpeq_epi32)(a, ZEST_VSI(setzero)());
         const Vec opaque = ZEST_V(cmpeq_epi32)(a, Splat(255));
-        const Vec mixed = Or(MixRgb(s, d, a), Splat(0xFF000000));
+        const Vec mixed = Or(MixPixels(s, d, a), Splat(0xFF000000));
         return Select(opaque, s, Select(clear, d, mixed));
     }
     static bool Skip(Vec s) { return All(ZEST_V(cmpeq_epi32)(AlphaOf(s), ZEST_VSI(setzero)())); }
@@ -253,8 +288,10 @@ template <bool kPremultiplied, bool kLiveAlpha, bool kTinted>
 struct TriOverStep {
     static Vec Run(Vec d, Vec s, const BlitSpans::Args& args) {
         const Vec skip = ZEST_V(cmpgt_epi32)(Splat(9), AlphaOf(s));
+        // The colour's alpha byte plays no part: every result below sets the alpha anew.
+        Vec rgb = s;
         Vec a = AlphaOf(s);
-        Vec rgb = And(s, Splat(0x00FFFFFF));
+        Halves weights;  // a << 8 over each pixel's channels
         if constexpr (kTinted) {
             rgb = Modulate(s, Multipliers(args));
             if constexpr (kPremultiplied) {
@@ -263,46 +300,56 @@ struct TriOverStep {
                                         factor << 32 | factor << 16 | factor)));
             }
             a = ZEST_V(srli_epi32)(ZEST_V(mullo_epi16)(a, Splat(args.alpha)), 8);
+            weights = SpreadWeights(ZEST_V(slli_epi32)(a, 8));
+        } else {
+            weights = SpreadAlphaHigh(s);
         }
         const Vec opaque = ZEST_V(cmpgt_epi32)(a, Splat(239));
+        const Vec overwrite = Or(rgb, Splat(0xFF000000));
         if (All(opaque)) {
-            return Or(rgb, Splat(0xFF000000));
+            return overwrite;
         }
         Vec blended;
         if constexpr (kLiveAlpha) {
-            // Over an opaque destination the coverage is 256 wherever the alpha is not zero
-            // (a tint can make it zero in a pixel that is not skipped).
-            const Vec drawnWithAlpha = Or(skip, ZEST_V(cmpgt_epi32)(a, ZEST_VSI(setzero)()));
-            blended = All(ZEST_V(cmpeq_epi32)(AlphaOf(d), Splat(255))) && All(drawnWithAlpha)
-                          ? CompositeOverOpaque(d, a, rgb)
+            // Over an opaque destination the coverage is 256 wherever the alpha is not zero.
+            // Untinted, every pixel not skipped has an alpha of 9 or more; a tint can make it
+            // zero in a pixel that is not skipped.
+            bool drawn = true;
+            if constexpr (kTinted) {
+                drawn = All(Or(skip, ZEST_V(cmpgt_epi32)(a, ZEST_VSI(setzero)())));
+            }
+            blended = drawn && AllOpaque(d)
+                          ? CompositeOverOpaque(d, rgb, weights)
                           : Composite(d, a, kPremultiplied ? rgb : Premultiply(rgb, a));
         } else {
-            blended = OverOpaque(d, a, rgb);
+            blended = OverOpaque(d, rgb, weights);
         }
-        return Select(skip, d, Select(opaque, Or(rgb, Splat(0xFF000000)), blended));
+        return Select(skip, d, Select(opaque, overwrite, blended));
     }
     static bool Skip(Vec s) { return All(ZEST_V(cmpgt_epi32)(Splat(9), AlphaOf(s))); }
     static bool Copy(Vec) { return false; }
 
-    // (c * a) >> 8 per colour channel, as the high half of c times 256 a, in 16-bit lanes.
-    static Halves PremultiplyHalves(Vec rgb, Vec a) {
-        const Halves C = Widen(rgb), W = SpreadWeights(ZEST_V(slli_epi32)(a, 8));
+    // (c * a) >> 8 per channel, as the high half of c times the weights a << 8, in 16-bit lanes.
+    static Halves PremultiplyHalves(Vec rgb, const Halves& W) {
+        const Halves C = Widen(rgb);
         return {ZEST_V(mulhi_epu16)(C.lo, W.lo), ZEST_V(mulhi_epu16)(C.hi, W.hi)};
     }
     static Vec Premultiply(Vec rgb, Vec a) {
-        const Halves P = PremultiplyHalves(rgb, a);
+        const Halves P = PremultiplyHalves(rgb, SpreadWeights(ZEST_V(slli_epi32)(a, 8)));
         return Narrow(P.lo, P.hi);
     }
 
     // RGB888: the premultiplied colour plus each destination channel times (255 - a) >> 8; a
     // straight colour is multiplied by a first. The weights add up to at most 255, so no channel
     // sum passes 255 and the sums are formed in 16-bit lanes, as the whole-word sum would give.
-    static Vec OverOpaque(Vec d, Vec a, Vec rgb) {
+    // (255 - a) << 8 is 0xFF00 - (a << 8): the bits of a << 8 flipped.
+    static Vec OverOpaque(Vec d, Vec rgb, const Halves& W) {
         const Halves D = Widen(d);
-        const Halves W = SpreadWeights(ZEST_V(slli_epi32)(ZEST_V(sub_epi32)(Splat(255), a), 8));
-        const Halves P = kPremultiplied ? Widen(rgb) : PremultiplyHalves(rgb, a);
-        return Or(Narrow(ZEST_V(add_epi16)(P.lo, ZEST_V(mulhi_epu16)(D.lo, W.lo)),
-                         ZEST_V(add_epi16)(P.hi, ZEST_V(mulhi_epu16)(D.hi, W.hi))),
+        const Vec flip = Splat16(0xFF00);
+        const Halves P = kPremultiplied ? Widen(rgb) : PremultiplyHalves(rgb, W);
+        const Vec lo = ZEST_V(mulhi_epu16)(D.lo, ZEST_VSI(xor)(W.lo, flip));
+        const Vec hi = ZEST_V(mulhi_epu16)(D.hi, ZEST_VSI(xor)(W.hi, flip));
+        return Or(Narrow(ZEST_V(add_epi16)(P.lo, lo), ZEST_V(add_epi16)(P.hi, hi)),
                   Splat(0xFF000000));
     }
 
@@ -342,30 +389,29 @@ struct TriOverStep {
     // The ARGB8888 composite over an opaque destination, where the coverage is 256: each
     // channel p + ((((d * 255) >> 8) * (256 - a)) >> 8), at most 255 (the saturating pack), in
     // 16-bit lanes; the alpha stays 255. A straight colour is premultiplied on the way, in the
-    // same lanes.
-    static Vec CompositeOverOpaque(Vec d, Vec a, Vec rgb) {
-        const Halves D = Widen(d), P = kPremultiplied ? Widen(rgb) : PremultiplyHalves(rgb, a);
-        const Halves K = SpreadWeights(ZEST_V(sub_epi32)(Splat(256), a));
-        return Or(And(Narrow(KeepChannels(D.lo, P.lo, K.lo), KeepChannels(D.hi, P.hi, K.hi)),
-                      Splat(0x00FFFFFF)),
+    // same lanes. (d * 255) >> 8 is d - 1 but 0 for 0, a saturating byte subtraction, and with a
+    // from 1 to 255 (256 - a) << 8 is the 16-bit negation of a << 8, so the product >> 8 is one
+    // high multiply.
+    static Vec CompositeOverOpaque(Vec d, Vec rgb, const Halves& W) {
+        const Halves D = Widen(ZEST_V(subs_epu8)(d, Splat(0x01010101)));
+        const Halves P = kPremultiplied ? Widen(rgb) : PremultiplyHalves(rgb, W);
+        const Vec zero = ZEST_VSI(setzero)();
+        const Vec lo = ZEST_V(mulhi_epu16)(D.lo, ZEST_V(sub_epi16)(zero, W.lo));
+        const Vec hi = ZEST_V(mulhi_epu16)(D.hi, ZEST_V(sub_epi16)(zero, W.hi));
+        return Or(Narrow(ZEST_V(add_epi16)(P.lo, lo), ZEST_V(add_epi16)(P.hi, hi)),
                   Splat(0xFF000000));
-    }
-    static Vec KeepChannels(Vec d, Vec p, Vec keep) {
-        const Vec kept = ZEST_V(mulhi_epu16)(d, Splat16(255 * 256));
-        return ZEST_V(add_epi16)(p, ZEST_V(srli_epi16)(ZEST_V(mullo_epi16)(kept, keep), 8));
     }
 };
 
 // The bilinear sample of texels sampled on their own centres, where both fractions are 1: the
 // first texel's coverage is 0xFFFE and the others' none, so its alpha weight is
-// (0xFFFE * alpha) >> 16 (the high half of a 16-bit product) and each colour channel
-// c * weight >> 8.
+// (0xFFFE * alpha) >> 16, which is alpha - 1 but 0 for 0 (a saturating byte subtraction), and
+// each colour channel c * weight >> 8 (the high half of c times weight << 8).
 inline Vec CentreSample(Vec texel) {
-    const Vec weight = ZEST_V(mulhi_epu16)(Splat(0xFFFE), AlphaOf(texel));
-    const Halves T = Widen(texel), W = SpreadWeights(weight);
-    const Vec colour = Narrow(ZEST_V(srli_epi16)(ZEST_V(mullo_epi16)(T.lo, W.lo), 8),
-                              ZEST_V(srli_epi16)(ZEST_V(mullo_epi16)(T.hi, W.hi), 8));
-    return Or(ZEST_V(slli_epi32)(weight, 24), And(colour, Splat(0x00FFFFFF)));
+    const Vec weighed = ZEST_V(subs_epu8)(texel, Splat(0x01000000));
+    const Halves T = Widen(texel), W = SpreadAlphaHigh(weighed);
+    const Vec colour = Narrow(ZEST_V(mulhi_epu16)(T.lo, W.lo), ZEST_V(mulhi_epu16)(T.hi, W.hi));
+    return WithAlpha(colour, weighed);
 }
 
 // A step given texels in place of its samples, each sampled on its centre first.
@@ -378,11 +424,46 @@ struct CentreSampledStep {
     static bool Copy(Vec) { return false; }
 };
 
-// Whole vectors in place; the last few pixels go through a vector's worth of scratch.
+// Fewer pixels than a vector go through a vector's worth of scratch.
+template <typename Step>
+void RunShortSpan(uint32_t* dest, const uint32_t* src, int count, const BlitSpans::Args& args) {
+    alignas(32) uint32_t d[kLanes] = {};
+    alignas(32) uint32_t s[kLanes] = {};
+    for (int k = 0; k < count; ++k) {
+        d[k] = dest[k];
+        s[k] = src[k];
+    }
+    Store(d, Step::Run(Load(d), Load(s), args));
+    for (int k = 0; k < count; ++k) {
+        dest[k] = d[k];
+    }
+}
+
+// Whole vectors in place, stored where the destination is aligned to the vector (a store across
+// two cache lines costs more). The pixels before the first aligned vector and after the last are
+// done as one unaligned vector each, at the start and at the end of the span, from the pixels as
+// they were before any store; they are stored last, and the lanes they share with the aligned
+// vectors get the same values again.
 template <typename Step>
 void RunSpan(uint32_t* dest, const uint32_t* src, int count, const BlitSpans::Args& args) {
-    int i = 0;
-    for (; i + kLanes <= count; i += kLanes) {
+    if (count < kLanes) {
+        if (count > 0) {
+            RunShortSpan<Step>(dest, src, count, args);
+        }
+        return;
+    }
+    const int head =
+        static_cast<int>((0 - reinterpret_cast<uintptr_t>(dest) / 4) & unsigned{kLanes - 1});
+    const int tail = (count - head) % kLanes;
+    const int last = count - kLanes;
+    Vec first{}, final{};
+    if (head != 0) {
+        first = Step::Run(Load(dest), Load(src), args);
+    }
+    if (tail != 0) {
+        final = Step::Run(Load(dest + last), Load(src + last), args);
+    }
+    for (int i = head; i + kLanes <= count; i += kLanes) {
         const Vec s = Load(src + i);
         if (Step::Skip(s)) {
             continue;
@@ -393,19 +474,11 @@ void RunSpan(uint32_t* dest, const uint32_t* src, int count, const BlitSpans::Ar
         }
         Store(dest + i, Step::Run(Load(dest + i), s, args));
     }
-    const int rest = count - i;
-    if (rest == 0) {
-        return;
+    if (head != 0) {
+        Store(dest, first);
     }
-    alignas(32) uint32_t d[kLanes] = {};
-    alignas(32) uint32_t s[kLanes] = {};
-    for (int k = 0; k < rest; ++k) {
-        d[k] = dest[i + k];
-        s[k] = src[i + k];
-    }
-    Store(d, Step::Run(Load(d), Load(s), args));
-    for (int k = 0; k < rest; ++k) {
-        dest[i + k] = d[k];
+    if (tail != 0) {
+        Store(dest + last, final);
     }
 }
 
@@ -436,8 +509,17 @@ constexpr BlitSpans::Kernels kKernels = {
     RunSpan<CentreSampledStep<TriOverStep<true, false, true>>>,
     kPointSamples,
     kBilinearSamples,
-    kBilinearRowSamples,
-    kPointRowSamples,
+    {kPointRowSpan<TriOverStep<false, true, false>>, kPointRowSpan<TriOverStep<false, true, true>>,
+     kPointRowSpan<TriOverStep<false, false, false>>,
+     kPointRowSpan<TriOverStep<false, false, true>>},
+    {kBilinearRowSpan<TriOverStep<true, true, false>>,
+     kBilinearRowSpan<TriOverStep<true, true, true>>,
+     kBilinearRowSpan<TriOverStep<true, false, false>>,
+     kBilinearRowSpan<TriOverStep<true, false, true>>},
+    {kEnlargedBilinearRowSpan<TriOverStep<true, true, false>>,
+     kEnlargedBilinearRowSpan<TriOverStep<true, true, true>>,
+     kEnlargedBilinearRowSpan<TriOverStep<true, false, false>>,
+     kEnlargedBilinearRowSpan<TriOverStep<true, false, true>>},
 };
 
 }  // namespace

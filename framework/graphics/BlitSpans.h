@@ -36,6 +36,8 @@ struct SampleArgs {
 };
 // Returns a mask of the samples it left to the caller (bit i for sample i; count at most 64).
 using Sampler = uint64_t (*)(uint32_t* samples, int count, const SampleArgs& args);
+// A row of destination pixels blended with a row of samples made on the way.
+using RowSpan = void (*)(uint32_t* dest, int count, const SampleArgs& where, const Args& args);
 
 struct Kernels {
     Span overOntoOpaque;  // white, destination flagged opaque: opaque copied, clear skipped
@@ -81,17 +83,26 @@ struct Kernels {
     // samples whose four texels are not all inside the texture to the caller.
     Sampler pointSamples;
     Sampler bilinearSamples;
-    // The bilinear filter along one texture row where the texel column moves on by exactly one
-    // per sample (dv 0, du about 1.0) and all four texels of every sample lie inside the
-    // texture: sample i filters bits[i], bits[i + 1], bits[width + i] and bits[width + i + 1]
-    // with the fractions of u + i * du and v, shifted by half a texel as the filter does. It
-    // leaves nothing to the caller. Null where the level has none.
-    Sampler bilinearRowSamples;
-    // The texel under the point along one texture row enlarged (dv 0, du from 1 to 0xFFFF),
-    // where u + i * du does not wrap and every texel read lies inside the texture: sample i is
-    // bits[((u + i * du) >> 16) - (u >> 16)]. It leaves nothing to the caller. Null where the
-    // level has none.
-    Sampler pointRowSamples;
+    // The blended fillers' kernels fed straight by a row sampler, with no pass through memory in
+    // between: the pixel i of dest gets sample i. Null where the level has none.
+    //
+    // The point rows: one texture row enlarged (dv 0, du from 1 to 0xFFFF), where u + i * du
+    // does not wrap and every texel read lies inside the texture. Sample i is
+    // bits[((u + i * du) >> 16) - (u >> 16)]; texelCount is the number of texels that may be
+    // read from bits on. For triOver8888, triOverTinted8888, triOver888, triOverTinted888.
+    RowSpan triOverPointRow[4];
+    // The bilinear rows: one texture row where the texel column moves on by exactly one per
+    // sample (dv 0, du about 1.0) and all four texels of every sample lie inside the texture.
+    // Sample i filters bits[i], bits[i + 1], bits[width + i] and bits[width + i + 1] with the
+    // fractions of u + i * du and v, shifted by half a texel as the filter does. For
+    // triOverPremultiplied8888, triOverTintedPremultiplied8888, triOverPremultiplied888,
+    // triOverTintedPremultiplied888.
+    RowSpan triOverBilinearRow[4];
+    // The bilinear rows enlarged (dv 0, du from 1 to 0xFFFF), where the coordinate shifted by half
+    // a texel does not pass the largest 16.16 value and all four texels of every sample lie
+    // inside the texture: bits holds the upper left texel of sample 0, texelCount the number of
+    // texels that may be read from there on. In the same order.
+    RowSpan triOverEnlargedBilinearRow[4];
 };
 
 enum class Level { Plain, Sse2, Avx2 };

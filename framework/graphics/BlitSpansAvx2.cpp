@@ -2,6 +2,7 @@
 // whatever the compiler's default; they are only called after the processor was found to have it.
 // Nothing with outside linkage is defined here but the kernel table, so no AVX2 code can stand in
 // for a shared function.
+#include <algorithm>
 #include <cstdint>
 
 #include "framework/graphics/BlitSpans.h"
@@ -28,16 +29,24 @@ template <bool kBilinear>
 uint64_t Samples(uint32_t* samples, int count, const BlitSpans::SampleArgs& args);
 constexpr BlitSpans::Sampler kPointSamples = Samples<false>;
 constexpr BlitSpans::Sampler kBilinearSamples = Samples<true>;
-uint64_t RowSamples(uint32_t* samples, int count, const BlitSpans::SampleArgs& args);
-constexpr BlitSpans::Sampler kBilinearRowSamples = RowSamples;
-uint64_t PointRowSamples(uint32_t* samples, int count, const BlitSpans::SampleArgs& args);
-constexpr BlitSpans::Sampler kPointRowSamples = PointRowSamples;
+class PointRow;
+template <bool kEnlarged>
+class BilinearRow;
+template <class Step, class Row>
+void RowSpan(uint32_t* dest, int count, const BlitSpans::SampleArgs& where,
+             const BlitSpans::Args& args);
+template <class Step>
+constexpr BlitSpans::RowSpan kPointRowSpan = RowSpan<Step, PointRow>;
+template <class Step>
+constexpr BlitSpans::RowSpan kBilinearRowSpan = RowSpan<Step, BilinearRow<false>>;
+template <class Step>
+constexpr BlitSpans::RowSpan kEnlargedBilinearRowSpan = RowSpan<Step, BilinearRow<true>>;
 
 }  // namespace
 
 #define ZEST_V(op) _mm256_##op
 #define ZEST_VSI(op) _mm256_##op##_si256
-#define ZEST_SPREAD_BY_SHUFFLE
+#define ZEST_AVX2_OPS
 #include "framework/graphics/BlitSpanKernels.inl"
 
 namespace {
@@ -58,31 +67,55 @@ inline __m256i MulHigh(__m256i a, __m256i b) {
     return _mm256_mulhi_epu16(a, b);
 }
 
+// The high 16 bits of each 32-bit lane repeated over the pixel's four channels, in the order
+// Widen gives them (SpreadWeights does the same for the low 16 bits).
+inline Halves SpreadHighWeights(__m256i w32) {
+    const long long lo0 = 0x0302030203020302, lo1 = 0x0706070607060706;
+    const long long hi0 = 0x0B0A0B0A0B0A0B0A, hi1 = 0x0F0E0F0E0F0E0F0E;
+    return {_mm256_shuffle_epi8(w32, _mm256_set_epi64x(lo1, lo0, lo1, lo0)),
+            _mm256_shuffle_epi8(w32, _mm256_set_epi64x(hi1, hi0, hi1, hi0))};
+}
+
+// Each pixel's 16-bit lanes of colour channels times its weight, added to sum.
+inline void AddWeighted(__m256i texels, const Halves& W, Halves& sum) {
+    const Halves T = Widen(texels);
+    sum.lo = _mm256_add_epi16(sum.lo, _mm256_mullo_epi16(T.lo, W.lo));
+    sum.hi = _mm256_add_epi16(sum.hi, _mm256_mullo_epi16(T.hi, W.hi));
+}
+
 // The bilinear filter of four gathered texels with the odd fractions fu and fv. The fractions and
 // their rests to 0x10000 lie between 1 and 0xFFFF, the coverages below 0xFFFF and the alphas
-// below 256, so every weight is the high half of a 16-bit product. The weights of the texels'
-// alphas add up to at most 254, so each colour channel's weighted sum fits 16 bits and is formed
-// in 16-bit lanes.
+// below 256, so every coverage and every weight is the high half of a 16-bit product: those of
+// the left and the right texels are formed side by side, in the low and the high halves of each
+// 32-bit lane. The weights of the texels' alphas add up to at most 254, so each colour channel's
+// weighted sum fits 16 bits and is formed in 16-bit lanes.
 inline __m256i Filter(const __m256i (&texels)[4], __m256i fu, __m256i fv) {
     const __m256i full = Splat32(0x10000);
-    const __m256i restU = _mm256_sub_epi32(full, fu), restV = _mm256_sub_epi32(full, fv);
-    const __m256i coverage[4] = {
-        MulHigh(restU, restV),
-        MulHigh(fu, restV),
-        MulHigh(restU, fv),
-        MulHigh(fu, fv),
-    };
-    __m256i alpha = _mm256_setzero_si256(), low = alpha, high = alpha;
-    for (int k = 0; k < 4; ++k) {
-        const __m256i weight = MulHigh(coverage[k], _mm256_srli_epi32(texels[k], 24));
-        alpha = _mm256_add_epi32(alpha, weight);
-        const Halves T = Widen(texels[k]), W = SpreadWeights(weight);
-        low = _mm256_add_epi16(low, _mm256_mullo_epi16(T.lo, W.lo));
-        high = _mm256_add_epi16(high, _mm256_mullo_epi16(T.hi, W.hi));
-    }
-    const __m256i colour = Narrow(_mm256_srli_epi16(low, 8), _mm256_srli_epi16(high, 8));
-    return _mm256_or_si256(_mm256_slli_epi32(alpha, 24),
-                           _mm256_and_si256(colour, Splat32(0x00FFFFFF)));
+    // The rest and the fraction across (low and high half), the rest and the fraction down
+    // (both halves alike).
+    const __m256i across =
+        _mm256_blend_epi16(_mm256_sub_epi32(full, fu), _mm256_slli_epi32(fu, 16), 0xAA);
+    const __m256i twice = _mm256_set_epi64x(0x0D0C0D0C09080908, 0x0504050401000100,
+                                            0x0D0C0D0C09080908, 0x0504050401000100);
+    const __m256i up = _mm256_shuffle_epi8(_mm256_sub_epi32(full, fv), twice);
+    const __m256i down = _mm256_shuffle_epi8(fv, twice);
+    // Each pair's alphas, the left one's in the low half and the right one's in the high half.
+    const __m256i topAlphas =
+        _mm256_blend_epi16(_mm256_srli_epi32(texels[0], 24), _mm256_srli_epi32(texels[1], 8), 0xAA);
+    const __m256i bottomAlphas =
+        _mm256_blend_epi16(_mm256_srli_epi32(texels[2], 24), _mm256_srli_epi32(texels[3], 8), 0xAA);
+    const __m256i top = MulHigh(MulHigh(across, up), topAlphas);
+    const __m256i bottom = MulHigh(MulHigh(across, down), bottomAlphas);
+    Halves sum{_mm256_setzero_si256(), _mm256_setzero_si256()};
+    AddWeighted(texels[0], SpreadWeights(top), sum);
+    AddWeighted(texels[1], SpreadHighWeights(top), sum);
+    AddWeighted(texels[2], SpreadWeights(bottom), sum);
+    AddWeighted(texels[3], SpreadHighWeights(bottom), sum);
+    // The four weights' sum, at most 254, in the low byte of each lane.
+    const __m256i pairs = _mm256_add_epi16(top, bottom);
+    const __m256i alpha = _mm256_add_epi32(pairs, _mm256_srli_epi32(pairs, 16));
+    const __m256i colour = Narrow(_mm256_srli_epi16(sum.lo, 8), _mm256_srli_epi16(sum.hi, 8));
+    return WithAlpha(colour, _mm256_slli_epi32(alpha, 24));
 }
 
 // kCount texels per lane at index + offset (0, 1, width, width + 1 for the filter). Where all
@@ -190,62 +223,126 @@ inline __m256i LoadTexels(const int* bits, int wanted) {
     return _mm256_maskload_epi32(bits, mask);
 }
 
-// Along one row at about the texture's own scale the texels of consecutive samples are
-// consecutive, so they are loaded, not gathered; only the fractions are stepped.
-uint64_t RowSamples(uint32_t* samples, int count, const BlitSpans::SampleArgs& args) {
-    const uint32_t fv = ((static_cast<uint32_t>(args.v) - 0x8000u) & 0xFFFE) + 1;
-    const __m256i fractionV = Splat32(fv), one = Splat32(1), mask = Splat32(0xFFFE);
-    const __m256i stride = Splat32(static_cast<uint32_t>(args.du) * 8);
-    __m256i shifted = _mm256_add_epi32(
-        Splat32(static_cast<uint32_t>(args.u) - 0x8000u),
-        _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), Splat32(args.du)));
-    const int* bits = reinterpret_cast<const int*>(args.bits);
-    const int width = static_cast<int>(args.width);
-    for (int first = 0; first < count; first += 8, shifted = _mm256_add_epi32(shifted, stride)) {
-        const int wanted = count - first;
-        const int* at = bits + first;
-        const __m256i fractionU = _mm256_add_epi32(_mm256_and_si256(shifted, mask), one);
-        __m256i result;
-        if (fv == 1 && _mm256_movemask_epi8(_mm256_cmpeq_epi32(fractionU, one)) == -1) {
-            result = CentreSample(LoadTexels(at, wanted));
-        } else {
-            const __m256i texels[4] = {LoadTexels(at, wanted), LoadTexels(at + 1, wanted),
-                                       LoadTexels(at + width, wanted),
-                                       LoadTexels(at + width + 1, wanted)};
-            result = Filter(texels, fractionU, fractionV);
-        }
-        StoreSamples(samples + first, result, wanted);
-    }
-    return 0;
+// A texture coordinate shifted by half a texel, as the filter takes it.
+inline int32_t ShiftedByHalf(int32_t u) {
+    return static_cast<int32_t>(static_cast<uint32_t>(u) - 0x8000u);
 }
 
+// Along one texture row the texels of a sample lie next to those of the one before or on them:
+// they are loaded, not gathered, and only the fractions are stepped. At about the texture's own
+// scale the texel column moves on by one per sample, so the texels of eight samples are eight
+// consecutive ones; enlarged (kEnlarged), eight samples reach at most eight texels (nine with
+// the right-hand ones) from the first one's, which are loaded and spread over the lanes. Next
+// gives the eight samples from `first` on, reading only texels that may be read.
+template <bool kEnlarged>
+class BilinearRow {
+public:
+    explicit BilinearRow(const BlitSpans::SampleArgs& args)
+        : mBits(reinterpret_cast<const int*>(args.bits)),
+          mWidth(static_cast<int>(args.width)),
+          mReadable(args.texelCount),
+          mCentreRow((ShiftedByHalf(args.v) & 0xFFFE) == 0),
+          mFractionV(_mm256_set1_epi32((ShiftedByHalf(args.v) & 0xFFFE) + 1)),
+          mStart(_mm256_set1_epi32(ShiftedByHalf(args.u) >> 16)),
+          mStride(Splat32(static_cast<uint32_t>(args.du) * 8)),
+          mShifted(_mm256_add_epi32(
+              _mm256_set1_epi32(ShiftedByHalf(args.u)),
+              _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), Splat32(args.du)))) {}
+
+    __m256i Next(int first, int wanted) {
+        const __m256i one = Splat32(1);
+        const __m256i shifted = mShifted;
+        mShifted = _mm256_add_epi32(mShifted, mStride);
+        const __m256i fractionU = _mm256_add_epi32(_mm256_and_si256(shifted, Splat32(0xFFFE)), one);
+        if constexpr (!kEnlarged) {
+            const int* at = mBits + first;
+            if (mCentreRow && _mm256_movemask_epi8(_mm256_cmpeq_epi32(fractionU, one)) == -1) {
+                return CentreSample(LoadTexels(at, wanted));
+            }
+            const __m256i texels[4] = {LoadTexels(at, wanted), LoadTexels(at + 1, wanted),
+                                       LoadTexels(at + mWidth, wanted),
+                                       LoadTexels(at + mWidth + 1, wanted)};
+            return Filter(texels, fractionU, mFractionV);
+        } else {
+            // The shifted coordinate does not wrap, so its column (rounded down, also below 0)
+            // less the first one's is the texel offset.
+            const __m256i offset = _mm256_sub_epi32(_mm256_srai_epi32(shifted, 16), mStart);
+            const int base = _mm256_cvtsi256_si32(offset);
+            const __m256i spread = _mm256_sub_epi32(offset, _mm256_set1_epi32(base));
+            const int starts[4] = {base, base + 1, base + mWidth, base + mWidth + 1};
+            __m256i texels[4];
+            for (int k = 0; k < 4; ++k) {
+                const int64_t room = int64_t{mReadable} - starts[k];
+                const __m256i run =
+                    LoadTexels(mBits + starts[k], static_cast<int>(std::min<int64_t>(room, 8)));
+                texels[k] = _mm256_permutevar8x32_epi32(run, spread);
+            }
+            return Filter(texels, fractionU, mFractionV);
+        }
+    }
+
+private:
+    const int* mBits;
+    int mWidth;
+    uint32_t mReadable;
+    bool mCentreRow;
+    __m256i mFractionV, mStart, mStride, mShifted;
+};
+
 // Enlarged, eight samples reach at most eight texels of the row from the first one's: those are
-// loaded (only as many as the last sample reaches) and spread over the lanes.
-uint64_t PointRowSamples(uint32_t* samples, int count, const BlitSpans::SampleArgs& args) {
-    const uint32_t u = static_cast<uint32_t>(args.u), du = static_cast<uint32_t>(args.du);
-    const __m256i stride = Splat32(du * 8), start = Splat32(u >> 16);
-    __m256i position = _mm256_add_epi32(
-        Splat32(u), _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), Splat32(du)));
-    const int* bits = reinterpret_cast<const int*>(args.bits);
-    for (int first = 0; first < count; first += 8, position = _mm256_add_epi32(position, stride)) {
-        const int wanted = count - first;
-        const __m256i offset = _mm256_sub_epi32(_mm256_srli_epi32(position, 16), start);
+// loaded (only those that may be read where fewer than eight are left) and spread over the
+// lanes.
+class PointRow {
+public:
+    explicit PointRow(const BlitSpans::SampleArgs& args)
+        : mBits(reinterpret_cast<const int*>(args.bits)),
+          mReadable(args.texelCount),
+          mStart(Splat32(static_cast<uint32_t>(args.u) >> 16)),
+          mStride(Splat32(static_cast<uint32_t>(args.du) * 8)),
+          mPosition(_mm256_add_epi32(
+              Splat32(static_cast<uint32_t>(args.u)),
+              _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), Splat32(args.du)))) {}
+
+    __m256i Next(int, int) {
+        const __m256i offset = _mm256_sub_epi32(_mm256_srli_epi32(mPosition, 16), mStart);
+        mPosition = _mm256_add_epi32(mPosition, mStride);
         const int base = _mm256_cvtsi256_si32(offset);
         const __m256i spread = _mm256_sub_epi32(offset, _mm256_set1_epi32(base));
-        alignas(32) int reach[8];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(reach), spread);
-        const __m256i run = LoadTexels(bits + base, reach[wanted >= 8 ? 7 : wanted - 1] + 1);
-        const __m256i result = _mm256_permutevar8x32_epi32(run, spread);
-        StoreSamples(samples + first, result, wanted);
+        const int64_t room = int64_t{mReadable} - base;
+        const __m256i run = LoadTexels(mBits + base, static_cast<int>(std::min<int64_t>(room, 8)));
+        return _mm256_permutevar8x32_epi32(run, spread);
     }
-    return 0;
+
+private:
+    const int* mBits;
+    uint32_t mReadable;
+    __m256i mStart, mStride, mPosition;
+};
+
+// A blended filler's step over the samples of a row, eight at a time as they are made.
+template <class Step, class Row>
+void RowSpan(uint32_t* dest, int count, const BlitSpans::SampleArgs& where,
+             const BlitSpans::Args& args) {
+    Row row(where);
+    int first = 0;
+    for (; first + 8 <= count; first += 8) {
+        const __m256i s = row.Next(first, 8);
+        if (!Step::Skip(s)) {
+            Store(dest + first, Step::Run(Load(dest + first), s, args));
+        }
+    }
+    if (first < count) {
+        alignas(32) uint32_t samples[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(samples), row.Next(first, count - first));
+        RunShortSpan<Step>(dest + first, samples, count - first, args);
+    }
 }
 
 }  // namespace
 
 #undef ZEST_V
 #undef ZEST_VSI
-#undef ZEST_SPREAD_BY_SHUFFLE
+#undef ZEST_AVX2_OPS
 
 const BlitSpans::Kernels& BlitSpans::Avx2Kernels() {
     return kKernels;

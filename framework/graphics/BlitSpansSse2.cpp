@@ -13,8 +13,12 @@ constexpr int kAllBits = 0xFFFF;
 // The samplers need 32-bit multiplies and gathers: the plain loops serve.
 constexpr BlitSpans::Sampler kPointSamples = nullptr;
 constexpr BlitSpans::Sampler kBilinearSamples = nullptr;
-constexpr BlitSpans::Sampler kBilinearRowSamples = nullptr;
-constexpr BlitSpans::Sampler kPointRowSamples = nullptr;
+template <class Step>
+constexpr BlitSpans::RowSpan kPointRowSpan = nullptr;
+template <class Step>
+constexpr BlitSpans::RowSpan kBilinearRowSpan = nullptr;
+template <class Step>
+constexpr BlitSpans::RowSpan kEnlargedBilinearRowSpan = nullptr;
 #define ZEST_V(op) _mm_##op
 #define ZEST_VSI(op) _mm_##op##_si128
 #include "framework/graphics/BlitSpanKernels.inl"

@@ -212,6 +212,17 @@ struct TriSpanKernel<TriBlendStage<Format, Sampler, Modulation>> {
             return kernels.triOverCentrePremultiplied888;
         }
     }
+    // The kernels fed by a row sampler (see BlitSpans::Kernels), or null: along a row at about
+    // the texture's own scale (bilinear only; nearest blends straight from the texture row), and
+    // along a row enlarged.
+    static constexpr int kRowIndex = (kTinted ? 1 : 0) + (kLiveAlpha ? 0 : 2);
+    static BlitSpans::RowSpan GetRow(const BlitSpans::Kernels& kernels) {
+        return kernels.triOverBilinearRow[kRowIndex];
+    }
+    static BlitSpans::RowSpan GetEnlargedRow(const BlitSpans::Kernels& kernels) {
+        return kFiltered ? kernels.triOverEnlargedBilinearRow[kRowIndex]
+                         : kernels.triOverPointRow[kRowIndex];
+    }
     static BlitSpans::Args MakeArgs(const TriColor& color) {
         BlitSpans::Args args;
         args.alpha = static_cast<uint32_t>(color.alpha);

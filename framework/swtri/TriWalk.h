@@ -233,10 +233,8 @@ private:
         const int32_t du = mGradients[kTriSlotU], dv = mGradients[kTriSlotV];
         if (dv == 0 && du >= 0x10000 - kRunSlack && du <= 0x10000 + kRunSlack) {
             DrawRuns(pixels, column, end, values, kernels);
-        } else if constexpr (!Kernel::kFiltered) {
-            if (dv == 0 && du > 0 && du < 0x10000) {
-                DrawEnlargedRow(pixels, column, end, values, kernels);
-            }
+        } else if (dv == 0 && du > 0 && du < 0x10000) {
+            DrawEnlargedRow(pixels, column, end, values, kernels);
         }
         while (column < end) {
             const int count = static_cast<int>(std::min<int64_t>(kBatch, end - column));
@@ -331,71 +329,71 @@ private:
                     column += count;
                     continue;
                 }
-                if (kernels.bilinearRowSamples == nullptr) {
+                const BlitSpans::RowSpan rowSpan = Kernel::GetRow(kernels);
+                if (rowSpan == nullptr) {
                     return;
                 }
                 // The last sample's lower right texel must lie inside the texture.
                 if (uint64_t{first} + uint64_t(count) + width >= mTexture.texelCount) {
                     return;
                 }
-                constexpr int kBatch = 64;
-                uint32_t samples[kBatch];
-                for (int64_t done = 0; done < count; done += kBatch) {
-                    const int batch = static_cast<int>(std::min<int64_t>(kBatch, count - done));
-                    const BlitSpans::SampleArgs where{TriFixed::AddTimes(u, du, done),
-                                                      v,
-                                                      du,
-                                                      0,
-                                                      mTexture.bits + first + done,
-                                                      width,
-                                                      mTexture.texelCount};
-                    kernels.bilinearRowSamples(samples, batch, where);
-                    span(pixels + column + done, samples, batch, args);
-                }
+                const BlitSpans::SampleArgs where{
+                    u, v, du, 0, mTexture.bits + first, width, mTexture.texelCount - first};
+                rowSpan(pixels + column, static_cast<int>(count), where, args);
                 values[kTriSlotU] = TriFixed::AddTimes(u, du, count);
                 column += count;
             }
         }
     }
 
-    // A nearest span along one texture row enlarged (dv 0, du below 1.0): where the coordinate
-    // does not wrap and every texel lies inside the texture, the samples are picked from the
-    // row with loads in place of gathers; otherwise the batches serve.
+    // A span along one texture row enlarged (dv 0, du below 1.0): where the coordinate does not
+    // wrap and every texel lies inside the texture, the samples are made from the row with loads
+    // in place of gathers, and blended as they are made; otherwise the batches serve.
     void DrawEnlargedRow(Pixel* pixels, int64_t& column, int64_t end, const TriSlotValues& values,
                          const BlitSpans::Kernels& kernels) {
         using Kernel = TriSpanKernel<Stage>;
-        if (kernels.pointRowSamples == nullptr) {
-            return;
-        }
+        const BlitSpans::RowSpan rowSpan = Kernel::GetEnlargedRow(kernels);
         const int64_t count = end - column;
-        const int32_t du = mGradients[kTriSlotU];
-        const auto u = static_cast<uint32_t>(values[kTriSlotU]);
-        const uint64_t last = u + uint64_t(count - 1) * static_cast<uint32_t>(du);
-        const uint32_t first = (static_cast<uint32_t>(values[kTriSlotV]) >> 16) *
-                                   static_cast<uint32_t>(mTexture.width) +
-                               (u >> 16);
-        if (count <= 0 || last > UINT32_MAX ||
-            uint64_t{first} + (last >> 16) - (u >> 16) >= mTexture.texelCount) {
+        if (rowSpan == nullptr || count <= 0) {
             return;
         }
-        const BlitSpans::Span span = Kernel::Get(kernels);
-        const BlitSpans::Args args = Kernel::MakeArgs(mColor);
-        constexpr int kBatch = 64;
-        uint32_t samples[kBatch];
-        for (int64_t done = 0; done < count; done += kBatch) {
-            const int batch = static_cast<int>(std::min<int64_t>(kBatch, count - done));
-            const int32_t at = TriFixed::AddTimes(static_cast<int32_t>(u), du, done);
-            const BlitSpans::SampleArgs where{
-                at,
-                values[kTriSlotV],
-                du,
-                0,
-                mTexture.bits + first + ((static_cast<uint32_t>(at) >> 16) - (u >> 16)),
-                static_cast<uint32_t>(mTexture.width),
-                mTexture.texelCount};
-            kernels.pointRowSamples(samples, batch, where);
-            span(pixels + column + done, samples, batch, args);
+        const int32_t du = mGradients[kTriSlotU];
+        const int32_t u = values[kTriSlotU], v = values[kTriSlotV];
+        const int64_t width = mTexture.width;
+        int64_t first, last;
+        if constexpr (!Kernel::kFiltered) {
+            // The texel under each point, in one texture row.
+            const uint64_t lastU = static_cast<uint32_t>(u) + uint64_t(count - 1) * du;
+            if (lastU > UINT32_MAX) {
+                return;
+            }
+            const int64_t row = (static_cast<uint32_t>(v) >> 16) * width;
+            first = row + (static_cast<uint32_t>(u) >> 16);
+            last = row + static_cast<int64_t>(lastU >> 16);
+        } else {
+            // The upper left of the four texels around each point, shifted by half a texel; the
+            // lower right one of the last must lie inside too.
+            const int32_t us = TriFixed::Sub(u, 0x8000), vs = TriFixed::Sub(v, 0x8000);
+            const int64_t lastU = int64_t{us} + (count - 1) * du;
+            if (lastU > INT32_MAX) {
+                return;
+            }
+            const int64_t row = int64_t{vs >> 16} * width;
+            first = row + (us >> 16);
+            last = row + (lastU >> 16) + width + 1;
         }
+        if (first < 0 || last >= int64_t{mTexture.texelCount}) {
+            return;
+        }
+        const auto firstIndex = static_cast<uint32_t>(first);
+        const BlitSpans::SampleArgs where{u,
+                                          v,
+                                          du,
+                                          0,
+                                          mTexture.bits + firstIndex,
+                                          static_cast<uint32_t>(width),
+                                          mTexture.texelCount - firstIndex};
+        rowSpan(pixels + column, static_cast<int>(count), where, Kernel::MakeArgs(mColor));
         column = end;
     }
 

@@ -202,9 +202,12 @@ TEST(FastTriSpans, UnturnedTexturesMatchThePlainPixelLoop) {
     // texel centres.
     const int sizes[][2] = {{37, 9}, {32, 8}};
     constexpr int kWidth = 120, kHeight = 30;
-    const float offsets[][3] = {{0, 0, 1},           {3, 2, 1},         {3.25f, 1.5f, 1},
-                                {-5, -2, 1},         {20.75f, 9.5f, 1}, {0, 0, 2},
-                                {1.5f, 0.25f, 1.5f}, {-7, 3, 3},        {2.125f, 1, 2.75f}};
+    // Enlarged ones too: rows whose texels are loaded and spread over the lanes, reaching the
+    // texture's last texels, and left of its first column after the filter's half-texel shift.
+    const float offsets[][3] = {
+        {0, 0, 1},          {3, 2, 1},           {3.25f, 1.5f, 1},     {-5, -2, 1},
+        {20.75f, 9.5f, 1},  {0, 0, 2},           {1.5f, 0.25f, 1.5f},  {-7, 3, 3},
+        {2.125f, 1, 2.75f}, {0.5f, 0.5f, 1.25f}, {-3.5f, -1.5f, 7.9f}, {1, 0, 1.01f}};
     for (const auto& size : sizes) {
         std::vector<uint32_t> texels(static_cast<size_t>(size[0]) * size[1]);
         for (auto& texel : texels) {
