@@ -194,7 +194,7 @@ void KCMoveItem::SetFacingFromVector(float dx, float dy) {
     if (facing.empty()) {
         return;
     }
-    mFacing = facing;
+    mFacing.assign(facing.begin(), facing.end());
     SetOrientation(mFacing, true);
 }
 

@@ -93,13 +93,21 @@ void PrintTable(const char* name, const std::vector<uint8_t>& bytes, size_t offs
     }
 }
 
+// Adds a word to a list of words separated by spaces.
+void AppendWord(std::string& list, const std::string& word) {
+    if (!list.empty()) {
+        list += ' ';
+    }
+    list += word;
+}
+
 // The days whose entry passes the test, as "day" or "day:value" words.
 template <typename Test, typename Word>
 std::string Days(Test test, Word word) {
     std::string days;
     for (int day = 1; day < kCareerDays; ++day) {
         if (test(day)) {
-            days += (days.empty() ? "" : " ") + word(day);
+            AppendWord(days, word(day));
         }
     }
     return days.empty() ? "-" : days;
@@ -132,14 +140,14 @@ void PrintSlot(size_t slot, const uint8_t* bytes, std::vector<std::string>& prob
     std::string upgrades;
     for (int upgrade = 0; upgrade < kUpgradeCount; ++upgrade) {
         if (profile.upgrades[upgrade] != 0) {
-            upgrades += (upgrades.empty() ? "" : " ") + std::to_string(upgrade);
+            AppendWord(upgrades, std::to_string(upgrade));
         }
     }
     Field("upgrades", upgrades.empty() ? "-" : upgrades);
     std::string hints;
     for (int kind = 0; kind < kBonusKinds; ++kind) {
         if (profile.bonusHints[kind] != 0) {
-            hints += std::string(hints.empty() ? "" : " ") + kBonusNames[kind];
+            AppendWord(hints, kBonusNames[kind]);
         }
     }
     Field("bonus hints", hints.empty() ? "-" : hints);
