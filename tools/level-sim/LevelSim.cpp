@@ -160,6 +160,8 @@ int main(int argc, char** argv) {
     if (options.player == "script") {
         player = std::make_unique<BossTrace>(std::move(player));
     }
+    // Only the tutorial player follows day 1's tutorial; the others skip it.
+    options.sim.skipTutorial = options.player != "tutorial";
     if (!options.sim.pngDir.empty()) {
         std::error_code error;
         std::filesystem::create_directories(options.sim.pngDir, error);

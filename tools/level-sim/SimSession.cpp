@@ -14,14 +14,17 @@
 #include "framework/app/Strings.h"
 #include "framework/files/DataPath.h"
 #include "framework/graphics/PngWriter.h"
+#include "game/screens/Briefing.h"
+#include "game/screens/ComixDialog.h"
 #include "game/screens/ConfirmBoxes.h"
 #include "game/screens/ProfileStore.h"
 #include "game/world/Client.h"
+#include "game/world/Hud.h"
 #include "game/world/Item.h"
 #include "game/world/PickItem.h"
-#include "game/screens/Briefing.h"
 #include "game/world/RulesScreens.h"
 #include "game/world/SceneGlobals.h"
+#include "game/world/Tutorial.h"
 #include "game/world/UpgradeShop.h"
 #include "tools/level-sim/SimPlayer.h"
 
@@ -226,9 +229,20 @@ bool SimSession::Load() {
         board.SetVisible(true);
         board.BeginLevel();
     }
+    // An opening strip pauses the board until the player closes it with one of its buttons;
+    // closing it shows the display and the briefing.
+    if (KCComixDialog* comix = board.GetComix(); comix != nullptr && IsUp(*comix)) {
+        comix->ButtonReleased(0);
+    }
     // The briefing pauses the board until the player closes it.
     if (IsUp(*board.GetBriefing())) {
         board.GetBriefing()->Hide();
+    }
+    // A player who does not follow the tutorial skips it with the display's button.
+    if (mOptions.skipTutorial && gTutorial.IsRunning()) {
+        if (KCCandyWidget* skip = board.GetHud()->GetPart("skip")) {
+            board.GetHud()->OnButtonClick(reinterpret_cast<std::intptr_t>(skip));
+        }
     }
     if (mOptions.itemsInactive) {
         DeactivateItems();

@@ -88,6 +88,8 @@ struct SimOptions {
     std::string pngDir;
     // Leave the scene's items inactive after loading (the board, the clock and the plan alone).
     bool itemsInactive = false;
+    // Press the display's "skip" button when the level starts the tutorial.
+    bool skipTutorial = false;
     // Where arrivals, departures and stages are printed; null prints nothing.
     std::FILE* trace = stdout;
 };
