@@ -166,6 +166,9 @@ SimSession::SimSession(const SimOptions& options) : mOptions(options) {
     gModalLoopHost = &mBoxAnswers;
     mBoard = std::make_unique<SimRulesBoard>(root, mOptions.trace);
     mBoard->LoadGameConfig();
+    if (mOptions.updateWidgets) {
+        mBoxManager.AddWidget(mBoard.get());
+    }
     if (mOptions.seed >= 0) {
         const unsigned int fixed = static_cast<unsigned int>(mOptions.seed);
         Zest::CrtSrand(fixed);
@@ -175,6 +178,9 @@ SimSession::SimSession(const SimOptions& options) : mOptions(options) {
 
 SimSession::~SimSession() {
     mBoard->Shutdown();
+    if (mOptions.updateWidgets) {
+        mBoxManager.RemoveWidget(mBoard.get());
+    }
     mBoard.reset();
     DestroyConfirmDialogs();
     gModalLoopHost = nullptr;
@@ -262,7 +268,11 @@ bool SimSession::Step(SimPlayer* player) {
     if (player != nullptr) {
         player->BeforeUpdate(board, board.GetGameTime());
     }
-    board.UpdateGame();
+    if (mOptions.updateWidgets) {
+        mBoxManager.UpdateFrame();  // the board's Update plays the game too
+    } else {
+        board.UpdateGame();
+    }
     ++mUpdates;
     if (mOptions.drawEvery > 0 && mUpdates % mOptions.drawEvery == 0 && !DrawFrame()) {
         return false;

@@ -90,6 +90,9 @@ struct SimOptions {
     bool itemsInactive = false;
     // Press the display's "skip" button when the level starts the tutorial.
     bool skipTutorial = false;
+    // Update the board's widgets each step as the widget manager would (the display's hints and
+    // effects, the mini-game's tray), not only the game.
+    bool updateWidgets = false;
     // Where arrivals, departures and stages are printed; null prints nothing.
     std::FILE* trace = stdout;
 };
