@@ -5,15 +5,16 @@
 // and wall seconds and their ratio.
 //   level-sim (--level N | --survival N) [--seconds T] [--until-stage S] [--seed S] [--thread]
 //             [--game DIR] [--player idle|script|greedy|tutorial] [--script FILE [--mouse]]
-//             [--png DIR --every K]
+//             [--tutorial-wait RULE SECONDS] [--tutorial-skip RULE] [--png DIR --every K]
 // --thread loads on the loading thread and hands over as the game does. The player "idle"
 // clicks nothing; "script" (the default with --script) makes the timed clicks of FILE ("TIME
 // ITEM" per line), through the click queue or, with --mouse, as mouse moves and presses inside
 // the item's region, and prints the boss's hands and the points she reaches; "greedy" clicks
 // what helps most whenever the boss is free; "tutorial" follows day 1's tutorial (the others
-// skip it), then plays greedily. --seed seeds the main thread's generator and the
-// plan. --until-stage stops a survival run when it reaches that stage. --png writes every K-th
-// frame as DIR/frame_NNNNNN.png.
+// skip it), then plays greedily; --tutorial-wait makes it click nothing for SECONDS when the
+// script first reaches RULE, and --tutorial-skip presses "skip" when the script reaches RULE.
+// --seed seeds the main thread's generator and the plan. --until-stage stops a survival run when it
+// reaches that stage. --png writes every K-th frame as DIR/frame_NNNNNN.png.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,7 +34,8 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: level-sim (--level N | --survival N) [--seconds T] [--until-stage S] "
                  "[--seed S] [--thread] [--game DIR] [--player idle|script|greedy|tutorial] "
-                 "[--script FILE [--mouse]] [--png DIR --every K]\n");
+                 "[--script FILE [--mouse]] [--tutorial-wait RULE SECONDS] [--tutorial-skip RULE] "
+                 "[--png DIR --every K]\n");
     return 2;
 }
 
@@ -42,6 +44,7 @@ struct Options {
     std::string player;
     std::string script;
     bool mouse = false;
+    TutorialPlayerOptions tutorial;
 };
 
 bool ParseOptions(int argc, char** argv, Options& options) {
@@ -69,6 +72,11 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             options.player = argv[++i];
         } else if (std::strcmp(arg, "--script") == 0 && hasValue) {
             options.script = argv[++i];
+        } else if (std::strcmp(arg, "--tutorial-wait") == 0 && i + 2 < argc) {
+            options.tutorial.waitRule = std::atoi(argv[++i]);
+            options.tutorial.waitSeconds = std::atof(argv[++i]);
+        } else if (std::strcmp(arg, "--tutorial-skip") == 0 && hasValue) {
+            options.tutorial.skipRule = std::atoi(argv[++i]);
         } else if (std::strcmp(arg, "--mouse") == 0) {
             options.mouse = true;
         } else if (std::strcmp(arg, "--png") == 0 && hasValue) {
@@ -96,7 +104,7 @@ bool MakePlayer(const Options& options, std::unique_ptr<SimPlayer>& player) {
         return true;
     }
     if (options.player == "tutorial") {
-        player = MakeTutorialPlayer(stdout);
+        player = MakeTutorialPlayer(options.tutorial, stdout);
         return true;
     }
     if (options.player != "script") {
@@ -174,6 +182,8 @@ int main(int argc, char** argv) {
         std::error_code error;
         std::filesystem::create_directories(options.sim.pngDir, error);
     }
+    // Line by line, so that the trace and the game's log (on stderr) interleave in their order.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     int status = 0;
     {
         SimSession session(options.sim);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/ui/Dialog.h"
+#include "game/world/Boss.h"
 #include "game/world/Hud.h"
 #include "game/world/RulesBoard.h"
 #include "game/world/Tutorial.h"
@@ -50,7 +51,8 @@ void SimHintPresser::Press(double gameTime) {
             continue;
         }
         if (mTrace != nullptr) {
-            std::fprintf(mTrace, "hint    %7.2f s %s\n", gameTime, name.c_str());
+            std::fprintf(mTrace, "hint    %7.2f s %s, boss at %s\n", gameTime, name.c_str(),
+                         gBoss != nullptr ? gBoss->GetCurrentPoint().c_str() : "-");
         }
         hint->ButtonReleased(reinterpret_cast<std::intptr_t>(button));
         // The press may end the script, and with it the list of names.

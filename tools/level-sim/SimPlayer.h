@@ -50,4 +50,13 @@ std::unique_ptr<SimPlayer> MakeGreedyPlayer(std::FILE* trace = nullptr);
 // the button of each hint as it comes up, clicks out the tray item the script makes clickable,
 // and plays greedily once the script has ended. Reports when the script ended and how many tray
 // items were then clickable.
-std::unique_ptr<SimPlayer> MakeTutorialPlayer(std::FILE* trace = nullptr);
+struct TutorialPlayerOptions {
+    // When the script reaches this rule (first time only), the player clicks nothing for the
+    // given seconds; below 0: never.
+    int waitRule = -1;
+    double waitSeconds = 0.0;
+    // When the script reaches this rule, the player presses the display's "skip"; below 0: never.
+    int skipRule = -1;
+};
+std::unique_ptr<SimPlayer> MakeTutorialPlayer(const TutorialPlayerOptions& options,
+                                              std::FILE* trace = nullptr);

@@ -10,6 +10,7 @@
 #include "engine/ui/Button.h"
 #include "game/world/Board.h"
 #include "game/world/Boss.h"
+#include "game/world/Hud.h"
 #include "game/world/MiniGame.h"
 #include "game/world/PickItem.h"
 #include "game/world/RulesBoard.h"
@@ -21,7 +22,8 @@ namespace {
 
 class TutorialPlayer : public SimPlayer {
 public:
-    explicit TutorialPlayer(std::FILE* trace) : mTrace(trace), mGreedy(MakeGreedyPlayer(trace)) {}
+    TutorialPlayer(const TutorialPlayerOptions& options, std::FILE* trace)
+        : mOptions(options), mTrace(trace), mGreedy(MakeGreedyPlayer(trace)) {}
 
     void BeforeUpdate(KCBoard_Game& board, double gameTime) override {
         KCBoard_Game3* rules = gRulesBoard;
@@ -33,8 +35,12 @@ public:
             mGreedy->BeforeUpdate(board, gameTime);
             return;
         }
+        if (gTutorial.GetRuleIndex() == mOptions.skipRule) {
+            Skip(*rules->GetHud(), gameTime);
+            return;
+        }
         mHints.Press(gameTime);
-        if (!gTutorial.IsRunning()) {
+        if (!gTutorial.IsRunning() || Waits(gameTime)) {
             return;
         }
         TakeTrayItem(*rules->GetMiniGame(), gameTime);
@@ -52,6 +58,35 @@ public:
     }
 
 private:
+    // The display's "skip" button.
+    void Skip(KBoard_Hud& hud, double gameTime) {
+        if (mTrace != nullptr) {
+            std::fprintf(mTrace, "skip    %7.2f s at rule %d\n", gameTime,
+                         gTutorial.GetRuleIndex());
+        }
+        if (KCCandyWidget* skip = hud.GetPart("skip")) {
+            hud.OnButtonClick(reinterpret_cast<std::intptr_t>(skip));
+        }
+    }
+
+    // At the rule to wait at, the first time it is reached, the player looks away for a while.
+    bool Waits(double gameTime) {
+        if (mOptions.waitRule < 0 || gTutorial.GetRuleIndex() != mOptions.waitRule) {
+            return mWaitStart >= 0.0 && gameTime < mWaitStart + mOptions.waitSeconds;
+        }
+        if (mWaitStart < 0.0) {
+            mWaitStart = gameTime;
+            if (mTrace != nullptr) {
+                std::fprintf(mTrace, "wait    %7.2f s at rule %d\n", gameTime, mOptions.waitRule);
+            }
+        }
+        if (gameTime < mWaitStart + mOptions.waitSeconds) {
+            return true;
+        }
+        mOptions.waitRule = -1;  // once only
+        return false;
+    }
+
     // The script makes one tray item clickable while the others stay shut: click it out.
     void TakeTrayItem(KCMiniGame& tray, double gameTime) {
         for (const KCTrayItem& item : tray.GetTrayItems()) {
@@ -105,6 +140,8 @@ private:
         }
     }
 
+    TutorialPlayerOptions mOptions;
+    double mWaitStart = -1.0;
     std::FILE* mTrace;
     std::unique_ptr<SimPlayer> mGreedy;
     SimHintPresser mHints{mTrace};
@@ -117,6 +154,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<SimPlayer> MakeTutorialPlayer(std::FILE* trace) {
-    return std::make_unique<TutorialPlayer>(trace);
+std::unique_ptr<SimPlayer> MakeTutorialPlayer(const TutorialPlayerOptions& options,
+                                              std::FILE* trace) {
+    return std::make_unique<TutorialPlayer>(options, trace);
 }
