@@ -1,11 +1,11 @@
 // A whole day (or survival run) on the rules board without a window: the board built from the
 // root of "cfg\ui.xml" with the game's configuration, a new profile whose newest day is the day
-// played, kept in a temporary data folder, and a level loaded and begun with its briefing
-// closed, as the player would. The session steps 10 ms updates without pacing, answers what
-// the board asks when the day ends (a notice such as "upgrade" shows in the one-button box and
-// is closed at once by the session's modal loop; the shop's first offer is taken and the shop
-// closed), and counts arrivals, served and lost guests. The level simulator and the screen tests
-// build on it. Main thread only; one session at a time (the board and the profile store are
+// played, kept in a temporary data folder, and a level loaded and begun with its opening strip
+// and its briefing closed, as the player would. The session steps 10 ms updates without pacing,
+// answers what the board asks when the day ends (a notice such as "upgrade" shows in the one-button
+// box and is closed at once by the session's modal loop; the shop's first offer is taken and the
+// shop closed), and counts arrivals, served and lost guests. The level simulator and the screen
+// tests build on it. Main thread only; one session at a time (the board and the profile store are
 // process-wide).
 #pragma once
 
