@@ -1,11 +1,11 @@
 // A whole day (or survival run) on the rules board without a window: the board built from the
 // root of "cfg\ui.xml" with the game's configuration, a new profile whose newest day is the day
-// played, kept in a temporary data folder, and a level loaded and begun with its briefing
-// closed, as the player would. The session steps 10 ms updates without pacing, answers what
-// the board asks when the day ends (a notice such as "upgrade" shows in the one-button box and
-// is closed at once by the session's modal loop; the shop's first offer is taken and the shop
-// closed), and counts arrivals, served and lost guests. The level simulator and the screen tests
-// build on it. Main thread only; one session at a time (the board and the profile store are
+// played, kept in a temporary data folder, and a level loaded and begun with its opening strip
+// and its briefing closed, as the player would. The session steps 10 ms updates without pacing,
+// answers what the board asks when the day ends (a notice such as "upgrade" shows in the one-button
+// box and is closed at once by the session's modal loop; the shop's first offer is taken and the
+// shop closed), and counts arrivals, served and lost guests. The level simulator and the screen
+// tests build on it. Main thread only; one session at a time (the board and the profile store are
 // process-wide).
 #pragma once
 
@@ -88,6 +88,11 @@ struct SimOptions {
     std::string pngDir;
     // Leave the scene's items inactive after loading (the board, the clock and the plan alone).
     bool itemsInactive = false;
+    // Press the display's "skip" button when the level starts the tutorial.
+    bool skipTutorial = false;
+    // Update the board's widgets each step as the widget manager would (the display's hints and
+    // effects, the mini-game's tray), not only the game.
+    bool updateWidgets = false;
     // Where arrivals, departures and stages are printed; null prints nothing.
     std::FILE* trace = stdout;
 };
