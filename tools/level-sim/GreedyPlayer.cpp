@@ -1,6 +1,7 @@
 // The greedy player: looks at the cafe whenever the boss is free and clicks the pick item that
 // helps most now. It reads the guests' wishes, the workers' states and the hands, never the
-// plan, so it plays any level the way a quick, short-sighted player would.
+// plan, so it plays any level the way a quick, short-sighted player would. It presses the button
+// of a tutorial hint that shows (a first bonus explains itself and holds the game meanwhile).
 #include <algorithm>
 #include <map>
 #include <string>
@@ -16,6 +17,7 @@
 #include "game/world/RulesBoard.h"
 #include "game/world/UpgradeShop.h"
 #include "game/world/Worker.h"
+#include "tools/level-sim/SimHints.h"
 #include "tools/level-sim/SimPlayer.h"
 
 namespace {
@@ -275,12 +277,14 @@ KCPickItem* ChooseClick(const CafeView& view) {
 
 class GreedyPlayer : public SimPlayer {
 public:
-    explicit GreedyPlayer(std::FILE* trace) : mTrace(trace) {}
+    explicit GreedyPlayer(std::FILE* trace) : mTrace(trace), mHints(trace) {}
 
     void BeforeUpdate(KCBoard_Game& board, double gameTime) override {
         if (AnswerShop(gameTime)) {
             return;
         }
+        // A first bonus's explanation holds the game until its button is pressed.
+        mHints.Press(gameTime);
         if (gBoss == nullptr || !gBoss->GetTargets().empty() || !board.GetClickQueue().empty() ||
             !board.IsRunning()) {
             return;
@@ -339,6 +343,7 @@ private:
     }
 
     std::FILE* mTrace;
+    SimHintPresser mHints;
     int mClicks = 0;
 };
 

@@ -4,13 +4,14 @@
 // goals and whether they were reached, the day's result, survival stage and lives, simulated
 // and wall seconds and their ratio.
 //   level-sim (--level N | --survival N) [--seconds T] [--until-stage S] [--seed S] [--thread]
-//             [--game DIR] [--player idle|script|greedy] [--script FILE [--mouse]]
+//             [--game DIR] [--player idle|script|greedy|tutorial] [--script FILE [--mouse]]
 //             [--png DIR --every K]
 // --thread loads on the loading thread and hands over as the game does. The player "idle"
 // clicks nothing; "script" (the default with --script) makes the timed clicks of FILE ("TIME
 // ITEM" per line), through the click queue or, with --mouse, as mouse moves and presses inside
 // the item's region, and prints the boss's hands and the points she reaches; "greedy" clicks
-// what helps most whenever the boss is free. --seed seeds the main thread's generator and the
+// what helps most whenever the boss is free; "tutorial" follows day 1's tutorial (the others
+// skip it), then plays greedily. --seed seeds the main thread's generator and the
 // plan. --until-stage stops a survival run when it reaches that stage. --png writes every K-th
 // frame as DIR/frame_NNNNNN.png.
 #include <cstdio>
@@ -31,7 +32,7 @@ namespace {
 int Usage() {
     std::fprintf(stderr,
                  "usage: level-sim (--level N | --survival N) [--seconds T] [--until-stage S] "
-                 "[--seed S] [--thread] [--game DIR] [--player idle|script|greedy] "
+                 "[--seed S] [--thread] [--game DIR] [--player idle|script|greedy|tutorial] "
                  "[--script FILE [--mouse]] [--png DIR --every K]\n");
     return 2;
 }
@@ -82,6 +83,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         options.player = options.script.empty() ? "idle" : "script";
     }
     const bool playerOk = options.player == "idle" || options.player == "greedy" ||
+                          options.player == "tutorial" ||
                           (options.player == "script" && !options.script.empty());
     const bool pngOk = sim.pngDir.empty() == (sim.drawEvery == 0) && sim.drawEvery >= 0;
     return sim.level > 0 && sim.seconds > 0.0 && sim.untilStage >= 0 && playerOk && pngOk;
@@ -91,6 +93,10 @@ bool ParseOptions(int argc, char** argv, Options& options) {
 bool MakePlayer(const Options& options, std::unique_ptr<SimPlayer>& player) {
     if (options.player == "greedy") {
         player = MakeGreedyPlayer(stdout);
+        return true;
+    }
+    if (options.player == "tutorial") {
+        player = MakeTutorialPlayer(stdout);
         return true;
     }
     if (options.player != "script") {
@@ -160,6 +166,10 @@ int main(int argc, char** argv) {
     if (options.player == "script") {
         player = std::make_unique<BossTrace>(std::move(player));
     }
+    // Only the tutorial player follows day 1's tutorial; the others skip it. The tutorial's hints
+    // and tray are widgets that move only when the board's widgets are updated.
+    options.sim.skipTutorial = options.player != "tutorial";
+    options.sim.updateWidgets = options.player == "tutorial";
     if (!options.sim.pngDir.empty()) {
         std::error_code error;
         std::filesystem::create_directories(options.sim.pngDir, error);

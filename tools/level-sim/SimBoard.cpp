@@ -1,8 +1,8 @@
 #include "tools/level-sim/SimBoard.h"
 
 #include "game/world/Boss.h"
-#include "game/world/MoveItem.h"
 #include "game/world/ClientParams.h"
+#include "game/world/MoveItem.h"
 #include "game/world/PeriodItemParams.h"
 #include "game/world/PersParams.h"
 #include "game/world/RulesHooks.h"

@@ -1,6 +1,6 @@
 // Who plays a simulated level: a player is asked once before every game update and clicks pick
 // items on the board as it sees fit. The simulator picks one with --player: "idle" (no player),
-// "script" (timed clicks) or "greedy"; each player's behaviour lives in its own file.
+// "script" (timed clicks), "greedy" or "tutorial"; each player's behaviour lives in its own file.
 #pragma once
 
 #include <cstdio>
@@ -45,3 +45,9 @@ std::unique_ptr<SimPlayer> MakeScriptPlayer(std::vector<ScriptClick> clicks, Sim
 // survival run it opens the shop when an upgrade is pending, takes the first offer and closes
 // it; each click is printed to trace when one is given.
 std::unique_ptr<SimPlayer> MakeGreedyPlayer(std::FILE* trace = nullptr);
+
+// Follows day 1's tutorial: clicks each object as the tutorial opens it, in that order, presses
+// the button of each hint as it comes up, clicks out the tray item the script makes clickable,
+// and plays greedily once the script has ended. Reports when the script ended and how many tray
+// items were then clickable.
+std::unique_ptr<SimPlayer> MakeTutorialPlayer(std::FILE* trace = nullptr);

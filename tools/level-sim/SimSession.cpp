@@ -14,14 +14,17 @@
 #include "framework/app/Strings.h"
 #include "framework/files/DataPath.h"
 #include "framework/graphics/PngWriter.h"
+#include "game/screens/Briefing.h"
+#include "game/screens/ComixDialog.h"
 #include "game/screens/ConfirmBoxes.h"
 #include "game/screens/ProfileStore.h"
 #include "game/world/Client.h"
+#include "game/world/Hud.h"
 #include "game/world/Item.h"
 #include "game/world/PickItem.h"
-#include "game/screens/Briefing.h"
 #include "game/world/RulesScreens.h"
 #include "game/world/SceneGlobals.h"
+#include "game/world/Tutorial.h"
 #include "game/world/UpgradeShop.h"
 #include "tools/level-sim/SimPlayer.h"
 
@@ -163,6 +166,9 @@ SimSession::SimSession(const SimOptions& options) : mOptions(options) {
     gModalLoopHost = &mBoxAnswers;
     mBoard = std::make_unique<SimRulesBoard>(root, mOptions.trace);
     mBoard->LoadGameConfig();
+    if (mOptions.updateWidgets) {
+        mBoxManager.AddWidget(mBoard.get());
+    }
     if (mOptions.seed >= 0) {
         const unsigned int fixed = static_cast<unsigned int>(mOptions.seed);
         Zest::CrtSrand(fixed);
@@ -172,6 +178,9 @@ SimSession::SimSession(const SimOptions& options) : mOptions(options) {
 
 SimSession::~SimSession() {
     mBoard->Shutdown();
+    if (mOptions.updateWidgets) {
+        mBoxManager.RemoveWidget(mBoard.get());
+    }
     mBoard.reset();
     DestroyConfirmDialogs();
     gModalLoopHost = nullptr;
@@ -226,9 +235,20 @@ bool SimSession::Load() {
         board.SetVisible(true);
         board.BeginLevel();
     }
+    // An opening strip pauses the board until the player closes it with one of its buttons;
+    // closing it shows the display and the briefing.
+    if (KCComixDialog* comix = board.GetComix(); comix != nullptr && IsUp(*comix)) {
+        comix->ButtonReleased(0);
+    }
     // The briefing pauses the board until the player closes it.
     if (IsUp(*board.GetBriefing())) {
         board.GetBriefing()->Hide();
+    }
+    // A player who does not follow the tutorial skips it with the display's button.
+    if (mOptions.skipTutorial && gTutorial.IsRunning()) {
+        if (KCCandyWidget* skip = board.GetHud()->GetPart("skip")) {
+            board.GetHud()->OnButtonClick(reinterpret_cast<std::intptr_t>(skip));
+        }
     }
     if (mOptions.itemsInactive) {
         DeactivateItems();
@@ -248,7 +268,11 @@ bool SimSession::Step(SimPlayer* player) {
     if (player != nullptr) {
         player->BeforeUpdate(board, board.GetGameTime());
     }
-    board.UpdateGame();
+    if (mOptions.updateWidgets) {
+        mBoxManager.UpdateFrame();  // the board's Update plays the game too
+    } else {
+        board.UpdateGame();
+    }
     ++mUpdates;
     if (mOptions.drawEvery > 0 && mUpdates % mOptions.drawEvery == 0 && !DrawFrame()) {
         return false;

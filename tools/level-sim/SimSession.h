@@ -88,6 +88,11 @@ struct SimOptions {
     std::string pngDir;
     // Leave the scene's items inactive after loading (the board, the clock and the plan alone).
     bool itemsInactive = false;
+    // Press the display's "skip" button when the level starts the tutorial.
+    bool skipTutorial = false;
+    // Update the board's widgets each step as the widget manager would (the display's hints and
+    // effects, the mini-game's tray), not only the game.
+    bool updateWidgets = false;
     // Where arrivals, departures and stages are printed; null prints nothing.
     std::FILE* trace = stdout;
 };
