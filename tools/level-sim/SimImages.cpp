@@ -6,6 +6,8 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/ImageLib.h"
 #include "game/world/Board.h"
+#include "game/world/Hud.h"
+#include "game/world/RulesBoard.h"
 
 SimImages::~SimImages() {
     for (auto& [name, record] : mRecords) {
@@ -38,4 +40,23 @@ void DrawSimFrame(KCBoard_Game& board, Zest::MemoryImage& canvas) {
     canvas.BitsChanged();
     Zest::Graphics graphics(&canvas);
     board.DrawItems(graphics);
+}
+
+Zest::WidgetWalkFlags SimWidgetWalk() {
+    Zest::WidgetWalkFlags walk;
+    walk.aboveModal = true;
+    walk.aboveFlags = Zest::kWidgetFlagUpdate | Zest::kWidgetFlagDraw | Zest::kWidgetFlagClip;
+    walk.belowFlags = walk.aboveFlags;
+    return walk;
+}
+
+void DrawSimDisplay(KCBoard_Game3& board, Zest::MemoryImage& canvas) {
+    KBoard_Hud* hud = board.GetHud();
+    if (hud == nullptr || !hud->mVisible) {
+        return;
+    }
+    Zest::WidgetWalkFlags walk = SimWidgetWalk();
+    Zest::Graphics graphics(&canvas);
+    graphics.Translate(board.mX + hud->mX, board.mY + hud->mY);
+    hud->DrawAll(walk, graphics);
 }

@@ -1,6 +1,7 @@
 // Pictures for a headless run: the frame images of the scene's parts loaded from the game folder
 // on first use and kept for the run, and the drawing of the board's scene into a 1024 x 768
-// memory image, so that the simulator and the scene benchmark can look at what a level draws.
+// memory image with the head-up display over it, so that the simulator and the scene benchmark can
+// look at what a level draws.
 #pragma once
 
 #include <map>
@@ -10,8 +11,10 @@
 #include "engine/fx/AnimController.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/SharedImageHandle.h"
+#include "framework/widgets/WidgetFlags.h"
 
 class KCBoard_Game;
+class KCBoard_Game3;
 
 class SimImages : public KCAnimImageHost {
 public:
@@ -38,3 +41,10 @@ inline constexpr int kSimFrameHeight = 768;
 
 // Clears the canvas to black and draws the board's scene into it in z-order.
 void DrawSimFrame(KCBoard_Game& board, Zest::MemoryImage& canvas);
+
+// The walk the game's widget manager hands its tree with no modal layer: update, draw, clip.
+Zest::WidgetWalkFlags SimWidgetWalk();
+
+// Draws the board's head-up display, the mini-game's tray included, over the canvas as the
+// widget manager draws it over the board.
+void DrawSimDisplay(KCBoard_Game3& board, Zest::MemoryImage& canvas);

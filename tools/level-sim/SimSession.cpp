@@ -40,6 +40,9 @@ constexpr double kUpdateSeconds = 0.01;
 
 constexpr const char* kArchives[] = {"loc.pak", "data.pak"};
 
+// The report's name of each bonus kind.
+constexpr const char* kBonusNames[kBonusKindCount] = {"coin", "happy", "clean", "speed", "ice"};
+
 std::string MakeTempFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "level-sim-XXXXXX").string();
     return ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
@@ -79,6 +82,13 @@ void SimRulesBoard::UpdateRules() {
     mGameTime += gGameStep;
     KCBoard_Game3::UpdateRules();
     CountDepartures();
+}
+
+void SimRulesBoard::ApplyBonus(int kind, int strength) {
+    if (KCAchTasks::IsKind(kind)) {
+        ++mBonuses[kind];
+    }
+    KCBoard_Game3::ApplyBonus(kind, strength);
 }
 
 void SimRulesBoard::OnSurvivalStage() {
@@ -287,6 +297,7 @@ bool SimSession::Step(SimPlayer* player) {
 
 bool SimSession::DrawFrame() {
     DrawSimFrame(*mBoard, mCanvas);
+    DrawSimDisplay(*mBoard, mCanvas);
     if (mOptions.pngDir.empty()) {
         return true;
     }
@@ -325,6 +336,11 @@ SimResult SimSession::Run(SimPlayer* player) {
     result.finished = board.IsFinished();
     result.updates = mUpdates;
     result.gameSeconds = board.GetGameTime();
+    result.bonuses = board.GetBonusesApplied();
+    for (int kind = 0; kind < kBonusKindCount; ++kind) {
+        result.tasksAsked[kind] = gAchTasks.GetInitialCount(kind);
+        result.tasksOpen[kind] = gAchTasks.GetRemainingCount(kind);
+    }
     AnswerDayEnd(result);
     return result;
 }
@@ -354,6 +370,32 @@ void SimSession::AnswerDayEnd(SimResult& result) {
     }
 }
 
+namespace {
+
+// " bonuses coin N happy N ... tasks done KIND... open KIND...": a task is one a kind asked for
+// on the day; "-" stands for an empty list.
+void PrintBonusesAndTasks(std::FILE* out, const SimResult& result) {
+    std::fprintf(out, " bonuses");
+    for (int kind = 0; kind < kBonusKindCount; ++kind) {
+        std::fprintf(out, " %s %d", kBonusNames[kind], result.bonuses[kind]);
+    }
+    for (const bool done : {true, false}) {
+        std::fprintf(out, done ? " tasks done" : " open");
+        bool any = false;
+        for (int kind = 0; kind < kBonusKindCount; ++kind) {
+            if (result.tasksAsked[kind] > 0 && (result.tasksOpen[kind] <= 0) == done) {
+                std::fprintf(out, " %s", kBonusNames[kind]);
+                any = true;
+            }
+        }
+        if (!any) {
+            std::fprintf(out, " -");
+        }
+    }
+}
+
+}  // namespace
+
 void PrintSimResult(std::FILE* out, const SimResult& result) {
     for (const std::wstring& notice : result.notices) {
         std::fprintf(out, "notice \"%s\"\n", Zest::ToNarrowString(notice).c_str());
@@ -375,6 +417,7 @@ void PrintSimResult(std::FILE* out, const SimResult& result) {
     }
     std::fprintf(out, "%s at %.2f s", result.finished ? "level over" : "stopped",
                  result.gameSeconds);
+    PrintBonusesAndTasks(out, result);
     const double ratio = result.wallSeconds > 0.0 ? result.gameSeconds / result.wallSeconds : 0.0;
     std::fprintf(out, " | wall %.3f s, %.0fx real time\n", result.wallSeconds, ratio);
 }
