@@ -19,16 +19,21 @@ Zest::SharedImageHandle SimImages::GetSharedImage(const std::string& fileName, c
     std::unique_ptr<Zest::SharedImage>& record = mRecords[fileName];
     if (record == nullptr) {
         record = std::make_unique<Zest::SharedImage>();
-        auto loaded = mLoading ? Zest::ImageLib::GetImage(fileName, false) : nullptr;
-        if (loaded != nullptr) {
-            auto* image = new Zest::DDImage();
-            image->Create(loaded->mWidth, loaded->mHeight);
-            std::copy_n(loaded->mBits.get(), loaded->PixelCount(), image->GetArgbBits());
-            image->BitsChanged();
-            record->mImage = image;
-        }
+        record->mImage = LoadImage(fileName).release();
     }
     return Zest::SharedImageHandle(record.get());
+}
+
+std::unique_ptr<Zest::DDImage> SimImages::LoadImage(const std::string& fileName) const {
+    auto loaded = mLoading ? Zest::ImageLib::GetImage(fileName, false) : nullptr;
+    if (loaded == nullptr) {
+        return nullptr;
+    }
+    auto image = std::make_unique<Zest::DDImage>();
+    image->Create(loaded->mWidth, loaded->mHeight);
+    std::copy_n(loaded->mBits.get(), loaded->PixelCount(), image->GetArgbBits());
+    image->BitsChanged();
+    return image;
 }
 
 void DrawSimFrame(KCBoard_Game& board, Zest::MemoryImage& canvas) {

@@ -8,7 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/RegistryHost.h"
 #include "engine/fx/AnimController.h"
+#include "framework/display/DDImage.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/SharedImageHandle.h"
 #include "framework/widgets/WidgetFlags.h"
@@ -30,9 +32,33 @@ public:
     Zest::SharedImageHandle GetSharedImage(const std::string& fileName,
                                            const std::string& variant) override;
 
+    // The file's picture as a display image; null when loading is off or it does not load.
+    std::unique_ptr<Zest::DDImage> LoadImage(const std::string& fileName) const;
+
 private:
     std::map<std::string, std::unique_ptr<Zest::SharedImage>> mRecords;
     bool mLoading = true;
+};
+
+// The texture registry's host for a headless run: the display's pictures come from the run's
+// images (none while it does not draw); no cursor, no mouse, and the caller is the main thread.
+class SimRegistryHost : public KCRegistryHost {
+public:
+    explicit SimRegistryHost(const SimImages& images) : mImages(images) {}
+
+    std::unique_ptr<Zest::Image> GetImage(const std::string& fileName) override {
+        return mImages.LoadImage(fileName);
+    }
+    void EnableCustomCursors(bool) override {}
+    void SetCursor(int) override {}
+    void SetCursorImage(int, Zest::Image*) override {}
+    int GetMouseX() override { return 0; }
+    int GetMouseY() override { return 0; }
+    bool IsMainThread() override { return true; }
+    Zest::FontHost* GetFontHost() override { return nullptr; }
+
+private:
+    const SimImages& mImages;
 };
 
 // The play area the scene is drawn into.

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "engine/core/EngineGlobals.h"
+#include "engine/fx/EffectCallbacks.h"
 #include "engine/fx/EffectFile.h"
+#include "engine/fx/ExportedCallbacks.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "framework/app/CrtRandom.h"
@@ -157,6 +159,9 @@ SimSession::SimSession(const SimOptions& options) : mOptions(options) {
             mPaks.OpenPakArchive(archive);  // found in the data folder
         }
     }
+    // The effects' callbacks as the engine installs them: a tray item's show effect is what
+    // makes it visible.
+    SetEffectCallbacks(GetExportedCallbacks());
     OpenEffectFile();
     mImages.SetLoading(mOptions.drawEvery > 0 || mOptions.framesPerSecond > 0.0);
     KCAnimImageHost::Set(&mImages);
@@ -169,6 +174,10 @@ SimSession::SimSession(const SimOptions& options) : mOptions(options) {
 
     mUi = XmlOpenDocument("cfg\\ui.xml");
     const XmlNode root = mUi != nullptr ? XmlSelectNode(mUi->root(), "root") : XmlNode();
+    if (mOptions.drawEvery > 0 || mOptions.framesPerSecond > 0.0) {
+        LoadTextureRegistry(mTextures, root);
+        mServices.mTextures = &mTextures;
+    }
     // The boxes wait in the session's modal loop; the board itself has no widget manager.
     gConfirm1 = new KCBoard_Confirm1();
     gConfirm1->LoadByName(root, "dialogbox_1button");
@@ -199,6 +208,7 @@ SimSession::~SimSession() {
     gUiServices = nullptr;
     KCAnimImageHost::Set(nullptr);
     CloseEffectFile();
+    SetEffectCallbacks({});
     Zest::ResetDataFolder();
     ResetEngineGlobals();
     if (mOldDataHome) {

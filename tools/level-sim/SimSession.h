@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/core/EngineGlobals.h"
+#include "engine/core/ImageRegistry.h"
 #include "engine/core/LocTable.h"
 #include "engine/core/TextVars.h"
 #include "engine/core/Xml.h"
@@ -174,6 +175,9 @@ private:
     // Published to the file functions for the session's life.
     Zest::PakInterface mPaks;
     SimImages mImages;
+    // The display's pictures by texture id, while the run draws.
+    SimRegistryHost mRegistryHost{mImages};
+    KCImageRegistry mTextures{mRegistryHost};
     KCLocTable mLoc;
     KCTextVars mVars;
     KCUiServices mServices;
