@@ -5,6 +5,7 @@
 #include "framework/display/DDImage.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/ImageLib.h"
+#include "framework/widgets/WidgetFlags.h"
 #include "game/world/Board.h"
 #include "game/world/Hud.h"
 #include "game/world/RulesBoard.h"
@@ -47,20 +48,16 @@ void DrawSimFrame(KCBoard_Game& board, Zest::MemoryImage& canvas) {
     board.DrawItems(graphics);
 }
 
-Zest::WidgetWalkFlags SimWidgetWalk() {
-    Zest::WidgetWalkFlags walk;
-    walk.aboveModal = true;
-    walk.aboveFlags = Zest::kWidgetFlagUpdate | Zest::kWidgetFlagDraw | Zest::kWidgetFlagClip;
-    walk.belowFlags = walk.aboveFlags;
-    return walk;
-}
-
 void DrawSimDisplay(KCBoard_Game3& board, Zest::MemoryImage& canvas) {
     KBoard_Hud* hud = board.GetHud();
     if (hud == nullptr || !hud->mVisible) {
         return;
     }
-    Zest::WidgetWalkFlags walk = SimWidgetWalk();
+    // The draw walk of the game's widget manager with no modal layer.
+    Zest::WidgetWalkFlags walk;
+    walk.aboveModal = true;
+    walk.aboveFlags = Zest::kWidgetFlagDraw | Zest::kWidgetFlagClip;
+    walk.belowFlags = walk.aboveFlags;
     Zest::Graphics graphics(&canvas);
     graphics.Translate(board.mX + hud->mX, board.mY + hud->mY);
     hud->DrawAll(walk, graphics);

@@ -13,7 +13,6 @@
 #include "framework/display/DDImage.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/SharedImageHandle.h"
-#include "framework/widgets/WidgetFlags.h"
 
 class KCBoard_Game;
 class KCBoard_Game3;
@@ -67,9 +66,6 @@ inline constexpr int kSimFrameHeight = 768;
 
 // Clears the canvas to black and draws the board's scene into it in z-order.
 void DrawSimFrame(KCBoard_Game& board, Zest::MemoryImage& canvas);
-
-// The walk the game's widget manager hands its tree with no modal layer: update, draw, clip.
-Zest::WidgetWalkFlags SimWidgetWalk();
 
 // Draws the board's head-up display, the mini-game's tray included, over the canvas as the
 // widget manager draws it over the board.
