@@ -19,6 +19,7 @@
 #include "game/world/Worker.h"
 #include "tools/level-sim/SimHints.h"
 #include "tools/level-sim/SimPlayer.h"
+#include "tools/level-sim/TrayPlayer.h"
 
 namespace {
 
@@ -350,5 +351,5 @@ private:
 }  // namespace
 
 std::unique_ptr<SimPlayer> MakeGreedyPlayer(std::FILE* trace) {
-    return std::make_unique<GreedyPlayer>(trace);
+    return WithTrayStep(std::make_unique<GreedyPlayer>(trace), trace);
 }

@@ -2,7 +2,8 @@
 // updates as fast as it can, as a new profile whose newest day is the day played. It prints
 // each arrival, the player's clicks, and one report line: level, arrivals, served, lost, money,
 // goals and whether they were reached, the day's result, survival stage and lives, simulated
-// and wall seconds and their ratio.
+// seconds, the mini-game's bonuses applied per kind and the day's achievement tasks done and
+// still open, then wall seconds and their ratio. The greedy player also clicks the tray.
 //   level-sim (--level N | --survival N) [--seconds T] [--until-stage S] [--seed S] [--thread]
 //             [--game DIR] [--player idle|script|greedy|tutorial] [--script FILE [--mouse]]
 //             [--tutorial-wait RULE SECONDS] [--tutorial-skip RULE] [--png DIR --every K]
@@ -177,7 +178,7 @@ int main(int argc, char** argv) {
     // Only the tutorial player follows day 1's tutorial; the others skip it. The tutorial's hints
     // and tray are widgets that move only when the board's widgets are updated.
     options.sim.skipTutorial = options.player != "tutorial";
-    options.sim.updateWidgets = options.player == "tutorial";
+    options.sim.updateWidgets = options.player == "tutorial" || options.player == "greedy";
     if (!options.sim.pngDir.empty()) {
         std::error_code error;
         std::filesystem::create_directories(options.sim.pngDir, error);

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "engine/core/EngineGlobals.h"
+#include "engine/fx/EffectCallbacks.h"
 #include "engine/fx/EffectFile.h"
+#include "engine/fx/ExportedCallbacks.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "framework/app/CrtRandom.h"
@@ -39,6 +41,9 @@ bool IsUp(const KCCandyWidget& widget) {
 constexpr double kUpdateSeconds = 0.01;
 
 constexpr const char* kArchives[] = {"loc.pak", "data.pak"};
+
+// The report's name of each bonus kind.
+constexpr const char* kBonusNames[kBonusKindCount] = {"coin", "happy", "clean", "speed", "ice"};
 
 std::string MakeTempFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "level-sim-XXXXXX").string();
@@ -79,6 +84,13 @@ void SimRulesBoard::UpdateRules() {
     mGameTime += gGameStep;
     KCBoard_Game3::UpdateRules();
     CountDepartures();
+}
+
+void SimRulesBoard::ApplyBonus(int kind, int strength) {
+    if (KCAchTasks::IsKind(kind)) {
+        ++mBonuses[kind];
+    }
+    KCBoard_Game3::ApplyBonus(kind, strength);
 }
 
 void SimRulesBoard::OnSurvivalStage() {
@@ -147,6 +159,9 @@ SimSession::SimSession(const SimOptions& options) : mOptions(options) {
             mPaks.OpenPakArchive(archive);  // found in the data folder
         }
     }
+    // The effects' callbacks as the engine installs them: a tray item's show effect is what
+    // makes it visible.
+    SetEffectCallbacks(GetExportedCallbacks());
     OpenEffectFile();
     mImages.SetLoading(mOptions.drawEvery > 0 || mOptions.framesPerSecond > 0.0);
     KCAnimImageHost::Set(&mImages);
@@ -159,6 +174,10 @@ SimSession::SimSession(const SimOptions& options) : mOptions(options) {
 
     mUi = XmlOpenDocument("cfg\\ui.xml");
     const XmlNode root = mUi != nullptr ? XmlSelectNode(mUi->root(), "root") : XmlNode();
+    if (mOptions.drawEvery > 0 || mOptions.framesPerSecond > 0.0) {
+        LoadTextureRegistry(mTextures, root);
+        mServices.mTextures = &mTextures;
+    }
     // The boxes wait in the session's modal loop; the board itself has no widget manager.
     gConfirm1 = new KCBoard_Confirm1();
     gConfirm1->LoadByName(root, "dialogbox_1button");
@@ -189,6 +208,7 @@ SimSession::~SimSession() {
     gUiServices = nullptr;
     KCAnimImageHost::Set(nullptr);
     CloseEffectFile();
+    SetEffectCallbacks({});
     Zest::ResetDataFolder();
     ResetEngineGlobals();
     if (mOldDataHome) {
@@ -287,6 +307,7 @@ bool SimSession::Step(SimPlayer* player) {
 
 bool SimSession::DrawFrame() {
     DrawSimFrame(*mBoard, mCanvas);
+    DrawSimDisplay(*mBoard, mCanvas);
     if (mOptions.pngDir.empty()) {
         return true;
     }
@@ -325,6 +346,11 @@ SimResult SimSession::Run(SimPlayer* player) {
     result.finished = board.IsFinished();
     result.updates = mUpdates;
     result.gameSeconds = board.GetGameTime();
+    result.bonuses = board.GetBonusesApplied();
+    for (int kind = 0; kind < kBonusKindCount; ++kind) {
+        result.tasksAsked[kind] = gAchTasks.GetInitialCount(kind);
+        result.tasksOpen[kind] = gAchTasks.GetRemainingCount(kind);
+    }
     AnswerDayEnd(result);
     return result;
 }
@@ -354,6 +380,32 @@ void SimSession::AnswerDayEnd(SimResult& result) {
     }
 }
 
+namespace {
+
+// " bonuses coin N happy N ... tasks done KIND... open KIND...": a task is one a kind asked for
+// on the day; "-" stands for an empty list.
+void PrintBonusesAndTasks(std::FILE* out, const SimResult& result) {
+    std::fprintf(out, " bonuses");
+    for (int kind = 0; kind < kBonusKindCount; ++kind) {
+        std::fprintf(out, " %s %d", kBonusNames[kind], result.bonuses[kind]);
+    }
+    for (const bool done : {true, false}) {
+        std::fprintf(out, done ? " tasks done" : " open");
+        bool any = false;
+        for (int kind = 0; kind < kBonusKindCount; ++kind) {
+            if (result.tasksAsked[kind] > 0 && (result.tasksOpen[kind] <= 0) == done) {
+                std::fprintf(out, " %s", kBonusNames[kind]);
+                any = true;
+            }
+        }
+        if (!any) {
+            std::fprintf(out, " -");
+        }
+    }
+}
+
+}  // namespace
+
 void PrintSimResult(std::FILE* out, const SimResult& result) {
     for (const std::wstring& notice : result.notices) {
         std::fprintf(out, "notice \"%s\"\n", Zest::ToNarrowString(notice).c_str());
@@ -375,6 +427,7 @@ void PrintSimResult(std::FILE* out, const SimResult& result) {
     }
     std::fprintf(out, "%s at %.2f s", result.finished ? "level over" : "stopped",
                  result.gameSeconds);
+    PrintBonusesAndTasks(out, result);
     const double ratio = result.wallSeconds > 0.0 ? result.gameSeconds / result.wallSeconds : 0.0;
     std::fprintf(out, " | wall %.3f s, %.0fx real time\n", result.wallSeconds, ratio);
 }

@@ -9,6 +9,7 @@
 // process-wide).
 #pragma once
 
+#include <array>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -17,12 +18,14 @@
 #include <vector>
 
 #include "engine/core/EngineGlobals.h"
+#include "engine/core/ImageRegistry.h"
 #include "engine/core/LocTable.h"
 #include "engine/core/TextVars.h"
 #include "engine/core/Xml.h"
 #include "engine/ui/UiServices.h"
 #include "framework/files/PakInterface.h"
 #include "framework/widgets/WidgetManager.h"
+#include "game/world/AchTasks.h"
 #include "game/world/RulesBoard.h"
 #include "tools/level-sim/SimImages.h"
 
@@ -37,6 +40,8 @@ public:
     bool SpawnClient(const std::shared_ptr<KCClientEvent>& event) override;
     void LoseLife() override;
     void UpdateRules() override;
+    // Counts the bonus of each kind the mini-game's runs apply.
+    void ApplyBonus(int kind, int strength) override;
     // Also prints the stage and the machines that serve from now on.
     void OnSurvivalStage() override;
     void OnLevelFinished() override;
@@ -51,6 +56,7 @@ public:
     bool HasLoadFailed() const { return mLoadFailed; }
     // The shop was opened when the day ended.
     bool WasShopShown() const { return mShopShown; }
+    const std::array<int, kBonusKindCount>& GetBonusesApplied() const { return mBonuses; }
 
 private:
     int mArrivals = 0;
@@ -65,6 +71,7 @@ private:
     bool mFinished = false;
     bool mLoadFailed = false;
     bool mShopShown = false;
+    std::array<int, kBonusKindCount> mBonuses{};
 };
 
 struct SimOptions {
@@ -123,6 +130,11 @@ struct SimResult {
     std::vector<std::wstring> notices;
     std::string upgradeTaken;
     bool upgradeSaved = false;
+    // The bonuses applied per kind, and the day's achievement tasks: the count each kind asked
+    // for and the count still open when the run ended.
+    std::array<int, kBonusKindCount> bonuses{};
+    std::array<int, kBonusKindCount> tasksAsked{};
+    std::array<int, kBonusKindCount> tasksOpen{};
 };
 
 // The application's loop while a box waits: each step closes the one-button box and keeps its
@@ -163,6 +175,9 @@ private:
     // Published to the file functions for the session's life.
     Zest::PakInterface mPaks;
     SimImages mImages;
+    // The display's pictures by texture id, while the run draws.
+    SimRegistryHost mRegistryHost{mImages};
+    KCImageRegistry mTextures{mRegistryHost};
     KCLocTable mLoc;
     KCTextVars mVars;
     KCUiServices mServices;
@@ -177,5 +192,6 @@ private:
 };
 
 // The report line: level, arrivals, served, lost, money, goals, result, survival stage and lives,
-// simulated and wall seconds and their ratio.
+// simulated seconds, the bonuses applied per kind and the achievement tasks done and open, then
+// the wall seconds and their ratio.
 void PrintSimResult(std::FILE* out, const SimResult& result);

@@ -81,6 +81,25 @@ inline void WriteGolden(const std::filesystem::path& path, int width, int height
     }
 }
 
+// The opaque difference picture of two pictures of one size: each colour channel shows its own
+// difference or the alpha's, whichever is larger.
+inline std::vector<uint32_t> DifferencePixels(const std::vector<uint32_t>& actual,
+                                              const std::vector<uint32_t>& golden) {
+    std::vector<uint32_t> diff(actual.size());
+    for (size_t i = 0; i < actual.size() && i < golden.size(); ++i) {
+        const int alpha =
+            std::abs(static_cast<int>(actual[i] >> 24) - static_cast<int>(golden[i] >> 24));
+        uint32_t pixel = 0xFF000000;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const int a = static_cast<int>(actual[i] >> shift & 0xFF);
+            const int b = static_cast<int>(golden[i] >> shift & 0xFF);
+            pixel |= static_cast<uint32_t>(std::max(std::abs(a - b), alpha)) << shift;
+        }
+        diff[i] = pixel;
+    }
+    return diff;
+}
+
 // Compares the render with the golden of the name; see the file comment for what a
 // difference leaves behind.
 inline void ExpectGolden(Zest::MemoryImage& render, const std::string& name) {
@@ -107,19 +126,7 @@ inline void ExpectGolden(Zest::MemoryImage& render, const std::string& name) {
     Zest::WritePngFile("ui-golden/" + name + "-actual.png", actual.data(), width, height, width,
                        true);
     if (read && goldenWidth == width && goldenHeight == height) {
-        std::vector<uint32_t> diff(actual.size());
-        for (size_t i = 0; i < actual.size(); ++i) {
-            // Each colour channel shows its own difference or the alpha's, whichever is larger.
-            const int alpha =
-                std::abs(static_cast<int>(actual[i] >> 24) - static_cast<int>(golden[i] >> 24));
-            uint32_t pixel = 0xFF000000;
-            for (int shift = 0; shift < 24; shift += 8) {
-                const int a = static_cast<int>(actual[i] >> shift & 0xFF);
-                const int b = static_cast<int>(golden[i] >> shift & 0xFF);
-                pixel |= static_cast<uint32_t>(std::max(std::abs(a - b), alpha)) << shift;
-            }
-            diff[i] = pixel;
-        }
+        const std::vector<uint32_t> diff = DifferencePixels(actual, golden);
         Zest::WritePngFile("ui-golden/" + name + "-golden.png", golden.data(), width, height, width,
                            true);
         Zest::WritePngFile("ui-golden/" + name + "-diff.png", diff.data(), width, height, width,
