@@ -51,11 +51,27 @@ click() {
     xdotool mousemove $(at "$1" "$2") click 1
 }
 
-# The create page (the fade-in takes a quarter of a second) is drawn over the book.
+# No window manager enlarges a full-screen window here: the window itself must cover the display.
+read -r winw winh <<EOT
+$(xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
+EOT
+[ "$winw $winh" = "$WIDTH $HEIGHT" ] ||
+    fail "the window is ${winw}x$winh on a ${WIDTH}x$HEIGHT display"
+
+# Whether the screenshot shows something other than black at a point of the frame.
+lit() {
+    # shellcheck disable=SC2046
+    set -- "$1" $(at "$2" "$3")
+    convert "$1" -crop "1x1+$2+$3" -format '%[fx:intensity > 0.05]' info:
+}
+
+# The create page (the fade-in takes a quarter of a second) is drawn over the book, and the
+# scaled frame reaches its bottom right corner.
 sleep 1
 import -window root "$work/menu.png"
 [ "$(identify -format '%[fx:standard_deviation > 0.01]' "$work/menu.png")" = 1 ] ||
     fail "the screen shows nothing"
+[ "$(lit "$work/menu.png" 1010 754)" = 1 ] || fail "the frame is cut off at the bottom right"
 
 # The name field has the focus: type a name and press Enter.
 # shellcheck disable=SC2046
