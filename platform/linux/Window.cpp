@@ -153,10 +153,15 @@ std::unique_ptr<Window> Window::Create(const WindowDesc& desc) {
     } else if (!desc.framed) {
         flags |= SDL_WINDOW_BORDERLESS;
     }
+    // A window covering the display is made at the display's size and place: SDL only asks the
+    // window manager to enlarge a full-screen window, and without one (a bare X server) the
+    // window would keep the client size it was created with.
+    SDL_Rect area{desc.x, desc.y, desc.width, desc.height};
+    if (desc.fullScreen && SDL_GetDisplayBounds(0, &area) != 0) {
+        area = {0, 0, desc.width, desc.height};
+    }
     const std::string title = WideToUtf8(desc.title);
-    SDL_Window* native =
-        SDL_CreateWindow(title.c_str(), desc.fullScreen ? 0 : desc.x, desc.fullScreen ? 0 : desc.y,
-                         desc.width, desc.height, flags);
+    SDL_Window* native = SDL_CreateWindow(title.c_str(), area.x, area.y, area.w, area.h, flags);
     if (native == nullptr) {
         Log("Platform: cannot create a window (%s)", SDL_GetError());
         return nullptr;

@@ -1,11 +1,13 @@
 #!/bin/sh
 # The game as `make run` starts it (the program copied into the staged game folder and run from
-# there), in a virtual X display with a fresh user folder: after the splash the main menu shows
-# its create page, a typed name and Enter create the player, "Quit" asks and "yes" ends the
-# program with exit code 0, and "pref.dat" holds the new player.
-#   XvfbMakeRun.sh BUILDDIR PREFDUMP WORKDIR   (run inside xvfb-run)
+# there), in a virtual X display without a window manager and with a fresh user folder: the
+# full-screen window covers the display; after the splash the main menu shows its create page, a
+# typed name and Enter create the player, "Career" opens the career map, day 1 and "Play" show the
+# day's briefing, closing the window asks whether to quit and "yes" ends the program with exit
+# code 0, and "pref.dat" holds the new player.
+#   XvfbMakeRun.sh BUILDDIR PREFDUMP XCLOSE WORKDIR   (run inside xvfb-run)
 set -eu
-build=$1 prefdump=$2 work=$3
+build=$1 prefdump=$2 xclose=$3 work=$4
 
 rm -rf "$work"
 mkdir -p "$work/data" "$work/config"
@@ -51,11 +53,39 @@ click() {
     xdotool mousemove $(at "$1" "$2") click 1
 }
 
-# The create page (the fade-in takes a quarter of a second) is drawn over the book.
-sleep 1
-import -window root "$work/menu.png"
+# No window manager enlarges a full-screen window here: the window itself must cover the display.
+read -r winw winh <<EOT
+$(xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
+EOT
+[ "$winw $winh" = "$WIDTH $HEIGHT" ] ||
+    fail "the window is ${winw}x$winh on a ${WIDTH}x$HEIGHT display"
+
+# Whether a screenshot meets an ImageMagick fx condition at a point of the frame.
+pixel_is() {
+    # shellcheck disable=SC2046
+    set -- "$1" $(at "$2" "$3") "$4"
+    [ "$(convert "$1" -crop "1x1+$2+$3" -format "%[fx:$4]" info:)" = 1 ]
+}
+# Takes screenshots (for at most 30 s) until a button's orange shows at a point of the frame (off
+# its label); the last one stays as NAME.png.
+wait_for_button() {
+    shot="$work/$1.png" tries=0
+    until import -window root "$shot" &&
+        pixel_is "$shot" "$2" "$3" 'r > 0.7 && g > 0.4 && g < 0.65 && b < 0.45'; do
+        tries=$((tries + 1))
+        [ $tries -le 60 ] || fail "no button at $2,$3 in $1.png"
+        kill -0 "$pid" 2>/dev/null || fail "the program ended early"
+        sleep 0.5
+    done
+}
+
+# The create page (with its "Create" button) is drawn over the book, and the scaled frame reaches
+# its bottom right corner.
+wait_for_button menu 362 444
 [ "$(identify -format '%[fx:standard_deviation > 0.01]' "$work/menu.png")" = 1 ] ||
     fail "the screen shows nothing"
+pixel_is "$work/menu.png" 1010 754 'intensity > 0.05' ||
+    fail "the frame is cut off at the bottom right"
 
 # The name field has the focus: type a name and press Enter.
 # shellcheck disable=SC2046
@@ -64,10 +94,22 @@ xdotool type --delay 50 "Zoe"
 xdotool key Return
 sleep 1
 import -window root "$work/created.png"
-# "Quit" on the main menu's right page, then "yes" in the question.
-click 750 576
-sleep 1
-import -window root "$work/question.png"
+
+# "Career" on the main menu's right page; the book turns (0.7 s) to the career map, the button
+# of day 1 at its place at the left and "Play" at the right.
+click 750 216
+wait_for_button career 82 272
+wait_for_button career 689 606
+# Day 1, then "Play": the load screen, then the day's briefing with its "Continue".
+click 109 272
+sleep 0.5
+click 749 606
+wait_for_button briefing 874 726
+
+# Closing the window asks whether to quit (no window manager is here to send the close request,
+# so xclose sends what one would); "yes" ends the program.
+"$xclose" "$window" || fail "cannot ask the window to close"
+wait_for_button question 364 484
 click 422 484
 tries=0
 while kill -0 "$pid" 2>/dev/null; do
