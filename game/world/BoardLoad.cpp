@@ -41,6 +41,10 @@ void KCBoard_Game::StartLoadThread(int level, bool survival) {
     if (mLoader.joinable()) {
         mLoader.join();
     }
+    // A level still running (a restart, the next day) stops here: stopping hides its dialogs,
+    // and only the main thread may touch the widgets. The unload on the loading thread then
+    // finds it stopped.
+    StopLevel();
     mLoading = true;
     mLoadDone = false;
     mLoadFailed = false;

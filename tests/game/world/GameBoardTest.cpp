@@ -23,7 +23,10 @@ public:
     void OnLevelOver() override { mCalls.push_back("over"); }
     void StartLevel() override { mCalls.push_back("start"); }
     void OnLevelFinished() override { mCalls.push_back("finished"); }
-    void OnLevelStopped() override { mCalls.push_back("stopped"); }
+    void OnLevelStopped() override {
+        mCalls.push_back("stopped");
+        mStoppedOn = std::this_thread::get_id();
+    }
     void OnItemClicked(KCPickItem* item) override { mCalls.push_back("click " + item->Name()); }
     void UpdateRules() override { mCalls.push_back("rules"); }
     void CheckGoals() override { mCalls.push_back("goals"); }
@@ -40,6 +43,7 @@ public:
 
     bool mLevelOver = false;
     std::vector<std::string> mCalls;
+    std::thread::id mStoppedOn;
 };
 
 class GameBoard : public SceneTest::SceneTestBase {
@@ -325,6 +329,23 @@ TEST_F(LevelLoad, TheThreadHandsOverOnTheMainThread) {
     EXPECT_FALSE(Board().IsLevelLoadPending());
     EXPECT_TRUE(Board().IsRunning());
     EXPECT_EQ(Board().mCalls, (std::vector<std::string>{"params", "goals", "start"}));
+}
+
+// A restart loads while the level runs: the level stops on the main thread, which alone may hide
+// its dialogs, before the loading thread unloads it.
+TEST_F(LevelLoad, ARunningLevelStopsOnTheMainThreadBeforeTheLoad) {
+    ASSERT_TRUE(Board().LoadLevelFile(5, false));
+    Board().BeginLevel();
+    ASSERT_TRUE(Board().IsRunning());
+    Board().mCalls.clear();
+    Board().StartLoadThread(5, false);
+    EXPECT_FALSE(Board().IsRunning());
+    while (!Board().IsLoadDone()) {
+        std::this_thread::yield();
+    }
+    Board().OnLoadFinished();
+    EXPECT_EQ(std::count(Board().mCalls.begin(), Board().mCalls.end(), "stopped"), 1);
+    EXPECT_EQ(Board().mStoppedOn, std::this_thread::get_id());
 }
 
 TEST_F(LevelLoad, AFailedLoadIsHandedOverWithoutBeginningTheLevel) {
