@@ -2,6 +2,7 @@
 // through the widget manager: the menus, a new profile, the career map, a day loaded through the
 // load screen, its briefing, the day played to its end, the debriefing and the map again; and the
 // pause menu of a running day with each of its buttons.
+#include <cstdio>
 #include <thread>
 
 #include "engine/ui/EditWidget.h"
@@ -268,6 +269,17 @@ TEST_F(GameFlow, ANewPlayersFirstDayPlayedThroughItsTutorialIsSavedOnQuit) {
         gameTime += kUpdateSeconds;
     }
     ASSERT_LT(update, updateLimit);
+    // The tutorial was followed to its end, not skipped.
+    std::FILE* report = std::tmpfile();
+    ASSERT_NE(report, nullptr);
+    player->Report(report);
+    std::rewind(report);
+    std::string said;
+    for (int c = std::fgetc(report); c != EOF; c = std::fgetc(report)) {
+        said += static_cast<char>(c);
+    }
+    std::fclose(report);
+    EXPECT_NE(said.find("tutorial: ended at"), std::string::npos) << said;
     ASSERT_TRUE(won.mVisible);
     EXPECT_FALSE(Board().IsLevelRunning());
     const int money = Board().GetMoney();
