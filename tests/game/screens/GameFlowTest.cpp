@@ -2,6 +2,7 @@
 // through the widget manager: the menus, a new profile, the career map, a day loaded through the
 // load screen, its briefing, the day played to its end, the debriefing and the map again; and the
 // pause menu of a running day with each of its buttons.
+#include <cstdio>
 #include <thread>
 
 #include "engine/ui/EditWidget.h"
@@ -13,12 +14,15 @@
 #include "game/screens/Help.h"
 #include "game/screens/HiScores.h"
 #include "game/screens/Options.h"
+#include "game/screens/PrefFile.h"
+#include "game/screens/PrefFormat.h"
 #include "game/screens/Survival.h"
 #include "game/world/ActiveClients.h"
 #include "game/world/RulesBoard.h"
 #include "game/world/UpgradeShop.h"
 #include "platform/Log.h"
 #include "tests/game/screens/GameAppFixture.h"
+#include "tools/level-sim/SimPlayer.h"
 
 namespace GameAppTest {
 namespace {
@@ -27,6 +31,7 @@ constexpr int kVkReturn = 0x0D;
 constexpr int kVkEscape = 0x1B;
 // Widget updates run every 10 ms of game time.
 constexpr int kFiveSecondsOfUpdates = 500;
+constexpr double kUpdateSeconds = 0.01;
 
 // The first widget of that name below the widget, depth first.
 KCCandyWidget* FindBelow(Zest::Widget* widget, const std::string& name) {
@@ -223,6 +228,96 @@ TEST_F(GameFlow, ADayFromTheMenuThroughTheBriefingAndDebriefingToTheNextDay) {
     EXPECT_EQ(gProfileStore.GetProfile().highestLevel, 3);
     EXPECT_GT(gProfileStore.GetProfile().bestScores[2], 0);
     EXPECT_EQ(gProfileStore.GetProfile().awards[2][0], 1);
+    EXPECT_FALSE(mLog.Contains("Resume without a matching Pause"));
+}
+
+// A new player's first day, its tutorial played through by the simulator's tutorial player on the
+// application's board, each of its turns before an update of the widget manager.
+TEST_F(GameFlow, ANewPlayersFirstDayPlayedThroughItsTutorialIsSavedOnQuit) {
+    StartWithRulesBoard();
+    NewPlayer(L"Gus");
+    ClickAt(mApp->mMainMenu->mCareerButton);
+    Updates(80);
+    ASSERT_TRUE(mApp->mCareer->mVisible);
+    EXPECT_EQ(mApp->mCareer->GetLastOpenDay(), 1);
+    ClickNamed(mApp->mCareer, "play_button");
+    EXPECT_TRUE(mApp->mLoadScreen->mVisible);
+    FinishLoading();
+    ASSERT_TRUE(Board().IsLevelRunning());
+    EXPECT_EQ(Board().GetLevel(), 1);
+
+    // The opening strip comes first; its button closes it and the briefing follows.
+    KCComixDialog& strip = *Board().GetComix();
+    ASSERT_TRUE(strip.mVisible);
+    EXPECT_FALSE(Board().GetBriefing()->mVisible);
+    ClickNamed(&strip, "next");
+    Updates(80);
+    EXPECT_FALSE(strip.mVisible);
+    ASSERT_TRUE(Board().GetBriefing()->mVisible);
+    CloseBriefing();
+
+    // Played to the end of the day; the board ends it once its last guest has gone.
+    std::unique_ptr<SimPlayer> player = MakeTutorialPlayer({});
+    KCBoard_Debriefing& won = *Board().GetDebriefing();
+    const int updateLimit = 300 * 100;
+    double gameTime = 0.0;
+    int update = 0;
+    for (; update < updateLimit && !won.mVisible && !Board().GetFailDebriefing()->mVisible;
+         ++update) {
+        player->BeforeUpdate(Board(), gameTime);
+        Updates(1);
+        gameTime += kUpdateSeconds;
+    }
+    ASSERT_LT(update, updateLimit);
+    // The tutorial was followed to its end, not skipped.
+    std::FILE* report = std::tmpfile();
+    ASSERT_NE(report, nullptr);
+    player->Report(report);
+    std::rewind(report);
+    std::string said;
+    for (int c = std::fgetc(report); c != EOF; c = std::fgetc(report)) {
+        said += static_cast<char>(c);
+    }
+    std::fclose(report);
+    EXPECT_NE(said.find("tutorial: ended at"), std::string::npos) << said;
+    ASSERT_TRUE(won.mVisible);
+    EXPECT_FALSE(Board().IsLevelRunning());
+    const int money = Board().GetMoney();
+    EXPECT_GE(money, Board().GetLevelParams().moneyGoal);
+    KCPlayerProfile& profile = gProfileStore.GetProfile();
+    EXPECT_EQ(profile.highestLevel, 2);
+    EXPECT_EQ(profile.bestScores[1], money);
+
+    // The day has no closing strip: "menu" leads back, and the map opens day 2.
+    Updates(650);
+    ClickNamed(&won, "menu");
+    Updates(80);
+    ASSERT_TRUE(mApp->mMainMenu->mVisible);
+    ClickAt(mApp->mMainMenu->mCareerButton);
+    Updates(80);
+    ASSERT_TRUE(mApp->mCareer->mVisible);
+    EXPECT_EQ(mApp->mCareer->GetLastOpenDay(), 2);
+
+    // Quit with yes writes "pref.dat"; the file holds the player as the day left her.
+    mAnswers.mAnswers = {1};
+    mApp->Shutdown();
+    std::string path;
+    ASSERT_TRUE(GetPrefFilePath(path));
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(ReadPrefFile(path, bytes), KCPrefRead::kRead);
+    int found = 0;
+    for (size_t slot = 0; slot < PrefSlotCount(bytes.size()); ++slot) {
+        std::vector<std::string> problems;
+        const KCPlayerProfile saved = DecodeProfile(bytes.data() + PrefSlotOffset(slot), &problems);
+        if (saved.name != L"Gus") {
+            continue;
+        }
+        ++found;
+        EXPECT_TRUE(problems.empty());
+        EXPECT_EQ(saved.highestLevel, 2);
+        EXPECT_EQ(saved.bestScores[1], money);
+    }
+    EXPECT_EQ(found, 1);
     EXPECT_FALSE(mLog.Contains("Resume without a matching Pause"));
 }
 
