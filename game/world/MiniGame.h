@@ -78,8 +78,8 @@ public:
     // Builds the pools from the dialog description "minigame" below the root.
     KCMiniGame(KCCandyWidget* parent, XmlNode uiRoot);
 
-    // Part 1: the flying groups move on by the update period, also while the board stands still.
-    // Part 2, while the tutorial allows the bonus event: refill, slide, take one run.
+    // First the flying groups move on by the update period, also while the board stands still.
+    // Then, while the tutorial allows the bonus event: refill, slide, take one run.
     void Update() override;
     void Activate() override;
     void Deactivate() override;
