@@ -9,11 +9,11 @@
 #include "game/world/RulesBoard.h"
 #include "game/world/Tutorial.h"
 
-namespace {
-
-bool IsUp(const KCCandyWidget& widget) {
+bool IsWidgetUp(const KCCandyWidget& widget) {
     return (widget.mVisible || widget.IsShowing()) && !widget.IsHiding();
 }
+
+namespace {
 
 // Every hint the script may show, by name.
 std::set<std::string> HintNames(const KCTutorialScript& script) {
@@ -42,7 +42,7 @@ void SimHintPresser::Press(double gameTime) {
         if (hint == nullptr) {
             continue;
         }
-        if (!IsUp(*hint)) {
+        if (!IsWidgetUp(*hint)) {
             mPressed.erase(name);
             continue;
         }

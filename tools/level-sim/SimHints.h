@@ -7,6 +7,11 @@
 #include <set>
 #include <string>
 
+class KCCandyWidget;
+
+// Shown, or on its way in while its show effect plays, and not on its way out.
+bool IsWidgetUp(const KCCandyWidget& widget);
+
 class SimHintPresser {
 public:
     explicit SimHintPresser(std::FILE* trace) : mTrace(trace) {}

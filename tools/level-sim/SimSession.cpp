@@ -28,14 +28,10 @@
 #include "game/world/SceneGlobals.h"
 #include "game/world/Tutorial.h"
 #include "game/world/UpgradeShop.h"
+#include "tools/level-sim/SimHints.h"
 #include "tools/level-sim/SimPlayer.h"
 
 namespace {
-
-// Shown, or on its way in while its show effect plays.
-bool IsUp(const KCCandyWidget& widget) {
-    return (widget.mVisible || widget.IsShowing()) && !widget.IsHiding();
-}
 
 // The update the simulator steps, in game seconds.
 constexpr double kUpdateSeconds = 0.01;
@@ -132,7 +128,7 @@ void SimRulesBoard::CountDepartures() {
 void SimRulesBoard::OnLevelFinished() {
     mFinished = true;
     KCBoard_Game3::OnLevelFinished();
-    mShopShown = IsUp(*GetUpgradeShop());
+    mShopShown = IsWidgetUp(*GetUpgradeShop());
 }
 
 bool SimBoxAnswers::StepApp() {
@@ -257,11 +253,11 @@ bool SimSession::Load() {
     }
     // An opening strip pauses the board until the player closes it with one of its buttons;
     // closing it shows the display and the briefing.
-    if (KCComixDialog* comix = board.GetComix(); comix != nullptr && IsUp(*comix)) {
+    if (KCComixDialog* comix = board.GetComix(); comix != nullptr && IsWidgetUp(*comix)) {
         comix->ButtonReleased(0);
     }
     // The briefing pauses the board until the player closes it.
-    if (IsUp(*board.GetBriefing())) {
+    if (IsWidgetUp(*board.GetBriefing())) {
         board.GetBriefing()->Hide();
     }
     // A player who does not follow the tutorial skips it with the display's button.
@@ -360,7 +356,7 @@ void SimSession::AnswerDayEnd(SimResult& result) {
     result.shopShown = board.WasShopShown();
     result.notices = mBoxAnswers.mNotices;
     KCBoard_Upgrade& shop = *board.GetUpgradeShop();
-    if (!IsUp(shop)) {
+    if (!IsWidgetUp(shop)) {
         return;
     }
     // Opening the shop selected and owned its first offer; closing it reports the day.
