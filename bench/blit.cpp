@@ -331,6 +331,10 @@ void CompareSprites() {
             b->DrawOurs(c);
         });
         rounds.Add(name + " pixman", [b, &c] { b->DrawPixman(c); });
+        if (!c.opaqueTarget) {
+            rounds.Add(name + " restore",
+                       [b, &c] { b->Restore(c, b->target.GetArgbBits(), b->pristine.GetArgbBits()); });
+        }
     }
     DisplayBench display;
     for (const auto& [name, level] : {std::pair<std::string, BlitSpans::Level>{"", best},
@@ -361,9 +365,21 @@ void CompareSprites() {
         for (const char* suffix : {"", " sse2", " plain", " pixman"}) {
             rows.push_back({name + suffix, {name + " pixman", "memcpy"}});
         }
-        char part[96];
-        std::snprintf(part, sizeof part, " %s %.2f (memcpy %.2f);", c.name,
-                      rounds.Ratio(name, name + " pixman"), rounds.Ratio(name, "memcpy"));
+        char part[128];
+        if (c.opaqueTarget) {
+            std::snprintf(part, sizeof part, " %s %.2f (memcpy %.2f);", c.name,
+                          rounds.Ratio(name, name + " pixman"), rounds.Ratio(name, "memcpy"));
+        } else {
+            // Both contenders copy the pristine pixels back before each draw: the ratios of the
+            // drawing alone leave that copy out.
+            const double restore = rounds.Seconds(name + " restore");
+            const double ours = rounds.Seconds(name) - restore;
+            const double pixman = rounds.Seconds(name + " pixman") - restore;
+            rows.push_back({name + " restore", {"", "memcpy"}});
+            std::snprintf(part, sizeof part, " %s %.2f (memcpy %.2f, both without the restore);",
+                          c.name, pixman > 0 ? ours / pixman : 0,
+                          ours / rounds.Seconds("memcpy"));
+        }
         key += part;
     }
     const std::pair<const char*, const char*> displayCases[] = {

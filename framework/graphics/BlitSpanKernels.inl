@@ -52,6 +52,14 @@ inline bool AllOpaque(Vec px) {
     return All(ZEST_V(cmpeq_epi32)(AlphaOf(px), Splat(255)));
 #endif
 }
+// Whether every pixel's alpha is 0.
+inline bool AllClear(Vec px) {
+#if defined(ZEST_AVX2_OPS)
+    return _mm256_testz_si256(px, _mm256_set1_epi32(static_cast<int>(0xFF000000))) != 0;
+#else
+    return All(ZEST_V(cmpeq_epi32)(AlphaOf(px), ZEST_VSI(setzero)()));
+#endif
+}
 
 // Pixels widened to 16-bit channels: lo holds the first two pixels of each 128-bit lane, hi the
 // other two.
@@ -133,25 +141,54 @@ inline Vec DivideBy255(Vec n) {
     return ZEST_V(srli_epi32)(ZEST_V(mulhi_epu16)(n, Splat(0x8081)), 7);
 }
 
-// The over rule for source colour s with effective alpha a (zero where nothing is drawn). Where
-// a is zero the weight is zero too (0 / newAlpha, or the conversion of 0 / 0, whose low bits are
-// zero), so the mix leaves the colour as it was and the new alpha is the old: such pixels come
-// out unchanged without a select.
-inline Vec Over(Vec s, Vec d, Vec a) {
-    if (AllOpaque(d)) {
-        return Or(MixPixels(s, d, a), Splat(0xFF000000));
-    }
-    // A translucent destination: newAlpha = destAlpha + (255 - destAlpha) * a / 255 and the
-    // weight a * 255 / newAlpha. The division is done in floats: both sides are integers below
-    // 2^16 and the quotient's rounding error stays below the 1 / 255 that separates it from the
-    // next whole number, so truncating gives the integer quotient, at most 255.
+// The over rule for source colour s with effective alpha a (zero where nothing is drawn) onto a
+// destination of any alpha: newAlpha = destAlpha + (255 - destAlpha) * a / 255 and the weight
+// a * 255 / newAlpha. The division is done in floats: both sides are integers below 2^16 and the
+// quotient's rounding error stays below the 1 / 255 that separates it from the next whole
+// number, so truncating gives the integer quotient, at most 255. Where a is zero the weight is
+// zero too (0 / newAlpha, or the conversion of 0 / 0, whose low bits are zero), so the mix leaves
+// the colour as it was and the new alpha is the old: such pixels come out unchanged without a
+// select. An opaque destination gets newAlpha 255 and the weight a, as the shortcut below.
+struct OverWeights {
+    Vec newAlpha, weight;
+};
+inline OverWeights OverWeightsOf(Vec d, Vec a) {
     const Vec destAlpha = AlphaOf(d);
     const Vec newAlpha = ZEST_V(add_epi32)(
         destAlpha, DivideBy255(ZEST_V(mullo_epi16)(ZEST_V(sub_epi32)(Splat(255), destAlpha), a)));
     const Vec weight = ZEST_V(cvttps_epi32)(
         ZEST_V(div_ps)(ZEST_V(mul_ps)(ZEST_V(cvtepi32_ps)(a), ZEST_V(set1_ps)(255.0f)),
                        ZEST_V(cvtepi32_ps)(newAlpha)));
-    return WithAlpha(MixPixels(s, d, weight), ZEST_V(slli_epi32)(newAlpha, 24));
+    return {newAlpha, weight};
+}
+inline Vec OverWith(Vec s, Vec d, const OverWeights& w) {
+    return WithAlpha(MixPixels(s, d, w.weight), ZEST_V(slli_epi32)(w.newAlpha, 24));
+}
+inline Vec OverAnyAlpha(Vec s, Vec d, Vec a) {
+    return OverWith(s, d, OverWeightsOf(d, a));
+}
+
+inline Vec OverOpaque(Vec s, Vec d, Vec a) {
+    return Or(MixPixels(s, d, a), Splat(0xFF000000));
+}
+
+inline Vec Over(Vec s, Vec d, Vec a) {
+    return AllOpaque(d) ? OverOpaque(s, d, a) : OverAnyAlpha(s, d, a);
+}
+
+// Two vectors at once. The translucent rule is a long chain of dependent steps around a
+// division; with both divisions issued before either mix, the two chains overlap where one after
+// the other would make the second wait on the first.
+inline void OverTwo(Vec s0, Vec d0, Vec a0, Vec s1, Vec d1, Vec a1, Vec& out0, Vec& out1) {
+    if (AllOpaque(d0) && AllOpaque(d1)) {
+        out0 = OverOpaque(s0, d0, a0);
+        out1 = OverOpaque(s1, d1, a1);
+        return;
+    }
+    const OverWeights w0 = OverWeightsOf(d0, a0);
+    const OverWeights w1 = OverWeightsOf(d1, a1);
+    out0 = OverWith(s0, d0, w0);
+    out1 = OverWith(s1, d1, w1);
 }
 
 // One vector of each kernel; each returns the new destination pixels.
@@ -163,23 +200,33 @@ struct OverOntoOpaqueStep {
         const Vec mixed = Or(MixPixels(s, d, a), Splat(0xFF000000));
         return Select(opaque, s, Select(clear, d, mixed));
     }
-    static bool Skip(Vec s) { return All(ZEST_V(cmpeq_epi32)(AlphaOf(s), ZEST_VSI(setzero)())); }
-    static bool Copy(Vec s) { return All(ZEST_V(cmpeq_epi32)(AlphaOf(s), Splat(255))); }
+    static bool Skip(Vec s) { return AllClear(s); }
+    static bool Copy(Vec s) { return AllOpaque(s); }
 };
 
 struct OverStep {
     static Vec Run(Vec d, Vec s, const BlitSpans::Args&) { return Over(s, d, AlphaOf(s)); }
-    static bool Skip(Vec s) { return All(ZEST_V(cmpeq_epi32)(AlphaOf(s), ZEST_VSI(setzero)())); }
+    static void RunTwo(Vec d[2], const Vec s[2], const BlitSpans::Args&) {
+        OverTwo(s[0], d[0], AlphaOf(s[0]), s[1], d[1], AlphaOf(s[1]), d[0], d[1]);
+    }
+    static bool Skip(Vec s) { return AllClear(s); }
     static bool Copy(Vec) { return false; }
 };
 
 struct OverTintedStep {
-    static Vec Run(Vec d, Vec s, const BlitSpans::Args& args) {
-        // alpha * sourceAlpha fits the low 16 bits of each 32-bit lane.
-        const Vec a = DivideBy255(ZEST_V(mullo_epi16)(AlphaOf(s), Splat(args.alpha)));
-        return Over(Modulate(s, Multipliers(args)), d, a);
+    // alpha * sourceAlpha fits the low 16 bits of each 32-bit lane.
+    static Vec EffectiveAlpha(Vec s, const BlitSpans::Args& args) {
+        return DivideBy255(ZEST_V(mullo_epi16)(AlphaOf(s), Splat(args.alpha)));
     }
-    static bool Skip(Vec s) { return All(ZEST_V(cmpeq_epi32)(AlphaOf(s), ZEST_VSI(setzero)())); }
+    static Vec Run(Vec d, Vec s, const BlitSpans::Args& args) {
+        return Over(Modulate(s, Multipliers(args)), d, EffectiveAlpha(s, args));
+    }
+    static void RunTwo(Vec d[2], const Vec s[2], const BlitSpans::Args& args) {
+        const Vec mul = Multipliers(args);
+        OverTwo(Modulate(s[0], mul), d[0], EffectiveAlpha(s[0], args), Modulate(s[1], mul), d[1],
+                EffectiveAlpha(s[1], args), d[0], d[1]);
+    }
+    static bool Skip(Vec s) { return AllClear(s); }
     static bool Copy(Vec) { return false; }
 };
 
@@ -212,7 +259,7 @@ struct AddStep {
     }
     static bool Skip(Vec s) {
         if constexpr (kUseAlpha) {
-            return All(ZEST_V(cmpeq_epi32)(AlphaOf(s), ZEST_VSI(setzero)()));
+            return AllClear(s);
         } else {
             return false;
         }
@@ -463,16 +510,33 @@ void RunSpan(uint32_t* dest, const uint32_t* src, int count, const BlitSpans::Ar
     if (tail != 0) {
         final = Step::Run(Load(dest + last), Load(src + last), args);
     }
-    for (int i = head; i + kLanes <= count; i += kLanes) {
-        const Vec s = Load(src + i);
+    const auto one = [&](int i, Vec s) {
         if (Step::Skip(s)) {
-            continue;
+            return;
         }
         if (Step::Copy(s)) {
             Store(dest + i, s);
-            continue;
+            return;
         }
         Store(dest + i, Step::Run(Load(dest + i), s, args));
+    };
+    int i = head;
+    if constexpr (requires(Vec* d, const Vec* s) { Step::RunTwo(d, s, args); }) {
+        // Steps with a long chain per vector take two vectors at a time. Their rule leaves the
+        // destination as it was under a clear source, so only two clear vectors are skipped.
+        for (; i + 2 * kLanes <= count; i += 2 * kLanes) {
+            const Vec s[2] = {Load(src + i), Load(src + i + kLanes)};
+            if (AllClear(Or(s[0], s[1]))) {
+                continue;
+            }
+            Vec d[2] = {Load(dest + i), Load(dest + i + kLanes)};
+            Step::RunTwo(d, s, args);
+            Store(dest + i, d[0]);
+            Store(dest + i + kLanes, d[1]);
+        }
+    }
+    for (; i + kLanes <= count; i += kLanes) {
+        one(i, Load(src + i));
     }
     if (head != 0) {
         Store(dest, first);
