@@ -1,9 +1,12 @@
 // level-sim: plays a level of the game folder on the rules board without a window, in 10 ms
 // updates as fast as it can, as a new profile whose newest day is the day played. It prints
-// each arrival, the player's clicks, and one report line: level, arrivals, served, lost, money,
-// goals and whether they were reached, the day's result, survival stage and lives, simulated
-// seconds, the mini-game's bonuses applied per kind and the day's achievement tasks done and
-// still open, then wall seconds and their ratio. The greedy player also clicks the tray.
+// each arrival, the player's clicks, each bonus item dropped into the tray (its kind and
+// whether it can be clicked), each bonus applied (and whether it holds the game on a hint),
+// each run flying to its task and each task count that changes, and one report line: level,
+// arrivals, served, lost, money, goals and whether they were reached, the day's result, survival
+// stage and lives, simulated seconds, the mini-game's bonuses applied per kind and the day's
+// achievement tasks done and still open, then wall seconds and their ratio. The greedy player also
+// clicks the tray.
 //   level-sim (--level N | --survival N) [--seconds T] [--until-stage S] [--seed S] [--thread]
 //             [--game DIR] [--player idle|script|greedy|tutorial] [--script FILE [--mouse]]
 //             [--tutorial-wait RULE SECONDS] [--tutorial-skip RULE] [--hint-wait SECONDS]
