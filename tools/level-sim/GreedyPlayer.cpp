@@ -278,14 +278,17 @@ KCPickItem* ChooseClick(const CafeView& view) {
 
 class GreedyPlayer : public SimPlayer {
 public:
-    explicit GreedyPlayer(std::FILE* trace) : mTrace(trace), mHints(trace) {}
+    GreedyPlayer(std::FILE* trace, double hintWait) : mTrace(trace), mHints(trace, hintWait) {}
 
     void BeforeUpdate(KCBoard_Game& board, double gameTime) override {
         if (AnswerShop(gameTime)) {
             return;
         }
-        // A first bonus's explanation holds the game until its button is pressed.
-        mHints.Press(gameTime);
+        // A first bonus's explanation holds the game until its button is pressed; while the
+        // player reads it, nothing else is clicked.
+        if (mHints.Press(gameTime)) {
+            return;
+        }
         if (gBoss == nullptr || !gBoss->GetTargets().empty() || !board.GetClickQueue().empty() ||
             !board.IsRunning()) {
             return;
@@ -350,6 +353,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<SimPlayer> MakeGreedyPlayer(std::FILE* trace) {
-    return WithTrayStep(std::make_unique<GreedyPlayer>(trace), trace);
+std::unique_ptr<SimPlayer> MakeGreedyPlayer(std::FILE* trace, double hintWait) {
+    return WithTrayStep(std::make_unique<GreedyPlayer>(trace, hintWait), trace);
 }

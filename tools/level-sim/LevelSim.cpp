@@ -1,12 +1,16 @@
 // level-sim: plays a level of the game folder on the rules board without a window, in 10 ms
 // updates as fast as it can, as a new profile whose newest day is the day played. It prints
-// each arrival, the player's clicks, and one report line: level, arrivals, served, lost, money,
-// goals and whether they were reached, the day's result, survival stage and lives, simulated
-// seconds, the mini-game's bonuses applied per kind and the day's achievement tasks done and
-// still open, then wall seconds and their ratio. The greedy player also clicks the tray.
+// each arrival, the player's clicks, each bonus item dropped into the tray (its kind and
+// whether it can be clicked), each bonus applied (and whether it holds the game on a hint),
+// each run flying to its task and each task count that changes, and one report line: level,
+// arrivals, served, lost, money, goals and whether they were reached, the day's result, survival
+// stage and lives, simulated seconds, the mini-game's bonuses applied per kind and the day's
+// achievement tasks done and still open, then wall seconds and their ratio. The greedy player also
+// clicks the tray.
 //   level-sim (--level N | --survival N) [--seconds T] [--until-stage S] [--seed S] [--thread]
 //             [--game DIR] [--player idle|script|greedy|tutorial] [--script FILE [--mouse]]
-//             [--tutorial-wait RULE SECONDS] [--tutorial-skip RULE] [--png DIR --every K]
+//             [--tutorial-wait RULE SECONDS] [--tutorial-skip RULE] [--hint-wait SECONDS]
+//             [--png DIR --every K]
 // --thread loads on the loading thread and hands over as the game does. The player "idle"
 // clicks nothing; "script" (the default with --script) makes the timed clicks of FILE ("TIME
 // ITEM" per line), through the click queue or, with --mouse, as mouse moves and presses inside
@@ -14,6 +18,8 @@
 // what helps most whenever the boss is free; "tutorial" follows day 1's tutorial (the others
 // skip it), then plays greedily; --tutorial-wait makes it click nothing for SECONDS when the
 // script first reaches RULE, and --tutorial-skip presses "skip" when the script reaches RULE.
+// --hint-wait makes the greedy player leave a shown hint (a first bonus's explanation) up for
+// SECONDS before pressing its button, and print the clocks the hint holds.
 // --seed seeds the main thread's generator and the plan. --until-stage stops a survival run when it
 // reaches that stage. --png writes every K-th frame as DIR/frame_NNNNNN.png.
 #include <cstdio>
@@ -36,7 +42,7 @@ int Usage() {
                  "usage: level-sim (--level N | --survival N) [--seconds T] [--until-stage S] "
                  "[--seed S] [--thread] [--game DIR] [--player idle|script|greedy|tutorial] "
                  "[--script FILE [--mouse]] [--tutorial-wait RULE SECONDS] [--tutorial-skip RULE] "
-                 "[--png DIR --every K]\n");
+                 "[--hint-wait SECONDS] [--png DIR --every K]\n");
     return 2;
 }
 
@@ -46,6 +52,7 @@ struct Options {
     std::string script;
     bool mouse = false;
     TutorialPlayerOptions tutorial;
+    double hintWait = 0.0;
 };
 
 bool ParseOptions(int argc, char** argv, Options& options) {
@@ -78,6 +85,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             options.tutorial.waitSeconds = std::atof(argv[++i]);
         } else if (std::strcmp(arg, "--tutorial-skip") == 0 && hasValue) {
             options.tutorial.skipRule = std::atoi(argv[++i]);
+        } else if (std::strcmp(arg, "--hint-wait") == 0 && hasValue) {
+            options.hintWait = std::atof(argv[++i]);
         } else if (std::strcmp(arg, "--mouse") == 0) {
             options.mouse = true;
         } else if (std::strcmp(arg, "--png") == 0 && hasValue) {
@@ -95,13 +104,16 @@ bool ParseOptions(int argc, char** argv, Options& options) {
                           options.player == "tutorial" ||
                           (options.player == "script" && !options.script.empty());
     const bool pngOk = sim.pngDir.empty() == (sim.drawEvery == 0) && sim.drawEvery >= 0;
-    return sim.level > 0 && sim.seconds > 0.0 && sim.untilStage >= 0 && playerOk && pngOk;
+    const bool hintWaitOk =
+        options.hintWait >= 0.0 && (options.hintWait == 0.0 || options.player == "greedy");
+    return sim.level > 0 && sim.seconds > 0.0 && sim.untilStage >= 0 && playerOk && pngOk &&
+           hintWaitOk;
 }
 
 // The player the options ask for; null for the idle player. Prints why a script is refused.
 bool MakePlayer(const Options& options, std::unique_ptr<SimPlayer>& player) {
     if (options.player == "greedy") {
-        player = MakeGreedyPlayer(stdout);
+        player = MakeGreedyPlayer(stdout, options.hintWait);
         return true;
     }
     if (options.player == "tutorial") {

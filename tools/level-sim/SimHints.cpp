@@ -5,15 +5,20 @@
 
 #include "engine/ui/Dialog.h"
 #include "game/world/Boss.h"
+#include "game/world/Client.h"
 #include "game/world/Hud.h"
+#include "game/world/Item.h"
 #include "game/world/RulesBoard.h"
 #include "game/world/Tutorial.h"
+#include "game/world/Worker.h"
 
 bool IsWidgetUp(const KCCandyWidget& widget) {
     return (widget.mVisible || widget.IsShowing()) && !widget.IsHiding();
 }
 
 namespace {
+
+constexpr double kHalfUpdate = 0.005;
 
 // Every hint the script may show, by name.
 std::set<std::string> HintNames(const KCTutorialScript& script) {
@@ -32,11 +37,28 @@ std::set<std::string> HintNames(const KCTutorialScript& script) {
 
 }  // namespace
 
-void SimHintPresser::Press(double gameTime) {
+SimHeldClocks LookAtHeldClocks() {
+    SimHeldClocks clocks;
+    if (gRulesBoard != nullptr) {
+        clocks.planTime = gRulesBoard->GetPlan().GetPlanTime();
+    }
+    for (const auto& item : gItemList) {
+        if (const auto* client = dynamic_cast<const KCClient*>(item.get())) {
+            clocks.patience += client->IsPresent() ? client->GetPatience() : 0.0f;
+        } else if (const auto* worker = dynamic_cast<const KCWorker*>(item.get())) {
+            clocks.workLeft +=
+                worker->GetState() == KCWorker::kWorking ? worker->GetWorkTimeLeft() : 0.0f;
+        }
+    }
+    return clocks;
+}
+
+bool SimHintPresser::Press(double gameTime) {
     if (gRulesBoard == nullptr || !gTutorial.IsRunning()) {
-        return;
+        return false;
     }
     KBoard_Hud& hud = *gRulesBoard->GetHud();
+    bool waiting = false;
     for (const std::string& name : HintNames(*gTutorial.GetScript())) {
         auto* hint = dynamic_cast<KCTutorialDialog*>(hud.GetTutorialWidget(name));
         if (hint == nullptr) {
@@ -44,12 +66,19 @@ void SimHintPresser::Press(double gameTime) {
         }
         if (!IsWidgetUp(*hint)) {
             mPressed.erase(name);
+            mShown.erase(name);
             continue;
         }
         KCCandyWidget* button = hint->FindChild("ok");
-        if (button == nullptr || !mPressed.insert(name).second) {
+        if (button == nullptr || mPressed.contains(name)) {
             continue;
         }
+        if (!WaitIsOver(name, gameTime)) {
+            waiting = true;
+            continue;
+        }
+        mPressed.insert(name);
+        TraceRelease(name, gameTime);
         if (mTrace != nullptr) {
             std::fprintf(mTrace, "hint    %7.2f s %s, boss at %s\n", gameTime, name.c_str(),
                          gBoss != nullptr ? gBoss->GetCurrentPoint().c_str() : "-");
@@ -57,7 +86,42 @@ void SimHintPresser::Press(double gameTime) {
         hint->ButtonReleased(reinterpret_cast<std::intptr_t>(button));
         // The press may end the script, and with it the list of names.
         if (!gTutorial.IsRunning()) {
-            return;
+            return waiting;
         }
     }
+    return waiting;
+}
+
+bool SimHintPresser::WaitIsOver(const std::string& name, double gameTime) {
+    if (mWait <= 0.0) {
+        return true;
+    }
+    const auto [it, added] = mShown.try_emplace(name, Shown{gameTime, LookAtHeldClocks()});
+    const Shown& shown = it->second;
+    if (added && mTrace != nullptr) {
+        std::fprintf(mTrace, "hold    %7.2f s %s: plan %.2f s, patience %.2f, work left %.2f s\n",
+                     gameTime, name.c_str(), shown.clocks.planTime, shown.clocks.patience,
+                     shown.clocks.workLeft);
+    }
+    // Half an update of slack: the game time is a sum of float steps.
+    return gameTime >= shown.time + mWait - kHalfUpdate;
+}
+
+void SimHintPresser::TraceRelease(const std::string& name, double gameTime) {
+    const auto it = mShown.find(name);
+    if (it == mShown.end()) {
+        return;
+    }
+    const Shown shown = it->second;
+    mShown.erase(it);
+    if (mTrace == nullptr) {
+        return;
+    }
+    const SimHeldClocks now = LookAtHeldClocks();
+    std::fprintf(mTrace,
+                 "held    %7.2f s %s for %.2f s, moved: plan %.2f s, patience %.2f, work left "
+                 "%.2f s\n",
+                 gameTime, name.c_str(), gameTime - shown.time,
+                 now.planTime - shown.clocks.planTime, now.patience - shown.clocks.patience,
+                 now.workLeft - shown.clocks.workLeft);
 }

@@ -1,9 +1,11 @@
 // Pressing the tutorial's hints in a simulated level: the button of each hint the running
 // script shows is pressed once each time the hint comes up, as a player reads and answers it.
-// Players that meet the tutorial (day 1's script, a first bonus's explanation) share it.
+// Players that meet the tutorial (day 1's script, a first bonus's explanation) share it. A
+// presser that waits before each press shows what a hint holds: the clocks it stops.
 #pragma once
 
 #include <cstdio>
+#include <map>
 #include <set>
 #include <string>
 
@@ -12,16 +14,42 @@ class KCCandyWidget;
 // Shown, or on its way in while its show effect plays, and not on its way out.
 bool IsWidgetUp(const KCCandyWidget& widget);
 
+// What moves while the game runs and stands still while a hint holds it: the plan's clock, the
+// waiting guests' patience and the work time the working workers have left.
+struct SimHeldClocks {
+    double planTime = 0.0;
+    double patience = 0.0;
+    double workLeft = 0.0;
+};
+SimHeldClocks LookAtHeldClocks();
+
 class SimHintPresser {
 public:
-    explicit SimHintPresser(std::FILE* trace) : mTrace(trace) {}
+    // With a wait, a shown hint is left up for that many seconds of game time before its
+    // button is pressed, and the trace shows the clocks when it came up and how far they moved
+    // until the press.
+    explicit SimHintPresser(std::FILE* trace, double waitSeconds = 0.0)
+        : mTrace(trace), mWait(waitSeconds) {}
 
-    // Presses the shown hints of the running script on the rules board's display, each printed
-    // to the trace; nothing without a script.
-    void Press(double gameTime);
+    // Presses the shown hints of the running script on the rules board's display whose wait
+    // is over, each printed to the trace; nothing without a script. True while a shown hint
+    // still waits for its press.
+    bool Press(double gameTime);
 
 private:
+    // Notes a hint that has just come up; true once its wait is over.
+    bool WaitIsOver(const std::string& name, double gameTime);
+    // After the press: how long the hint held and how far the clocks moved meanwhile.
+    void TraceRelease(const std::string& name, double gameTime);
+
     std::FILE* mTrace;
+    double mWait;
     // The hints pressed while they stay up.
     std::set<std::string> mPressed;
+    // The hints up and waiting for their press: when each came up, and the clocks then.
+    struct Shown {
+        double time = 0.0;
+        SimHeldClocks clocks;
+    };
+    std::map<std::string, Shown> mShown;
 };

@@ -43,8 +43,10 @@ std::unique_ptr<SimPlayer> MakeScriptPlayer(std::vector<ScriptClick> clicks, Sim
 // waiting guest from her hands, clean a broken worker, take an order, fetch or start a wished
 // product (or a half of a wished combination), or empty a useless hand into the bin. In a
 // survival run it opens the shop when an upgrade is pending, takes the first offer and closes
-// it; each click is printed to trace when one is given.
-std::unique_ptr<SimPlayer> MakeGreedyPlayer(std::FILE* trace = nullptr);
+// it; each click is printed to trace when one is given. A tutorial hint that shows (a first
+// bonus's explanation) is pressed after hintWait seconds of game time, during which the player
+// clicks nothing; the trace then shows how far the held clocks moved.
+std::unique_ptr<SimPlayer> MakeGreedyPlayer(std::FILE* trace = nullptr, double hintWait = 0.0);
 
 // Follows day 1's tutorial: clicks each object as the tutorial opens it, in that order, presses
 // the button of each hint as it comes up, clicks out the tray item the script makes clickable,

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <list>
 #include <thread>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "game/world/Client.h"
 #include "game/world/Hud.h"
 #include "game/world/Item.h"
+#include "game/world/MiniGame.h"
 #include "game/world/PickItem.h"
 #include "game/world/RulesScreens.h"
 #include "game/world/SceneGlobals.h"
@@ -82,11 +84,30 @@ void SimRulesBoard::UpdateRules() {
     CountDepartures();
 }
 
-void SimRulesBoard::ApplyBonus(int kind, int strength) {
-    if (KCAchTasks::IsKind(kind)) {
-        ++mBonuses[kind];
+void SimRulesBoard::SpawnBonusItem() {
+    const std::list<KCTrayItem>& items = GetMiniGame()->GetTrayItems();
+    // A new item comes in at the right end (a full tray lets its leftmost go first).
+    const KCButton* last = items.empty() ? nullptr : items.back().button;
+    KCBoard_Game3::SpawnBonusItem();
+    if (mTrace == nullptr || items.empty() || items.back().button == last) {
+        return;
     }
+    const KCTrayItem& item = items.back();
+    std::fprintf(mTrace, "drop    %7.2f s kind %d %s\n", mGameTime, item.kind,
+                 item.button->mDisabled ? "unclickable" : "clickable");
+}
+
+void SimRulesBoard::ApplyBonus(int kind, int strength) {
     KCBoard_Game3::ApplyBonus(kind, strength);
+    if (!KCAchTasks::IsKind(kind)) {
+        return;
+    }
+    ++mBonuses[kind];
+    if (mTrace != nullptr) {
+        std::fprintf(mTrace, "bonus   %7.2f s %s strength %d, game %s\n", mGameTime,
+                     kBonusNames[kind], strength,
+                     gTutorial.IsEventAllowed(TutorialEvent::kAll) ? "runs" : "held");
+    }
 }
 
 void SimRulesBoard::OnSurvivalStage() {
@@ -269,6 +290,9 @@ bool SimSession::Load() {
     if (mOptions.itemsInactive) {
         DeactivateItems();
     }
+    for (int kind = 0; kind < kBonusKindCount; ++kind) {
+        mTasksOpen[kind] = gAchTasks.GetRemainingCount(kind);
+    }
     return true;
 }
 
@@ -290,6 +314,7 @@ bool SimSession::Step(SimPlayer* player) {
         board.UpdateGame();
     }
     ++mUpdates;
+    TraceTasks();
     if (mOptions.drawEvery > 0 && mUpdates % mOptions.drawEvery == 0 && !DrawFrame()) {
         return false;
     }
@@ -299,6 +324,30 @@ bool SimSession::Step(SimPlayer* player) {
         DrawSimFrame(board, mCanvas);
     }
     return true;
+}
+
+void SimSession::TraceTasks() {
+    std::FILE* trace = mOptions.trace;
+    const KCMiniGame* tray = mBoard->GetMiniGame();
+    if (trace == nullptr || tray == nullptr) {
+        return;
+    }
+    const double time = mBoard->GetGameTime();
+    for (const KCFlyGroup& group : tray->GetFlyGroups()) {
+        // A run taken in this update has not moved yet.
+        if (group.elapsed == 0.0f && KCAchTasks::IsKind(group.kind)) {
+            std::fprintf(trace, "fly     %7.2f s %s, %zu item(s)\n", time, kBonusNames[group.kind],
+                         group.entries.size());
+        }
+    }
+    for (int kind = 0; kind < kBonusKindCount; ++kind) {
+        const int open = gAchTasks.GetRemainingCount(kind);
+        if (open != mTasksOpen[kind]) {
+            mTasksOpen[kind] = open;
+            std::fprintf(trace, "task    %7.2f s %s %d open%s\n", time, kBonusNames[kind], open,
+                         open <= 0 ? ", done" : "");
+        }
+    }
 }
 
 bool SimSession::DrawFrame() {

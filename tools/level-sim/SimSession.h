@@ -40,7 +40,11 @@ public:
     bool SpawnClient(const std::shared_ptr<KCClientEvent>& event) override;
     void LoseLife() override;
     void UpdateRules() override;
-    // Counts the bonus of each kind the mini-game's runs apply.
+    // Prints each item a link of the chain drops into the tray: its kind and whether the player
+    // may click it.
+    void SpawnBonusItem() override;
+    // Counts the bonus of each kind the mini-game's runs apply, and prints each with whether it
+    // holds the game (a first bonus of a kind explains itself on a hint).
     void ApplyBonus(int kind, int strength) override;
     // Also prints the stage and the machines that serve from now on.
     void OnSurvivalStage() override;
@@ -168,6 +172,9 @@ private:
     void CreateProfile();
     void AnswerDayEnd(SimResult& result);
     bool DrawFrame();
+    // Prints the runs that start flying to their achievement slots and each task count that
+    // changes when one lands.
+    void TraceTasks();
 
     SimOptions mOptions;
     std::string mDataHome;
@@ -189,6 +196,7 @@ private:
     Zest::MemoryImage mCanvas;
     long mUpdates = 0;
     long mFrames = 0;
+    std::array<int, kBonusKindCount> mTasksOpen{};
 };
 
 // The report line: level, arrivals, served, lost, money, goals, result, survival stage and lives,
