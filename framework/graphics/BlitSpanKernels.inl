@@ -510,20 +510,11 @@ void RunSpan(uint32_t* dest, const uint32_t* src, int count, const BlitSpans::Ar
     if (tail != 0) {
         final = Step::Run(Load(dest + last), Load(src + last), args);
     }
-    const auto one = [&](int i, Vec s) {
-        if (Step::Skip(s)) {
-            return;
-        }
-        if (Step::Copy(s)) {
-            Store(dest + i, s);
-            return;
-        }
-        Store(dest + i, Step::Run(Load(dest + i), s, args));
-    };
     int i = head;
-    if constexpr (requires(Vec* d, const Vec* s) { Step::RunTwo(d, s, args); }) {
-        // Steps with a long chain per vector take two vectors at a time. Their rule leaves the
-        // destination as it was under a clear source, so only two clear vectors are skipped.
+    if constexpr (requires { &Step::RunTwo; }) {
+        // Steps with a long chain per vector take two vectors at a time. Such steps never copy
+        // a source and leave the destination as it was under a clear one, so only two clear
+        // vectors together are skipped.
         for (; i + 2 * kLanes <= count; i += 2 * kLanes) {
             const Vec s[2] = {Load(src + i), Load(src + i + kLanes)};
             if (AllClear(Or(s[0], s[1]))) {
@@ -536,7 +527,15 @@ void RunSpan(uint32_t* dest, const uint32_t* src, int count, const BlitSpans::Ar
         }
     }
     for (; i + kLanes <= count; i += kLanes) {
-        one(i, Load(src + i));
+        const Vec s = Load(src + i);
+        if (Step::Skip(s)) {
+            continue;
+        }
+        if (Step::Copy(s)) {
+            Store(dest + i, s);
+            continue;
+        }
+        Store(dest + i, Step::Run(Load(dest + i), s, args));
     }
     if (head != 0) {
         Store(dest, first);
