@@ -98,10 +98,10 @@ import -window root "$work/created.png"
 # "Career" on the main menu's right page; the book turns (0.7 s) to the career map, the button
 # of day 1 at its place at the left and "Play" at the right.
 click 750 216
-wait_for_button career 82 272
+wait_for_button career 82 312
 wait_for_button career 689 606
 # Day 1, then "Play": the load screen, then the day's briefing with its "Continue".
-click 109 272
+click 109 312
 sleep 0.5
 click 749 606
 wait_for_button briefing 874 726
