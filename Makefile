@@ -10,7 +10,7 @@ FUZZ_DIR := build/fuzz
 TSAN_DIR := build/tsan
 # The suites that load levels and start the application on their own threads.
 TSAN_TESTS := LevelLoad|SampleLevels|GameBoard|GameApp|GameFlow|LevelSim|RulesBoard|MiniGame
-FUZZ_TARGETS := pak tga jpeg png gif jpeg2000 fontdesc xml sound anm dialog comix level
+FUZZ_TARGETS := pak tga jpeg png gif jpeg2000 fontdesc xml sound anm dialog comix level pref
 FUZZ_SECONDS ?= 5
 GENERATOR := -G Ninja
 

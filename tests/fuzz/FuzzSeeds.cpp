@@ -1,5 +1,6 @@
 // Writes the seed corpus of the fuzz targets: one folder per target below the given folder,
 // holding small valid files of every variant the decoders know.
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -10,6 +11,7 @@
 #include "engine/fx/AnmFile.h"
 #include "framework/files/PakWriter.h"
 #include "framework/graphics/ImageFixtures.h"
+#include "game/screens/ProfileStore.h"
 #include "support/SoundFileWriter.h"
 
 namespace fs = std::filesystem;
@@ -197,6 +199,21 @@ int main(int argc, char** argv) {
             seed.push_back('\n');
         }
         ok &= Write(root / "level", level, seed);
+    }
+    // A "pref.dat" as the game writes it: the default file, then with two players (one name
+    // beyond the basic plane) and a hi-score.
+    const fs::path home = root / "pref-home";
+    std::string pref;
+    ok &= setenv("XDG_DATA_HOME", home.c_str(), 1) == 0 && GetPrefFilePath(pref);
+    if (ok) {
+        gProfileStore.Load();
+        ok &= Write(root / "pref", "default.dat", ReadFile(pref));
+        gProfileStore.NewProfile(L"Ann");
+        gProfileStore.NewProfile(L"Zo\u00EB \U0001F370");
+        gProfileStore.InsertRecord(1, L"Ann", 1200);
+        ok &= gProfileStore.Save();
+        ok &= Write(root / "pref", "players.dat", ReadFile(pref));
+        fs::remove_all(home);
     }
     if (!ok) {
         std::cerr << "fuzz_seeds: cannot write below " << root << "\n";
