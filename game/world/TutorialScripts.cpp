@@ -1,6 +1,7 @@
 #include "game/world/TutorialScripts.h"
 
 #include <iterator>
+#include <string>
 
 namespace {
 
@@ -19,6 +20,21 @@ constexpr int kChainBrokenRule = 42;
 // is closed and the script goes on at the reset of the scene.
 Rule ChainBroken(const char* hint, const char* object) {
     return Rule(kChainBroken).SetHide(hint).SetBlockNames(object).SetNext(kChainBrokenRule);
+}
+
+// The objects of the chain in the order it opens them; link k shows the hint ChainHint(k) and
+// waits for a click on kChain[k - 1].
+constexpr const char* kChain[] = {"table01",
+                                  "table02",
+                                  "table03",
+                                  "client_place01",
+                                  "client_place02",
+                                  "client_place03",
+                                  "client_sit_place02",
+                                  "client_sit_place01"};
+
+std::string ChainHint(int link) {
+    return "tutorial20a" + std::to_string(link);
 }
 
 KCTutorialScript BuildMainScript() {
@@ -128,42 +144,17 @@ KCTutorialScript BuildMainScript() {
                         .SetBlockNames("table01")
                         .SetUnblockNames("table02")
                         .SetCallback(&KCTutorial::CbResetChainTimer));
-    rules.push_back(Rule(kObjectClicked)
-                        .SetShow("tutorial20a3")
-                        .SetHide("tutorial20a2")
-                        .SetBlockNames("table02")
-                        .SetUnblockNames("table03")
-                        .AddAlternative(ChainBroken("tutorial20a2", "table02")));
-    rules.push_back(Rule(kObjectClicked)
-                        .SetShow("tutorial20a4")
-                        .SetHide("tutorial20a3")
-                        .SetBlockNames("table03")
-                        .SetUnblockNames("client_place01")
-                        .AddAlternative(ChainBroken("tutorial20a3", "table03")));
-    rules.push_back(Rule(kObjectClicked)
-                        .SetShow("tutorial20a5")
-                        .SetHide("tutorial20a4")
-                        .SetBlockNames("client_place01")
-                        .SetUnblockNames("client_place02")
-                        .AddAlternative(ChainBroken("tutorial20a4", "client_place01")));
-    rules.push_back(Rule(kObjectClicked)
-                        .SetShow("tutorial20a6")
-                        .SetHide("tutorial20a5")
-                        .SetBlockNames("client_place02")
-                        .SetUnblockNames("client_place03")
-                        .AddAlternative(ChainBroken("tutorial20a5", "client_place02")));
-    rules.push_back(Rule(kObjectClicked)
-                        .SetShow("tutorial20a7")
-                        .SetHide("tutorial20a6")
-                        .SetBlockNames("client_place03")
-                        .SetUnblockNames("client_sit_place02")
-                        .AddAlternative(ChainBroken("tutorial20a6", "client_place03")));
-    rules.push_back(Rule(kObjectClicked)
-                        .SetShow("tutorial20a8")
-                        .SetHide("tutorial20a7")
-                        .SetBlockNames("client_sit_place02")
-                        .SetUnblockNames("client_sit_place01")
-                        .AddAlternative(ChainBroken("tutorial20a7", "client_sit_place02")));
+    // The middle links: each click shows the next hint and opens the next object of the chain;
+    // a chain that breaks meanwhile goes to the reset of the scene.
+    for (int link = 2; link <= 7; ++link) {
+        rules.push_back(
+            Rule(kObjectClicked)
+                .SetShow(ChainHint(link + 1).c_str())
+                .SetHide(ChainHint(link).c_str())
+                .SetBlockNames(kChain[link - 1])
+                .SetUnblockNames(kChain[link])
+                .AddAlternative(ChainBroken(ChainHint(link).c_str(), kChain[link - 1])));
+    }
     rules.push_back(Rule(kObjectClicked)
                         .SetDelay(4.0f)
                         .SetShow("tutorial21a")
