@@ -197,8 +197,7 @@ struct OverOntoOpaqueStep {
         const Vec a = AlphaOf(s);
         const Vec clear = ZEST_V(cmpeq_epi32)(a, ZEST_VSI(setzero)());
         const Vec opaque = ZEST_V(cmpeq_epi32)(a, Splat(255));
-        const Vec mixed = Or(MixPixels(s, d, a), Splat(0xFF000000));
-        return Select(opaque, s, Select(clear, d, mixed));
+        return Select(opaque, s, Select(clear, d, OverOpaque(s, d, a)));
     }
     static bool Skip(Vec s) { return AllClear(s); }
     static bool Copy(Vec s) { return AllOpaque(s); }
