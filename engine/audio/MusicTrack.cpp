@@ -5,6 +5,7 @@
 
 #include "engine/audio/SoundLayer.h"
 #include "engine/audio/SoundSystem.h"
+#include "framework/app/IntConversion.h"
 
 std::atomic<int> gMusicVolume{100};
 
@@ -117,7 +118,7 @@ void KCMusicTrack::Resume() {
 void KCMusicTrack::SetPan(float pan) {
     KCSoundLayer& layer = GetSoundLayer();
     LayerLock lock(layer.Lock());
-    layer.ChannelSetPan(mChannel, static_cast<int>(pan));
+    layer.ChannelSetPan(mChannel, Zest::TruncToInt(pan));
 }
 
 void KCMusicTrack::SetVolume(int volume) {

@@ -4,6 +4,7 @@
 
 #include "engine/audio/SoundLayer.h"
 #include "engine/audio/SoundSystem.h"
+#include "framework/app/IntConversion.h"
 
 namespace {
 
@@ -131,11 +132,11 @@ void KCSoundChannel::Resume() {
 }
 
 void KCSoundChannel::SetPan(float pan) {
-    GetSoundLayer().ChannelSetPan(mChannel, static_cast<int>(pan));
+    GetSoundLayer().ChannelSetPan(mChannel, Zest::TruncToInt(pan));
 }
 
 void KCSoundChannel::SetVolume(float volume) {
-    GetSoundLayer().ChannelSetVolume(mChannel, static_cast<int>(volume));
+    GetSoundLayer().ChannelSetVolume(mChannel, Zest::TruncToInt(volume));
 }
 
 KCSoundManager::~KCSoundManager() {

@@ -124,8 +124,9 @@ void KCCursorManager::Draw(Zest::Graphics& graphics) {
     if (image == nullptr) {
         return;
     }
-    graphics.DrawImage(image, mHost.GetMouseX() - mCurrent->mHotSpotX,
-                       mHost.GetMouseY() - mCurrent->mHotSpotY);
+    // Hot spots come from the description: the difference is taken wide.
+    graphics.DrawImage(image, Zest::ClampToInt(int64_t{mHost.GetMouseX()} - mCurrent->mHotSpotX),
+                       Zest::ClampToInt(int64_t{mHost.GetMouseY()} - mCurrent->mHotSpotY));
 }
 
 void KCCursorManager::ReleaseAll() {

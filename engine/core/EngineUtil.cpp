@@ -50,9 +50,10 @@ bool IntersectLinesByAngle(int x1, int y1, float angle1, int x2, int y2, float a
     if (m1 == m2) {
         return false;
     }
-    // With Y = -y each line reads Y = m X + c.
-    const float c1 = static_cast<float>(-y1) - m1 * static_cast<float>(x1);
-    const float c2 = static_cast<float>(-y2) - m2 * static_cast<float>(x2);
+    // With Y = -y each line reads Y = m X + c; y is negated as a float, since the most negative
+    // int has no int negation.
+    const float c1 = -static_cast<float>(y1) - m1 * static_cast<float>(x1);
+    const float c2 = -static_cast<float>(y2) - m2 * static_cast<float>(x2);
     const float crossX = (c2 - c1) / (m1 - m2);
     const float crossY = m1 * crossX + c1;
     if (!(std::fabs(crossX) < kLimit) || !(std::fabs(crossY) < kLimit)) {

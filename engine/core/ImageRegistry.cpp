@@ -71,6 +71,17 @@ KCImageHandle& KCImageHandle::operator=(const KCImageHandle& other) {
     return *this;
 }
 
+KCImageHandle& KCImageHandle::operator=(KCImageHandle&& other) noexcept {
+    if (this != &other) {
+        // Our own lock goes before the other's is taken over; when both hold the same
+        // description, its count stays above 0 throughout.
+        Unlock();
+        mDesc = std::exchange(other.mDesc, nullptr);
+        mLocked = std::exchange(other.mLocked, false);
+    }
+    return *this;
+}
+
 void KCImageHandle::Lock() {
     if (mDesc == nullptr || mLocked) {
         return;

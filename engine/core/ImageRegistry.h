@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "engine/core/Xml.h"
 #include "framework/graphics/Image.h"
@@ -47,13 +48,19 @@ private:
 };
 
 // How everything else holds a texture: the description (or none) and whether this handle holds
-// one of its locks. Copies start unlocked; assignment takes over the other's lock state.
+// one of its locks. Copies start unlocked; assignment takes over the other's lock state. A move
+// carries the lock over and leaves the other empty, so a growing vector of locked handles keeps
+// its locks.
 class KCImageHandle {
 public:
     KCImageHandle() = default;
     explicit KCImageHandle(KCImageDesc* desc) : mDesc(desc) {}
     KCImageHandle(const KCImageHandle& other) : mDesc(other.mDesc) {}
+    KCImageHandle(KCImageHandle&& other) noexcept
+        : mDesc(std::exchange(other.mDesc, nullptr)),
+          mLocked(std::exchange(other.mLocked, false)) {}
     KCImageHandle& operator=(const KCImageHandle& other);
+    KCImageHandle& operator=(KCImageHandle&& other) noexcept;
     ~KCImageHandle() { Unlock(); }
 
     // Locks the description once for this handle.

@@ -31,26 +31,6 @@ bool ParseUtf8(const void* text, size_t size, XmlDocument& document) {
     return static_cast<bool>(result);
 }
 
-// Reads the whole file into bytes; nullopt when it cannot be opened or read, or is too large.
-std::optional<std::vector<uint8_t>> ReadWholeFile(const char* path) {
-    Zest::PakHandle* file = Zest::PakFOpen(path, "rb");
-    if (file == nullptr) {
-        return std::nullopt;
-    }
-    std::optional<std::vector<uint8_t>> bytes;
-    if (Zest::PakFSeek(file, 0, SEEK_END) == 0) {
-        const long length = Zest::PakFTell(file);
-        if (length >= 0 && length <= kXmlMaxFileSize && Zest::PakFSeek(file, 0, SEEK_SET) == 0) {
-            bytes.emplace(static_cast<size_t>(length));
-            if (Zest::PakFRead(bytes->data(), 1, bytes->size(), file) != bytes->size()) {
-                bytes.reset();
-            }
-        }
-    }
-    Zest::PakFClose(file);
-    return bytes;
-}
-
 // The query compiled over the given variables; nullopt when it does not compile.
 std::optional<pugi::xpath_node_set> Select(XmlNode node, const char* query, XmlVars vars) {
     if (!node || query == nullptr) {
@@ -94,7 +74,7 @@ bool XmlLoadBuffer(const void* data, size_t size, XmlDocument& document) {
 }
 
 bool XmlLoadFile(const char* path, XmlDocument& document) {
-    const std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(path);
+    const std::optional<std::vector<uint8_t>> bytes = Zest::PakReadWholeFile(path, kXmlMaxFileSize);
     if (!bytes) {
         document.reset();
         return false;

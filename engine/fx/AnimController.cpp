@@ -1,7 +1,9 @@
 #include "engine/fx/AnimController.h"
 
 #include <cstdio>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "engine/core/EngineUtil.h"
 #include "framework/app/GameStep.h"
@@ -36,23 +38,6 @@ public:
         return app->GetSharedImage(fileName, variant);
     }
 };
-
-// Reads a whole file through the pak-aware file functions; false when it does not open.
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
-    Zest::PakHandle* file = Zest::PakFOpen(path.c_str(), "rb");
-    if (file == nullptr) {
-        return false;
-    }
-    bool ok = Zest::PakFSeek(file, 0, SEEK_END) == 0;
-    const long length = ok ? Zest::PakFTell(file) : -1;
-    ok = length >= 0 && Zest::PakFSeek(file, 0, SEEK_SET) == 0;
-    if (ok) {
-        bytes.resize(static_cast<size_t>(length));
-        ok = Zest::PakFRead(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    }
-    Zest::PakFClose(file);
-    return ok;
-}
 
 }  // namespace
 
@@ -114,12 +99,14 @@ KCAnimController::KCAnimController(KCAnimOwner* owner)
 KCAnimController::~KCAnimController() = default;
 
 bool KCAnimController::LoadAnm(const std::string& name) {
-    std::vector<uint8_t> bytes;
-    if (!ReadWholeFile("anm\\" + name + ".anm", bytes)) {
+    const std::string path = "anm\\" + name + ".anm";
+    const std::optional<std::vector<uint8_t>> bytes =
+        Zest::PakReadWholeFile(path.c_str(), kAnmMaxFileSize);
+    if (!bytes) {
         return false;
     }
     std::vector<KCAnmSequence> sequences;
-    if (!ParseAnmFile(bytes.data(), bytes.size(), sequences)) {
+    if (!ParseAnmFile(bytes->data(), bytes->size(), sequences)) {
         return false;
     }
     SetSequences(std::move(sequences));

@@ -63,6 +63,9 @@ inline constexpr size_t kAnmHeaderSize = 12;
 inline constexpr size_t kAnmSequenceSize = 140;
 inline constexpr size_t kAnmFrameDataSize = 24;
 inline constexpr size_t kAnmFrameSize = 24;
+// A larger file is refused before it is read: a modded file cannot make the game allocate
+// without bound (real ones hold a few hundred frames, some kilobytes).
+inline constexpr int64_t kAnmMaxFileSize = 16 * 1024 * 1024;
 
 // Parses a whole file. False, leaving the output alone, when the magic is wrong, the file is
 // shorter than its header or stated blob size, or any pointer, count or name of the blob does not

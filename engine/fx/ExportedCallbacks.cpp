@@ -15,6 +15,7 @@
 #include "engine/ui/CandyWidget.h"
 #include "engine/ui/RootDialog.h"
 #include "engine/ui/Text.h"
+#include "framework/app/IntConversion.h"
 #include "framework/app/Random.h"
 
 namespace {
@@ -94,7 +95,7 @@ void StoreOffset(KCPartPoint* offset, const int32_t* x, const int32_t* y) {
 }
 
 void StoreOffsetY(KCPartRecord& record, float y) {
-    const int32_t value = static_cast<int32_t>(y);
+    const int32_t value = Zest::TruncToInt(y);
     StoreOffset(record.mOffset, nullptr, &value);
 }
 
@@ -254,7 +255,7 @@ int SlideX(KCTimerCallArgs* args) {
     Zest::Point2I* offset = OffsetOf(args);
     const KCCandyWidget* widget = WidgetOf(args);
     if (offset != nullptr && widget != nullptr) {
-        offset->x = static_cast<int>(F(ProgressOf(args), static_cast<float>(widget->mWidth)));
+        offset->x = Zest::TruncToInt(F(ProgressOf(args), static_cast<float>(widget->mWidth)));
     }
     return 1;
 }
@@ -264,7 +265,7 @@ int SlideY(KCTimerCallArgs* args) {
     Zest::Point2I* offset = OffsetOf(args);
     const KCCandyWidget* widget = WidgetOf(args);
     if (offset != nullptr && widget != nullptr) {
-        offset->y = static_cast<int>(F(ProgressOf(args), static_cast<float>(widget->mHeight)));
+        offset->y = Zest::TruncToInt(F(ProgressOf(args), static_cast<float>(widget->mHeight)));
     }
     return 1;
 }
@@ -273,7 +274,7 @@ int SlideY(KCTimerCallArgs* args) {
 template <Curve F>
 int ShiftY(KCTimerCallArgs* args) {
     if (Zest::Point2I* offset = OffsetOf(args)) {
-        offset->y = static_cast<int>(F(ProgressOf(args)));
+        offset->y = Zest::TruncToInt(F(ProgressOf(args)));
     }
     return 1;
 }
@@ -285,7 +286,7 @@ template <DistanceCurve F>
 int SlideBy400(KCTimerCallArgs* args) {
     const float distance = NamedParam(args, "dlgslideoffset", 400.0f);
     if (Zest::Point2I* offset = OffsetOf(args)) {
-        offset->x = static_cast<int>(F(ProgressOf(args), distance));
+        offset->x = Zest::TruncToInt(F(ProgressOf(args), distance));
     }
     return 1;
 }
@@ -302,8 +303,8 @@ int DlgSetCenterScalePoint(KCTimerCallArgs* args) {
     Zest::Point2I* scalePoint = ScalePointOf(args);
     const KCCandyWidget* widget = WidgetOf(args);
     if (scalePoint != nullptr && widget != nullptr) {
-        scalePoint->x = widget->mX + widget->mWidth / 2;
-        scalePoint->y = widget->mY + widget->mHeight / 2;
+        scalePoint->x = Zest::ClampToInt(int64_t{widget->mX} + widget->mWidth / 2);
+        scalePoint->y = Zest::ClampToInt(int64_t{widget->mY} + widget->mHeight / 2);
     }
     return 1;
 }
@@ -341,7 +342,7 @@ int DlgTypeIn(KCTimerCallArgs* args) {
     KCText* text = widget != nullptr ? widget->AsText() : nullptr;
     if (text != nullptr) {
         const float length = static_cast<float>(text->GetDisplayedText().size());
-        text->SetVisibleLength(static_cast<int>(std::ceil(ProgressOf(args) * length)));
+        text->SetVisibleLength(Zest::TruncToInt(std::ceil(ProgressOf(args) * length)));
     }
     return 1;
 }
@@ -350,7 +351,7 @@ int DlgShiftToRight(KCTimerCallArgs* args) {
     const float start = NamedParam(args, "startvalue", -200.0f);
     const float end = NamedParam(args, "endvalue", 200.0f);
     if (Zest::Point2I* offset = OffsetOf(args)) {
-        offset->x = static_cast<int>(start + (end - start) * ProgressOf(args));
+        offset->x = Zest::TruncToInt(start + (end - start) * ProgressOf(args));
     }
     return 1;
 }
@@ -361,7 +362,7 @@ int DlgShiftDownAccel(KCTimerCallArgs* args) {
     const KCCandyWidget* widget = WidgetOf(args);
     if (offset != nullptr && widget != nullptr) {
         const float t = ProgressOf(args);
-        offset->y = static_cast<int>(t * t * factor * static_cast<float>(widget->mHeight));
+        offset->y = Zest::TruncToInt(t * t * factor * static_cast<float>(widget->mHeight));
     }
     return 1;
 }
@@ -377,13 +378,13 @@ int SparklingStar(KCTimerCallArgs* args) {
     }
     const int w = widget->mWidth;
     const int h = widget->mHeight;
-    offset->x =
-        static_cast<int>(Zest::RandomFloat(static_cast<float>(KCCandyWidget::kScreenWidth - w)));
-    offset->y =
-        static_cast<int>(Zest::RandomFloat(static_cast<float>(KCCandyWidget::kScreenHeight - h)));
+    offset->x = Zest::TruncToInt(
+        Zest::RandomFloat(static_cast<float>(int64_t{KCCandyWidget::kScreenWidth} - w)));
+    offset->y = Zest::TruncToInt(
+        Zest::RandomFloat(static_cast<float>(int64_t{KCCandyWidget::kScreenHeight} - h)));
     if (scalePoint != nullptr) {
-        scalePoint->x = w / 2 + offset->x;
-        scalePoint->y = h / 2 + offset->y;
+        scalePoint->x = Zest::ClampToInt(int64_t{w} / 2 + offset->x);
+        scalePoint->y = Zest::ClampToInt(int64_t{h} / 2 + offset->y);
     }
     return 1;
 }
@@ -400,7 +401,7 @@ int Rotate360(KCTimerCallArgs* args) {
 void HoldGirlInPlace(KCCandyWidget* widget, float x) {
     KCCandyWidget* girl = widget != nullptr ? widget->FindChild("girl_front") : nullptr;
     if (girl != nullptr) {
-        girl->SetOffsetX(static_cast<int>(-x));
+        girl->SetOffsetX(Zest::TruncToInt(-x));
         girl->SetAlpha(1.0f);
     }
 }
@@ -414,7 +415,7 @@ int SlideXWithGirl(KCTimerCallArgs* args) {
     }
     const float x = F(ProgressOf(args), static_cast<float>(widget->mWidth));
     if (offset != nullptr) {
-        offset->x = static_cast<int>(x);
+        offset->x = Zest::TruncToInt(x);
     }
     HoldGirlInPlace(widget, x);
     return 1;

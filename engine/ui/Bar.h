@@ -6,8 +6,13 @@
 //
 //   seg_width              width of one segment; a bar without a positive width draws nothing
 //   texture "fill", "empty"    `texture` (image id), `u`, `v` (0), `height` (the bar's height);
-//                          without both the bar draws nothing
+//                          without both, or without a positive height, the bar draws nothing
+//
+// Only the segments within the drawing context's clip are drawn, so a bar far wider than the
+// screen costs no more than one that fits.
 #pragma once
+
+#include <utility>
 
 #include "engine/core/Texture.h"
 #include "engine/ui/CandyWidget.h"
@@ -35,6 +40,8 @@ public:
 private:
     // The product of the scale of the bar and of every widget up its parent chain.
     float GetTreeScale() const;
+    // The segments from first to last (exclusive) that fall within the context's clip.
+    static std::pair<int, int> VisibleSegments(const Zest::Graphics& graphics, int step, int count);
 
     int mMax = 0;
     int mValue = 0;

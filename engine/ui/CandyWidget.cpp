@@ -282,8 +282,10 @@ const Zest::Matrix3& KCCandyWidget::ComputeTransform() {
         return mTransform;
     }
     Zest::Transform2D transform;
-    transform.Translate(static_cast<float>(mPosition.x + mEffectOffset.x - mScalePoint.x),
-                        static_cast<float>(mPosition.y + mEffectOffset.y - mScalePoint.y));
+    // Positions, effect offsets and scale points come from descriptions and effects: the sums
+    // are taken wide before they become floats.
+    transform.Translate(static_cast<float>(int64_t{mPosition.x} + mEffectOffset.x - mScalePoint.x),
+                        static_cast<float>(int64_t{mPosition.y} + mEffectOffset.y - mScalePoint.y));
     transform.RotateDegrees(mRotation);
     transform.Scale(mScale, mScale);
     transform.Translate(static_cast<float>(mScalePoint.x), static_cast<float>(mScalePoint.y));

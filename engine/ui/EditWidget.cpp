@@ -295,6 +295,11 @@ void KCEditWidget::ProcessKey(int key, wchar_t character) {
     if (mMaxLength >= 0 && static_cast<int>(mText.size()) > mMaxLength) {
         mText.resize(mMaxLength);
     }
+    // A paste over a selection can make the text longer than the field holds: it is cut before
+    // the cursor is brought into it, so the cursor never stays past the end.
+    if (static_cast<int>(mText.size()) > kMaxChars) {
+        mText.resize(kMaxChars);
+    }
     mCursor = std::clamp(mCursor, 0, static_cast<int>(mText.size()));
     if (mCursor != oldCursor) {
         mBlinkCount = 0;
@@ -303,9 +308,6 @@ void KCEditWidget::ProcessKey(int key, wchar_t character) {
     ScrollToCursor(true);
     if (dropSelection || mAnchor == mCursor) {
         mAnchor = -1;
-    }
-    if (static_cast<int>(mText.size()) > kMaxChars) {
-        mText.resize(kMaxChars);
     }
     if (changed) {
         mUndoText = oldText;

@@ -118,7 +118,8 @@ void KCList::Resize(int x, int y, int width, int height) {
     mSelectionWidth = Zest::ClampToInt(int64_t{width} - barWidth - mLeft);
     if (mScrollBar != nullptr) {
         const int partial = height < int64_t{mLineHeight} * mVisibleCount ? 1 : 0;
-        mScrollBar->SetMax(std::max(0, static_cast<int>(mLines.size()) + partial - mVisibleCount));
+        const int64_t hidden = static_cast<int64_t>(mLines.size()) + partial - mVisibleCount;
+        mScrollBar->SetMax(Zest::ClampToInt(std::max<int64_t>(0, hidden)));
         mScrollBar->mPosition = 0;
     }
     mCache.Drop();

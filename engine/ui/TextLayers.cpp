@@ -154,8 +154,10 @@ Zest::Rect AlignTextRect(Zest::MemoryImage& image, const KCTextLayers& layers,
                          const std::wstring& text, int valign, const Zest::Rect& widget,
                          int lineSpacing, int woffset, int hoffset) {
     const int height = GetTextLayersHeight(image, layers, text, widget.mWidth, lineSpacing);
-    const int top = valign == 0 ? (widget.mHeight - height) / 2 : widget.mHeight - height;
-    return Zest::Rect(woffset, hoffset + top, widget.mWidth, height);
+    // Sizes and offsets come from the description: the placement is worked out wide.
+    const int64_t room = int64_t{widget.mHeight} - height;
+    const int64_t top = valign == 0 ? room / 2 : room;
+    return Zest::Rect(woffset, Zest::ClampToInt(hoffset + top), widget.mWidth, height);
 }
 
 void DrawTextCache(KCCandyWidget& widget, Zest::Graphics& graphics, Zest::MemoryImage& image) {

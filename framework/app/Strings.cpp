@@ -1,5 +1,6 @@
 #include "framework/app/Strings.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +22,10 @@ bool IsTrimSpace(char c) {
 // The signed or the unsigned one of two integer types.
 template <bool Signed, typename S, typename U>
 using PickSign = std::conditional_t<Signed, S, U>;
+
+// The widest field and the longest precision a conversion is given: written ones stop growing at
+// six digits, and those from arguments are held to the same.
+constexpr int kMaxField = 999999;
 
 // One conversion of a wide format, as parsed by WideFormatter.
 struct ConversionSpec {
@@ -84,12 +89,14 @@ private:
             spec.flags += static_cast<char>(*p++);
         }
         if (*p == L'*') {
-            spec.width = va_arg(mArgs, int);
-            if (spec.width < 0) {
+            // A negative width stands for the '-' flag and its magnitude, taken wide: INT_MIN
+            // has no int magnitude. Widths from arguments stop where written ones do.
+            const int64_t width = va_arg(mArgs, int);
+            if (width < 0) {
                 spec.leftAlign = true;
                 spec.flags += '-';
-                spec.width = -spec.width;
             }
+            spec.width = static_cast<int>(std::min<int64_t>(width < 0 ? -width : width, kMaxField));
             ++p;
         } else {
             p = ParseNumber(p, spec.width);
@@ -97,7 +104,7 @@ private:
         if (*p == L'.') {
             ++p;
             if (*p == L'*') {
-                spec.precision = va_arg(mArgs, int);
+                spec.precision = std::min(va_arg(mArgs, int), kMaxField);
                 ++p;
             } else {
                 spec.precision = 0;
@@ -115,7 +122,7 @@ private:
         }
         value = 0;
         while (*p >= L'0' && *p <= L'9') {
-            if (value < 100000) {
+            if (value <= kMaxField / 10) {
                 value = value * 10 + (*p - L'0');
             }
             ++p;

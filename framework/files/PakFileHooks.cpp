@@ -126,6 +126,25 @@ int PakFEof(PakHandle* handle) {
     if (PakInterfaceBase* reader = GetSharedPakInterface()) {
         return reader->FEof(handle);
     }
+
+    std::optional<std::vector<uint8_t>> PakReadWholeFile(const char* path, int64_t maxSize) {
+        PakHandle* file = PakFOpen(path, "rb");
+        if (file == nullptr) {
+            return std::nullopt;
+        }
+        std::optional<std::vector<uint8_t>> bytes;
+        if (PakFSeek(file, 0, SEEK_END) == 0) {
+            const long length = PakFTell(file);
+            if (length >= 0 && length <= maxSize && PakFSeek(file, 0, SEEK_SET) == 0) {
+                bytes.emplace(static_cast<size_t>(length));
+                if (PakFRead(bytes->data(), 1, bytes->size(), file) != bytes->size()) {
+                    bytes.reset();
+                }
+            }
+        }
+        PakFClose(file);
+        return bytes;
+    }
     return std::feof(handle->mFile);
 }
 

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "framework/files/PakInterface.h"
 
@@ -21,6 +24,10 @@ long PakFTell(PakHandle* handle);
 size_t PakFRead(void* buffer, size_t elementSize, size_t count, PakHandle* handle);
 int PakFGetWC(PakHandle* handle);
 int PakFEof(PakHandle* handle);
+
+// The whole file through the functions above; nullopt when it cannot be opened or read, or holds
+// more than maxSize bytes (checked before anything is read).
+std::optional<std::vector<uint8_t>> PakReadWholeFile(const char* path, int64_t maxSize);
 
 // Opens a file on disk for the file functions: a reading mode resolves the path below the game's
 // folder (refusing paths that leave it); a writing mode takes a relative path below the game's

@@ -275,11 +275,12 @@ float KCBoard_Game::GetProgress() const {
     if (!mStageProgressValid) {
         return 0.0f;
     }
-    const int span = mPlan.GetStageTarget() - mStageStartMoney;
+    // Stage targets come from the level file: the differences are taken wide.
+    const int64_t span = int64_t{mPlan.GetStageTarget()} - mStageStartMoney;
     if (span <= 0 || mMoney <= mStageStartMoney) {
         return 0.0f;
     }
-    return static_cast<float>(mMoney - mStageStartMoney) / static_cast<float>(span);
+    return static_cast<float>(int64_t{mMoney} - mStageStartMoney) / static_cast<float>(span);
 }
 
 int KCBoard_Game::Pause() {

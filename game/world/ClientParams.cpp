@@ -51,6 +51,7 @@ void LoadClientParams(XmlNode gameSection) {
     Table().Load(clients, "client", [](XmlNode node, ClientParams& record) {
         ReadParamFloats(node, record, kFloats);
         ReadParamInts(node, record, kInts);
+        record.client_losses_money = ClampLossesMoney(record.client_losses_money);
     });
 }
 

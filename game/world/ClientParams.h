@@ -3,6 +3,7 @@
 // attributes of the "clients" element itself.
 #pragma once
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/Xml.h"
@@ -33,6 +34,12 @@ struct ClientParams {
     int savedLossesMoney = 0;
     float startPatience = 0.0f;
 };
+
+// The money a client who leaves unserved costs is given as a positive number: a negative one (a
+// reward for leaving, and -2^31 cannot even be negated) counts as 0.
+inline int ClampLossesMoney(int losses) {
+    return std::max(losses, 0);
+}
 
 // Attributes of the "clients" element; 0 when absent.
 struct ClientSettings {

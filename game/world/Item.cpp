@@ -8,7 +8,18 @@
 #include "game/world/Client.h"
 #include "game/world/ItemPart.h"
 #include "game/world/Worker.h"
+#include "game/world/WorldXml.h"
 #include "game/world/ZOrder.h"
+
+namespace {
+
+// An item's name is cut to the same 127 characters as every reference to it (graph points,
+// pick and pair items, stage objects), so that a long name still finds its item.
+std::string ReadItemName(XmlNode node) {
+    return XmlGetAttrText(node, L"name");
+}
+
+}  // namespace
 
 KCItem::KCItem() {
     mEffectBlock.mReserved = &mActive;
@@ -33,8 +44,7 @@ void KCItem::SetHighlight(KCPoint point, bool on) {
 }
 
 void KCItem::LoadFromXml(XmlNode node) {
-    mName.clear();
-    XmlGetAttrStdString(node, "name", mName);
+    mName = ReadItemName(node);
     XmlGetAttrStdString(node, "orient", mOrientation);
     XmlGetAttrInt(node, L"pos_x", mPosition.mX);
     XmlGetAttrInt(node, L"pos_y", mPosition.mY);
@@ -322,7 +332,10 @@ bool KCItem::NameStartsWith(const std::string& text) const {
 }
 
 KCPoint KCItem::GetScreenPoint(KCPoint point) const {
-    return {mPosition.mX + mOffset.mX + point.mX, mPosition.mY + mOffset.mY + point.mY};
+    // Positions and offsets come from the scene: the sums are taken wide and stop at the ends of
+    // the int range.
+    return {Zest::ClampToInt(int64_t{mPosition.mX} + mOffset.mX + point.mX),
+            Zest::ClampToInt(int64_t{mPosition.mY} + mOffset.mY + point.mY)};
 }
 
 void KCItem::RegisterParts() {
@@ -349,9 +362,8 @@ void CreateItemsFromXml(XmlNode root, std::span<const ItemFactoryEntry> factory,
                         std::span<const ItemSingletonEntry> singletons) {
     XmlForEachNode(root, "objects/object", [&](XmlNode node) {
         std::string className;
-        std::string name;
         XmlGetAttrStdString(node, "class", className);
-        XmlGetAttrStdString(node, "name", name);
+        const std::string name = ReadItemName(node);
         const ItemFactoryEntry* entry = nullptr;
         for (const ItemFactoryEntry& row : factory) {
             if (className == row.mClassName) {
@@ -386,9 +398,8 @@ void LoadItemStates(XmlNode level) {
     // rather than in a query, so no name can change what is selected.
     std::unordered_map<std::string, XmlNode> states;
     XmlForEachNode(level, "objects//object", [&states](XmlNode node) {
-        std::string name;
-        if (XmlGetAttrStdString(node, "name", name)) {
-            states.try_emplace(name, node);
+        if (XmlGetAttrNode(node, L"name")) {
+            states.try_emplace(ReadItemName(node), node);
         }
         return true;
     });

@@ -201,9 +201,10 @@ void KCMoveItem::SetFacingFromVector(float dx, float dy) {
 void KCMoveItem::UpdatePartOrderPoints() {
     const KCPoint p = GetPosition();
     for (const auto& part : mParts) {
-        part->SetOrderPoint(0, {p.mX - kFootHalfWidth, p.mY});
+        // A graph point may lie at the end of the int range: the footprint stops there.
+        part->SetOrderPoint(0, {Zest::ClampToInt(int64_t{p.mX} - kFootHalfWidth), p.mY});
         part->SetOrderPoint(1, p);
-        part->SetOrderPoint(2, {p.mX + kFootHalfWidth, p.mY});
+        part->SetOrderPoint(2, {Zest::ClampToInt(int64_t{p.mX} + kFootHalfWidth), p.mY});
     }
 }
 

@@ -1,5 +1,7 @@
 // The upgrade half of the rules board: the lists of the configuration, the owned bytes, the
 // offers, and the per-level overrides of the parameter records.
+#include <algorithm>
+#include <cmath>
 #include <type_traits>
 
 #include "engine/core/EngineUtil.h"
@@ -220,6 +222,14 @@ int KCBoard_Game3::GetUpgradeOffer(std::vector<KCUpgradeInfo*>& offers) {
 
 namespace {
 
+// A worker's tidiness is a gauge from 0 to 100: a start value outside it is brought into it, and
+// one that is no number counts as absent (a full gauge).
+float ReadStartTidiness(XmlNode node) {
+    float value = 100.0f;
+    XmlGetAttrFloat(node, L"worker_start_stamina", value);
+    return std::isnan(value) ? 100.0f : std::clamp(value, 0.0f, 100.0f);
+}
+
 // Answers the record's name when it was overridden, empty otherwise.
 std::string OverrideWorker(XmlNode node) {
     std::string name = XmlGetAttrText(node, L"name");
@@ -237,8 +247,7 @@ std::string OverrideWorker(XmlNode node) {
     XmlGetAttrFloat(node, L"work_time", record->work_time);
     XmlGetAttrFloat(node, L"tidiness_up", record->tidiness_up);
     XmlGetAttrFloat(node, L"tidiness_down", record->tidiness_down);
-    record->startTidiness = 100.0f;
-    XmlGetAttrFloat(node, L"worker_start_stamina", record->startTidiness);
+    record->startTidiness = ReadStartTidiness(node);
     return name;
 }
 
@@ -261,6 +270,7 @@ std::string OverrideClient(XmlNode node) {
     XmlGetAttrInt(node, L"client_money01_y", record->client_money01_y);
     XmlGetAttrInt(node, L"client_money01_r", record->client_money01_r);
     XmlGetAttrInt(node, L"client_losses_money", record->client_losses_money);
+    record->client_losses_money = ClampLossesMoney(record->client_losses_money);
     record->startPatience = 100.0f;
     XmlGetAttrFloat(node, L"client_start_stamina", record->startPatience);
     return name;

@@ -37,6 +37,9 @@ namespace {
 
 // The update the simulator steps, in game seconds.
 constexpr double kUpdateSeconds = 0.01;
+// The longest run, in game seconds: the update count is a long, and a run of more seconds (or of
+// infinitely many) would overflow it and stop at once while reporting success.
+constexpr double kMaxSeconds = 1e9;
 
 constexpr const char* kArchives[] = {"loc.pak", "data.pak"};
 
@@ -252,6 +255,11 @@ void SimSession::CreateProfile() {
 }
 
 bool SimSession::Load() {
+    if (!(mOptions.seconds > 0.0 && mOptions.seconds <= kMaxSeconds)) {
+        std::fprintf(stderr, "level-sim: --seconds %g is out of range (above 0, at most %g)\n",
+                     mOptions.seconds, kMaxSeconds);
+        return false;
+    }
     SimRulesBoard& board = *mBoard;
     if (mOptions.thread) {
         board.StartLoadThread(mOptions.level, mOptions.survival);

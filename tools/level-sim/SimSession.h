@@ -158,7 +158,8 @@ public:
     SimSession(const SimSession&) = delete;
     SimSession& operator=(const SimSession&) = delete;
 
-    // Loads and begins the level; false (and a line on stderr) when it cannot be loaded.
+    // Loads and begins the level; false (and a line on stderr) when it cannot be loaded, or when
+    // the seconds asked for are not a number from above 0 to 1e9.
     bool Load();
     // One player turn and one game update; false once the level is over or the time is up.
     bool Step(SimPlayer* player);

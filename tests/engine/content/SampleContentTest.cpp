@@ -22,15 +22,11 @@
 #include "framework/files/PakInterface.h"
 #include "framework/fonts/FontTestSupport.h"
 #include "framework/fonts/ImageFont.h"
+#include "tests/support/TestPaths.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string EnvDir(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
 
 // A content path ("gfx\btn_big.png") below the folder.
 fs::path ContentFile(const std::string& folder, const std::string& contentPath) {
@@ -63,8 +59,8 @@ std::set<std::string> ContentFiles(const std::string& folder) {
 class SampleContent : public testing::Test {
 protected:
     void SetUp() override {
-        mLoose = EnvDir("ZEST_GAME_DIR");
-        mPacked = EnvDir("ZEST_GAME_PACKED_DIR");
+        mLoose = TestSupport::GameDir();
+        mPacked = TestSupport::GamePackedDir();
         ASSERT_TRUE(fs::is_directory(mLoose)) << "no staged game folder: '" << mLoose << "'";
         ASSERT_TRUE(fs::is_directory(mPacked)) << "no packed game folder: '" << mPacked << "'";
         // The game runs from its folder: the file layer takes relative paths only.

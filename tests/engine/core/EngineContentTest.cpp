@@ -29,6 +29,7 @@
 #include "framework/widgets/WidgetManager.h"
 #include "platform/System.h"
 #include "tests/engine/audio/FakeSoundLayer.h"
+#include "tests/support/TestPaths.h"
 
 namespace fs = std::filesystem;
 
@@ -74,13 +75,16 @@ constexpr const char* kDemo = R"(<root>
   </element>
 </root>)";
 
-class EngineContent : public ::testing::TestWithParam<const char*> {
+// The staged folder, loose or packed.
+using StagedFolder = std::string (*)();
+
+class EngineContent : public ::testing::TestWithParam<StagedFolder> {
 protected:
     void SetUp() override {
-        const char* loose = std::getenv("ZEST_GAME_DIR");
-        const char* folder = std::getenv(GetParam());
-        ASSERT_TRUE(loose != nullptr && fs::is_directory(loose));
-        ASSERT_TRUE(folder != nullptr && fs::is_directory(folder));
+        const std::string loose = TestSupport::GameDir();
+        const std::string folder = GetParam()();
+        ASSERT_TRUE(fs::is_directory(loose));
+        ASSERT_TRUE(fs::is_directory(folder));
         ReadDeclared(loose);
         Zest::SetDataFolder(folder);
         Zest::ResetSharedPakInterface();
@@ -200,6 +204,6 @@ TEST_P(EngineContent, ADialogFadesInAndItsButtonPlaysItsSound) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, EngineContent,
-                         ::testing::Values("ZEST_GAME_DIR", "ZEST_GAME_PACKED_DIR"));
+                         ::testing::Values(&TestSupport::GameDir, &TestSupport::GamePackedDir));
 
 }  // namespace

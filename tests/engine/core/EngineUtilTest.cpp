@@ -78,6 +78,8 @@ TEST(EngineUtil, IntersectLinesByAngle) {
         // Nearly parallel lines cross too far away to be a point of the scene.
         {0, 0, 10.0f, 0, 1000000, 10.0001f, false, -1, -1},
         {0, 0, NAN, 0, 10, 0.0f, false, -1, -1},
+        // The most negative y has no int negation: a line through it lies outside any scene.
+        {0, INT_MIN, 0.0f, 0, 0, 45.0f, false, -1, -1},
     };
     for (const Case& c : cases) {
         int x = -1;

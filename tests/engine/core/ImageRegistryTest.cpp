@@ -124,6 +124,44 @@ TEST_F(ImageRegistry, CopiesStartUnlockedAndAssignmentTakesTheLockState) {
     EXPECT_TRUE(mRegistry.GetHandle("unknown").IsEmpty());
 }
 
+TEST_F(ImageRegistry, MovesCarryTheLockAndAGrowingVectorKeepsEveryLock) {
+    mRegistry.Add("a", "a.png");
+    mRegistry.Add("b", "b.png");
+    mHost.SetPicture("a.png", 1, 1, 0xFFFFFFFFu);
+    mHost.SetPicture("b.png", 1, 1, 0xFFFFFFFFu);
+    KCImageDesc& a = *mRegistry.GetHandle("a").GetDesc();
+    KCImageDesc& b = *mRegistry.GetHandle("b").GetDesc();
+
+    std::vector<KCImageHandle> handles;
+    for (int i = 0; i < 20; ++i) {
+        handles.push_back(mRegistry.GetHandle("a"));
+        handles.back().Lock();
+    }
+    EXPECT_EQ(a.GetLockCount(), 20);
+    EXPECT_EQ(mHost.Loads("a.png"), 1);
+
+    KCImageHandle moved(std::move(handles.front()));
+    EXPECT_TRUE(moved.IsLocked());
+    EXPECT_TRUE(handles.front().IsEmpty());
+    EXPECT_FALSE(handles.front().IsLocked());
+    EXPECT_EQ(a.GetLockCount(), 20);
+
+    KCImageHandle other = mRegistry.GetHandle("b");
+    other.Lock();
+    other = std::move(moved);  // lets go of b, holds a's lock
+    EXPECT_EQ(b.GetLockCount(), 0);
+    EXPECT_EQ(a.GetLockCount(), 20);
+    other = std::move(handles.back());  // the same description: its count only drops by one
+    EXPECT_EQ(a.GetLockCount(), 19);
+    EXPECT_EQ(mHost.LiveImages(), 1);
+
+    handles.clear();
+    other.Reset();
+    EXPECT_EQ(a.GetLockCount(), 0);
+    EXPECT_EQ(mHost.LiveImages(), 0);
+    EXPECT_EQ(mHost.Loads("a.png"), 1);
+}
+
 TEST_F(ImageRegistry, AnImageThatDoesNotDecodeKeepsItsCountAndWarns) {
     mRegistry.Add("broken", "gfx\\broken.png");
     KCImageHandle handle = mRegistry.GetHandle("broken");

@@ -1,6 +1,7 @@
 #include "engine/fx/AnimController.h"
 
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -161,6 +162,14 @@ TEST_F(AnimController, LoadFailuresKeepTheController) {
     EXPECT_TRUE(controller.LoadAnm("worker"));
     EXPECT_FALSE(controller.Play(""));
     EXPECT_TRUE(controller.Play("walk"));
+
+    // The size is checked before anything is read: a sparse file costs nothing.
+    WriteAnm("big", {Sequence("walk", 10, 10, kAnmLoop)});
+    const std::filesystem::path big = std::filesystem::path(mFolder.Path()) / "anm" / "big.anm";
+    std::filesystem::resize_file(big, kAnmMaxFileSize + 1);
+    EXPECT_FALSE(controller.LoadAnm("big"));
+    std::filesystem::resize_file(big, kAnmMaxFileSize);
+    EXPECT_TRUE(controller.LoadAnm("big"));
 }
 
 TEST_F(AnimController, LoopRunsFramesWithoutEvents) {

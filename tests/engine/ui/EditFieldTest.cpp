@@ -251,6 +251,11 @@ TEST_F(EditFieldTest, ClipboardCopyCutAndPaste) {
         {"0123456789", {Down(Key::Home), Down(Key::Right)}, L"hello", 5},
         {"xy#z\r\nmore", {Down(Key::Home)}, L"xyzhello", 3},
         {"XY", {Down(Key::Shift), Down(Key::Left), Down(Key::Left), Up(Key::Shift)}, L"helXY", 5},
+        // Over a selection the paste has no limit; the text is cut to 15 and the cursor with it.
+        {"0123456789abcdef",
+         {Down(Key::Shift), Down(Key::Left), Down(Key::Left), Up(Key::Shift)},
+         L"hel0123456789ab",
+         15},
         {"", {}, L"hello", 5},
     };
     for (const auto& c : pastes) {

@@ -24,6 +24,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/PngWriter.h"
+#include "tests/support/TestPaths.h"
 
 namespace EngineTest {
 
@@ -103,10 +104,8 @@ inline std::vector<uint32_t> DifferencePixels(const std::vector<uint32_t>& actua
 // Compares the render with the golden of the name; see the file comment for what a
 // difference leaves behind.
 inline void ExpectGolden(Zest::MemoryImage& render, const std::string& name) {
-    const char* data = std::getenv("ZEST_TEST_DATA");
-    ASSERT_NE(data, nullptr) << "ZEST_TEST_DATA is not set";
     const std::filesystem::path goldenPath =
-        std::filesystem::path(data) / "ui-golden" / (name + ".txt");
+        std::filesystem::path(TestSupport::TestDataDir()) / "ui-golden" / (name + ".txt");
     const int width = render.GetWidth();
     const int height = render.GetHeight();
     const std::vector<uint32_t> actual = PixelsOf(render);

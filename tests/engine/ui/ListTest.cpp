@@ -285,6 +285,7 @@ TEST_F(ListTest, ExtremeDescriptionValuesStayInRange) {
         R"(width="2147483647" height="2147483647" line_spacing="2147483647" left="2147483647")",
         R"(x="-2147483648" width="60" height="2147483647" line_spacing="1")",
         R"(width="60" height="40" line_spacing="3" left="-2147483648")",
+        R"(width="60" height="-2147483648" line_spacing="1")",
     };
     for (const char* attributes : lists) {
         SCOPED_TRACE(attributes);

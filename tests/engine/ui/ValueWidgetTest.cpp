@@ -43,12 +43,14 @@ using BarTest = ValueWidgetFixture;
 using SliderTest = ValueWidgetFixture;
 using CheckBoxTest = ValueWidgetFixture;
 
-// The segments drawn: 'f' filled, 'e' empty, '.' nothing, one letter per 10 pixels.
-std::string Segments(KCBar& bar) {
+// The segments drawn: 'f' filled, 'e' empty, '.' nothing, one letter per 10 pixels; the bar
+// is drawn moved by the shift.
+std::string Segments(KCBar& bar, float shift = 0.0f) {
     Zest::MemoryImage target;
     target.Create(100, 8);
     target.Clear();
     Zest::Graphics graphics(&target);
+    graphics.mTransX = shift;
     bar.Draw(graphics);
     std::string segments;
     for (int x = 5; x < 100; x += 10) {
@@ -78,6 +80,7 @@ TEST_F(BarTest, FilledSegmentsFollowValueOverMaximum) {
         {R"(width="35" seg_width="10")", 3, 3, "fff......."},
         {R"(width="8" seg_width="10")", 3, 3, ".........."},   // narrower than a segment
         {R"(width="100" seg_width="0")", 3, 3, ".........."},  // no segment width
+        {R"(width="100" seg_width="-10")", 3, 3, ".........."},
         {R"(width="100")", 3, 3, ".........."},
     };
     for (const auto& c : cases) {
@@ -88,6 +91,33 @@ TEST_F(BarTest, FilledSegmentsFollowValueOverMaximum) {
         bar.SetValue(c.value);
         bar.Activate();
         EXPECT_EQ(Segments(bar), c.segments);
+        bar.Deactivate();
+    }
+}
+
+// A bar as wide as the int range draws the few segments on the target, not every one of them.
+TEST_F(BarTest, OnlyTheSegmentsWithinTheClipAreDrawn) {
+    AddPicture("fill", 10, 8, kFill);
+    AddPicture("empty", 10, 8, kEmpty);
+    const struct {
+        const char* width;
+        float shift;
+        const char* segments;
+    } cases[] = {
+        {"2147483647", 0.0f, "ffffffffff"},
+        {"20000000", -9999950.0f, "fffffeeeee"},   // the middle of the row
+        {"20000000", -19999950.0f, "eeeee....."},  // its end
+        {"20000000", 1000.0f, ".........."},       // shifted off the target
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.width) + " " + std::to_string(c.shift));
+        KCBar& bar = Load<KCBar>(std::string("<element height=\"8\" seg_width=\"10\" width=\"") +
+                                 c.width + R"(">
+          <texture id="fill" texture="fill"/><texture id="empty" texture="empty"/></element>)");
+        bar.SetMax(2);
+        bar.SetValue(1);
+        bar.Activate();
+        EXPECT_EQ(Segments(bar, c.shift), c.segments);
         bar.Deactivate();
     }
 }

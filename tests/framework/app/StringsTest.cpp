@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace Zest {
 namespace {
 
@@ -48,6 +50,25 @@ TEST(Strings, WideFormatKeepsTheProgramsMeaning) {
     }
     const std::wstring longText(5000, L'\u0142');
     EXPECT_EQ(FormatWideString(L"%s.", longText.c_str()), longText + L".");
+}
+
+// A width or precision from the arguments is held to the six digits a written one reaches; the
+// most negative width is the '-' flag with that width, not an int it cannot be negated into.
+TEST(Strings, WideFormatWidthsFromArgumentsStayBounded) {
+    const std::wstring pad(999998, L' ');
+    const WideFormatCase cases[] = {
+        {L"[5" + pad + L"]", FormatWideString(L"[%*d]", INT_MIN, 5)},
+        {L"[" + pad + L"5]", FormatWideString(L"[%*d]", INT_MAX, 5)},
+        {L"[" + std::wstring(999997, L' ') + L"ab]", FormatWideString(L"[%*s]", INT_MAX, L"ab")},
+        {L"[5   ]", FormatWideString(L"[%*d]", -4, 5)},
+        {L"[" + std::wstring(999998, L'0') + L"5]", FormatWideString(L"[%.*d]", INT_MAX, 5)},
+        {L"[5]", FormatWideString(L"[%.*d]", INT_MIN, 5)},  // negative: as if none
+        {L"[" + pad + L"5]", FormatWideString(L"[%99999999d]", 5)},
+    };
+    for (const WideFormatCase& c : cases) {
+        EXPECT_EQ(c.actual.size(), c.expected.size());
+        EXPECT_TRUE(c.actual == c.expected);
+    }
 }
 
 TEST(Strings, DebugPrintfWideGoesToTheLog) {

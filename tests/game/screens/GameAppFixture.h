@@ -37,6 +37,7 @@
 #include "platform/System.h"
 #include "tests/engine/audio/FakeSoundLayer.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestPaths.h"
 
 namespace GameAppTest {
 
@@ -130,9 +131,8 @@ protected:
     // The application made on the game folder (the staged sample by default).
     void Make(std::string folder = {}) {
         if (folder.empty()) {
-            const char* staged = std::getenv("ZEST_GAME_DIR");
-            ASSERT_TRUE(staged != nullptr && std::filesystem::is_directory(staged));
-            folder = staged;
+            folder = TestSupport::GameDir();
+            ASSERT_TRUE(std::filesystem::is_directory(folder));
         }
         Zest::SetDataFolder(folder);
         Zest::ResetSharedPakInterface();

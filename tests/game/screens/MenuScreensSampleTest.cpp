@@ -18,15 +18,14 @@
 #include "game/screens/Options.h"
 #include "game/screens/Survival.h"
 #include "tests/game/screens/ScreenTestSupport.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
 class MenuScreensSample : public ScreenTest::ScreenFixture {
 protected:
     void SetUp() override {
-        const char* folder = std::getenv("ZEST_GAME_DIR");
-        ASSERT_TRUE(folder != nullptr && *folder != '\0') << "no staged game folder";
-        std::ifstream in(std::string(folder) + "/cfg/ui.xml", std::ios::binary);
+        std::ifstream in(TestSupport::GameDir() + "/cfg/ui.xml", std::ios::binary);
         mXml.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         ASSERT_FALSE(mXml.empty());
     }

@@ -18,6 +18,7 @@
 #include "framework/graphics/ImageLib.h"
 #include "framework/graphics/PngWriter.h"
 #include "tests/engine/ui/GoldenImage.h"
+#include "tests/support/TestPaths.h"
 #include "tools/level-sim/SimPlayer.h"
 #include "tools/level-sim/SimSession.h"
 
@@ -42,12 +43,8 @@ std::vector<uint32_t> ReadPng(const fs::path& path, int& width, int& height) {
 class LevelSimDisplay : public testing::Test {
 protected:
     void SetUp() override {
-        const char* game = std::getenv("ZEST_GAME_DIR");
-        const char* data = std::getenv("ZEST_TEST_DATA");
-        ASSERT_TRUE(game != nullptr && *game != '\0') << "no staged game folder";
-        ASSERT_NE(data, nullptr) << "ZEST_TEST_DATA is not set";
-        mGame = game;
-        mGoldens = fs::path(data) / "sim-golden";
+        mGame = TestSupport::GameDir();
+        mGoldens = fs::path(TestSupport::TestDataDir()) / "sim-golden";
         mFrames = fs::temp_directory_path() / ("level-sim-frames-" + std::to_string(::getpid()));
         fs::create_directories(mFrames);
     }

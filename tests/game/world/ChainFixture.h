@@ -19,6 +19,7 @@
 #include "game/world/Hud.h"
 #include "game/world/MiniGame.h"
 #include "tests/engine/ui/UiFixture.h"
+#include "tests/support/TestPaths.h"
 
 namespace ChainTest {
 
@@ -65,9 +66,7 @@ protected:
 
     // The sample's user-interface description with every texture it registers painted.
     XmlNode SampleUi() {
-        const char* folder = std::getenv("ZEST_GAME_DIR");
-        EXPECT_TRUE(folder != nullptr && *folder != '\0') << "no staged game folder";
-        const std::string path = std::string(folder != nullptr ? folder : "") + "/cfg/ui.xml";
+        const std::string path = TestSupport::GameDir() + "/cfg/ui.xml";
         std::ifstream in(path, std::ios::binary);
         const std::string text{std::istreambuf_iterator<char>(in),
                                std::istreambuf_iterator<char>()};

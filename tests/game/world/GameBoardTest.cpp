@@ -381,6 +381,22 @@ TEST_F(LevelLoad, SurvivalMoneyAdvancesOneStageAtATimeWithItsRecords) {
     EXPECT_EQ(Board().GetProgress(), 0.0f);
 }
 
+// Stage targets at the ends of the int range: the stage's span is wider than an int.
+TEST_F(LevelLoad, SurvivalProgressSpansTheWholeIntRange) {
+    mFolder.Write("cfg/e003.xml",
+                  R"(<level doc="cfg\scene.xml"><objects><object name="a"/></objects>
+        <stages><stage num="2"/></stages>
+        <events_queue><stages><stage points="-2147483648"/><stage points="2147483647"/>
+          </stages></events_queue></level>)");
+    ASSERT_TRUE(Board().LoadLevelFile(3, true));
+    Board().BeginLevel();
+    Board().AddMoney(0);
+    EXPECT_EQ(Board().GetSurvivalStage(), 2);
+    EXPECT_NEAR(Board().GetProgress(), 0.5f, 1e-6f);  // 0 halfway from -2^31 to 2^31 - 1
+    Board().AddMoney(1073741824);
+    EXPECT_NEAR(Board().GetProgress(), 0.75f, 1e-6f);
+}
+
 TEST(LevelLoadPaths, DataRelativePaths) {
     struct Case {
         const char* path;

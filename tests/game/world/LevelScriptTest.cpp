@@ -17,15 +17,14 @@
 #include "game/world/SceneGlobals.h"
 #include "platform/Log.h"
 #include "tests/game/world/SampleGameFixture.h"
+#include "tests/support/TestPaths.h"
 #include "tools/level-sim/SimBoard.h"
 #include "tools/level-sim/SimPlayer.h"
 
 namespace {
 
 std::string ReadScript() {
-    const char* data = std::getenv("ZEST_TEST_DATA");
-    const std::string path =
-        std::string(data != nullptr ? data : ".") + "/../../tools/level-sim/scripts/day3.txt";
+    const std::string path = TestSupport::TestDataDir() + "/../../tools/level-sim/scripts/day3.txt";
     std::ifstream in(path, std::ios::binary);
     EXPECT_TRUE(in) << path;
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -257,6 +257,21 @@ TEST_F(ParamsFixture, SectionsMissingOrNullLeaveEmptyTables) {
     }
 }
 
+// A loss is given as a positive amount; a negative one (and -2^31 cannot even be negated into a
+// penalty) costs nothing.
+TEST_F(ParamsFixture, ANegativeLossCostsNothing) {
+    pugi::xml_document doc;
+    XmlNode clients = doc.append_child("game").append_child("clients");
+    for (const char* name : {"least", "minus"}) {
+        clients.append_child("client").append_attribute("name") = name;
+    }
+    clients.first_child().append_attribute("client_losses_money") = "-2147483648";
+    clients.last_child().append_attribute("client_losses_money") = "-1";
+    LoadClientParams(doc.child("game"));
+    EXPECT_EQ(FindClientParams("least")->client_losses_money, 0);
+    EXPECT_EQ(FindClientParams("minus")->client_losses_money, 0);
+}
+
 TEST_F(ParamsFixture, LongNamesAreCutTo127Characters) {
     const std::string longName(200, 'n');
     pugi::xml_document doc;

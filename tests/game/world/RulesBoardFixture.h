@@ -36,6 +36,7 @@
 #include "tests/game/screens/ProfileStoreFixture.h"
 #include "tests/game/world/SceneFixture.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestPaths.h"
 
 namespace RulesTest {
 
@@ -97,10 +98,8 @@ public:
 class RulesFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* folder = std::getenv("ZEST_GAME_DIR");
-        ASSERT_TRUE(folder != nullptr && *folder != '\0') << "no staged game folder";
         ASSERT_FALSE(mTemp.Path().empty());
-        Zest::SetDataFolder(folder);
+        Zest::SetDataFolder(TestSupport::GameDir());
         KCAnimImageHost::Set(&mImages);
         mLoc.Load();
         mServices.mLocTable = &mLoc;

@@ -12,6 +12,7 @@
 #include "framework/files/DataPath.h"
 #include "game/world/SceneGlobals.h"
 #include "tests/game/world/SceneFixture.h"
+#include "tests/support/TestPaths.h"
 #include "tools/level-sim/SimBoard.h"
 
 namespace SceneTest {
@@ -19,9 +20,7 @@ namespace SceneTest {
 class SampleGameTest : public testing::Test {
 protected:
     void SetUp() override {
-        const char* folder = std::getenv("ZEST_GAME_DIR");
-        ASSERT_TRUE(folder != nullptr && *folder != '\0') << "no staged game folder";
-        Zest::SetDataFolder(folder);
+        Zest::SetDataFolder(TestSupport::GameDir());
         OpenEffectFile();
         KCAnimImageHost::Set(&mImages);
         mBoard = std::make_unique<SimBoard>();

@@ -19,6 +19,7 @@
 #include "game/world/SceneGlobals.h"
 #include "game/world/ZOrder.h"
 #include "tests/game/world/SampleGameFixture.h"
+#include "tests/support/TestPaths.h"
 #include "tools/level-sim/SimBoard.h"
 
 namespace {
@@ -87,9 +88,8 @@ TEST_F(SampleLevels, StaticDrawingOrderIsTheCommittedOne) {
         actual += "\n";
     }
     std::ofstream("cafe1-static-order.txt", std::ios::binary) << actual;
-    const char* data = std::getenv("ZEST_TEST_DATA");
-    ASSERT_NE(data, nullptr);
-    std::ifstream in(std::string(data) + "/scene/cafe1-static-order.txt", std::ios::binary);
+    std::ifstream in(TestSupport::TestDataDir() + "/scene/cafe1-static-order.txt",
+                     std::ios::binary);
     ASSERT_TRUE(in) << "no committed order";
     const std::string expected{std::istreambuf_iterator<char>(in),
                                std::istreambuf_iterator<char>()};

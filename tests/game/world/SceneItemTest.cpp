@@ -1,7 +1,9 @@
+#include <climits>
 #include <string>
 #include <vector>
 
 #include "engine/fx/EffectTimer.h"
+#include "game/world/MoveItem.h"
 #include "tests/game/world/SceneFixture.h"
 
 using SceneTest::Sequence;
@@ -35,9 +37,9 @@ TEST_F(SceneItem, ReadingKeepsDefaultsAndTakesOrientOnlyWhenPresent) {
     item.LoadFromXml(Parse(R"(<object name="a" orient="l"/>)"));
     EXPECT_EQ(item.GetOrientation(), "l");
 
-    // Names are kept whole, however long.
+    // Names are cut to 127 characters, as every reference to an item is.
     const std::string longName(200, 'x');
-    EXPECT_EQ(ReadItem("<object name=\"" + longName + "\"/>")->Name(), longName);
+    EXPECT_EQ(ReadItem("<object name=\"" + longName + "\"/>")->Name(), longName.substr(0, 127));
 
     auto unknown = ReadItem(R"(<object name="b" effect="no_such_effect"/>)");
     EXPECT_EQ(unknown->GetEffect(), nullptr);
@@ -83,6 +85,10 @@ TEST_F(SceneItem, LevelStateDecidesWhoTakesPart) {
     }
     objects += R"(<object class="item" name="unlisted"/>)";
     objects += R"(<object class="item" name="odd&quot;]name"/>)";
+    // A name longer than 127 characters matches its state, and its references, by its first 127.
+    const std::string longName = std::string(127, 'n') + "abc";
+    objects += "<object class=\"item\" name=\"" + longName + "\"/>";
+    states += "<object name=\"" + longName.substr(0, 127) + "\"/>";
     // Nested below objects, and a second state of the same name that must not win.
     states +=
         R"(<group><object name="odd&quot;]name"/></group><object name="odd&quot;]name" stop="1"/>)";
@@ -98,6 +104,37 @@ TEST_F(SceneItem, LevelStateDecidesWhoTakesPart) {
     EXPECT_FALSE(FindItem("unlisted")->IsActive());
     EXPECT_FALSE(FindItem("unlisted")->IsVisible());
     EXPECT_TRUE(FindItem("odd\"]name")->IsActive());
+    ASSERT_NE(FindItem(longName.substr(0, 127)), nullptr);
+    EXPECT_TRUE(FindItem(longName.substr(0, 127))->IsActive());
+}
+
+// Scene positions at the ends of the int range: the sums of position, offset and part point, and a
+// mover's footprint around its point, stop at the ends of the range.
+TEST_F(SceneItem, PositionSumsStopAtTheEndsOfTheIntRange) {
+    auto item = ReadItem(R"(<object name="far" pos_x="2147483647" offs_x="1" pos_y="-2147483648"
+        offs_y="-1"><part name="body"/></object>)");
+    KCMoveItem mover;
+    mover.LoadFromXml(Parse(R"(<object name="mover"><part name="body"/></object>)"));
+    const KCItemPart& body = *mover.GetParts().front();
+    mover.SetPosition({INT_MIN, 0});
+    mover.UpdatePartOrderPoints();
+    const KCPoint leftmost = body.GetOrderPoint(0);
+    mover.SetPosition({INT_MAX, 0});
+    mover.UpdatePartOrderPoints();
+    const struct {
+        const char* what;
+        KCPoint actual;
+        KCPoint expected;
+    } cases[] = {
+        {"a point of the item", item->GetScreenPoint({5, -5}), {INT_MAX, INT_MIN}},
+        {"the item's own point", item->GetScreenPoint({-1, 1}), {INT_MAX, INT_MIN}},
+        {"a footprint's left end at the left edge", leftmost, {INT_MIN, 0}},
+        {"a footprint's left end at the right edge", body.GetOrderPoint(0), {INT_MAX - 20, 0}},
+        {"a footprint's right end at the right edge", body.GetOrderPoint(2), {INT_MAX, 0}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.actual, c.expected) << c.what;
+    }
 }
 
 TEST_F(SceneItem, EffectTableHoldsTheFirstFifteenParts) {

@@ -249,6 +249,35 @@ TEST_F(UpgradeOverrides, AppliedAndRestored) {
     EXPECT_FLOAT_EQ(FindMoveParams("boss")->moveSpeed, 300.0f);
 }
 
+// A start tidiness is a gauge reading from 0 to 100 and a client's loss a positive amount: values
+// outside are brought into range when read, before a worker or a client computes with them.
+TEST_F(UpgradeOverrides, OutOfRangeValuesAreBroughtIntoRange) {
+    const struct {
+        const char* value;
+        float startTidiness;
+        int lossesMoney;
+    } cases[] = {
+        {"2000000000", 100.0f, 2000000000},
+        {"-2147483648", 0.0f, 0},
+        {"-1", 0.0f, 0},
+        {"60", 60.0f, 60},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const std::string value = c.value;
+        mBoard->LoadOverrides(
+            Parse("<level><override_workers><worker name='baker' "
+                  "worker_start_stamina='" +
+                  value +
+                  "'/></override_workers>"
+                  "<override_clients><client name='girl' client_losses_money='" +
+                  value + "'/></override_clients></level>"));
+        EXPECT_EQ(FindWorkerParams("baker")->startTidiness, c.startTidiness);
+        EXPECT_EQ(FindClientParams("girl")->client_losses_money, c.lossesMoney);
+        mBoard->RestoreOverrides();
+    }
+}
+
 TEST_F(UpgradeOverrides, SampleDayThreeLastsUntilTheNextLoad) {
     ASSERT_TRUE(mBoard->LoadLevelFile(3, false));
     EXPECT_FLOAT_EQ(FindMoveParams("boss")->moveSpeed, 340.0f);

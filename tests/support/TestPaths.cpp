@@ -1,0 +1,35 @@
+#include "tests/support/TestPaths.h"
+
+#include <cstdlib>
+
+namespace {
+
+std::string FromEnvironment(const char* name, const char* configured) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? value : configured;
+}
+
+// Before any test opens a window or a sound device; what the environment names stays.
+const bool kDummyDrivers = [] {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    return true;
+}();
+
+}  // namespace
+
+namespace TestSupport {
+
+std::string TestDataDir() {
+    return FromEnvironment("ZEST_TEST_DATA", ZEST_CONFIGURED_TEST_DATA);
+}
+
+std::string GameDir() {
+    return FromEnvironment("ZEST_GAME_DIR", ZEST_CONFIGURED_GAME_DIR);
+}
+
+std::string GamePackedDir() {
+    return FromEnvironment("ZEST_GAME_PACKED_DIR", ZEST_CONFIGURED_GAME_PACKED_DIR);
+}
+
+}  // namespace TestSupport

@@ -1,0 +1,18 @@
+// Where the tests find their fixtures and the staged game folder: the folders CTest names in the
+// environment, or else those this build was configured with, so that a test binary run on its
+// own (./engine_tests in the build folder) finds them too. Each test binary also starts with
+// SDL's dummy video and audio drivers unless the environment names others.
+#pragma once
+
+#include <string>
+
+namespace TestSupport {
+
+// tests/data of the source tree ($ZEST_TEST_DATA).
+std::string TestDataDir();
+// The staged loose game folder ($ZEST_GAME_DIR).
+std::string GameDir();
+// The staged folder of archives ($ZEST_GAME_PACKED_DIR).
+std::string GamePackedDir();
+
+}  // namespace TestSupport
