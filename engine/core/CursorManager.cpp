@@ -1,6 +1,9 @@
 #include "engine/core/CursorManager.h"
 
+#include <cstdint>
+
 #include "engine/core/RegistryHost.h"
+#include "framework/app/IntConversion.h"
 #include "framework/app/ZestAppBase.h"
 #include "framework/graphics/Graphics.h"
 

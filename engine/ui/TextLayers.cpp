@@ -8,6 +8,7 @@
 #include "engine/core/LocTable.h"
 #include "engine/ui/CandyWidget.h"
 #include "engine/ui/UiServices.h"
+#include "framework/app/IntConversion.h"
 #include "framework/app/Strings.h"
 #include "framework/graphics/Graphics.h"
 

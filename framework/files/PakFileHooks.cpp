@@ -126,26 +126,26 @@ int PakFEof(PakHandle* handle) {
     if (PakInterfaceBase* reader = GetSharedPakInterface()) {
         return reader->FEof(handle);
     }
+    return std::feof(handle->mFile);
+}
 
-    std::optional<std::vector<uint8_t>> PakReadWholeFile(const char* path, int64_t maxSize) {
-        PakHandle* file = PakFOpen(path, "rb");
-        if (file == nullptr) {
-            return std::nullopt;
-        }
-        std::optional<std::vector<uint8_t>> bytes;
-        if (PakFSeek(file, 0, SEEK_END) == 0) {
-            const long length = PakFTell(file);
-            if (length >= 0 && length <= maxSize && PakFSeek(file, 0, SEEK_SET) == 0) {
-                bytes.emplace(static_cast<size_t>(length));
-                if (PakFRead(bytes->data(), 1, bytes->size(), file) != bytes->size()) {
-                    bytes.reset();
-                }
+std::optional<std::vector<uint8_t>> PakReadWholeFile(const char* path, int64_t maxSize) {
+    PakHandle* file = PakFOpen(path, "rb");
+    if (file == nullptr) {
+        return std::nullopt;
+    }
+    std::optional<std::vector<uint8_t>> bytes;
+    if (PakFSeek(file, 0, SEEK_END) == 0) {
+        const long length = PakFTell(file);
+        if (length >= 0 && length <= maxSize && PakFSeek(file, 0, SEEK_SET) == 0) {
+            bytes.emplace(static_cast<size_t>(length));
+            if (PakFRead(bytes->data(), 1, bytes->size(), file) != bytes->size()) {
+                bytes.reset();
             }
         }
-        PakFClose(file);
-        return bytes;
     }
-    return std::feof(handle->mFile);
+    PakFClose(file);
+    return bytes;
 }
 
 }  // namespace Zest

@@ -1,6 +1,7 @@
 #include "game/world/Board.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 
 #include "engine/audio/SoundManager.h"

@@ -1,10 +1,12 @@
 #include "game/world/Item.h"
 
+#include <cstdint>
 #include <unordered_map>
 
 #include "engine/core/EngineUtil.h"
 #include "engine/fx/EffectFile.h"
 #include "framework/app/GameStep.h"
+#include "framework/app/IntConversion.h"
 #include "game/world/Client.h"
 #include "game/world/ItemPart.h"
 #include "game/world/Worker.h"

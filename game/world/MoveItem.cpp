@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 
 #include "engine/core/EngineUtil.h"
 #include "framework/app/GameStep.h"
+#include "framework/app/IntConversion.h"
 #include "game/world/ItemPart.h"
 #include "game/world/PickItem.h"
 #include "game/world/RouteSet.h"

@@ -18,6 +18,12 @@ const bool kDummyDrivers = [] {
 
 }  // namespace
 
+// The leak checker's suppressions of third-party libraries, also for a binary run on its own
+// (CTest's LSAN_OPTIONS come after these and win).
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_options() {
+    return "suppressions=" ZEST_CONFIGURED_LSAN_SUPPRESSIONS ":print_suppressions=0";
+}
+
 namespace TestSupport {
 
 std::string TestDataDir() {

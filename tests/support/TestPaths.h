@@ -1,7 +1,8 @@
 // Where the tests find their fixtures and the staged game folder: the folders CTest names in the
 // environment, or else those this build was configured with, so that a test binary run on its
 // own (./engine_tests in the build folder) finds them too. Each test binary also starts with
-// SDL's dummy video and audio drivers unless the environment names others.
+// SDL's dummy video and audio drivers unless the environment names others, and with the leak
+// checker's suppressions of third-party libraries.
 #pragma once
 
 #include <string>
