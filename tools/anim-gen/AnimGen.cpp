@@ -168,9 +168,10 @@ bool WriteAnimFiles(const std::vector<FileSpec>& files, const std::string& folde
         for (size_t i = 0; i < built.mCells.size(); ++i) {
             const Cell& cell = built.mCells[i];
             for (int row = 0; row < cell.mHeight; ++row) {
-                std::copy_n(built.mPixels[i].begin() + static_cast<ptrdiff_t>(row) * cell.mWidth,
-                            cell.mWidth,
-                            sheet.begin() + static_cast<ptrdiff_t>(cell.mY + row) * width + cell.mX);
+                std::copy_n(
+                    built.mPixels[i].begin() + static_cast<ptrdiff_t>(row) * cell.mWidth,
+                    cell.mWidth,
+                    sheet.begin() + static_cast<ptrdiff_t>(cell.mY + row) * width + cell.mX);
             }
         }
         const std::string sheetPath = (anmFolder / (file.mPart + ".png")).string();

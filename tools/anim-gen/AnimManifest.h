@@ -19,8 +19,8 @@ struct Picture {
     std::string mPart;
     std::string mSkin;
     std::string mOrientation;
-    std::string mAnim;   // the animation's name; a product code for products
-    int mFrame = 0;      // the frame within its sequence (still pictures: 0 of 1)
+    std::string mAnim;  // the animation's name; a product code for products
+    int mFrame = 0;     // the frame within its sequence (still pictures: 0 of 1)
     int mFrames = 1;
 
     std::string Key() const;

@@ -30,6 +30,7 @@ struct CafeLook {
     uint32_t mAccent;
     int mTiles;  // 0 square tiles in a checker, 1 wooden boards, 2 diamond tiles
     bool mUpgraded;
+    const char* mWares;  // the three product codes on the wall sign, run together
 };
 CafeLook LookOf(const std::string& skin);
 

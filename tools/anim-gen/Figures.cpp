@@ -30,21 +30,21 @@ struct Outfit {
     uint32_t top = 0xFF6090C0u;
     uint32_t bottom = 0xFF404858u;
     uint32_t shoes = 0xFF302828u;
-    uint32_t apron = 0;      // 0: none
-    uint32_t neck = 0;       // neckerchief, tie or bow: 0 none
+    uint32_t apron = 0;  // 0: none
+    uint32_t neck = 0;   // neckerchief, tie or bow: 0 none
     Hair hairStyle = Hair::Short;
     Hat hat = Hat::None;
     uint32_t hatColor = 0xFFFFFFFFu;
     bool skirt = false;
     bool shorts = false;
-    bool jacket = false;     // a suit's open jacket over a white shirt
+    bool jacket = false;  // a suit's open jacket over a white shirt
     bool glasses = false;
     bool moustache = false;
     bool shawl = false;
     bool cane = false;
-    bool buttons = false;    // a double row of buttons (the cook's jacket)
-    float scale = 1.0f;      // the figure's height (a child is smaller)
-    float girth = 1.0f;      // the body's width
+    bool buttons = false;  // a double row of buttons (the cook's jacket)
+    float scale = 1.0f;    // the figure's height (a child is smaller)
+    float girth = 1.0f;    // the body's width
 };
 
 Outfit OutfitOf(const std::string& part, const std::string& skin) {
@@ -138,16 +138,16 @@ struct Arm {
 struct Pose {
     Facing facing = Facing::Front;
     Face face = Face::Smile;
-    Arm left;            // the arm on the screen's left
+    Arm left;  // the arm on the screen's left
     Arm right;
     float leftLift = 0;  // a raised foot (walking), units
     float rightLift = 0;
-    float stride = 0;    // side view: the legs' swing, -1..1
-    float bob = 0;       // the whole body up (negative) or down
-    float lean = 0;      // the head's sideways shift
+    float stride = 0;  // side view: the legs' swing, -1..1
+    float bob = 0;     // the whole body up (negative) or down
+    float lean = 0;    // the head's sideways shift
     bool seated = false;
     bool blink = false;
-    int anger = 0;       // anger marks above the head (0 none, 1 mild, 2 furious)
+    int anger = 0;  // anger marks above the head (0 none, 1 mild, 2 furious)
     bool sweat = false;
     int thought = 0;     // thought dots shown (0-3)
     int hearts = 0;      // rising hearts (0 none, 1-2 how far they rose)
@@ -195,9 +195,9 @@ void Dot(Canvas& c, const Frame& f, Vec2 p, float r, uint32_t color, bool outlin
 }
 
 float ShoulderHalf(const Outfit& o, const Pose& p) {
-    return (p.facing == Facing::Side ? 8.0f : p.facing == Facing::Front || p.facing == Facing::Back
-                                                  ? 12.0f
-                                                  : 10.0f) *
+    return (p.facing == Facing::Side                                ? 8.0f
+            : p.facing == Facing::Front || p.facing == Facing::Back ? 12.0f
+                                                                    : 10.0f) *
            o.girth;
 }
 
@@ -212,14 +212,15 @@ void DrawLegs(Canvas& c, const Frame& f, const Outfit& o, const Pose& p) {
         const uint32_t color = far ? Darker(legColor, 0.15f) : legColor;
         Limb(c, f, top, knee, foot, 6.5f, color);
         if (!o.skirt && !o.shorts) {
-            Limb(c, f, top, knee, {foot.x, foot.y - 3.0f}, 7.0f, far ? Darker(o.bottom, 0.15f) : o.bottom);
+            Limb(c, f, top, knee, {foot.x, foot.y - 3.0f}, 7.0f,
+                 far ? Darker(o.bottom, 0.15f) : o.bottom);
         } else if (o.shorts) {
             Limb(c, f, top, top, {knee.x, knee.y - 6.0f}, 8.0f, o.bottom);
         }
         Path shoe;
         const float toe = p.facing == Facing::Side ? 3.0f : 0.0f;
-        shoe.Ellipse(f.X(foot.x + toe), f.Y(foot.y + 1.0f), f.L(p.facing == Facing::Side ? 6.0f : 4.5f),
-                     f.L(3.0f));
+        shoe.Ellipse(f.X(foot.x + toe), f.Y(foot.y + 1.0f),
+                     f.L(p.facing == Facing::Side ? 6.0f : 4.5f), f.L(3.0f));
         Shaded(c, f, shoe, far ? Darker(o.shoes, 0.15f) : o.shoes, 0.3f);
     };
     if (p.facing == Facing::Side) {
@@ -232,7 +233,8 @@ void DrawLegs(Canvas& c, const Frame& f, const Outfit& o, const Pose& p) {
     }
 }
 
-void DrawArm(Canvas& c, const Frame& f, const Outfit& o, const Pose& p, const Arm& arm, float side) {
+void DrawArm(Canvas& c, const Frame& f, const Outfit& o, const Pose& p, const Arm& arm,
+             float side) {
     const Vec2 shoulder{side * (ShoulderHalf(o, p) - 2.5f), kShoulderV + 2.0f + p.bob};
     const uint32_t sleeve = arm.behind ? Darker(o.top, 0.18f) : o.top;
     Limb(c, f, shoulder, {arm.elbow.x, arm.elbow.y + p.bob}, {arm.hand.x, arm.hand.y + p.bob}, 5.5f,
@@ -243,12 +245,12 @@ void DrawArm(Canvas& c, const Frame& f, const Outfit& o, const Pose& p, const Ar
 void DrawTool(Canvas& c, const Frame& f, const Pose& p) {
     const Vec2 hand{p.right.hand.x, p.right.hand.y + p.bob};
     if (p.tool == "spoon" || p.tool == "fork") {
-        ContentGen::Line(c, f.X(hand.x), f.Y(hand.y), f.X(hand.x + 5.0f), f.Y(hand.y - 12.0f), f.L(1.6f),
-                         0xFFB8BCC4u);
+        ContentGen::Line(c, f.X(hand.x), f.Y(hand.y), f.X(hand.x + 5.0f), f.Y(hand.y - 12.0f),
+                         f.L(1.6f), 0xFFB8BCC4u);
         Dot(c, f, {hand.x + 5.5f, hand.y - 13.5f}, 2.2f, 0xFFC8CCD4u);
     } else if (p.tool == "pin") {
-        ContentGen::Line(c, f.X(hand.x - 14.0f), f.Y(hand.y - 1.0f), f.X(hand.x + 6.0f), f.Y(hand.y - 1.0f),
-                         f.L(4.0f), 0xFFC89050u);
+        ContentGen::Line(c, f.X(hand.x - 14.0f), f.Y(hand.y - 1.0f), f.X(hand.x + 6.0f),
+                         f.Y(hand.y - 1.0f), f.L(4.0f), 0xFFC89050u);
     } else if (p.tool == "cup") {
         Path cup;
         cup.RoundRect(f.X(hand.x - 3.5f), f.Y(hand.y - 9.0f), f.L(7.0f), f.L(8.0f), f.L(1.5f));
@@ -275,17 +277,19 @@ void DrawBody(Canvas& c, const Frame& f, const Outfit& o, const Pose& p) {
     const float shift = p.facing == Facing::FrontQuarter ? 3.0f : side ? 4.0f : 0.0f;
     if (o.skirt && !p.seated) {
         Path skirt;
-        skirt.Polygon({f.P({-hw, hip - 6.0f}), f.P({hw, hip - 6.0f}), f.P({hw + 6.0f, 96.0f + p.bob}),
-                       f.P({-hw - 6.0f, 96.0f + p.bob})});
+        skirt.Polygon({f.P({-hw, hip - 6.0f}), f.P({hw, hip - 6.0f}),
+                       f.P({hw + 6.0f, 96.0f + p.bob}), f.P({-hw - 6.0f, 96.0f + p.bob})});
         Shaded(c, f, skirt, o.bottom);
     } else if (o.skirt) {
         Path lap;
-        lap.RoundRect(f.X(-hw - 2.0f), f.Y(hip - 6.0f), f.L(2.0f * hw + 4.0f), f.L(14.0f), f.L(4.0f));
+        lap.RoundRect(f.X(-hw - 2.0f), f.Y(hip - 6.0f), f.L(2.0f * hw + 4.0f), f.L(14.0f),
+                      f.L(4.0f));
         Shaded(c, f, lap, o.bottom);
     }
     if (o.jacket && (front || side)) {
         Path shirt;
-        shirt.Polygon({f.P({shift - 5.0f, top}), f.P({shift + 5.0f, top}), f.P({shift, top + 20.0f})});
+        shirt.Polygon(
+            {f.P({shift - 5.0f, top}), f.P({shift + 5.0f, top}), f.P({shift, top + 20.0f})});
         ContentGen::Fill(c, shirt, 0xFFF4F4F4u);
         ContentGen::Line(c, f.X(shift - 1.0f), f.Y(top + 22.0f), f.X(shift - 1.0f), f.Y(hip - 4.0f),
                          f.L(0.8f), Darker(o.top, 0.5f));
@@ -313,12 +317,14 @@ void DrawBody(Canvas& c, const Frame& f, const Outfit& o, const Pose& p) {
             Shaded(c, f, apron, o.apron, 0.15f);
             if (!side) {
                 Path pocket;
-                pocket.RoundRect(f.X(shift - 4.0f), f.Y(hip - 4.0f), f.L(8.0f), f.L(6.0f), f.L(1.5f));
+                pocket.RoundRect(f.X(shift - 4.0f), f.Y(hip - 4.0f), f.L(8.0f), f.L(6.0f),
+                                 f.L(1.5f));
                 ContentGen::Stroke(c, pocket, f.L(0.8f), Darker(o.apron, 0.3f));
             }
         } else {
             // Seen from behind: the apron's strings tied in a bow.
-            ContentGen::Line(c, f.X(-hw), f.Y(hip - 10.0f), f.X(hw), f.Y(hip - 10.0f), f.L(2.0f), o.apron);
+            ContentGen::Line(c, f.X(-hw), f.Y(hip - 10.0f), f.X(hw), f.Y(hip - 10.0f), f.L(2.0f),
+                             o.apron);
             Dot(c, f, {-3.0f, hip - 10.0f}, 2.5f, o.apron);
             Dot(c, f, {3.0f, hip - 10.0f}, 2.5f, o.apron);
         }
@@ -337,12 +343,15 @@ void DrawBody(Canvas& c, const Frame& f, const Outfit& o, const Pose& p) {
         if (o.jacket || o.hat == Hat::Beret) {
             // A bow tie.
             Path bow;
-            bow.Polygon({f.P({shift - 4.0f, top - 1.0f}), f.P({shift, top + 1.5f}), f.P({shift - 4.0f, top + 4.0f})});
-            bow.Polygon({f.P({shift + 4.0f, top - 1.0f}), f.P({shift + 4.0f, top + 4.0f}), f.P({shift, top + 1.5f})});
+            bow.Polygon({f.P({shift - 4.0f, top - 1.0f}), f.P({shift, top + 1.5f}),
+                         f.P({shift - 4.0f, top + 4.0f})});
+            bow.Polygon({f.P({shift + 4.0f, top - 1.0f}), f.P({shift + 4.0f, top + 4.0f}),
+                         f.P({shift, top + 1.5f})});
             ContentGen::Fill(c, bow, o.neck);
         } else {
             Path scarf;
-            scarf.Polygon({f.P({shift - 6.0f, top}), f.P({shift + 6.0f, top}), f.P({shift, top + 8.0f})});
+            scarf.Polygon(
+                {f.P({shift - 6.0f, top}), f.P({shift + 6.0f, top}), f.P({shift, top + 8.0f})});
             Shaded(c, f, scarf, o.neck);
         }
     }
@@ -351,7 +360,8 @@ void DrawBody(Canvas& c, const Frame& f, const Outfit& o, const Pose& p) {
 void DrawHatBehind(Canvas& c, const Frame& f, const Outfit& o, const Pose& p, Vec2 h) {
     // Hair that hangs behind the head: the heroine's ponytail, the girl's pigtails.
     if (o.hairStyle == Hair::Ponytail && p.facing != Facing::Back) {
-        const float dir = p.facing == Facing::Side || p.facing == Facing::FrontQuarter ? -1.0f : 1.0f;
+        const float dir =
+            p.facing == Facing::Side || p.facing == Facing::FrontQuarter ? -1.0f : 1.0f;
         Path tail;
         tail.Ellipse(f.X(h.x + dir * 11.0f), f.Y(h.y + 10.0f), f.L(5.0f), f.L(11.0f));
         Shaded(c, f, tail, o.hair);
@@ -363,7 +373,8 @@ void DrawEyes(Canvas& c, const Frame& f, const Pose& p, Vec2 l, Vec2 r, bool bot
     auto eye = [&](Vec2 e, float size) {
         if (p.blink || p.face == Face::Happy) {
             Path lid;
-            lid.Arc(f.X(e.x), f.Y(e.y + 1.0f), f.L(2.2f * size), f.L(1.8f * size), kPi * 1.15f, kPi * 1.85f);
+            lid.Arc(f.X(e.x), f.Y(e.y + 1.0f), f.L(2.2f * size), f.L(1.8f * size), kPi * 1.15f,
+                    kPi * 1.85f);
             ContentGen::Stroke(c, lid, f.L(1.1f), kInk, false);
             return;
         }
@@ -380,9 +391,9 @@ void DrawEyes(Canvas& c, const Frame& f, const Pose& p, Vec2 l, Vec2 r, bool bot
     }
     eye(r, both ? 1.0f : 1.05f);
     // Brows: slanting down to the nose when angry, up when worried.
-    const float slant = p.face == Face::Angry || p.face == Face::Shout ? 2.2f
+    const float slant = p.face == Face::Angry || p.face == Face::Shout     ? 2.2f
                         : p.face == Face::Worried || p.face == Face::Tired ? -1.6f
-                                                                            : 0.0f;
+                                                                           : 0.0f;
     if (slant != 0.0f) {
         if (both) {
             ContentGen::Line(c, f.X(l.x - 3.0f), f.Y(l.y - 4.5f - slant * 0.5f), f.X(l.x + 2.5f),
@@ -427,8 +438,8 @@ void DrawMouth(Canvas& c, const Frame& f, const Pose& p, Vec2 m, float width) {
             ContentGen::Fill(c, mouth, 0xFF8A2020u);
             return;
         case Face::Neutral:
-            ContentGen::Line(c, f.X(m.x - w * 0.7f), f.Y(m.y), f.X(m.x + w * 0.7f), f.Y(m.y), f.L(1.1f),
-                             0xFF7A3030u);
+            ContentGen::Line(c, f.X(m.x - w * 0.7f), f.Y(m.y), f.X(m.x + w * 0.7f), f.Y(m.y),
+                             f.L(1.1f), 0xFF7A3030u);
             return;
     }
 }
@@ -447,11 +458,13 @@ void DrawHair(Canvas& c, const Frame& f, const Outfit& o, const Pose& p, Vec2 h,
     if (back) {
         cap.Ellipse(f.X(h.x), f.Y(h.y - 0.5f), f.L(r + 1.0f), f.L(r + 0.5f));
     } else {
-        const float side = p.facing == Facing::Side ? -5.0f : p.facing == Facing::FrontQuarter ? -2.0f : 0.0f;
+        const float side = p.facing == Facing::Side           ? -5.0f
+                           : p.facing == Facing::FrontQuarter ? -2.0f
+                                                              : 0.0f;
         // A cap of hair over the top of the head, down to the ears, with a fringe.
         cap.MoveTo(f.X(h.x - r - 1.0f), f.Y(h.y + 3.0f))
-            .CubicTo(f.X(h.x - r - 2.0f), f.Y(h.y - r - 6.0f), f.X(h.x + r + 2.0f), f.Y(h.y - r - 6.0f),
-                     f.X(h.x + r + 1.0f), f.Y(h.y + 3.0f))
+            .CubicTo(f.X(h.x - r - 2.0f), f.Y(h.y - r - 6.0f), f.X(h.x + r + 2.0f),
+                     f.Y(h.y - r - 6.0f), f.X(h.x + r + 1.0f), f.Y(h.y + 3.0f))
             .QuadTo(f.X(h.x + side + 6.0f), f.Y(h.y - 10.0f), f.X(h.x + side), f.Y(h.y - 7.0f))
             .QuadTo(f.X(h.x + side - 6.0f), f.Y(h.y - 9.0f), f.X(h.x - r - 1.0f), f.Y(h.y + 3.0f))
             .Close();
@@ -487,7 +500,8 @@ void DrawHat(Canvas& c, const Frame& f, const Outfit& o, Vec2 h) {
         case Hat::None:
             return;
         case Hat::Toque:
-            hat.RoundRect(f.X(h.x - r + 2.0f), f.Y(h.y - r - 6.0f), f.L(2.0f * r - 4.0f), f.L(8.0f), f.L(2.0f));
+            hat.RoundRect(f.X(h.x - r + 2.0f), f.Y(h.y - r - 6.0f), f.L(2.0f * r - 4.0f), f.L(8.0f),
+                          f.L(2.0f));
             hat.Circle(f.X(h.x - 6.0f), f.Y(h.y - r - 12.0f), f.L(8.0f));
             hat.Circle(f.X(h.x + 6.0f), f.Y(h.y - r - 12.0f), f.L(8.0f));
             hat.Circle(f.X(h.x), f.Y(h.y - r - 17.0f), f.L(8.5f));
@@ -496,7 +510,8 @@ void DrawHat(Canvas& c, const Frame& f, const Outfit& o, Vec2 h) {
             hat.Ellipse(f.X(h.x + 2.0f), f.Y(h.y - r + 1.0f), f.L(r + 2.0f), f.L(5.5f));
             break;
         case Hat::BakerCap:
-            hat.RoundRect(f.X(h.x - r - 1.0f), f.Y(h.y - r - 3.0f), f.L(2.0f * r + 2.0f), f.L(9.0f), f.L(4.0f));
+            hat.RoundRect(f.X(h.x - r - 1.0f), f.Y(h.y - r - 3.0f), f.L(2.0f * r + 2.0f), f.L(9.0f),
+                          f.L(4.0f));
             break;
         case Hat::Cap:
             hat.Arc(f.X(h.x), f.Y(h.y - 3.0f), f.L(r + 0.5f), f.L(r), kPi, 2.0f * kPi);
@@ -504,14 +519,15 @@ void DrawHat(Canvas& c, const Frame& f, const Outfit& o, Vec2 h) {
             hat.Ellipse(f.X(h.x + 7.0f), f.Y(h.y - 3.0f), f.L(9.0f), f.L(2.5f));
             break;
         case Hat::TopHat:
-            hat.RoundRect(f.X(h.x - r - 3.0f), f.Y(h.y - r + 1.0f), f.L(2.0f * r + 6.0f), f.L(3.5f), f.L(1.5f));
+            hat.RoundRect(f.X(h.x - r - 3.0f), f.Y(h.y - r + 1.0f), f.L(2.0f * r + 6.0f), f.L(3.5f),
+                          f.L(1.5f));
             hat.Rect(f.X(h.x - r + 3.0f), f.Y(h.y - r - 15.0f), f.L(2.0f * r - 6.0f), f.L(17.0f));
             break;
     }
     Shaded(c, f, hat, o.hatColor, 0.2f);
     if (o.hat == Hat::TopHat) {
-        ContentGen::Line(c, f.X(h.x - r + 3.5f), f.Y(h.y - r - 2.0f), f.X(h.x + r - 3.5f), f.Y(h.y - r - 2.0f),
-                         f.L(2.5f), 0xFFC02030u);
+        ContentGen::Line(c, f.X(h.x - r + 3.5f), f.Y(h.y - r - 2.0f), f.X(h.x + r - 3.5f),
+                         f.Y(h.y - r - 2.0f), f.L(2.5f), 0xFFC02030u);
     }
 }
 
@@ -519,12 +535,14 @@ void DrawHead(Canvas& c, const Frame& f, const Outfit& o, const Pose& p) {
     const Vec2 h{p.lean, kHeadV + p.bob};
     DrawHatBehind(c, f, o, p, h);
     // Neck, head, ears.
-    ContentGen::Line(c, f.X(h.x), f.Y(h.y + 10.0f), f.X(h.x * 0.5f), f.Y(kShoulderV + p.bob + 1.0f), f.L(6.0f),
-                     Darker(o.skin, 0.1f));
+    ContentGen::Line(c, f.X(h.x), f.Y(h.y + 10.0f), f.X(h.x * 0.5f), f.Y(kShoulderV + p.bob + 1.0f),
+                     f.L(6.0f), Darker(o.skin, 0.1f));
     Path head;
     head.Ellipse(f.X(h.x), f.Y(h.y), f.L(kHeadR), f.L(kHeadR * 0.98f));
-    ContentGen::Fill(c, head, ContentGen::Brush::Radial({f.X(h.x - 4.0f), f.Y(h.y - 5.0f)}, f.L(kHeadR * 1.5f),
-                                                         Lighter(o.skin, 0.25f), Darker(o.skin, 0.12f)));
+    ContentGen::Fill(
+        c, head,
+        ContentGen::Brush::Radial({f.X(h.x - 4.0f), f.Y(h.y - 5.0f)}, f.L(kHeadR * 1.5f),
+                                  Lighter(o.skin, 0.25f), Darker(o.skin, 0.12f)));
     ContentGen::Stroke(c, head, std::max(0.8f, f.L(0.9f)), Darker(o.skin, 0.45f));
     const bool back = p.facing == Facing::Back || p.facing == Facing::BackQuarter;
     if (p.facing == Facing::BackQuarter || p.facing == Facing::Side) {
@@ -533,7 +551,9 @@ void DrawHead(Canvas& c, const Frame& f, const Outfit& o, const Pose& p) {
     DrawHair(c, f, o, p, h, back);
     if (!back) {
         // The face, turned towards the right in the side and quarter views.
-        const float turn = p.facing == Facing::Side ? 6.0f : p.facing == Facing::FrontQuarter ? 3.0f : 0.0f;
+        const float turn = p.facing == Facing::Side           ? 6.0f
+                           : p.facing == Facing::FrontQuarter ? 3.0f
+                                                              : 0.0f;
         const bool both = p.facing != Facing::Side;
         const Vec2 le{h.x - 5.0f + turn, h.y + 1.0f};
         const Vec2 re{h.x + 5.0f + turn * (p.facing == Facing::Side ? 0.6f : 0.8f), h.y + 1.0f};
@@ -547,7 +567,8 @@ void DrawHead(Canvas& c, const Frame& f, const Outfit& o, const Pose& p) {
             ContentGen::Stroke(c, lens, f.L(0.9f), 0xFF404048u);
         }
         if (p.face != Face::Angry && p.face != Face::Shout) {
-            for (const Vec2& cheek : {Vec2{le.x - 2.0f, h.y + 6.0f}, Vec2{re.x + 2.0f, h.y + 6.0f}}) {
+            for (const Vec2& cheek :
+                 {Vec2{le.x - 2.0f, h.y + 6.0f}, Vec2{re.x + 2.0f, h.y + 6.0f}}) {
                 if (!both && cheek.x < re.x) {
                     continue;
                 }
@@ -562,8 +583,9 @@ void DrawHead(Canvas& c, const Frame& f, const Outfit& o, const Pose& p) {
         }
         if (p.facing == Facing::Side) {
             Path nose;
-            nose.MoveTo(f.X(h.x + kHeadR - 1.0f), f.Y(h.y)).QuadTo(f.X(h.x + kHeadR + 3.0f), f.Y(h.y + 4.0f),
-                                                                     f.X(h.x + kHeadR - 1.0f), f.Y(h.y + 5.0f));
+            nose.MoveTo(f.X(h.x + kHeadR - 1.0f), f.Y(h.y))
+                .QuadTo(f.X(h.x + kHeadR + 3.0f), f.Y(h.y + 4.0f), f.X(h.x + kHeadR - 1.0f),
+                        f.Y(h.y + 5.0f));
             ContentGen::Fill(c, nose, o.skin);
             ContentGen::Stroke(c, nose, f.L(0.8f), Darker(o.skin, 0.45f), false);
         }
@@ -587,8 +609,9 @@ void DrawMarks(Canvas& c, const Frame& f, const Pose& p) {
         const float s = p.anger > 1 ? 4.5f : 3.5f;
         for (float a : {0.0f, kPi / 2.0f, kPi, 1.5f * kPi}) {
             Path arc;
-            arc.Arc(f.X(v.x + s * std::cos(a + kPi / 4.0f) * 1.2f), f.Y(v.y + s * std::sin(a + kPi / 4.0f) * 1.2f),
-                    f.L(s * 0.8f), f.L(s * 0.8f), a + kPi * 0.75f, a + kPi * 1.75f);
+            arc.Arc(f.X(v.x + s * std::cos(a + kPi / 4.0f) * 1.2f),
+                    f.Y(v.y + s * std::sin(a + kPi / 4.0f) * 1.2f), f.L(s * 0.8f), f.L(s * 0.8f),
+                    a + kPi * 0.75f, a + kPi * 1.75f);
             ContentGen::Stroke(c, arc, f.L(1.6f), 0xFFE02020u, false);
         }
         if (p.anger > 1) {
@@ -609,18 +632,20 @@ void DrawMarks(Canvas& c, const Frame& f, const Pose& p) {
         ContentGen::Stroke(c, drop, f.L(0.8f), 0xFF3888C8u);
     }
     for (int i = 0; i < p.thought; ++i) {
-        Dot(c, f, {h.x + 8.0f + 4.5f * static_cast<float>(i), h.y - 16.0f - 3.0f * static_cast<float>(i)},
+        Dot(c, f,
+            {h.x + 8.0f + 4.5f * static_cast<float>(i), h.y - 16.0f - 3.0f * static_cast<float>(i)},
             1.4f + 0.5f * static_cast<float>(i), 0xFFFFFFFFu);
     }
     for (int i = 0; i < p.hearts; ++i) {
-        const Vec2 at{h.x + (i == 0 ? 10.0f : -9.0f), h.y - 14.0f - 5.0f * static_cast<float>(p.hearts)};
+        const Vec2 at{h.x + (i == 0 ? 10.0f : -9.0f),
+                      h.y - 14.0f - 5.0f * static_cast<float>(p.hearts)};
         Path heart;
         const float s = 3.2f;
         heart.MoveTo(f.X(at.x), f.Y(at.y + s * 1.6f))
-            .CubicTo(f.X(at.x - s * 2.2f), f.Y(at.y + s * 0.2f), f.X(at.x - s * 1.2f), f.Y(at.y - s * 1.4f),
-                     f.X(at.x), f.Y(at.y - s * 0.3f))
-            .CubicTo(f.X(at.x + s * 1.2f), f.Y(at.y - s * 1.4f), f.X(at.x + s * 2.2f), f.Y(at.y + s * 0.2f),
-                     f.X(at.x), f.Y(at.y + s * 1.6f))
+            .CubicTo(f.X(at.x - s * 2.2f), f.Y(at.y + s * 0.2f), f.X(at.x - s * 1.2f),
+                     f.Y(at.y - s * 1.4f), f.X(at.x), f.Y(at.y - s * 0.3f))
+            .CubicTo(f.X(at.x + s * 1.2f), f.Y(at.y - s * 1.4f), f.X(at.x + s * 2.2f),
+                     f.Y(at.y + s * 0.2f), f.X(at.x), f.Y(at.y + s * 1.6f))
             .Close();
         Shaded(c, f, heart, 0xFFF03A5Au, 0.3f);
     }
@@ -631,8 +656,8 @@ void DrawMarks(Canvas& c, const Frame& f, const Pose& p) {
         cloud.Circle(f.X(at.x + 1.0f), f.Y(at.y - 2.0f), f.L(6.0f));
         cloud.Circle(f.X(at.x + 7.0f), f.Y(at.y + 1.5f), f.L(4.5f));
         Shaded(c, f, cloud, 0xFF50505Au, 0.2f);
-        ContentGen::Line(c, f.X(at.x), f.Y(at.y + 6.0f), f.X(at.x - 2.0f), f.Y(at.y + 11.0f), f.L(1.4f),
-                         0xFFF0D030u);
+        ContentGen::Line(c, f.X(at.x), f.Y(at.y + 6.0f), f.X(at.x - 2.0f), f.Y(at.y + 11.0f),
+                         f.L(1.4f), 0xFFF0D030u);
     }
 }
 
@@ -651,7 +676,9 @@ Arm Raised(float side, float sw, float high) {
     return {{side * (sw + 5.0f), 34.0f}, {side * (sw + 7.0f), 24.0f - high}};
 }
 
-bool Has(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+bool Has(const std::string& text, const char* part) {
+    return text.find(part) != std::string::npos;
+}
 
 Facing FacingOf(const std::string& orient, bool& mirror) {
     mirror = orient == "l" || orient == "tl" || orient == "bl";
@@ -674,7 +701,8 @@ Facing FacingOf(const std::string& orient, bool& mirror) {
 void BossPose(const Picture& pic, const Outfit& o, bool mirror, Pose& p) {
     const float sw = ShoulderHalf(o, p);
     const bool moving = Has(pic.mAnim, "move");
-    const float phase = 2.0f * kPi * static_cast<float>(pic.mFrame) / static_cast<float>(pic.mFrames);
+    const float phase =
+        2.0f * kPi * static_cast<float>(pic.mFrame) / static_cast<float>(pic.mFrames);
     const float s = std::sin(phase);
     if (moving) {
         p.stride = s;
@@ -705,7 +733,8 @@ void BossPose(const Picture& pic, const Outfit& o, bool mirror, Pose& p) {
     const bool second = Has(pic.mAnim, "second");
     const float handV = 126.0f - 120.0f + 68.0f;  // the item's tray, 4 pixels above its bottom
     auto target = [&](float x) { return mirror ? -x : x; };
-    const float behindBody = p.facing == Facing::Back || p.facing == Facing::BackQuarter ? 1.0f : 0.0f;
+    const float behindBody =
+        p.facing == Facing::Back || p.facing == Facing::BackQuarter ? 1.0f : 0.0f;
     if (first) {
         Arm& arm = mirror ? p.right : p.left;
         arm = Reach(mirror ? 1.0f : -1.0f, sw, {target(-16.0f + shift), handV - 6.0f + bobItem});
@@ -722,7 +751,8 @@ void WorkerPose(const Picture& pic, const Outfit& o, Pose& p) {
     const float sw = ShoulderHalf(o, p);
     const std::string& a = pic.mAnim;
     const int i = pic.mFrame;
-    const float t = pic.mFrames > 1 ? static_cast<float>(i) / static_cast<float>(pic.mFrames - 1) : 0.0f;
+    const float t =
+        pic.mFrames > 1 ? static_cast<float>(i) / static_cast<float>(pic.mFrames - 1) : 0.0f;
     p.left = Rest(-1.0f, sw);
     p.right = Rest(1.0f, sw);
     p.blink = a == "idle_green" && i == 1;
@@ -746,12 +776,15 @@ void WorkerPose(const Picture& pic, const Outfit& o, Pose& p) {
         const float up = a == "ready_green_begin" ? t : 1.0f - t;
         const Arm rest = Rest(1.0f, sw);
         const Arm high = Raised(1.0f, sw, 2.0f);
-        p.right = {{rest.elbow.x + (high.elbow.x - rest.elbow.x) * up, rest.elbow.y + (high.elbow.y - rest.elbow.y) * up},
-                   {rest.hand.x + (high.hand.x - rest.hand.x) * up, rest.hand.y + (high.hand.y - rest.hand.y) * up}};
+        p.right = {{rest.elbow.x + (high.elbow.x - rest.elbow.x) * up,
+                    rest.elbow.y + (high.elbow.y - rest.elbow.y) * up},
+                   {rest.hand.x + (high.hand.x - rest.hand.x) * up,
+                    rest.hand.y + (high.hand.y - rest.hand.y) * up}};
         p.face = Face::Happy;
     } else if (a == "switch_work" || a == "switch_idle") {
         const float work = a == "switch_work" ? t : 1.0f - t;
-        p.left = Reach(-1.0f, sw, {-sw - 2.0f + (benchL.x + sw + 2.0f) * work, 71.0f - 5.0f * work});
+        p.left =
+            Reach(-1.0f, sw, {-sw - 2.0f + (benchL.x + sw + 2.0f) * work, 71.0f - 5.0f * work});
         p.right = Reach(1.0f, sw, {sw + 2.0f + (benchR.x - sw - 2.0f) * work, 71.0f - 5.0f * work});
         p.face = Face::Neutral;
     } else if (a == "cooking_idle") {
@@ -761,9 +794,13 @@ void WorkerPose(const Picture& pic, const Outfit& o, Pose& p) {
     } else if (Has(a, "cooking_process")) {
         // Working: the hands go up and down in turn, the tool of the trade in the right one.
         const float phase = 2.0f * kPi * static_cast<float>(i) / static_cast<float>(pic.mFrames);
-        const float amp = a == "cooking_process_01" ? 5.0f : a == "cooking_process_02" ? 7.0f : 9.0f;
-        p.left = Reach(-1.0f, sw, {benchL.x - 2.0f, benchL.y - amp * std::max(0.0f, std::sin(phase))});
-        p.right = Reach(1.0f, sw, {benchR.x + 1.0f, benchR.y - amp * std::max(0.0f, -std::sin(phase)) - 2.0f});
+        const float amp = a == "cooking_process_01"   ? 5.0f
+                          : a == "cooking_process_02" ? 7.0f
+                                                      : 9.0f;
+        p.left =
+            Reach(-1.0f, sw, {benchL.x - 2.0f, benchL.y - amp * std::max(0.0f, std::sin(phase))});
+        p.right = Reach(
+            1.0f, sw, {benchR.x + 1.0f, benchR.y - amp * std::max(0.0f, -std::sin(phase)) - 2.0f});
         p.face = i % 2 == 0 ? Face::Smile : Face::Happy;
         p.tool = pic.mSkin == "cook" ? "spoon" : pic.mSkin == "barista" ? "cup" : "pin";
         p.bob = static_cast<float>(i % 2) * 0.6f;
@@ -815,7 +852,8 @@ void ClientPose(const Picture& pic, const Outfit& o, Pose& p) {
         p.right = {{sw + 5.0f, 50.0f}, {5.0f, kHeadV + 11.0f}};
     } else if (a == "eating_process") {
         p.face = i == 0 ? Face::Chew : Face::Happy;
-        p.right = i == 0 ? Arm{{sw + 4.0f, 50.0f}, {4.0f, kHeadV + 12.0f}} : Reach(1.0f, sw, {7.0f, 68.0f});
+        p.right = i == 0 ? Arm{{sw + 4.0f, 50.0f}, {4.0f, kHeadV + 12.0f}}
+                         : Reach(1.0f, sw, {7.0f, 68.0f});
         p.tool = "fork";
     } else if (a == "direct_green" || a == "direct_yellow") {
         // Taking what the heroine brings: both hands forward and up.
@@ -836,7 +874,8 @@ void ClientPose(const Picture& pic, const Outfit& o, Pose& p) {
         p.hearts = happy ? 1 + i / 2 : 0;
         p.cloud = !happy;
         if (!p.seated) {
-            const float s = std::sin(2.0f * kPi * static_cast<float>(i) / static_cast<float>(pic.mFrames));
+            const float s =
+                std::sin(2.0f * kPi * static_cast<float>(i) / static_cast<float>(pic.mFrames));
             p.leftLift = std::max(0.0f, s) * 5.0f;
             p.rightLift = std::max(0.0f, -s) * 5.0f;
             p.bob = -std::fabs(s) * 1.5f;
@@ -850,8 +889,8 @@ void ClientPose(const Picture& pic, const Outfit& o, Pose& p) {
 
 void DrawCane(Canvas& c, const Frame& f, const Pose& p) {
     const Vec2 hand{p.right.hand.x, p.right.hand.y + p.bob};
-    ContentGen::Line(c, f.X(hand.x + 1.0f), f.Y(hand.y - 3.0f), f.X(hand.x + 3.0f), f.Y(kFootV + 1.0f), f.L(2.2f),
-                     0xFF6A4420u);
+    ContentGen::Line(c, f.X(hand.x + 1.0f), f.Y(hand.y - 3.0f), f.X(hand.x + 3.0f),
+                     f.Y(kFootV + 1.0f), f.L(2.2f), 0xFF6A4420u);
     Path crook;
     crook.Arc(f.X(hand.x - 1.5f), f.Y(hand.y - 3.0f), f.L(2.6f), f.L(2.6f), 0.0f, -kPi);
     ContentGen::Stroke(c, crook, f.L(2.2f), 0xFF6A4420u, false);
@@ -892,8 +931,8 @@ void DrawPerson(Canvas& canvas, const Picture& pic) {
     } else if (client) {
         ClientPose(pic, o, p);
     }
-    ContentGen::SoftShadow(canvas, w / 2.0f, f.Y(p.seated ? 112.0f : kFootV + 1.5f), f.L(17.0f * o.girth), f.L(4.0f),
-                           0.35f);
+    ContentGen::SoftShadow(canvas, w / 2.0f, f.Y(p.seated ? 112.0f : kFootV + 1.5f),
+                           f.L(17.0f * o.girth), f.L(4.0f), 0.35f);
     if (p.seated) {
         DrawStool(canvas, f);
     }

@@ -58,8 +58,10 @@ void Sparkle(Canvas& c, Vec2 at, float size, uint32_t color) {
 Path Heart(Vec2 at, float s) {
     Path heart;
     heart.MoveTo(at.x, at.y + s * 1.6f)
-        .CubicTo(at.x - s * 2.2f, at.y + s * 0.2f, at.x - s * 1.2f, at.y - s * 1.4f, at.x, at.y - s * 0.3f)
-        .CubicTo(at.x + s * 1.2f, at.y - s * 1.4f, at.x + s * 2.2f, at.y + s * 0.2f, at.x, at.y + s * 1.6f)
+        .CubicTo(at.x - s * 2.2f, at.y + s * 0.2f, at.x - s * 1.2f, at.y - s * 1.4f, at.x,
+                 at.y - s * 0.3f)
+        .CubicTo(at.x + s * 1.2f, at.y - s * 1.4f, at.x + s * 2.2f, at.y + s * 0.2f, at.x,
+                 at.y + s * 1.6f)
         .Close();
     return heart;
 }
@@ -94,10 +96,13 @@ void DrawTiles(Canvas& c, const CafeLook& look, float top) {
             for (float x = -offset; x < w; x += 160.0f) {
                 Path plank;
                 plank.Rect(x + 1.0f, y + 1.0f, 158.0f, board - 2.0f);
-                const uint32_t tone = ContentGen::Mix(look.mFloorA, look.mFloorB,
-                                                      static_cast<float>((row * 7 + static_cast<int>(x + offset) / 160 * 3) % 5) / 5.0f);
+                const uint32_t tone = ContentGen::Mix(
+                    look.mFloorA, look.mFloorB,
+                    static_cast<float>((row * 7 + static_cast<int>(x + offset) / 160 * 3) % 5) /
+                        5.0f);
                 ContentGen::Fill(c, plank,
-                                 ContentGen::Brush::Linear({x, y}, Lighter(tone, 0.08f), {x, y + board}, Darker(tone, 0.08f)));
+                                 ContentGen::Brush::Linear({x, y}, Lighter(tone, 0.08f),
+                                                           {x, y + board}, Darker(tone, 0.08f)));
             }
         }
         return;
@@ -110,7 +115,9 @@ void DrawTiles(Canvas& c, const CafeLook& look, float top) {
             const uint32_t tone = (row + col) % 2 == 0 ? look.mFloorA : look.mFloorB;
             Path tile;
             if (look.mTiles == 2) {
-                tile.Polygon({{x + size / 2.0f, y}, {x + size, y + size / 2.0f}, {x + size / 2.0f, y + size},
+                tile.Polygon({{x + size / 2.0f, y},
+                              {x + size, y + size / 2.0f},
+                              {x + size / 2.0f, y + size},
                               {x, y + size / 2.0f}});
                 Path under;
                 under.Rect(x, y, size, size);
@@ -119,7 +126,8 @@ void DrawTiles(Canvas& c, const CafeLook& look, float top) {
                 tile.RoundRect(x + 1.0f, y + 1.0f, size - 2.0f, size - 2.0f, 3.0f);
             }
             ContentGen::Fill(c, tile,
-                             ContentGen::Brush::Linear({x, y}, Lighter(tone, 0.1f), {x + size, y + size}, Darker(tone, 0.06f)));
+                             ContentGen::Brush::Linear({x, y}, Lighter(tone, 0.1f),
+                                                       {x + size, y + size}, Darker(tone, 0.06f)));
         }
     }
 }
@@ -130,11 +138,17 @@ void DrawWindow(Canvas& c, const CafeLook& look, float x, float y, float w, floa
     Shaded(c, frame, look.mWood, 0.2f);
     Path glass;
     glass.Rect(x, y, w, h);
-    ContentGen::Fill(c, glass, ContentGen::Brush::Linear({x, y}, 0xFF9CD4F4u, {x, y + h}, 0xFFE4F4FCu));
+    ContentGen::Fill(c, glass,
+                     ContentGen::Brush::Linear({x, y}, 0xFF9CD4F4u, {x, y + h}, 0xFFE4F4FCu));
     // Roofs across the street.
     Path roofs;
-    roofs.Polygon({{x, y + h}, {x, y + h * 0.6f}, {x + w * 0.3f, y + h * 0.45f}, {x + w * 0.55f, y + h * 0.62f},
-                   {x + w * 0.8f, y + h * 0.5f}, {x + w, y + h * 0.58f}, {x + w, y + h}});
+    roofs.Polygon({{x, y + h},
+                   {x, y + h * 0.6f},
+                   {x + w * 0.3f, y + h * 0.45f},
+                   {x + w * 0.55f, y + h * 0.62f},
+                   {x + w * 0.8f, y + h * 0.5f},
+                   {x + w, y + h * 0.58f},
+                   {x + w, y + h}});
     ContentGen::Fill(c, roofs, 0xFFB88A78u);
     ContentGen::Line(c, x + w / 2.0f, y, x + w / 2.0f, y + h, 4.0f, look.mWood);
     ContentGen::Line(c, x, y + h / 2.0f, x + w, y + h / 2.0f, 4.0f, look.mWood);
@@ -160,7 +174,9 @@ void DrawShelf(Canvas& c, const CafeLook& look, float x, float y) {
         const float jx = x + 10.0f + static_cast<float>(i) * 36.0f;
         Path jar;
         jar.RoundRect(jx, y - 30.0f, 24.0f, 30.0f, 6.0f);
-        ContentGen::Fill(c, jar, ContentGen::Brush::Linear({jx, y - 30.0f}, 0xD0F0F8FCu, {jx + 24.0f, y}, 0xC0B8D0E0u));
+        ContentGen::Fill(
+            c, jar,
+            ContentGen::Brush::Linear({jx, y - 30.0f}, 0xD0F0F8FCu, {jx + 24.0f, y}, 0xC0B8D0E0u));
         Path fill;
         fill.RoundRect(jx + 3.0f, y - 18.0f, 18.0f, 16.0f, 4.0f);
         ContentGen::Fill(c, fill, jars[i]);
@@ -177,7 +193,8 @@ void DrawLamp(Canvas& c, const CafeLook& look, float x) {
     Shaded(c, shade, look.mAccent, 0.3f);
     Path glow;
     glow.Ellipse(x, 50.0f, 30.0f, 14.0f);
-    ContentGen::Fill(c, glow, ContentGen::Brush::Radial({x, 48.0f}, 30.0f, 0x90FFF0B0u, 0x00FFF0B0u));
+    ContentGen::Fill(c, glow,
+                     ContentGen::Brush::Radial({x, 48.0f}, 30.0f, 0x90FFF0B0u, 0x00FFF0B0u));
 }
 
 // --- the things ---
@@ -190,14 +207,18 @@ void DrawSign(Canvas& c, const CafeLook& look) {
     Shaded(c, frame, look.mUpgraded ? 0xFFD8A830u : look.mWood, 0.3f);
     Path board;
     board.RoundRect(9.0f, 13.0f, w - 18.0f, h - 24.0f, 5.0f);
-    const uint32_t boardColor = look.mUpgraded ? 0xFF6A2A3Au : 0xFF2E3A34u;
-    ContentGen::Fill(c, board, ContentGen::Brush::Radial({w / 2.0f, h / 2.0f}, w / 1.6f, Lighter(boardColor, 0.12f),
-                                                         Darker(boardColor, 0.2f)));
-    // The cafe's wares drawn on the board, a cup in the middle.
+    const uint32_t boardColor = Darker(look.mAccent, look.mUpgraded ? 0.45f : 0.7f);
+    ContentGen::Fill(
+        c, board,
+        ContentGen::Brush::Radial({w / 2.0f, h / 2.0f}, w / 1.6f, Lighter(boardColor, 0.12f),
+                                  Darker(boardColor, 0.2f)));
+    // The cafe's wares drawn on the board.
     const float s = h - 40.0f;
-    ContentGen::DrawProduct(c, "0100", {18.0f, 22.0f, s, s});
-    ContentGen::DrawProduct(c, "0400", {w / 2.0f - (s + 8.0f) / 2.0f, 18.0f, s + 8.0f, s + 8.0f});
-    ContentGen::DrawProduct(c, look.mTiles == 1 ? "0500" : "0300", {w - 18.0f - s, 22.0f, s, s});
+    const std::string wares = look.mWares;
+    ContentGen::DrawProduct(c, wares.substr(0, 4), {18.0f, 22.0f, s, s});
+    ContentGen::DrawProduct(c, wares.substr(4, 4),
+                            {w / 2.0f - (s + 8.0f) / 2.0f, 18.0f, s + 8.0f, s + 8.0f});
+    ContentGen::DrawProduct(c, wares.substr(8, 4), {w - 18.0f - s, 22.0f, s, s});
     for (float x : {20.0f, w - 20.0f}) {
         Sparkle(c, {x, 20.0f}, 4.0f, 0xFFFFF0A0u);
     }
@@ -219,7 +240,8 @@ void DrawWorkTable(Canvas& c) {
     }
     Path top;
     top.RoundRect(1.0f, 8.0f, w - 2.0f, 18.0f, 4.0f);
-    ContentGen::Fill(c, top, ContentGen::Brush::Linear({0, 8.0f}, 0xFFF0ECE4u, {0, 26.0f}, 0xFFC8C2B8u));
+    ContentGen::Fill(c, top,
+                     ContentGen::Brush::Linear({0, 8.0f}, 0xFFF0ECE4u, {0, 26.0f}, 0xFFC8C2B8u));
     ContentGen::Stroke(c, top, 1.0f, 0xFF8A847Au);
     Path board;
     board.RoundRect(w * 0.58f, 10.0f, w * 0.3f, 10.0f, 3.0f);
@@ -236,7 +258,9 @@ void DrawSoiling(Canvas& c, const std::string& part) {
             .CubicTo(w * 0.8f, 1.0f, w - 2.0f, h * 0.3f, w - 5.0f, h * 0.65f)
             .CubicTo(w * 0.7f, h - 1.0f, w * 0.3f, h, 4.0f, h * 0.6f)
             .Close();
-        ContentGen::Fill(c, puddle, ContentGen::Brush::Radial({w * 0.4f, h * 0.4f}, w * 0.5f, 0xC0A06A38u, 0xB0704420u));
+        ContentGen::Fill(
+            c, puddle,
+            ContentGen::Brush::Radial({w * 0.4f, h * 0.4f}, w * 0.5f, 0xC0A06A38u, 0xB0704420u));
         Disc(c, w * 0.35f, h * 0.35f, 2.0f, 0x80FFFFFFu);
         return;
     }
@@ -283,7 +307,9 @@ void DrawCleaning(Canvas& c, const Picture& p) {
         const Vec2 at{w / 2.0f + r * std::cos(a), w / 2.0f + r * std::sin(a) * 0.8f - 8.0f * t};
         Path bubble;
         bubble.Circle(at.x, at.y, 3.0f + static_cast<float>(i % 3) * 1.5f);
-        ContentGen::Fill(c, bubble, ContentGen::Brush::Radial({at.x - 1.0f, at.y - 1.0f}, 6.0f, 0xE0FFFFFFu, 0x6090C8F0u));
+        ContentGen::Fill(
+            c, bubble,
+            ContentGen::Brush::Radial({at.x - 1.0f, at.y - 1.0f}, 6.0f, 0xE0FFFFFFu, 0x6090C8F0u));
         ContentGen::Stroke(c, bubble, 0.8f, 0xC070A8D8u);
     }
     Sparkle(c, {w / 2.0f, w / 2.0f - 4.0f}, 8.0f + 8.0f * t, 0xF0FFFFFFu);
@@ -292,11 +318,16 @@ void DrawCleaning(Canvas& c, const Picture& p) {
 void DrawCheckmark(Canvas& c) {
     const float w = static_cast<float>(c.Width());
     Path tag;
-    tag.MoveTo(w / 2.0f, 29.0f).LineTo(w / 2.0f - 6.0f, 21.0f).LineTo(w / 2.0f + 6.0f, 21.0f).Close();
+    tag.MoveTo(w / 2.0f, 29.0f)
+        .LineTo(w / 2.0f - 6.0f, 21.0f)
+        .LineTo(w / 2.0f + 6.0f, 21.0f)
+        .Close();
     tag.Circle(w / 2.0f, 12.0f, 11.0f);
     Shaded(c, tag, 0xFF38B050u, 0.3f);
     Path tick;
-    tick.MoveTo(w / 2.0f - 5.5f, 12.0f).LineTo(w / 2.0f - 1.5f, 16.0f).LineTo(w / 2.0f + 6.0f, 7.0f);
+    tick.MoveTo(w / 2.0f - 5.5f, 12.0f)
+        .LineTo(w / 2.0f - 1.5f, 16.0f)
+        .LineTo(w / 2.0f + 6.0f, 7.0f);
     ContentGen::Stroke(c, tick, 3.0f, 0xFFFFFFFFu, false);
 }
 
@@ -311,7 +342,8 @@ void DrawCoffeeMachine(Canvas& c, const Picture& p) {
     Shaded(c, base, 0xFF606870u);
     Path body;
     body.RoundRect(10.0f, 36.0f, w - 20.0f, h - 62.0f, 8.0f);
-    ContentGen::Fill(c, body, ContentGen::Brush::Linear({10.0f, 0}, 0xFFE8ECF0u, {w - 10.0f, 0}, 0xFF8C949Cu));
+    ContentGen::Fill(
+        c, body, ContentGen::Brush::Linear({10.0f, 0}, 0xFFE8ECF0u, {w - 10.0f, 0}, 0xFF8C949Cu));
     ContentGen::Stroke(c, body, 1.2f, 0xFF50585Eu);
     Path head;
     head.RoundRect(14.0f, 40.0f, w - 28.0f, 16.0f, 4.0f);
@@ -321,8 +353,8 @@ void DrawCoffeeMachine(Canvas& c, const Picture& p) {
     gauge.Circle(w / 2.0f, 72.0f, 8.0f);
     Shaded(c, gauge, 0xFFF8F8F0u, 0.1f);
     const float needle = working ? -2.4f + 1.6f * t : -2.4f;
-    ContentGen::Line(c, w / 2.0f, 72.0f, w / 2.0f + 6.0f * std::cos(needle), 72.0f + 6.0f * std::sin(needle), 1.2f,
-                     0xFFC02020u);
+    ContentGen::Line(c, w / 2.0f, 72.0f, w / 2.0f + 6.0f * std::cos(needle),
+                     72.0f + 6.0f * std::sin(needle), 1.2f, 0xFFC02020u);
     Disc(c, w - 20.0f, 62.0f, 3.0f, working ? 0xFF40F060u : 0xFF306040u);
     // The group head, the portafilter, the cup under the spout.
     Path group;
@@ -362,7 +394,9 @@ void DrawPralineBox(Canvas& c, const Picture& p) {
     Shaded(c, box, 0xFF8A2838u, 0.3f);
     if (open > 0.3f) {
         for (int i = 0; i < 3; ++i) {
-            ContentGen::DrawProduct(c, i == 1 ? "0500" : "0500", {10.0f + static_cast<float>(i) * 17.0f, h - 44.0f, 18.0f, 18.0f});
+            ContentGen::DrawProduct(
+                c, i == 1 ? "0500" : "0500",
+                {10.0f + static_cast<float>(i) * 17.0f, h - 44.0f, 18.0f, 18.0f});
         }
     }
     // The lid: lying on the box when closed, lifted and tilted as it opens.
@@ -388,14 +422,18 @@ void DrawSuperJar(Canvas& c, const Picture& p) {
     const float glow = p.mAnim == "activation" ? Progress(p) : static_cast<float>(p.mFrame) * 0.3f;
     Path halo;
     halo.Circle(w / 2.0f, h - w / 2.0f - 6.0f, w / 2.0f);
-    ContentGen::Fill(c, halo, ContentGen::Brush::Radial({w / 2.0f, h - w / 2.0f - 6.0f}, w / 2.0f,
-                                                        WithAlpha(0xFFFFE080u, 0.35f + 0.5f * glow), 0x00FFE080u));
+    ContentGen::Fill(
+        c, halo,
+        ContentGen::Brush::Radial({w / 2.0f, h - w / 2.0f - 6.0f}, w / 2.0f,
+                                  WithAlpha(0xFFFFE080u, 0.35f + 0.5f * glow), 0x00FFE080u));
     ContentGen::DrawProduct(c, "super", {2.0f, h - w - 2.0f, w - 4.0f, w - 4.0f});
     if (p.mAnim == "activation") {
         const float t = Progress(p);
         for (int i = 0; i < 4; ++i) {
             const float a = static_cast<float>(i) * kPi / 2.0f + 0.6f;
-            Sparkle(c, {w / 2.0f + (8.0f + 14.0f * t) * std::cos(a), h / 2.0f - 6.0f + (8.0f + 14.0f * t) * std::sin(a)},
+            Sparkle(c,
+                    {w / 2.0f + (8.0f + 14.0f * t) * std::cos(a),
+                     h / 2.0f - 6.0f + (8.0f + 14.0f * t) * std::sin(a)},
                     3.0f + 3.0f * t, 0xFFFFF8C0u);
         }
     }
@@ -414,10 +452,13 @@ void DrawWashStand(Canvas& c, const Picture& p) {
     Disc(c, w / 2.0f + 5.0f, 72.0f, 1.8f, 0xFFE0E0E0u);
     Path basin;
     basin.RoundRect(2.0f, 40.0f, w - 4.0f, 12.0f, 5.0f);
-    ContentGen::Fill(c, basin, ContentGen::Brush::Linear({0, 40.0f}, 0xFFF8FAFCu, {0, 52.0f}, 0xFFB8C4CCu));
+    ContentGen::Fill(c, basin,
+                     ContentGen::Brush::Linear({0, 40.0f}, 0xFFF8FAFCu, {0, 52.0f}, 0xFFB8C4CCu));
     ContentGen::Stroke(c, basin, 1.0f, 0xFF7890A0u);
     Path tap;
-    tap.MoveTo(w / 2.0f, 42.0f).LineTo(w / 2.0f, 26.0f).QuadTo(w / 2.0f, 20.0f, w / 2.0f + 8.0f, 22.0f)
+    tap.MoveTo(w / 2.0f, 42.0f)
+        .LineTo(w / 2.0f, 26.0f)
+        .QuadTo(w / 2.0f, 20.0f, w / 2.0f + 8.0f, 22.0f)
         .LineTo(w / 2.0f + 10.0f, 30.0f);
     ContentGen::Stroke(c, tap, 3.0f, 0xFF98A4B0u, false);
     ContentGen::DrawProduct(c, "wash", {w - 24.0f, 24.0f, 20.0f, 20.0f});
@@ -427,7 +468,8 @@ void DrawWashStand(Canvas& c, const Picture& p) {
         for (int i = 0; i < 4; ++i) {
             const float x = 10.0f + static_cast<float>(i) * 11.0f;
             Path bubble;
-            bubble.Circle(x, 40.0f - 14.0f * t - static_cast<float>(i % 2) * 5.0f, 3.0f + static_cast<float>(i % 2));
+            bubble.Circle(x, 40.0f - 14.0f * t - static_cast<float>(i % 2) * 5.0f,
+                          3.0f + static_cast<float>(i % 2));
             ContentGen::Fill(c, bubble, 0xB0E8F4FFu);
             ContentGen::Stroke(c, bubble, 0.8f, 0xC070A8D8u);
         }
@@ -451,7 +493,8 @@ void DrawTrashBin(Canvas& c, const Picture& p) {
     auto rot = [&](float x, float y) {
         const float dx = x - hinge.x;
         const float dy = y - hinge.y;
-        return Vec2{hinge.x + dx * std::cos(angle) - dy * std::sin(angle), hinge.y + dx * std::sin(angle) + dy * std::cos(angle)};
+        return Vec2{hinge.x + dx * std::cos(angle) - dy * std::sin(angle),
+                    hinge.y + dx * std::sin(angle) + dy * std::cos(angle)};
     };
     Path lid;
     lid.Polygon({rot(4.0f, 12.0f), rot(w - 4.0f, 12.0f), rot(w - 4.0f, 20.0f), rot(4.0f, 20.0f)});
@@ -477,7 +520,9 @@ void DrawBar(Canvas& c, const Picture& p, const CafeLook& look) {
     }
     Path top;
     top.RoundRect(0.0f, 6.0f, w, 12.0f, 4.0f);
-    ContentGen::Fill(c, top, ContentGen::Brush::Linear({0, 6.0f}, Lighter(look.mWallTrim, 0.5f), {0, 18.0f}, look.mWallTrim));
+    ContentGen::Fill(c, top,
+                     ContentGen::Brush::Linear({0, 6.0f}, Lighter(look.mWallTrim, 0.5f), {0, 18.0f},
+                                               look.mWallTrim));
     ContentGen::Stroke(c, top, 1.0f, Darker(look.mWallTrim, 0.4f));
     if (p.mAnim == "pack") {
         // A paper bag filled and folded for the guest.
@@ -521,7 +566,9 @@ void DrawClientTable(Canvas& c, const Picture& p, const CafeLook& look) {
         .LineTo(w / 2.0f + 50.0f, 34.0f)
         .Close();
     Shaded(c, drape, look.mAccent, 0.2f);
-    ContentGen::Fill(c, cloth, ContentGen::Brush::Radial({w / 2.0f - 12.0f, 28.0f}, 56.0f, 0xFFFFFFFFu, 0xFFDCD8D0u));
+    ContentGen::Fill(
+        c, cloth,
+        ContentGen::Brush::Radial({w / 2.0f - 12.0f, 28.0f}, 56.0f, 0xFFFFFFFFu, 0xFFDCD8D0u));
     ContentGen::Stroke(c, cloth, 1.0f, 0xFFA8A49Cu);
     Path vase;
     vase.RoundRect(w / 2.0f - 3.0f, 20.0f, 6.0f, 12.0f, 2.0f);
@@ -586,7 +633,9 @@ void DrawBubble(Canvas& c, const Picture& p) {
         for (int i = 0; i < 24; ++i) {
             const float ang = 2.0f * kPi * static_cast<float>(i) / 24.0f;
             const float r = i % 2 == 0 ? 1.0f : 0.86f;
-            spikes.push_back({w / 2.0f + (w / 2.0f - 2.0f) * r * std::cos(ang), (h - 10.0f) / 2.0f + ((h - 10.0f) / 2.0f - 1.0f) * r * std::sin(ang)});
+            spikes.push_back(
+                {w / 2.0f + (w / 2.0f - 2.0f) * r * std::cos(ang),
+                 (h - 10.0f) / 2.0f + ((h - 10.0f) / 2.0f - 1.0f) * r * std::sin(ang)});
         }
         bubble.Polygon(spikes);
     } else {
@@ -599,7 +648,8 @@ void DrawBubble(Canvas& c, const Picture& p) {
     } else {
         bubble.Polygon({{16.0f, h - 16.0f}, {32.0f, h - 16.0f}, {12.0f, h - 1.0f}});
     }
-    ContentGen::Fill(c, bubble, ContentGen::Brush::Linear({0, 0}, fill, {0, h}, Darker(fill, 0.08f)));
+    ContentGen::Fill(c, bubble,
+                     ContentGen::Brush::Linear({0, 0}, fill, {0, h}, Darker(fill, 0.08f)));
     ContentGen::Stroke(c, bubble, active ? 2.5f : 1.5f, rim);
     if (style == "multi_client") {
         // Two small heads: an order for the whole family.
@@ -608,8 +658,13 @@ void DrawBubble(Canvas& c, const Picture& p) {
         }
     } else if (style == "broken") {
         Path bolt;
-        bolt.Polygon({{w - 14.0f, 6.0f}, {w - 9.0f, 6.0f}, {w - 12.0f, 11.0f}, {w - 8.0f, 11.0f}, {w - 15.0f, 20.0f},
-                      {w - 13.0f, 13.0f}, {w - 16.0f, 13.0f}});
+        bolt.Polygon({{w - 14.0f, 6.0f},
+                      {w - 9.0f, 6.0f},
+                      {w - 12.0f, 11.0f},
+                      {w - 8.0f, 11.0f},
+                      {w - 15.0f, 20.0f},
+                      {w - 13.0f, 13.0f},
+                      {w - 16.0f, 13.0f}});
         ContentGen::Fill(c, bolt, 0xFFF0B020u);
     }
 }
@@ -620,12 +675,15 @@ void DrawClockFace(Canvas& c, float cx, float cy, float r, float filled) {
     Shaded(c, face, 0xFFFFFFFFu, 0.1f, 0.0f);
     if (filled > 0.0f) {
         Path pie;
-        pie.MoveTo(cx, cy).Arc(cx, cy, r - 2.0f, r - 2.0f, -kPi / 2.0f, -kPi / 2.0f + 2.0f * kPi * filled).Close();
+        pie.MoveTo(cx, cy)
+            .Arc(cx, cy, r - 2.0f, r - 2.0f, -kPi / 2.0f, -kPi / 2.0f + 2.0f * kPi * filled)
+            .Close();
         ContentGen::Fill(c, pie, 0xFF58C060u);
     }
     ContentGen::Stroke(c, face, 2.0f, 0xFF505866u);
     const float hand = -kPi / 2.0f + 2.0f * kPi * filled;
-    ContentGen::Line(c, cx, cy, cx + (r - 4.0f) * std::cos(hand), cy + (r - 4.0f) * std::sin(hand), 1.8f, 0xFF303040u);
+    ContentGen::Line(c, cx, cy, cx + (r - 4.0f) * std::cos(hand), cy + (r - 4.0f) * std::sin(hand),
+                     1.8f, 0xFF303040u);
     Disc(c, cx, cy, 2.0f, 0xFF303040u);
 }
 
@@ -635,18 +693,22 @@ void DrawProduction(Canvas& c, const Picture& p) {
     const float w = static_cast<float>(c.Width());
     const std::string& a = p.mAnim;
     if (a == "working") {
-        DrawClockFace(c, w / 2.0f, w / 2.0f, w / 2.0f - 6.0f, static_cast<float>(p.mFrame + 1) / static_cast<float>(p.mFrames));
+        DrawClockFace(c, w / 2.0f, w / 2.0f, w / 2.0f - 6.0f,
+                      static_cast<float>(p.mFrame + 1) / static_cast<float>(p.mFrames));
     } else if (a == "ready") {
         // A bell: the product is ready to be picked up.
         Path bell;
-        bell.MoveTo(10.0f, 34.0f).QuadTo(12.0f, 12.0f, w / 2.0f, 12.0f).QuadTo(w - 12.0f, 12.0f, w - 10.0f, 34.0f).Close();
+        bell.MoveTo(10.0f, 34.0f)
+            .QuadTo(12.0f, 12.0f, w / 2.0f, 12.0f)
+            .QuadTo(w - 12.0f, 12.0f, w - 10.0f, 34.0f)
+            .Close();
         bell.RoundRect(8.0f, 33.0f, w - 16.0f, 5.0f, 2.0f);
         Shaded(c, bell, 0xFFF0C030u, 0.3f);
         Disc(c, w / 2.0f, 10.0f, 3.0f, 0xFFD0A020u);
         for (float s : {-1.0f, 1.0f}) {
             const float off = p.mFrame == 0 ? 0.0f : 2.0f;
-            ContentGen::Line(c, w / 2.0f + s * (w / 2.0f - 4.0f - off), 14.0f, w / 2.0f + s * (w / 2.0f - 1.0f - off), 8.0f,
-                             2.0f, 0xFFF0C030u);
+            ContentGen::Line(c, w / 2.0f + s * (w / 2.0f - 4.0f - off), 14.0f,
+                             w / 2.0f + s * (w / 2.0f - 1.0f - off), 8.0f, 2.0f, 0xFFF0C030u);
         }
     } else if (a == "think") {
         for (int i = 0; i < 3; ++i) {
@@ -654,7 +716,8 @@ void DrawProduction(Canvas& c, const Picture& p) {
             Disc(c, 12.0f + static_cast<float>(i) * 12.0f, w / 2.0f - lift, 4.5f, 0xFF6A7080u);
         }
     } else if (a == "scandal") {
-        DrawSmiley(c, w / 2.0f, w / 2.0f + 2.0f, w / 2.0f - 6.0f, p.mFrame == 0 ? "red" : "redshout");
+        DrawSmiley(c, w / 2.0f, w / 2.0f + 2.0f, w / 2.0f - 6.0f,
+                   p.mFrame == 0 ? "red" : "redshout");
     } else if (a == "broken") {
         // A spanner over a gear.
         Path gear = Star({w / 2.0f, w / 2.0f}, 17.0f, 13.0f, 8);
@@ -674,11 +737,15 @@ void DrawSmiley(Canvas& c, float cx, float cy, float r, const std::string& mood)
     const bool freeze = mood.find("freeze") != std::string::npos;
     const bool red = mood.find("red") != std::string::npos;
     const bool yellow = mood.find("yellow") != std::string::npos;
-    const uint32_t color = freeze ? 0xFF88C8F0u : red ? 0xFFE84838u : yellow ? 0xFFF4C830u : 0xFF58C058u;
+    const uint32_t color = freeze   ? 0xFF88C8F0u
+                           : red    ? 0xFFE84838u
+                           : yellow ? 0xFFF4C830u
+                                    : 0xFF58C058u;
     Path face;
     face.Circle(cx, cy, r);
-    ContentGen::Fill(c, face, ContentGen::Brush::Radial({cx - r * 0.35f, cy - r * 0.35f}, r * 1.6f, Lighter(color, 0.35f),
-                                                        Darker(color, 0.15f)));
+    ContentGen::Fill(c, face,
+                     ContentGen::Brush::Radial({cx - r * 0.35f, cy - r * 0.35f}, r * 1.6f,
+                                               Lighter(color, 0.35f), Darker(color, 0.15f)));
     ContentGen::Stroke(c, face, std::max(1.0f, r * 0.1f), Darker(color, 0.5f));
     const uint32_t ink = 0xFF302020u;
     const float ey = cy - r * 0.2f;
@@ -687,14 +754,16 @@ void DrawSmiley(Canvas& c, float cx, float cy, float r, const std::string& mood)
         eye.Ellipse(cx + s * r * 0.35f, ey, r * 0.11f, r * 0.18f);
         ContentGen::Fill(c, eye, ink);
         if (red) {
-            ContentGen::Line(c, cx + s * r * 0.55f, ey - r * 0.42f, cx + s * r * 0.15f, ey - r * 0.25f, r * 0.1f, ink);
+            ContentGen::Line(c, cx + s * r * 0.55f, ey - r * 0.42f, cx + s * r * 0.15f,
+                             ey - r * 0.25f, r * 0.1f, ink);
         }
     }
     Path mouth;
     if (freeze) {
         mouth.MoveTo(cx - r * 0.4f, cy + r * 0.35f);
         for (int i = 1; i <= 4; ++i) {
-            mouth.LineTo(cx - r * 0.4f + r * 0.2f * static_cast<float>(i), cy + r * (i % 2 == 0 ? 0.35f : 0.25f));
+            mouth.LineTo(cx - r * 0.4f + r * 0.2f * static_cast<float>(i),
+                         cy + r * (i % 2 == 0 ? 0.35f : 0.25f));
         }
         ContentGen::Stroke(c, mouth, r * 0.09f, ink, false);
         Sparkle(c, {cx + r * 0.7f, cy - r * 0.7f}, r * 0.35f, 0xFFFFFFFFu);
@@ -717,12 +786,18 @@ void DrawSmiley(Canvas& c, float cx, float cy, float r, const std::string& mood)
 void DrawMood(Canvas& c, const Picture& p) {
     const float w = static_cast<float>(c.Width());
     const bool vip = p.mAnim.rfind("vip_", 0) == 0;
-    DrawSmiley(c, w / 2.0f, w / 2.0f + (vip ? 2.0f : 0.0f), w / 2.0f - (vip ? 3.0f : 1.5f), p.mAnim);
+    DrawSmiley(c, w / 2.0f, w / 2.0f + (vip ? 2.0f : 0.0f), w / 2.0f - (vip ? 3.0f : 1.5f),
+               p.mAnim);
     if (vip) {
         // A small crown for the guest of honour.
         Path crown;
-        crown.Polygon({{w / 2.0f - 7.0f, 6.0f}, {w / 2.0f - 7.0f, 0.5f}, {w / 2.0f - 3.5f, 3.5f}, {w / 2.0f, 0.0f},
-                       {w / 2.0f + 3.5f, 3.5f}, {w / 2.0f + 7.0f, 0.5f}, {w / 2.0f + 7.0f, 6.0f}});
+        crown.Polygon({{w / 2.0f - 7.0f, 6.0f},
+                       {w / 2.0f - 7.0f, 0.5f},
+                       {w / 2.0f - 3.5f, 3.5f},
+                       {w / 2.0f, 0.0f},
+                       {w / 2.0f + 3.5f, 3.5f},
+                       {w / 2.0f + 7.0f, 0.5f},
+                       {w / 2.0f + 7.0f, 6.0f}});
         Shaded(c, crown, 0xFFF0C020u, 0.3f, 0.8f);
     }
 }
@@ -737,9 +812,11 @@ void DrawGauge(Canvas& c, const Picture& p) {
     const float cell = h / static_cast<float>(total);
     for (int i = 0; i < total; ++i) {
         Path seg;
-        seg.RoundRect(1.0f, h - cell * static_cast<float>(i + 1) + 0.5f, w - 2.0f, cell - 1.0f, std::min(3.0f, cell / 3.0f));
+        seg.RoundRect(1.0f, h - cell * static_cast<float>(i + 1) + 0.5f, w - 2.0f, cell - 1.0f,
+                      std::min(3.0f, cell / 3.0f));
         if (i < points) {
-            ContentGen::Fill(c, seg, ContentGen::Brush::Linear({0, 0}, 0xFFFFFFFFu, {w, 0}, 0xFFC8C8C8u));
+            ContentGen::Fill(c, seg,
+                             ContentGen::Brush::Linear({0, 0}, 0xFFFFFFFFu, {w, 0}, 0xFFC8C8C8u));
         } else {
             ContentGen::Fill(c, seg, 0x40FFFFFFu);
         }
@@ -748,7 +825,8 @@ void DrawGauge(Canvas& c, const Picture& p) {
 
 void DrawGaugeBack(Canvas& c) {
     Path back;
-    back.RoundRect(0.5f, 0.5f, static_cast<float>(c.Width()) - 1.0f, static_cast<float>(c.Height()) - 1.0f, 4.0f);
+    back.RoundRect(0.5f, 0.5f, static_cast<float>(c.Width()) - 1.0f,
+                   static_cast<float>(c.Height()) - 1.0f, 4.0f);
     ContentGen::Fill(c, back, 0xC0202830u);
     ContentGen::Stroke(c, back, 1.0f, 0xFFF0F0F0u);
 }
@@ -762,8 +840,14 @@ void DrawUpgradeBadge(Canvas& c, const Picture& p) {
     }
     // A rosette with ribbons.
     Path ribbon;
-    ribbon.Polygon({{w / 2.0f - 5.0f, w / 2.0f}, {w / 2.0f - 1.0f, w / 2.0f}, {w / 2.0f - 3.0f, w}, {w / 2.0f - 7.0f, w - 2.0f}});
-    ribbon.Polygon({{w / 2.0f + 1.0f, w / 2.0f}, {w / 2.0f + 5.0f, w / 2.0f}, {w / 2.0f + 7.0f, w - 2.0f}, {w / 2.0f + 3.0f, w}});
+    ribbon.Polygon({{w / 2.0f - 5.0f, w / 2.0f},
+                    {w / 2.0f - 1.0f, w / 2.0f},
+                    {w / 2.0f - 3.0f, w},
+                    {w / 2.0f - 7.0f, w - 2.0f}});
+    ribbon.Polygon({{w / 2.0f + 1.0f, w / 2.0f},
+                    {w / 2.0f + 5.0f, w / 2.0f},
+                    {w / 2.0f + 7.0f, w - 2.0f},
+                    {w / 2.0f + 3.0f, w}});
     ContentGen::Fill(c, ribbon, 0xFFD83040u);
     Path rosette = Star({w / 2.0f, w / 2.0f - 2.0f}, w / 2.0f - 2.0f, w / 2.0f - 4.0f, 10);
     Shaded(c, rosette, 0xFF3A70D8u, 0.3f, 0.8f);
@@ -781,7 +865,8 @@ void DrawShadow(Canvas& c, const Picture& p) {
 
 void DrawCrate(Canvas& c) {
     Path crate;
-    crate.RoundRect(2.0f, 2.0f, static_cast<float>(c.Width()) - 4.0f, static_cast<float>(c.Height()) - 4.0f, 4.0f);
+    crate.RoundRect(2.0f, 2.0f, static_cast<float>(c.Width()) - 4.0f,
+                    static_cast<float>(c.Height()) - 4.0f, 4.0f);
     Shaded(c, crate, 0xFFB08A5Au, 0.25f);
 }
 
@@ -789,22 +874,28 @@ void DrawCrate(Canvas& c) {
 
 CafeLook LookOf(const std::string& skin) {
     if (skin == "up") {
-        return {0xFFB07848u, 0xFF8E5A34u, 0xFFF2D8D0u, 0xFFC89838u, 0xFF7A4A2Au, 0xFFB03848u, 1, true};
+        return {0xFFB07848u, 0xFF8E5A34u, 0xFFF2D8D0u, 0xFFC89838u,   0xFF7A4A2Au,
+                0xFFB03848u, 1,           true,        "010004000500"};
     }
     if (skin == "cafe2") {
-        return {0xFFF4F4F0u, 0xFF6A9AC8u, 0xFFDCEAF4u, 0xFF4A7AA8u, 0xFF8A6A4Au, 0xFF3A78C8u, 2, false};
+        return {0xFFF4F4F0u, 0xFF6A9AC8u, 0xFFDCEAF4u, 0xFF4A7AA8u,   0xFF8A6A4Au,
+                0xFF3A78C8u, 2,           false,       "030002000100"};
     }
     if (skin == "cafe2up") {
-        return {0xFFC8A070u, 0xFFA87C50u, 0xFFCCE0F0u, 0xFFD8B048u, 0xFF5A3A24u, 0xFF2A5AA8u, 1, true};
+        return {0xFFC8A070u, 0xFFA87C50u, 0xFFCCE0F0u, 0xFFD8B048u,   0xFF5A3A24u,
+                0xFF2A5AA8u, 1,           true,        "030002000500"};
     }
     if (skin == "cafe3") {
-        return {0xFFD8845Au, 0xFFC06A44u, 0xFFDCE8D0u, 0xFF5A8A5Au, 0xFF6A4A30u, 0xFF4A9A5Au, 0, false};
+        return {0xFFD8845Au, 0xFFC06A44u, 0xFFDCE8D0u, 0xFF5A8A5Au,   0xFF6A4A30u,
+                0xFF4A9A5Au, 0,           false,       "010004000300"};
     }
     if (skin == "cafe3up") {
-        return {0xFFF0EEEAu, 0xFF3A3A40u, 0xFF2E5A46u, 0xFFD8B048u, 0xFF4A2E1Cu, 0xFFC8A040u, 0, true};
+        return {0xFFF0EEEAu, 0xFF3A3A40u, 0xFF2E5A46u, 0xFFD8B048u,   0xFF4A2E1Cu,
+                0xFFC8A040u, 0,           true,        "050004000100"};
     }
     // "def" and any skin this generator does not know: the first cafe.
-    return {0xFFE8D8B8u, 0xFFC8A880u, 0xFFF4E8D0u, 0xFF9A6A40u, 0xFF8A5A34u, 0xFFD05050u, 0, false};
+    return {0xFFE8D8B8u, 0xFFC8A880u, 0xFFF4E8D0u, 0xFF9A6A40u,   0xFF8A5A34u,
+            0xFFD05050u, 0,           false,       "010004000300"};
 }
 
 void DrawRoom(Canvas& c, const Picture& p) {
@@ -814,7 +905,9 @@ void DrawRoom(Canvas& c, const Picture& p) {
     const float wallBottom = 128.0f;
     Path wall;
     wall.Rect(0.0f, 0.0f, w, wallBottom);
-    ContentGen::Fill(c, wall, ContentGen::Brush::Linear({0, 0}, Darker(look.mWall, 0.08f), {0, wallBottom}, look.mWall));
+    ContentGen::Fill(
+        c, wall,
+        ContentGen::Brush::Linear({0, 0}, Darker(look.mWall, 0.08f), {0, wallBottom}, look.mWall));
     if (look.mUpgraded) {
         for (float x = 0.0f; x < w; x += 32.0f) {
             Path stripe;
@@ -825,14 +918,16 @@ void DrawRoom(Canvas& c, const Picture& p) {
     // Wainscot panels along the lower wall and a skirting board.
     Path wainscot;
     wainscot.Rect(0.0f, wallBottom - 40.0f, w, 40.0f);
-    ContentGen::Fill(c, wainscot, ContentGen::Brush::Linear({0, wallBottom - 40.0f}, look.mWallTrim, {0, wallBottom},
-                                                            Darker(look.mWallTrim, 0.2f)));
+    ContentGen::Fill(c, wainscot,
+                     ContentGen::Brush::Linear({0, wallBottom - 40.0f}, look.mWallTrim,
+                                               {0, wallBottom}, Darker(look.mWallTrim, 0.2f)));
     for (float x = 12.0f; x < w; x += 64.0f) {
         Path panel;
         panel.RoundRect(x, wallBottom - 34.0f, 44.0f, 26.0f, 3.0f);
         ContentGen::Stroke(c, panel, 1.5f, Darker(look.mWallTrim, 0.3f));
     }
-    ContentGen::Line(c, 0.0f, wallBottom - 41.0f, w, wallBottom - 41.0f, 3.0f, Darker(look.mWallTrim, 0.25f));
+    ContentGen::Line(c, 0.0f, wallBottom - 41.0f, w, wallBottom - 41.0f, 3.0f,
+                     Darker(look.mWallTrim, 0.25f));
     DrawWindow(c, look, 790.0f, 12.0f, 150.0f, 56.0f);
     DrawShelf(c, look, 8.0f, 50.0f);
     if (look.mUpgraded) {
@@ -845,7 +940,9 @@ void DrawRoom(Canvas& c, const Picture& p) {
     // Soft light from the window falling across the floor, darker towards the front corners.
     Path light;
     light.Rect(0.0f, wallBottom, w, h - wallBottom);
-    ContentGen::Fill(c, light, ContentGen::Brush::Radial({w * 0.55f, wallBottom + 140.0f}, w * 0.75f, 0x00000000u, 0x40000000u));
+    ContentGen::Fill(c, light,
+                     ContentGen::Brush::Radial({w * 0.55f, wallBottom + 140.0f}, w * 0.75f,
+                                               0x00000000u, 0x40000000u));
 }
 
 void DrawThing(Canvas& c, const Picture& p) {
