@@ -322,11 +322,16 @@ void DrawBody(Canvas& c, const Frame& f, const Outfit& o, const Pose& p) {
                 ContentGen::Stroke(c, pocket, f.L(0.8f), Darker(o.apron, 0.3f));
             }
         } else {
-            // Seen from behind: the apron's strings tied in a bow.
-            ContentGen::Line(c, f.X(-hw), f.Y(hip - 10.0f), f.X(hw), f.Y(hip - 10.0f), f.L(2.0f),
-                             o.apron);
-            Dot(c, f, {-3.0f, hip - 10.0f}, 2.5f, o.apron);
-            Dot(c, f, {3.0f, hip - 10.0f}, 2.5f, o.apron);
+            // Seen from behind: the apron's strings tied in a bow with hanging ends.
+            const float y = hip - 10.0f;
+            ContentGen::Line(c, f.X(-hw), f.Y(y), f.X(hw), f.Y(y), f.L(1.6f), o.apron);
+            ContentGen::Line(c, f.X(-1.0f), f.Y(y), f.X(-3.0f), f.Y(y + 9.0f), f.L(1.6f), o.apron);
+            ContentGen::Line(c, f.X(1.0f), f.Y(y), f.X(3.5f), f.Y(y + 8.0f), f.L(1.6f), o.apron);
+            Path bow;
+            bow.Polygon({f.P({0.0f, y}), f.P({-6.0f, y - 3.5f}), f.P({-6.0f, y + 3.5f})});
+            bow.Polygon({f.P({0.0f, y}), f.P({6.0f, y + 3.5f}), f.P({6.0f, y - 3.5f})});
+            Shaded(c, f, bow, o.apron, 0.15f);
+            Dot(c, f, {0.0f, y}, 1.6f, o.apron);
         }
     }
     if (o.shawl) {

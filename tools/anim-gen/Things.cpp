@@ -574,7 +574,8 @@ void DrawClientTable(Canvas& c, const Picture& p, const CafeLook& look) {
     vase.RoundRect(w / 2.0f - 3.0f, 20.0f, 6.0f, 12.0f, 2.0f);
     Shaded(c, vase, 0xFF70B0D0u, 0.2f, 0.7f);
     Disc(c, w / 2.0f, 18.0f, 3.5f, look.mAccent);
-    if (p.mAnim == "pack") {
+    if (p.mAnim == "pack" && Progress(p) < 1.0f) {
+        // The cleared table sparkles for a moment.
         const float t = Progress(p);
         Sparkle(c, {w / 2.0f - 24.0f, 30.0f - 8.0f * t}, 4.0f + 3.0f * t, 0xFFFFF4C0u);
         Sparkle(c, {w / 2.0f + 24.0f, 28.0f - 8.0f * t}, 3.0f + 3.0f * t, 0xFFFFF4C0u);
