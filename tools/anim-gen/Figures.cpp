@@ -462,10 +462,17 @@ void DrawHair(Canvas& c, const Frame& f, const Outfit& o, const Pose& p, Vec2 h,
     Path cap;
     if (back) {
         cap.Ellipse(f.X(h.x), f.Y(h.y - 0.5f), f.L(r + 1.0f), f.L(r + 0.5f));
+    } else if (p.facing == Facing::Side) {
+        // In profile: from the forehead over the crown down to the nape, the ear left free.
+        cap.MoveTo(f.X(h.x + r - 2.0f), f.Y(h.y - 7.0f))
+            .CubicTo(f.X(h.x + r - 4.0f), f.Y(h.y - r - 6.0f), f.X(h.x - r - 4.0f),
+                     f.Y(h.y - r - 4.0f), f.X(h.x - r - 1.0f), f.Y(h.y + 2.0f))
+            .QuadTo(f.X(h.x - r), f.Y(h.y + 10.0f), f.X(h.x - r + 4.0f), f.Y(h.y + 10.0f))
+            .QuadTo(f.X(h.x - 5.0f), f.Y(h.y + 2.0f), f.X(h.x - 4.0f), f.Y(h.y - 4.0f))
+            .QuadTo(f.X(h.x + 2.0f), f.Y(h.y - 9.0f), f.X(h.x + r - 2.0f), f.Y(h.y - 7.0f))
+            .Close();
     } else {
-        const float side = p.facing == Facing::Side           ? -5.0f
-                           : p.facing == Facing::FrontQuarter ? -2.0f
-                                                              : 0.0f;
+        const float side = p.facing == Facing::FrontQuarter ? -2.0f : 0.0f;
         // A cap of hair over the top of the head, down to the ears, with a fringe.
         cap.MoveTo(f.X(h.x - r - 1.0f), f.Y(h.y + 3.0f))
             .CubicTo(f.X(h.x - r - 2.0f), f.Y(h.y - r - 6.0f), f.X(h.x + r + 2.0f),
@@ -473,9 +480,6 @@ void DrawHair(Canvas& c, const Frame& f, const Outfit& o, const Pose& p, Vec2 h,
             .QuadTo(f.X(h.x + side + 6.0f), f.Y(h.y - 10.0f), f.X(h.x + side), f.Y(h.y - 7.0f))
             .QuadTo(f.X(h.x + side - 6.0f), f.Y(h.y - 9.0f), f.X(h.x - r - 1.0f), f.Y(h.y + 3.0f))
             .Close();
-        if (p.facing == Facing::Side) {
-            cap.Ellipse(f.X(h.x - 7.0f), f.Y(h.y + 0.5f), f.L(7.5f), f.L(9.5f));
-        }
     }
     Shaded(c, f, cap, o.hair, 0.25f);
     if (o.hairStyle == Hair::Bun) {
@@ -550,10 +554,13 @@ void DrawHead(Canvas& c, const Frame& f, const Outfit& o, const Pose& p) {
                                   Lighter(o.skin, 0.25f), Darker(o.skin, 0.12f)));
     ContentGen::Stroke(c, head, std::max(0.8f, f.L(0.9f)), Darker(o.skin, 0.45f));
     const bool back = p.facing == Facing::Back || p.facing == Facing::BackQuarter;
-    if (p.facing == Facing::BackQuarter || p.facing == Facing::Side) {
-        Dot(c, f, {h.x + (p.facing == Facing::Side ? -2.0f : 9.0f), h.y + 2.0f}, 2.8f, o.skin);
+    if (p.facing == Facing::BackQuarter) {
+        Dot(c, f, {h.x + 9.0f, h.y + 2.0f}, 2.8f, o.skin);
     }
     DrawHair(c, f, o, p, h, back);
+    if (p.facing == Facing::Side && o.hairStyle != Hair::Bald) {
+        Dot(c, f, {h.x - 1.0f, h.y + 2.0f}, 2.6f, o.skin);
+    }
     if (!back) {
         // The face, turned towards the right in the side and quarter views.
         const float turn = p.facing == Facing::Side           ? 6.0f
