@@ -1,5 +1,5 @@
 // imagegen: draws the pictures of the sample content from a manifest.
-//   imagegen MANIFEST OUTDIR [STAGEDIR]
+//   imagegen [--labels] MANIFEST OUTDIR [STAGEDIR]
 // Each <image> gives a file (a content path) and its size, and either a drawn scene
 // (draw="NAME" with the scene's parameters, see ImageScenes.h) or a plain shape (shape="rect",
 // "round", "circle", "star", "grid" or "empty" with fill and line colours). A <series> draws
@@ -7,15 +7,13 @@
 // frame's place in the run, a shape varies one parameter (vary="angle", "alpha" or "scale"). A
 // "grid" image holds <cell> children drawn like images into the cells. A label attribute writes
 // text that is part of the picture (a counter's digit); nothing else is written on a picture
-// unless CONTENTGEN_LABELS=1 is set in the environment, which writes each picture's name on it
-// for debugging. Pictures marked staged="1" (the comic pictures that the atlas packer takes in)
+// unless --labels is given, which writes each picture's name on it for debugging. Pictures marked staged="1" (the comic pictures that the atlas packer takes in)
 // go below STAGEDIR instead of OUTDIR. Everything is a function of the manifest: two runs write
 // identical files.
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -77,11 +75,6 @@ struct Style {
     bool mLabelBold = false;
 };
 
-// Whether the debugging labels are wanted: every picture then carries its name.
-bool DebugLabels() {
-    const char* value = std::getenv("CONTENTGEN_LABELS");
-    return value != nullptr && std::strcmp(value, "1") == 0;
-}
 
 bool LookupShape(const char* name, Shape& out) {
     for (const ShapeName& entry : kShapes) {
@@ -227,16 +220,6 @@ std::string PictureName(const std::string& file) {
 bool Paint(Canvas& canvas, const pugi::xml_node& node, const Style& style, int frame, float t,
            int depth);
 
-void Overlay(Canvas& canvas, const Canvas& part, int left, int top) {
-    for (int y = 0; y < part.Height(); ++y) {
-        for (int x = 0; x < part.Width(); ++x) {
-            const uint32_t pixel = part.Pixels()[static_cast<size_t>(y) * part.Width() + x];
-            canvas.Blend(left + x, top + y, pixel | 0xFF000000u,
-                         static_cast<float>(pixel >> 24) / 255.0f);
-        }
-    }
-}
-
 bool DrawCells(Canvas& canvas, const pugi::xml_node& image, int cols, int rows, int depth) {
     const int cellW = std::max(1, canvas.Width() / cols);
     const int cellH = std::max(1, canvas.Height() / rows);
@@ -257,7 +240,7 @@ bool DrawCells(Canvas& canvas, const pugi::xml_node& image, int cols, int rows, 
         if (!Paint(part, cell, style, 0, 1.0f, depth + 1)) {
             return false;
         }
-        Overlay(canvas, part, col * cellW, row * cellH);
+        ContentGen::Art::Overlay(canvas, part, col * cellW, row * cellH);
     }
     return true;
 }
@@ -286,8 +269,15 @@ bool Paint(Canvas& canvas, const pugi::xml_node& node, const Style& style, int f
     return DrawText(canvas, style.mLabel, style, box);
 }
 
+// Where the pictures go and whether each carries its name for debugging.
+struct Output {
+    std::string mGameDir;
+    std::string mStageDir;
+    bool mLabels = false;
+};
+
 bool DrawImage(const pugi::xml_node& image, const Style& style, int frame, float t,
-               const std::string& outDir, const std::string& file) {
+               const Output& output, const std::string& file) {
     const int width = image.attribute("width").as_int();
     const int height = image.attribute("height").as_int();
     if (width <= 0 || height <= 0 || width > 4096 || height > 4096) {
@@ -298,9 +288,11 @@ bool DrawImage(const pugi::xml_node& image, const Style& style, int frame, float
     if (!Paint(canvas, image, style, frame, t, 0)) {
         return false;
     }
-    if (DebugLabels() && !DrawDebugLabel(canvas, PictureName(file))) {
+    if (output.mLabels && !DrawDebugLabel(canvas, PictureName(file))) {
         return false;
     }
+    const std::string& outDir =
+        image.attribute("staged").as_int(0) != 0 ? output.mStageDir : output.mGameDir;
     const std::string path = ContentGen::OutputFile(outDir, file);
     if (path.empty() || !canvas.Save(path)) {
         std::fprintf(stderr, "cannot write %s\n", file.c_str());
@@ -328,7 +320,7 @@ void VaryStyle(Style& style, Vary vary, int i, int from, int to) {
     }
 }
 
-bool DrawSeries(const pugi::xml_node& series, const std::string& outDir) {
+bool DrawSeries(const pugi::xml_node& series, const Output& output) {
     Style base;
     if (!ReadStyle(series, base)) {
         return false;
@@ -360,9 +352,10 @@ bool DrawSeries(const pugi::xml_node& series, const std::string& outDir) {
             empty.append_attribute("height") = series.attribute("height").as_int();
             Style none;
             none.mShape = Shape::kEmpty;
-            ok = DrawImage(empty, none, i, t, outDir, file);
+            empty.append_attribute("staged") = series.attribute("staged").as_int(0);
+            ok = DrawImage(empty, none, i, t, output, file);
         } else {
-            ok = DrawImage(series, style, i, t, outDir, file);
+            ok = DrawImage(series, style, i, t, output, file);
         }
         if (!ok) {
             return false;
@@ -374,25 +367,31 @@ bool DrawSeries(const pugi::xml_node& series, const std::string& outDir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 && argc != 4) {
-        std::fprintf(stderr, "usage: imagegen MANIFEST OUTDIR [STAGEDIR]\n");
+    Output output;
+    int first = 1;
+    if (argc > 1 && std::strcmp(argv[1], "--labels") == 0) {
+        output.mLabels = true;
+        first = 2;
+    }
+    const int rest = argc - first;
+    if (rest != 2 && rest != 3) {
+        std::fprintf(stderr, "usage: imagegen [--labels] MANIFEST OUTDIR [STAGEDIR]\n");
         return 2;
     }
     pugi::xml_document manifest;
-    if (!ContentGen::LoadManifest(argv[1], manifest)) {
+    if (!ContentGen::LoadManifest(argv[first], manifest)) {
         return 1;
     }
-    const std::string gameDir = argv[2];
-    const std::string stageDir = argc == 4 ? argv[3] : gameDir;
+    output.mGameDir = argv[first + 1];
+    output.mStageDir = rest == 3 ? argv[first + 2] : output.mGameDir;
     for (const pugi::xml_node& node : manifest.document_element().children()) {
-        const std::string& outDir = node.attribute("staged").as_int(0) != 0 ? stageDir : gameDir;
         bool ok = true;
         if (std::strcmp(node.name(), "image") == 0) {
             Style style;
             ok = ReadStyle(node, style) &&
-                 DrawImage(node, style, 0, 1.0f, outDir, node.attribute("file").as_string());
+                 DrawImage(node, style, 0, 1.0f, output, node.attribute("file").as_string());
         } else if (std::strcmp(node.name(), "series") == 0) {
-            ok = DrawSeries(node, outDir);
+            ok = DrawSeries(node, output);
         }
         if (!ok) {
             std::fprintf(stderr, "imagegen: failed at <%s file=\"%s\">\n", node.name(),

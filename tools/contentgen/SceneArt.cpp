@@ -75,6 +75,19 @@ void BoxShadow(Canvas& canvas, const Box& box, float radius, float spread, float
     }
 }
 
+void Overlay(Canvas& canvas, const Canvas& part, int left, int top, const Canvas* mask) {
+    for (int y = 0; y < part.Height(); ++y) {
+        for (int x = 0; x < part.Width(); ++x) {
+            const uint32_t pixel = part.Pixels()[static_cast<size_t>(y) * part.Width() + x];
+            float alpha = static_cast<float>(pixel >> 24) / 255.0f;
+            if (mask != nullptr) {
+                alpha *= static_cast<float>(mask->Pixels()[static_cast<size_t>(y) * mask->Width() + x] >> 24) / 255.0f;
+            }
+            canvas.Blend(left + x, top + y, pixel | 0xFF000000u, alpha);
+        }
+    }
+}
+
 uint32_t Greyed(uint32_t color, float amount) {
     const float r = static_cast<float>(color >> 16 & 0xFF);
     const float g = static_cast<float>(color >> 8 & 0xFF);
@@ -796,17 +809,14 @@ bool IconPicture(Canvas& canvas, const std::string& name, const Box& box, float 
     const int h = std::max(1, static_cast<int>(std::ceil(box.h)));
     Canvas icon(w, h);
     Icon(icon, name, {0, 0, box.w, box.h});
-    const int left = static_cast<int>(std::floor(box.x));
-    const int top = static_cast<int>(std::floor(box.y));
+    // Greyed pixel by pixel before they are laid over the canvas.
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
-            const uint32_t pixel = icon.At(x, y);
-            if (pixel >> 24 != 0) {
-                canvas.Blend(left + x, top + y, Greyed(pixel | 0xFF000000u, grey),
-                             static_cast<float>(pixel >> 24) / 255.0f);
-            }
+            uint32_t& pixel = icon.At(x, y);
+            pixel = (pixel & 0xFF000000u) | (Greyed(pixel | 0xFF000000u, grey) & 0x00FFFFFFu);
         }
     }
+    Overlay(canvas, icon, static_cast<int>(std::floor(box.x)), static_cast<int>(std::floor(box.y)));
     return true;
 }
 

@@ -31,6 +31,9 @@ Path Star(float cx, float cy, float outer, float inner, int points, float angle 
 void Sparkle(Canvas& canvas, float cx, float cy, float size, uint32_t color);
 // A soft rectangle shadow under a picture element.
 void BoxShadow(Canvas& canvas, const Box& box, float radius, float spread, float alpha);
+// Lays a canvas painted apart over another with its top left at (left, top), each pixel scaled
+// by the mask's alpha at the same place when a mask is given (a clip shape).
+void Overlay(Canvas& canvas, const Canvas& part, int left, int top, const Canvas* mask = nullptr);
 // The colour made grey by the amount (0 keeps it, 1 is fully grey and a little lighter).
 uint32_t Greyed(uint32_t color, float amount);
 

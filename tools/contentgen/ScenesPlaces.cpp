@@ -135,15 +135,9 @@ Box PhotoBorder(Canvas& canvas, float border) {
     return {border, border, w - 2 * border, h - 2 * border};
 }
 
-// Copies a canvas painted apart into a box of another (clipping it to the box).
+// Copies a canvas painted apart into another at (x, y).
 void Place(Canvas& canvas, const Canvas& picture, float x, float y) {
-    for (int py = 0; py < picture.Height(); ++py) {
-        for (int px = 0; px < picture.Width(); ++px) {
-            const uint32_t pixel = picture.Pixels()[static_cast<size_t>(py) * picture.Width() + px];
-            canvas.Blend(static_cast<int>(x) + px, static_cast<int>(y) + py, pixel | 0xFF000000u,
-                         static_cast<float>(pixel >> 24) / 255.0f);
-        }
-    }
+    Art::Overlay(canvas, picture, static_cast<int>(x), static_cast<int>(y));
 }
 
 // The street before cafe 1-3, or the three cafes side by side for the finale, in the box.
@@ -240,8 +234,10 @@ void Title(Canvas& canvas, SceneArgs&) {
     const float h = H(canvas);
     StreetView(canvas, 1, {0, 0, w, h}, false);
     Fill(canvas, Path().Rect(0, 0, w, h), Brush::Radial({w / 2, h * 0.55f}, w * 0.75f, 0x00000000, 0x90301808));
-    Art::Person(canvas, Art::Who::Heroine, w * 0.5f, h * 0.98f, h * 0.5f, Art::Mood::Happy);
-    DrawProduct(canvas, "0400", {w * 0.5f + h * 0.09f, h * 0.66f, h * 0.1f, h * 0.1f});
+    const float footY = h * 0.98f;
+    const float u = h * 0.5f / 100.0f;  // the figure's unit: her right hand at (16.5, -40)
+    Art::Person(canvas, Art::Who::Heroine, w * 0.5f, footY, h * 0.5f, Art::Mood::Happy);
+    DrawProduct(canvas, "0400", {w * 0.5f + 14.0f * u, footY - 58.0f * u, 20.0f * u, 20.0f * u});
     // A banner arching over the street with steam curling from a cup at its middle.
     Path arch;
     arch.MoveTo(w * 0.12f, h * 0.2f).QuadTo(w * 0.5f, h * 0.02f, w * 0.88f, h * 0.2f).LineTo(w * 0.88f, h * 0.29f)
@@ -368,13 +364,7 @@ void Panel(Canvas& canvas, SceneArgs& args) {
     // The panel's rounded shape: the inside clipped to the frame's corners, then the ink line.
     Canvas clip(static_cast<int>(w), static_cast<int>(h));
     Fill(clip, Path().RoundRect(0, 0, w, h, 12), 0xFFFFFFFF);
-    for (int y = 0; y < inside.Height(); ++y) {
-        for (int x = 0; x < inside.Width(); ++x) {
-            const uint32_t pixel = inside.At(x, y);
-            const float alpha = static_cast<float>(pixel >> 24) / 255.0f * static_cast<float>(clip.At(x, y) >> 24) / 255.0f;
-            canvas.Blend(static_cast<int>(margin) + x, static_cast<int>(margin) + y, pixel | 0xFF000000u, alpha);
-        }
-    }
+    Art::Overlay(canvas, inside, static_cast<int>(margin), static_cast<int>(margin), &clip);
     Stroke(canvas, frame, 6, 0xFF2A1A10);
 }
 

@@ -399,20 +399,13 @@ void Gauge(Canvas& canvas, SceneArgs& args) {
     SoftShadow(canvas, cx + 2, cy + 3, r + 2, r + 2, 0.35f);
     Fill(canvas, Path().Circle(cx, cy, r), Brush::Linear({0, 0}, Lighter(rim, 0.5f), {w, h}, rim));
     Fill(canvas, Path().Circle(cx, cy, r * 0.84f), Brush::Radial({cx, cy - r * 0.3f}, r * 1.3f, Lighter(face, 0.3f), Darker(face, 0.15f)));
-    // The level rises like liquid in a round jar.
+    // The level rises like liquid in a round jar: the part of the disc below the surface.
     if (fraction > 0.001f) {
-        const float top = cy + r * 0.8f - 1.6f * r * 0.8f * fraction;
+        const float inner = r * 0.8f;
+        const float a0 = std::asin(std::clamp(1.0f - 2.0f * fraction, -1.0f, 1.0f));
         Path liquid;
-        liquid.Circle(cx, cy, r * 0.8f);
-        Canvas layer(canvas.Width(), canvas.Height());
-        Fill(layer, liquid, Brush::Linear({0, top}, Lighter(level, 0.2f), {0, cy + r}, Darker(level, 0.2f)));
-        for (int y = 0; y < layer.Height(); ++y) {
-            for (int x = 0; x < layer.Width(); ++x) {
-                const uint32_t pixel = layer.At(x, y);
-                const float cover = std::clamp(static_cast<float>(y) + 1.0f - top, 0.0f, 1.0f);
-                canvas.Blend(x, y, pixel | 0xFF000000u, cover * static_cast<float>(pixel >> 24) / 255.0f);
-            }
-        }
+        liquid.Arc(cx, cy, inner, inner, a0, kPi - a0).Close();
+        Fill(canvas, liquid, Brush::Linear({0, cy - inner}, Lighter(level, 0.2f), {0, cy + inner}, Darker(level, 0.2f)));
     }
     Fill(canvas, Path().Polygon({{cx, cy - r * 0.5f}, {cx + r * 0.36f, cy - r * 0.05f}, {cx + r * 0.14f, cy - r * 0.05f},
                                  {cx + r * 0.14f, cy + r * 0.45f}, {cx - r * 0.14f, cy + r * 0.45f}, {cx - r * 0.14f, cy - r * 0.05f},
