@@ -44,15 +44,22 @@ void Sky(Canvas& canvas, const Box& box, bool night) {
     }
 }
 
+// Paving stones seen in perspective: rows closer together towards the houses, joints running
+// to a point far behind the middle of the picture.
 void Pavement(Canvas& canvas, const Box& box, bool night) {
-    const uint32_t stone = night ? 0xFF3A3A48 : 0xFFB8B0A4;
-    Fill(canvas, Path().Rect(box.x, box.y, box.w, box.h), Brush::Linear({0, box.y}, Lighter(stone, 0.1f), {0, box.y + box.h}, Darker(stone, 0.2f)));
-    const float tile = box.h / 3;
-    for (float y = box.y; y < box.y + box.h; y += tile) {
-        Line(canvas, box.x, y, box.x + box.w, y, 1.0f, 0x30000000);
+    const uint32_t stone = night ? 0xFF3A3A48 : 0xFFD8D0C2;
+    Fill(canvas, Path().Rect(box.x, box.y, box.w, box.h), Brush::Linear({0, box.y}, Darker(stone, 0.08f), {0, box.y + box.h}, Lighter(stone, 0.08f)));
+    const uint32_t joint = night ? 0x40000000 : 0x28000000;
+    float gap = std::max(4.0f, box.h / 14);
+    for (float y = box.y + gap * 0.5f; y < box.y + box.h; y += gap, gap *= 1.25f) {
+        Line(canvas, box.x, y, box.x + box.w, y, 1.0f, joint);
     }
-    for (float x = box.x; x < box.x + box.w; x += tile * 2) {
-        Line(canvas, x, box.y, x - tile, box.y + box.h, 1.0f, 0x30000000);
+    const float vx = box.x + box.w / 2;
+    const float vy = box.y - box.h * 2.0f;
+    for (int i = -12; i <= 12; ++i) {
+        const float x0 = vx + static_cast<float>(i) * box.w / 10;
+        const float t = (box.y - vy) / (box.y + box.h - vy);
+        Line(canvas, vx + (x0 - vx) * t, box.y, x0, box.y + box.h, 1.0f, joint);
     }
     Fill(canvas, Path().Rect(box.x, box.y, box.w, 4), 0x50000000);
 }
@@ -140,28 +147,32 @@ void Place(Canvas& canvas, const Canvas& picture, float x, float y) {
     Art::Overlay(canvas, picture, static_cast<int>(x), static_cast<int>(y));
 }
 
-// The street before cafe 1-3, or the three cafes side by side for the finale, in the box.
-void StreetView(Canvas& canvas, int cafe, const Box& box, bool night) {
-    const float groundY = box.y + box.h * 0.84f;
+// The street before cafe 1-3, or the three cafes side by side for the finale, in the box. The
+// houses stand on the ground line (a share of the box's height); the pavement fills the rest.
+void StreetView(Canvas& canvas, int cafe, const Box& box, bool night, float ground = 0.84f) {
+    const float groundY = box.y + box.h * ground;
+    const float houses = groundY - box.y;  // the height the houses may take
     Sky(canvas, {box.x, box.y, box.w, groundY - box.y}, night);
+    Pavement(canvas, {box.x, groundY, box.w, box.y + box.h - groundY}, night);
     if (cafe == 4) {
         const float w = box.w / 3;
         for (int i = 0; i < 3; ++i) {
-            Art::CafeFacade(canvas, i + 1, {box.x + w * static_cast<float>(i) + w * 0.04f, box.y + box.h * 0.3f, w * 0.92f, groundY - box.y - box.h * 0.3f}, night);
+            Art::CafeFacade(canvas, i + 1, {box.x + w * static_cast<float>(i) + w * 0.04f, groundY - houses * 0.66f, w * 0.92f, houses * 0.66f}, night);
         }
-        Pavement(canvas, {box.x, groundY, box.w, box.y + box.h - groundY}, night);
-        Bunting(canvas, box.x, box.x + box.w, box.y + box.h * 0.08f, box.h * 0.06f, 18);
-        Firework(canvas, box.x + box.w * 0.2f, box.y + box.h * 0.16f, box.h * 0.07f, 0xFFFFD040);
-        Firework(canvas, box.x + box.w * 0.8f, box.y + box.h * 0.14f, box.h * 0.08f, 0xFFFF6A8A);
+        Bunting(canvas, box.x, box.x + box.w, box.y + houses * 0.1f, houses * 0.07f, 18);
+        Firework(canvas, box.x + box.w * 0.2f, box.y + houses * 0.18f, houses * 0.08f, 0xFFFFD040);
+        Firework(canvas, box.x + box.w * 0.8f, box.y + houses * 0.16f, houses * 0.09f, 0xFFFF6A8A);
         return;
     }
     const uint32_t neighbours[] = {0xFFC8A890, 0xFF9AA8B8, 0xFFB89A9A};
-    Neighbour(canvas, {box.x, box.y + box.h * 0.2f, box.w * 0.2f, groundY - box.y - box.h * 0.2f}, neighbours[cafe - 1], night, 3);
-    Neighbour(canvas, {box.x + box.w * 0.8f, box.y + box.h * 0.12f, box.w * 0.2f, groundY - box.y - box.h * 0.12f}, neighbours[(cafe) % 3], night, 4);
-    Art::CafeFacade(canvas, cafe, {box.x + box.w * 0.2f, box.y + box.h * 0.14f, box.w * 0.6f, groundY - box.y - box.h * 0.14f}, night);
-    Pavement(canvas, {box.x, groundY, box.w, box.y + box.h - groundY}, night);
-    StreetLamp(canvas, box.x + box.w * 0.16f, groundY + box.h * 0.06f, box.h * 0.5f, night);
-    Tree(canvas, box.x + box.w * 0.88f, groundY + box.h * 0.08f, box.h * 0.42f, night);
+    Neighbour(canvas, {box.x, box.y + houses * 0.24f, box.w * 0.2f, houses * 0.76f}, neighbours[cafe - 1], night, 3);
+    Neighbour(canvas, {box.x + box.w * 0.8f, box.y + houses * 0.14f, box.w * 0.2f, houses * 0.86f}, neighbours[cafe % 3], night, 4);
+    Art::CafeFacade(canvas, cafe, {box.x + box.w * 0.2f, box.y + houses * 0.17f, box.w * 0.6f, houses * 0.83f}, night);
+    // The lamp post and the tree stand at the kerb, in front of the houses.
+    const float kerb = groundY + (box.y + box.h - groundY) * 0.4f;
+    const float size = box.h * 0.84f - (kerb - groundY);
+    StreetLamp(canvas, box.x + box.w * 0.14f, kerb, size * 0.62f, night);
+    Tree(canvas, box.x + box.w * 0.89f, kerb, size * 0.5f, night);
 }
 
 }  // namespace
@@ -181,7 +192,8 @@ void CafeFront(Canvas& canvas, SceneArgs& args) {
 
 void Street(Canvas& canvas, SceneArgs& args) {
     const int cafe = CafeArg(args);
-    StreetView(canvas, cafe, {0, 0, W(canvas), H(canvas)}, cafe == 4);
+    // The houses take the upper part; the captions of the strips read over the pavement below.
+    StreetView(canvas, cafe, {0, 0, W(canvas), H(canvas)}, cafe == 4, 0.56f);
 }
 
 void Night(Canvas& canvas, SceneArgs&) {
