@@ -554,19 +554,22 @@ void Briefing(Canvas& canvas, SceneArgs& args) {
                 } else if (kindOfGuests == 2) {
                     guests = {Art::Who::Granny, Art::Who::Girl};
                 } else if (kindOfGuests == 3) {
-                    guests = {Art::Who::Boy, Art::Who::Child, Art::Who::Girl};  // a family
+                    guests = {Art::Who::Boy, Art::Who::Girl};  // a family: the child stands in front
                 } else {
                     guests = {Art::Who::Vip};
                 }
-                const float spread = r * 1.3f / static_cast<float>(guests.size());
+                const uint32_t shirts[] = {0, 0xFFE07A3A, 0xFF8A5AC8, 0xFF3AA36A};
+                const float spread = r * 1.1f / static_cast<float>(guests.size());
                 for (size_t g = 0; g < guests.size(); ++g) {
                     const float gx = tx + (static_cast<float>(g) - static_cast<float>(guests.size() - 1) / 2) * spread;
-                    const bool child = guests[g] == Art::Who::Child;
-                    const uint32_t shirts[] = {0, 0xFFE07A3A, 0xFF8A5AC8, 0xFF3AA36A};
-                    Art::Person(picture, guests[g], gx, tableY + h * (child ? 0.14f : 0.3f), h * (child ? 0.46f : 0.66f),
+                    Art::Person(picture, guests[g], gx, tableY + h * 0.3f, h * 0.66f,
                                 rng.Range(0, 5) == 0 ? Art::Mood::Calm : Art::Mood::Happy, shirts[rng.Range(0, 3)]);
                 }
                 Table(picture, tx, tableY, r, cloths[rng.Range(0, 4)]);
+                if (kindOfGuests == 3) {
+                    Art::Person(picture, Art::Who::Child, tx + r * 0.95f, h * 1.0f, h * 0.44f, Art::Mood::Happy,
+                                shirts[rng.Range(0, 3)]);
+                }
                 const int dishes = std::min<int>(static_cast<int>(guests.size()) + 1, 3);
                 for (int d = 0; d < dishes; ++d) {
                     std::string code = kSingles[static_cast<size_t>(rng.Range(0, std::min(4, 1 + day / 6)))];
