@@ -623,8 +623,10 @@ void Heroine(Canvas& canvas, SceneArgs& args) {
     Canvas picture(static_cast<int>(area.w), static_cast<int>(area.h));
     Art::Rng rng(1);
     Interior(picture, 1, {0, 0, area.w, area.h}, rng);
-    Art::Person(picture, Art::Who::Heroine, area.w * 0.46f, area.h * 1.35f, area.h * 1.1f, Art::Mood::Happy);
-    DrawProduct(picture, "0400", {area.w * 0.56f, area.h * 0.62f, area.w * 0.26f, area.w * 0.26f});
+    const float footY = area.h * 1.35f;
+    const float u = area.h * 1.1f / 100.0f;  // the figure's unit: her right hand at (16.5, -40)
+    Art::Person(picture, Art::Who::Heroine, area.w * 0.46f, footY, area.h * 1.1f, Art::Mood::Happy);
+    DrawProduct(picture, "0400", {area.w * 0.46f + 13.0f * u, footY - 56.0f * u, 18.0f * u, 18.0f * u});
     Place(canvas, picture, area.x, area.y);
     // A strip of tape holds the photo on the page.
     Fill(canvas, Path().Polygon({{w * 0.38f, -2}, {w * 0.64f, 4}, {w * 0.62f, h * 0.07f}, {w * 0.36f, h * 0.06f - 4}}), 0x90F8F0C8);
