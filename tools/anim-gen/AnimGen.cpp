@@ -5,6 +5,7 @@
 #include <fstream>
 #include <map>
 
+#include "Drawing.h"
 #include "engine/fx/AnmFile.h"
 #include "framework/graphics/PngWriter.h"
 
@@ -38,181 +39,76 @@ constexpr Glyph kGlyphs[] = {
 constexpr int kAdvance = 4;
 constexpr int kLineHeight = 6;
 
-class Canvas {
-public:
-    Canvas(int width, int height)
-        : mWidth(width), mHeight(height), mPixels(static_cast<size_t>(width) * height, 0) {}
-
-    void Put(int x, int y, uint32_t color) {
-        if (x >= 0 && x < mWidth && y >= 0 && y < mHeight) {
-            mPixels[static_cast<size_t>(y) * mWidth + x] = color;
-        }
-    }
-    void Fill(int x, int y, int w, int h, uint32_t color) {
-        for (int j = y; j < y + h; ++j) {
-            for (int i = x; i < x + w; ++i) {
-                Put(i, j, color);
-            }
-        }
-    }
-    void Frame(int x, int y, int w, int h, uint32_t color) {
-        Fill(x, y, w, 1, color);
-        Fill(x, y + h - 1, w, 1, color);
-        Fill(x, y, 1, h, color);
-        Fill(x + w - 1, y, 1, h, color);
-    }
-    // A disc whose left half has one colour and right half another, with a dark rim.
-    void Disc(int cx, int cy, int r, uint32_t left, uint32_t right) {
-        for (int y = -r; y <= r; ++y) {
-            for (int x = -r; x <= r; ++x) {
-                const int d = x * x + y * y;
-                if (d <= r * r) {
-                    Put(cx + x, cy + y,
-                        d > (r - 1) * (r - 1) ? Darker(left)
-                        : x < 0               ? left
-                                              : right);
-                }
-            }
-        }
-    }
-    void Line(int x0, int y0, int x1, int y1, uint32_t color) {
-        const int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
-        for (int i = 0; i <= steps; ++i) {
-            const int x = steps == 0 ? x0 : x0 + (x1 - x0) * i / steps;
-            const int y = steps == 0 ? y0 : y0 + (y1 - y0) * i / steps;
-            Fill(x - 1, y - 1, 2, 2, color);
-        }
-    }
-    // Writes the text in lines that fit the width, starting at (x, y).
-    void Text(int x, int y, int width, const std::string& text, uint32_t color) {
-        const int perLine = std::max(1, (width - 2) / kAdvance);
+// Writes the text in lines that fit the width, starting at (x, y), with a light halo so that it
+// reads on any picture (labels are for debugging only).
+void Text(ContentGen::Canvas& canvas, int x, int y, int width, const std::string& text) {
+    const int perLine = std::max(1, (width - 2) / kAdvance);
+    for (uint32_t color : {0xFFFFFFFFu, 0xFF101010u}) {
+        const int halo = color == 0xFFFFFFFFu ? 1 : 0;
+        int lineY = y;
         for (size_t start = 0; start < text.size(); start += static_cast<size_t>(perLine)) {
             int pen = x;
             for (char c : text.substr(start, static_cast<size_t>(perLine))) {
-                DrawGlyph(pen, y, c, color);
-                pen += kAdvance;
-            }
-            y += kLineHeight;
-        }
-    }
-
-    static uint32_t Darker(uint32_t color) {
-        return (color & 0xFF000000u) | ((color >> 1) & 0x7F7F7Fu);
-    }
-
-    int mWidth;
-    int mHeight;
-    std::vector<uint32_t> mPixels;
-
-private:
-    void DrawGlyph(int x, int y, char c, uint32_t color) {
-        for (const Glyph& glyph : kGlyphs) {
-            if (glyph.mChar != c) {
-                continue;
-            }
-            for (int row = 0; row < 5; ++row) {
-                for (int col = 0; col < 3; ++col) {
-                    if (glyph.mRows >> ((4 - row) * 3 + (2 - col)) & 1) {
-                        Put(x + col, y + row, color);
+                for (const Glyph& glyph : kGlyphs) {
+                    if (glyph.mChar != c) {
+                        continue;
+                    }
+                    for (int row = 0; row < 5; ++row) {
+                        for (int col = 0; col < 3; ++col) {
+                            if ((glyph.mRows >> ((4 - row) * 3 + (2 - col)) & 1) == 0) {
+                                continue;
+                            }
+                            for (int d = -halo; d <= halo; ++d) {
+                                canvas.Blend(pen + col + d, lineY + row, color, 1.0f);
+                                canvas.Blend(pen + col, lineY + row + d, color, 1.0f);
+                            }
+                        }
                     }
                 }
+                pen += kAdvance;
             }
+            lineY += kLineHeight;
         }
     }
-};
-
-constexpr uint32_t kInk = 0xFF101010u;
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
-
-// Dark ink on light colours, white on dark ones.
-uint32_t InkOn(uint32_t color) {
-    const uint32_t luma =
-        ((color >> 16 & 0xFF) * 3 + (color >> 8 & 0xFF) * 6 + (color & 0xFF)) / 10;
-    return luma < 96 ? kWhite : kInk;
-}
-
-// The arrow's direction for each compass name, in steps of x and y.
-void Arrow(Canvas& canvas, int cx, int cy, int length, const std::string& orientation) {
-    static const std::map<std::string, std::pair<int, int>> kDirections = {
-        {"t", {0, -1}}, {"tr", {1, -1}}, {"r", {1, 0}},  {"br", {1, 1}},
-        {"b", {0, 1}},  {"bl", {-1, 1}}, {"l", {-1, 0}}, {"tl", {-1, -1}}};
-    auto it = kDirections.find(orientation);
-    if (it == kDirections.end()) {
-        return;
-    }
-    const auto [dx, dy] = it->second;
-    canvas.Line(cx, cy, cx + dx * length, cy + dy * length, kInk);
-    canvas.Fill(cx + dx * length - 2, cy + dy * length - 2, 4, 4, kWhite);
-}
-
-void ProgressBar(Canvas& canvas, const Picture& picture) {
-    if (picture.mSteps <= 0) {
-        return;
-    }
-    const int width = picture.mWidth * (picture.mStep + 1) / picture.mSteps;
-    canvas.Fill(0, picture.mHeight - 3, width, 3, kWhite);
-}
-
-void DrawFigure(Canvas& canvas, const Picture& picture) {
-    const int w = picture.mWidth;
-    const int h = picture.mHeight;
-    const int r = std::max(4, w / 5);
-    const int bodyTop = 2 * r + 2;
-    canvas.Fill(w / 5, bodyTop, w - 2 * (w / 5), h - bodyTop, picture.mColor);
-    canvas.Frame(w / 5, bodyTop, w - 2 * (w / 5), h - bodyTop, Canvas::Darker(picture.mColor));
-    canvas.Disc(w / 2, r + 1, r, 0xFFF0D0B0u, 0xFFF0D0B0u);
-    Arrow(canvas, w / 2, r + 1, r, picture.mOrientation);
-    canvas.Text(w / 5 + 2, bodyTop + 3, w - 2 * (w / 5) - 2, picture.mLabel, InkOn(picture.mColor));
-    ProgressBar(canvas, picture);
-}
-
-void DrawBox(Canvas& canvas, const Picture& picture) {
-    canvas.Fill(0, 0, picture.mWidth, picture.mHeight, picture.mColor);
-    canvas.Frame(0, 0, picture.mWidth, picture.mHeight, Canvas::Darker(picture.mColor));
-    canvas.Text(2, 2, picture.mWidth, picture.mLabel, InkOn(picture.mColor));
-    ProgressBar(canvas, picture);
-}
-
-void DrawFloor(Canvas& canvas, const Picture& picture) {
-    canvas.Fill(0, 0, picture.mWidth, picture.mHeight, picture.mColor);
-    const uint32_t tile = Canvas::Darker(picture.mColor);
-    for (int x = 0; x < picture.mWidth; x += 64) {
-        canvas.Fill(x, 0, 1, picture.mHeight, tile);
-    }
-    for (int y = 0; y < picture.mHeight; y += 64) {
-        canvas.Fill(0, y, picture.mWidth, 1, tile);
-    }
-    canvas.Text(4, 4, picture.mWidth, picture.mLabel, kInk);
-}
-
-void DrawDisc(Canvas& canvas, const Picture& picture) {
-    const int r = std::min(picture.mWidth, picture.mHeight) / 2 - 1;
-    canvas.Disc(picture.mWidth / 2, picture.mHeight / 2, r, picture.mColor, picture.mSecondColor);
-    const int textWidth = static_cast<int>(picture.mLabel.size()) * kAdvance;
-    canvas.Text(std::max(0, (picture.mWidth - textWidth) / 2), picture.mHeight / 2 - 2,
-                picture.mWidth + 2, picture.mLabel, kInk);
 }
 
 struct Cell {
     int mX = 0;
     int mY = 0;
-    const Picture* mPicture = nullptr;
+    int mWidth = 0;
+    int mHeight = 0;
 };
 
 constexpr int kSheetWidth = 1024;
 constexpr int kGap = 1;
 
-// Places every distinct picture on shelves of the sheet, in the order of first use.
-std::map<std::string, Cell> PlaceCells(const FileSpec& file, int& width, int& height) {
-    std::map<std::string, Cell> cells;
+// The sheet of one file: every distinct picture drawn once, pictures that come out with the same
+// pixels sharing one cell, placed on shelves in the order of first use.
+struct Sheet {
+    int mWidth = 1;
+    int mHeight = 1;
+    std::map<std::string, size_t> mCellOfKey;
+    std::vector<Cell> mCells;
+    std::vector<std::vector<uint32_t>> mPixels;
+};
+
+Sheet BuildSheet(const FileSpec& file, bool labels) {
+    Sheet sheet;
+    std::map<std::vector<uint32_t>, size_t> cellOfPixels;
     int x = 0;
     int y = 0;
     int shelf = 0;
-    width = 1;
     for (const SequenceSpec& sequence : file.mSequences) {
         for (const FrameSpec& frame : sequence.mFrames) {
             const Picture& picture = frame.mPicture;
-            auto [it, added] = cells.try_emplace(picture.Key());
+            if (sheet.mCellOfKey.contains(picture.Key())) {
+                continue;
+            }
+            std::vector<uint32_t> pixels = DrawPicture(picture, labels);
+            // Pixels of a different size never compare equal: the size is part of the key.
+            pixels.push_back(static_cast<uint32_t>(picture.mWidth));
+            auto [it, added] = cellOfPixels.try_emplace(std::move(pixels), sheet.mCells.size());
+            sheet.mCellOfKey[picture.Key()] = it->second;
             if (!added) {
                 continue;
             }
@@ -221,60 +117,65 @@ std::map<std::string, Cell> PlaceCells(const FileSpec& file, int& width, int& he
                 y += shelf + kGap;
                 shelf = 0;
             }
-            it->second = {x, y, &picture};
+            sheet.mCells.push_back({x, y, picture.mWidth, picture.mHeight});
+            sheet.mPixels.push_back(it->first);
             x += picture.mWidth + kGap;
             shelf = std::max(shelf, picture.mHeight);
-            width = std::max(width, std::min(kSheetWidth, x));
+            sheet.mWidth = std::max(sheet.mWidth, std::min(kSheetWidth, x));
         }
     }
-    height = std::max(1, y + shelf);
-    return cells;
+    sheet.mHeight = std::max(1, y + shelf);
+    return sheet;
 }
 
 }  // namespace
 
-std::vector<uint32_t> DrawPicture(const Picture& picture) {
-    Canvas canvas(picture.mWidth, picture.mHeight);
+std::vector<uint32_t> DrawPicture(const Picture& picture, bool labels) {
+    ContentGen::Canvas canvas(picture.mWidth, picture.mHeight);
     switch (picture.mShape) {
         case Shape::Figure:
-            DrawFigure(canvas, picture);
+            DrawPerson(canvas, picture);
             break;
         case Shape::Box:
-            DrawBox(canvas, picture);
+            DrawThing(canvas, picture);
             break;
         case Shape::Floor:
-            DrawFloor(canvas, picture);
+            DrawRoom(canvas, picture);
             break;
-        case Shape::Disc:
-            DrawDisc(canvas, picture);
+        case Shape::Product:
+            ContentGen::DrawProduct(canvas, picture.mAnim,
+                                    {1.0f, 1.0f, static_cast<float>(picture.mWidth) - 2.0f,
+                                     static_cast<float>(picture.mHeight) - 2.0f});
             break;
         case Shape::Clear:
             break;
     }
-    return canvas.mPixels;
+    if (labels && picture.mShape != Shape::Clear) {
+        Text(canvas, 2, 2, picture.mWidth, picture.mAnim);
+    }
+    return canvas.Pixels();
 }
 
 bool WriteAnimFiles(const std::vector<FileSpec>& files, const std::string& folder,
-                    std::string& error) {
+                    std::string& error, bool labels) {
     const std::filesystem::path anmFolder = std::filesystem::path(folder) / "anm";
     std::error_code made;
     std::filesystem::create_directories(anmFolder, made);
     for (const FileSpec& file : files) {
-        int width = 0;
-        int height = 0;
-        const std::map<std::string, Cell> cells = PlaceCells(file, width, height);
-        std::vector<uint32_t> sheet(static_cast<size_t>(width) * height, 0);
-        for (const auto& [key, cell] : cells) {
-            const std::vector<uint32_t> pixels = DrawPicture(*cell.mPicture);
-            for (int row = 0; row < cell.mPicture->mHeight; ++row) {
+        const Sheet built = BuildSheet(file, labels);
+        const int width = built.mWidth;
+        std::vector<uint32_t> sheet(static_cast<size_t>(width) * built.mHeight, 0);
+        for (size_t i = 0; i < built.mCells.size(); ++i) {
+            const Cell& cell = built.mCells[i];
+            for (int row = 0; row < cell.mHeight; ++row) {
                 std::copy_n(
-                    pixels.begin() + static_cast<ptrdiff_t>(row) * cell.mPicture->mWidth,
-                    cell.mPicture->mWidth,
+                    built.mPixels[i].begin() + static_cast<ptrdiff_t>(row) * cell.mWidth,
+                    cell.mWidth,
                     sheet.begin() + static_cast<ptrdiff_t>(cell.mY + row) * width + cell.mX);
             }
         }
         const std::string sheetPath = (anmFolder / (file.mPart + ".png")).string();
-        if (!Zest::WritePngFile(sheetPath, sheet.data(), width, height, width, true)) {
+        if (!Zest::WritePngFile(sheetPath, sheet.data(), width, built.mHeight, width, true)) {
             error = "cannot write " + sheetPath;
             return false;
         }
@@ -288,7 +189,7 @@ bool WriteAnimFiles(const std::vector<FileSpec>& files, const std::string& folde
             sequence.mFrameData.mPlayMode = spec.mPlayMode;
             sequence.mFrameData.mFrameRate = spec.mFrameRate;
             for (const FrameSpec& frame : spec.mFrames) {
-                const Cell& cell = cells.at(frame.mPicture.Key());
+                const Cell& cell = built.mCells[built.mCellOfKey.at(frame.mPicture.Key())];
                 sequence.mFrameData.mFrames.push_back({cell.mX, cell.mY, frame.mPicture.mWidth,
                                                        frame.mPicture.mHeight, frame.mOffsetX,
                                                        frame.mOffsetY});

@@ -5,6 +5,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -170,6 +171,64 @@ TEST(SampleContentAnims, SecondRunGivesTheSameBytes) {
         ++compared;
     }
     EXPECT_EQ(compared, 2 * files.size());
+}
+
+AnimGen::Picture MakePicture(AnimGen::Shape shape, const char* part, const char* skin,
+                             const char* anim, int width, int height) {
+    AnimGen::Picture picture;
+    picture.mShape = shape;
+    picture.mPart = part;
+    picture.mSkin = skin;
+    picture.mAnim = anim;
+    picture.mWidth = width;
+    picture.mHeight = height;
+    return picture;
+}
+
+size_t Opaque(const std::vector<uint32_t>& pixels) {
+    return static_cast<size_t>(
+        std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) { return (p >> 24) > 0; }));
+}
+
+TEST(SampleContentAnims, NamesAreWrittenOnlyWithTheDebugSwitch) {
+    using AnimGen::Shape;
+    // A work table looks the same whatever its animation is called, unless labels are asked for.
+    const AnimGen::Picture idle = MakePicture(Shape::Box, "table", "", "idle", 130, 80);
+    const AnimGen::Picture other = MakePicture(Shape::Box, "table", "", "zz", 130, 80);
+    EXPECT_EQ(AnimGen::DrawPicture(idle), AnimGen::DrawPicture(other));
+    EXPECT_NE(AnimGen::DrawPicture(idle, true), AnimGen::DrawPicture(other, true));
+    EXPECT_NE(AnimGen::DrawPicture(idle, true), AnimGen::DrawPicture(idle));
+    // The written files carry no label: a second run with labels differs from the sample.
+    TestSupport::TempFolder folder;
+    std::vector<AnimGen::FileSpec> files;
+    std::string error;
+    ASSERT_TRUE(AnimGen::ReadManifest(ANIM_MANIFEST, files, error)) << error;
+    files.resize(1);
+    ASSERT_TRUE(AnimGen::WriteAnimFiles(files, folder.Path(), error, true)) << error;
+    const std::string sheet = "anm/" + files[0].mPart + ".png";
+    EXPECT_NE(ReadBytes(fs::path(folder.Path()) / sheet), ReadBytes(fs::path(ANIM_OUT) / sheet));
+}
+
+TEST(SampleContentAnims, EachCafeHasItsLookAndUnknownNamesAFallback) {
+    using AnimGen::Shape;
+    auto room = [](const char* skin) {
+        return AnimGen::DrawPicture(MakePicture(Shape::Floor, "floor", skin, "idle", 256, 200));
+    };
+    const char* skins[] = {"def", "up", "cafe2", "cafe2up", "cafe3", "cafe3up"};
+    std::set<std::vector<uint32_t>> looks;
+    for (const char* skin : skins) {
+        const std::vector<uint32_t> pixels = room(skin);
+        EXPECT_EQ(Opaque(pixels), pixels.size()) << skin << ": the room covers its frame";
+        looks.insert(pixels);
+    }
+    EXPECT_EQ(looks.size(), std::size(skins));
+    EXPECT_EQ(room("somewhere_else"), room("def"));
+    // A part or a guest this generator does not know is still drawn, never left empty.
+    EXPECT_GT(Opaque(AnimGen::DrawPicture(MakePicture(Shape::Box, "lamp", "", "idle", 40, 40))),
+              0u);
+    EXPECT_GT(Opaque(AnimGen::DrawPicture(
+                  MakePicture(Shape::Figure, "client_stand_up", "pirate", "idle_green", 60, 150))),
+              0u);
 }
 
 TEST(SampleContentAnims, BadManifestsAreRefused) {

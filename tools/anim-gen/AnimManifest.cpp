@@ -13,50 +13,6 @@ constexpr int kModeLoop = 0;
 constexpr int kModeOnce = 1;
 constexpr int kModeBackward = 2;
 
-struct NamedColor {
-    const char* mName;
-    uint32_t mColor;
-};
-
-// Skins in colours a player can tell apart.
-constexpr NamedColor kSkinColors[] = {
-    {"def", 0xFF8A9BB0},     {"up", 0xFFE0B040},     {"cook", 0xFFD04040},
-    {"barista", 0xFF8A5A30}, {"baker", 0xFFE08830},  {"girl", 0xFFE070B0},
-    {"boy", 0xFF4070D0},     {"granny", 0xFF9060C0}, {"vip", 0xFF303030},
-};
-
-// Product halves: cake, tea, croissant, coffee, pralines.
-constexpr NamedColor kProductColors[] = {
-    {"01", 0xFFF090B0}, {"02", 0xFF60B060},   {"03", 0xFFD8A860},    {"04", 0xFF6A4020},
-    {"05", 0xFF602850}, {"wash", 0xFF80C8F0}, {"super", 0xFFF0D020}, {"0000", 0xFFB0B0B0},
-};
-
-uint32_t Lookup(const NamedColor* table, size_t count, const std::string& name, uint32_t fallback) {
-    for (size_t i = 0; i < count; ++i) {
-        if (name == table[i].mName) {
-            return table[i].mColor;
-        }
-    }
-    return fallback;
-}
-
-// A colour of the part's own, the same on every run.
-uint32_t PartColor(const std::string& part) {
-    uint32_t hash = 2166136261u;
-    for (unsigned char c : part) {
-        hash = (hash ^ c) * 16777619u;
-    }
-    return 0xFF000000u | (0x606060u + (hash & 0x9F9F9Fu));
-}
-
-// The heroine's hands, shifted sideways by the way she faces.
-int HandShift(const std::string& orientation) {
-    static const std::map<std::string, int> kShift = {{"t", 0}, {"tr", 4},  {"r", 8},  {"br", 4},
-                                                      {"b", 0}, {"bl", -4}, {"l", -8}, {"tl", -4}};
-    auto it = kShift.find(orientation);
-    return it != kShift.end() ? it->second : 0;
-}
-
 struct PartSpec {
     std::string mName;
     std::vector<std::string> mSkins;
@@ -127,13 +83,13 @@ void AddFigureSequences(const PartSpec& part, const AnimSpec& anim, FileSpec& fi
                         picture.mShape = Shape::Clear;
                     } else {
                         picture.mShape = part.mShape;
-                        picture.mColor = Lookup(kSkinColors, std::size(kSkinColors), skin,
-                                                PartColor(part.mName));
-                        picture.mLabel = name;
-                        picture.mOrientation = part.mShape == Shape::Figure ? orient : "";
+                        picture.mPart = part.mName;
+                        picture.mSkin = skin;
+                        picture.mAnim = name;
+                        picture.mOrientation = orient;
                         if (!part.mStill) {
-                            picture.mStep = i;
-                            picture.mSteps = anim.mFrames;
+                            picture.mFrame = i;
+                            picture.mFrames = anim.mFrames;
                         }
                     }
                     sequence.mFrames.push_back(frame);
@@ -144,24 +100,13 @@ void AddFigureSequences(const PartSpec& part, const AnimSpec& anim, FileSpec& fi
     }
 }
 
-// A disc for the code: a single product in its colour, a combination as two halves.
-Picture Disc(const std::string& code, int size) {
+// A product's picture: the same for every sequence showing the code at that size.
+Picture ProductPicture(const std::string& code, int size) {
     Picture picture;
-    picture.mShape = Shape::Disc;
+    picture.mShape = Shape::Product;
     picture.mWidth = size;
     picture.mHeight = size;
-    picture.mLabel = code;
-    const bool pair = code.size() == 4 && code != "0000" && code.substr(2) != "00";
-    const uint32_t grey = 0xFFB0B0B0u;
-    if (code.size() == 4 && code != "0000") {
-        picture.mColor = Lookup(kProductColors, std::size(kProductColors), code.substr(0, 2), grey);
-        picture.mSecondColor =
-            pair ? Lookup(kProductColors, std::size(kProductColors), code.substr(2), grey)
-                 : picture.mColor;
-    } else {
-        picture.mColor = Lookup(kProductColors, std::size(kProductColors), code, grey);
-        picture.mSecondColor = picture.mColor;
-    }
+    picture.mAnim = code;
     return picture;
 }
 
@@ -180,7 +125,7 @@ void AddProductSequences(const PartSpec& part, pugi::xml_node node, const AnimSp
                         NewSequence(part, SequenceName(part, skin, orient, code + suffix), anim);
                     for (int i = 0; i < anim.mFrames; ++i) {
                         FrameSpec frame;
-                        frame.mPicture = Disc(code, part.mWidth);
+                        frame.mPicture = ProductPicture(code, part.mWidth);
                         frame.mOffsetX = part.mOffsetX;
                         frame.mOffsetY = part.mOffsetY;
                         if (hand == "first" || hand == "second") {
@@ -198,6 +143,13 @@ void AddProductSequences(const PartSpec& part, pugi::xml_node node, const AnimSp
 
 }  // namespace
 
+int HandShift(const std::string& orientation) {
+    static const std::map<std::string, int> kShift = {{"t", 0}, {"tr", 4},  {"r", 8},  {"br", 4},
+                                                      {"b", 0}, {"bl", -4}, {"l", -8}, {"tl", -4}};
+    auto it = kShift.find(orientation);
+    return it != kShift.end() ? it->second : 0;
+}
+
 std::vector<std::string> SplitList(const std::string& text) {
     std::vector<std::string> items;
     std::istringstream in(text);
@@ -212,8 +164,8 @@ std::string Picture::Key() const {
     std::ostringstream key;
     key << static_cast<int>(mShape) << '|' << mWidth << 'x' << mHeight;
     if (mShape != Shape::Clear) {
-        key << '|' << mColor << '|' << mSecondColor << '|' << mLabel << '|' << mOrientation << '|'
-            << mStep << '/' << mSteps;
+        key << '|' << mPart << '|' << mSkin << '|' << mOrientation << '|' << mAnim << '|' << mFrame
+            << '/' << mFrames;
     }
     return key.str();
 }

@@ -9,19 +9,19 @@
 
 namespace AnimGen {
 
-enum class Shape { Figure, Box, Floor, Disc, Clear };
+enum class Shape { Figure, Box, Floor, Product, Clear };
 
 // What one frame shows; two frames with the same key share one cell of the sheet.
 struct Picture {
     Shape mShape = Shape::Box;
     int mWidth = 0;
     int mHeight = 0;
-    uint32_t mColor = 0;        // 0xAARRGGBB
-    uint32_t mSecondColor = 0;  // discs of combined products: the right half
-    std::string mLabel;
-    std::string mOrientation;  // figures: the arrow
-    int mStep = 0;             // the progress bar: step of steps (steps 0: none)
-    int mSteps = 0;
+    std::string mPart;
+    std::string mSkin;
+    std::string mOrientation;
+    std::string mAnim;  // the animation's name; a product code for products
+    int mFrame = 0;     // the frame within its sequence (still pictures: 0 of 1)
+    int mFrames = 1;
 
     std::string Key() const;
 };
@@ -48,6 +48,9 @@ struct FileSpec {
 // The files in the order their parts first appear; parts of the same name add to one file.
 // False with a message naming the element when the manifest does not read.
 bool ReadManifest(const std::string& path, std::vector<FileSpec>& files, std::string& error);
+
+// How far the heroine's held items move sideways for the way she faces (pixels).
+int HandShift(const std::string& orientation);
 
 // Splits a space-separated list.
 std::vector<std::string> SplitList(const std::string& text);

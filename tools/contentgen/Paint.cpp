@@ -9,10 +9,14 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-float Length(Vec2 a, Vec2 b) { return std::hypot(b.x - a.x, b.y - a.y); }
+float Length(Vec2 a, Vec2 b) {
+    return std::hypot(b.x - a.x, b.y - a.y);
+}
 
 // Pieces for a curve whose control polygon has the given length: about one per two pixels.
-int CurvePieces(float length) { return std::clamp(static_cast<int>(length / 2.0f), 2, 64); }
+int CurvePieces(float length) {
+    return std::clamp(static_cast<int>(length / 2.0f), 2, 64);
+}
 
 int EllipsePieces(float rx, float ry) {
     return std::clamp(static_cast<int>(std::ceil(2.0f * kPi * std::max(rx, ry) / 2.0f)), 12, 160);
@@ -33,7 +37,10 @@ float SignedArea(const std::vector<Vec2>& points) {
 class CoverageBuffer {
 public:
     CoverageBuffer(int left, int top, int width, int height)
-        : mLeft(left), mTop(top), mWidth(width), mHeight(height),
+        : mLeft(left),
+          mTop(top),
+          mWidth(width),
+          mHeight(height),
           mCells(static_cast<size_t>(width + 2) * height, 0.0f) {}
 
     void AddEdge(Vec2 a, Vec2 b) {
@@ -131,7 +138,9 @@ private:
     std::vector<float> mCells;
 };
 
-uint8_t Channel(uint32_t color, int shift) { return static_cast<uint8_t>(color >> shift & 0xFF); }
+uint8_t Channel(uint32_t color, int shift) {
+    return static_cast<uint8_t>(color >> shift & 0xFF);
+}
 
 }  // namespace
 
@@ -166,15 +175,16 @@ Path& Path::QuadTo(float cx, float cy, float x, float y) {
     for (int i = 1; i <= pieces; ++i) {
         const float t = static_cast<float>(i) / static_cast<float>(pieces);
         const float u = 1.0f - t;
-        LineTo(u * u * p0.x + 2 * u * t * cx + t * t * x, u * u * p0.y + 2 * u * t * cy + t * t * y);
+        LineTo(u * u * p0.x + 2 * u * t * cx + t * t * x,
+               u * u * p0.y + 2 * u * t * cy + t * t * y);
     }
     return *this;
 }
 
 Path& Path::CubicTo(float c1x, float c1y, float c2x, float c2y, float x, float y) {
     const Vec2 p0 = Last();
-    const int pieces =
-        CurvePieces(Length(p0, {c1x, c1y}) + Length({c1x, c1y}, {c2x, c2y}) + Length({c2x, c2y}, {x, y}));
+    const int pieces = CurvePieces(Length(p0, {c1x, c1y}) + Length({c1x, c1y}, {c2x, c2y}) +
+                                   Length({c2x, c2y}, {x, y}));
     for (int i = 1; i <= pieces; ++i) {
         const float t = static_cast<float>(i) / static_cast<float>(pieces);
         const float u = 1.0f - t;
@@ -214,14 +224,16 @@ Path& Path::Rect(float x, float y, float w, float h, bool reversed) {
 Path& Path::RoundRect(float x, float y, float w, float h, float r, bool reversed) {
     r = std::clamp(r, 0.0f, std::min(w, h) / 2.0f);
     Close();
-    const Vec2 centres[4] = {{x + w - r, y + r}, {x + w - r, y + h - r}, {x + r, y + h - r}, {x + r, y + r}};
+    const Vec2 centres[4] = {
+        {x + w - r, y + r}, {x + w - r, y + h - r}, {x + r, y + h - r}, {x + r, y + r}};
     const int pieces = std::max(2, EllipsePieces(r, r) / 4);
     std::vector<Vec2> points;
     for (int corner = 0; corner < 4; ++corner) {
         const float start = (static_cast<float>(corner) - 1.0f) * kPi / 2.0f;
         for (int i = 0; i <= pieces; ++i) {
             const float a = start + kPi / 2.0f * static_cast<float>(i) / static_cast<float>(pieces);
-            points.push_back({centres[corner].x + r * std::cos(a), centres[corner].y + r * std::sin(a)});
+            points.push_back(
+                {centres[corner].x + r * std::cos(a), centres[corner].y + r * std::sin(a)});
         }
     }
     if (reversed) {
@@ -285,7 +297,9 @@ uint32_t Lighter(uint32_t color, float t) {
     return Mix(color, (color & 0xFF000000u) | 0xFFFFFFu, t);
 }
 
-uint32_t Darker(uint32_t color, float t) { return Mix(color, color & 0xFF000000u, t); }
+uint32_t Darker(uint32_t color, float t) {
+    return Mix(color, color & 0xFF000000u, t);
+}
 
 uint32_t WithAlpha(uint32_t color, float alpha) {
     const float a = static_cast<float>(color >> 24) * std::clamp(alpha, 0.0f, 1.0f);
@@ -342,8 +356,10 @@ void Fill(Canvas& canvas, const Path& path, const Brush& brush) {
     const Box bounds = Bounds(path);
     const int left = std::max(0, static_cast<int>(std::floor(bounds.x)));
     const int top = std::max(0, static_cast<int>(std::floor(bounds.y)));
-    const int right = std::min(canvas.Width(), static_cast<int>(std::ceil(bounds.x + bounds.w)) + 1);
-    const int bottom = std::min(canvas.Height(), static_cast<int>(std::ceil(bounds.y + bounds.h)) + 1);
+    const int right =
+        std::min(canvas.Width(), static_cast<int>(std::ceil(bounds.x + bounds.w)) + 1);
+    const int bottom =
+        std::min(canvas.Height(), static_cast<int>(std::ceil(bounds.y + bounds.h)) + 1);
     if (path.Empty() || right <= left || bottom <= top) {
         return;
     }
@@ -382,7 +398,9 @@ void Stroke(Canvas& canvas, const Path& path, float width, uint32_t color, bool 
             }
             const float nx = -(b.y - a.y) / length * r;
             const float ny = (b.x - a.x) / length * r;
-            std::vector<Vec2> quad = {{a.x + nx, a.y + ny}, {b.x + nx, b.y + ny}, {b.x - nx, b.y - ny},
+            std::vector<Vec2> quad = {{a.x + nx, a.y + ny},
+                                      {b.x + nx, b.y + ny},
+                                      {b.x - nx, b.y - ny},
                                       {a.x - nx, a.y - ny}};
             if (SignedArea(quad) < 0.0f) {
                 std::reverse(quad.begin(), quad.end());

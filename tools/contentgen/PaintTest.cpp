@@ -12,7 +12,9 @@ namespace {
 using ContentGen::Canvas;
 using ContentGen::Path;
 
-float Alpha(Canvas& canvas, int x, int y) { return static_cast<float>(canvas.At(x, y) >> 24) / 255.0f; }
+float Alpha(Canvas& canvas, int x, int y) {
+    return static_cast<float>(canvas.At(x, y) >> 24) / 255.0f;
+}
 
 float TotalAlpha(Canvas& canvas) {
     float sum = 0.0f;
@@ -27,11 +29,11 @@ float TotalAlpha(Canvas& canvas) {
 TEST(Paint, RectangleOnFractionalCoordinatesCoversItsArea) {
     Canvas canvas(8, 6);
     ContentGen::Fill(canvas, Path().Rect(1.5f, 1.25f, 3.0f, 2.5f), 0xFFFFFFFFu);
-    EXPECT_NEAR(Alpha(canvas, 2, 2), 1.0f, 0.005f);   // inside
-    EXPECT_NEAR(Alpha(canvas, 1, 2), 0.5f, 0.005f);   // left edge, half the pixel
-    EXPECT_NEAR(Alpha(canvas, 2, 1), 0.75f, 0.005f);  // top edge, three quarters
-    EXPECT_NEAR(Alpha(canvas, 1, 1), 0.375f, 0.005f); // corner, both shares
-    EXPECT_NEAR(Alpha(canvas, 4, 3), 0.375f, 0.005f); // bottom right: 0.5 wide, 0.75 high
+    EXPECT_NEAR(Alpha(canvas, 2, 2), 1.0f, 0.005f);    // inside
+    EXPECT_NEAR(Alpha(canvas, 1, 2), 0.5f, 0.005f);    // left edge, half the pixel
+    EXPECT_NEAR(Alpha(canvas, 2, 1), 0.75f, 0.005f);   // top edge, three quarters
+    EXPECT_NEAR(Alpha(canvas, 1, 1), 0.375f, 0.005f);  // corner, both shares
+    EXPECT_NEAR(Alpha(canvas, 4, 3), 0.375f, 0.005f);  // bottom right: 0.5 wide, 0.75 high
     EXPECT_EQ(Alpha(canvas, 0, 0), 0.0f);
     EXPECT_EQ(Alpha(canvas, 5, 2), 0.0f);
     EXPECT_NEAR(TotalAlpha(canvas), 7.5f, 0.02f);
@@ -88,13 +90,14 @@ TEST(Paint, ColourMixesAndGradients) {
 
 std::vector<uint32_t> Product(const std::string& code, int size) {
     Canvas canvas(size, size);
-    ContentGen::DrawProduct(canvas, code, {0, 0, static_cast<float>(size), static_cast<float>(size)});
+    ContentGen::DrawProduct(canvas, code,
+                            {0, 0, static_cast<float>(size), static_cast<float>(size)});
     return canvas.Pixels();
 }
 
 TEST(Paint, EveryProductHasItsOwnPictureTheSameOnEveryRun) {
-    const char* codes[] = {"0000", "0100", "0200", "0300", "0400", "0500", "0102", "0305",
-                           "0405", "wash", "super", "9999"};
+    const char* codes[] = {"0000", "0100", "0200", "0300", "0400",  "0500",
+                           "0102", "0305", "0405", "wash", "super", "9999"};
     std::set<std::vector<uint32_t>> seen;
     for (const char* code : codes) {
         const std::vector<uint32_t> picture = Product(code, 28);

@@ -88,8 +88,9 @@ void Croissant(Canvas& c, const Unit& u) {
         const float cy = 0.80f + 0.40f * std::sin(angles[i]);
         Path roll;
         roll.Ellipse(u.X(cx), u.Y(cy), u.L(sizes[i] * 1.1f), u.L(sizes[i]));
-        Fill(c, roll, Brush::Radial(u.P(cx - 0.04f, cy - 0.05f), u.L(sizes[i] * 1.3f), 0xFFF6C870u,
-                                    0xFFB86A20u));
+        Fill(c, roll,
+             Brush::Radial(u.P(cx - 0.04f, cy - 0.05f), u.L(sizes[i] * 1.3f), 0xFFF6C870u,
+                           0xFFB86A20u));
         Stroke(c, roll, u.Ink(), 0xFF7A4210u);
     }
 }
@@ -122,8 +123,8 @@ void Pralines(Canvas& c, const Unit& u) {
     for (const Vec2& p : centres) {
         Path ball;
         ball.Circle(u.X(p.x), u.Y(p.y), u.L(0.19f));
-        Fill(c, ball, Brush::Radial(u.P(p.x - 0.07f, p.y - 0.07f), u.L(0.26f), 0xFF9A5A34u,
-                                    0xFF3A1A0Cu));
+        Fill(c, ball,
+             Brush::Radial(u.P(p.x - 0.07f, p.y - 0.07f), u.L(0.26f), 0xFF9A5A34u, 0xFF3A1A0Cu));
         Stroke(c, ball, u.Ink(), 0xFF24100Au);
         Path drizzle;
         drizzle.MoveTo(u.X(p.x - 0.10f), u.Y(p.y - 0.02f))
@@ -146,12 +147,14 @@ void Sponge(Canvas& c, const Unit& u) {
         hole.Circle(u.X(p.x), u.Y(p.y), u.L(0.035f));
         Fill(c, hole, 0xFFC8A020u);
     }
-    const float bubbles[][3] = {{0.30f, 0.22f, 0.10f}, {0.56f, 0.16f, 0.13f}, {0.78f, 0.26f, 0.07f}};
+    const float bubbles[][3] = {
+        {0.30f, 0.22f, 0.10f}, {0.56f, 0.16f, 0.13f}, {0.78f, 0.26f, 0.07f}};
     for (const auto& b : bubbles) {
         Path bubble;
         bubble.Circle(u.X(b[0]), u.Y(b[1]), u.L(b[2]));
-        Fill(c, bubble, Brush::Radial(u.P(b[0] - b[2] * 0.4f, b[1] - b[2] * 0.4f), u.L(b[2] * 1.4f),
-                                      0xE0FFFFFFu, 0x8098D0F0u));
+        Fill(c, bubble,
+             Brush::Radial(u.P(b[0] - b[2] * 0.4f, b[1] - b[2] * 0.4f), u.L(b[2] * 1.4f),
+                           0xE0FFFFFFu, 0x8098D0F0u));
         Stroke(c, bubble, u.Ink() * 0.8f, 0xFF70A8D8u);
     }
 }
@@ -159,7 +162,8 @@ void Sponge(Canvas& c, const Unit& u) {
 Path StarPath(Vec2 centre, float outer, float inner, int points) {
     std::vector<Vec2> star;
     for (int i = 0; i < points * 2; ++i) {
-        const float a = -1.5707963f + 3.14159265f * static_cast<float>(i) / static_cast<float>(points);
+        const float a =
+            -1.5707963f + 3.14159265f * static_cast<float>(i) / static_cast<float>(points);
         const float r = i % 2 == 0 ? outer : inner;
         star.push_back({centre.x + r * std::cos(a), centre.y + r * std::sin(a)});
     }
@@ -202,8 +206,8 @@ void Plate(Canvas& c, const Unit& u) {
 void Cloche(Canvas& c, const Unit& u) {
     Plate(c, u);
     Path dome;
-    dome.MoveTo(u.X(0.14f), u.Y(0.78f)).CubicTo(u.X(0.14f), u.Y(0.28f), u.X(0.86f), u.Y(0.28f),
-                                                u.X(0.86f), u.Y(0.78f));
+    dome.MoveTo(u.X(0.14f), u.Y(0.78f))
+        .CubicTo(u.X(0.14f), u.Y(0.28f), u.X(0.86f), u.Y(0.28f), u.X(0.86f), u.Y(0.78f));
     dome.Close();
     Outlined(c, u, dome, 0xFFC8CED8u, 0.35f);
     Path knob;
