@@ -269,8 +269,9 @@ void Banner(Canvas& canvas, SceneArgs& args) {
     for (const float side : {-1.0f, 1.0f}) {
         const float x0 = side < 0 ? 4.0f : w - 4.0f;
         const float x1 = side < 0 ? 56.0f : w - 56.0f;
+        // The end of the ribbon with a notch cut into it.
         Fill(canvas, Path().Polygon({{x0, ry + rh * 0.2f}, {x1, ry + rh * 0.2f}, {x1, ry + rh * 1.15f}, {x0, ry + rh * 1.15f},
-                                     {x0 - side * -22.0f, ry + rh * 0.68f}}),
+                                     {x0 - side * 18.0f, ry + rh * 0.68f}}),
              Darker(fill, 0.35f));
     }
     const Path ribbon = Path().RoundRect(24, ry, w - 48, rh, 10);
