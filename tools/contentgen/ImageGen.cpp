@@ -7,9 +7,9 @@
 // frame's place in the run, a shape varies one parameter (vary="angle", "alpha" or "scale"). A
 // "grid" image holds <cell> children drawn like images into the cells. A label attribute writes
 // text that is part of the picture (a counter's digit); nothing else is written on a picture
-// unless --labels is given, which writes each picture's name on it for debugging. Pictures marked staged="1" (the comic pictures that the atlas packer takes in)
-// go below STAGEDIR instead of OUTDIR. Everything is a function of the manifest: two runs write
-// identical files.
+// unless --labels is given, which writes each picture's name on it for debugging. Pictures marked
+// staged="1" (the comic pictures that the atlas packer takes in) go below STAGEDIR instead of
+// OUTDIR. Everything is a function of the manifest: two runs write identical files.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -74,7 +74,6 @@ struct Style {
     int mLabelSize = 0;  // 0: chosen from the box
     bool mLabelBold = false;
 };
-
 
 bool LookupShape(const char* name, Shape& out) {
     for (const ShapeName& entry : kShapes) {
@@ -158,22 +157,24 @@ void DrawShape(Canvas& canvas, const Style& style, const Box& box) {
         return;
     }
     const Path path = ShapePath(style, box);
-    const uint32_t fill = ContentGen::WithAlpha(style.mFill, std::clamp(style.mAlpha, 0.0f, 1.0f) *
-                                                                 static_cast<float>(style.mFill >> 24) / 255.0f);
+    const uint32_t fill =
+        ContentGen::WithAlpha(style.mFill, std::clamp(style.mAlpha, 0.0f, 1.0f) *
+                                               static_cast<float>(style.mFill >> 24) / 255.0f);
     if (style.mSoft) {
         const float radius = std::min(box.w, box.h) / 2 * style.mScale;
         ContentGen::Fill(canvas, path,
-                         ContentGen::Brush::Radial({box.x + box.w / 2, box.y + box.h / 2}, radius, fill,
-                                                   ContentGen::WithAlpha(fill, 0.0f)));
+                         ContentGen::Brush::Radial({box.x + box.w / 2, box.y + box.h / 2}, radius,
+                                                   fill, ContentGen::WithAlpha(fill, 0.0f)));
     } else if (style.mShade > 0) {
         ContentGen::FillShaded(canvas, path, fill, style.mShade);
     } else {
         ContentGen::Fill(canvas, path, fill);
     }
     if (style.mLineWidth > 0 && (style.mLine >> 24) != 0) {
-        ContentGen::Stroke(canvas, path, style.mLineWidth,
-                           ContentGen::WithAlpha(style.mLine, std::clamp(style.mAlpha, 0.0f, 1.0f) *
-                                                                  static_cast<float>(style.mLine >> 24) / 255.0f));
+        ContentGen::Stroke(
+            canvas, path, style.mLineWidth,
+            ContentGen::WithAlpha(style.mLine, std::clamp(style.mAlpha, 0.0f, 1.0f) *
+                                                   static_cast<float>(style.mLine >> 24) / 255.0f));
     }
 }
 
@@ -227,7 +228,8 @@ bool DrawCells(Canvas& canvas, const pugi::xml_node& image, int cols, int rows, 
         const int col = cell.attribute("col").as_int(-1);
         const int row = cell.attribute("row").as_int(-1);
         if (col < 0 || row < 0 || col >= cols || row >= rows) {
-            std::fprintf(stderr, "cell (%d, %d) lies outside the %d x %d grid\n", col, row, cols, rows);
+            std::fprintf(stderr, "cell (%d, %d) lies outside the %d x %d grid\n", col, row, cols,
+                         rows);
             return false;
         }
         Style style;
@@ -247,8 +249,8 @@ bool DrawCells(Canvas& canvas, const pugi::xml_node& image, int cols, int rows, 
 
 bool Paint(Canvas& canvas, const pugi::xml_node& node, const Style& style, int frame, float t,
            int depth) {
-    const float margin = std::clamp(style.mMargin, 0.0f,
-                                    static_cast<float>(std::min(canvas.Width(), canvas.Height())) / 2 - 1);
+    const float margin = std::clamp(
+        style.mMargin, 0.0f, static_cast<float>(std::min(canvas.Width(), canvas.Height())) / 2 - 1);
     const Box box{margin, margin, canvas.Width() - 2 * margin, canvas.Height() - 2 * margin};
     if (ContentGen::IsScene(node)) {
         ContentGen::SceneArgs args(node, frame, t);
@@ -341,7 +343,8 @@ bool DrawSeries(const pugi::xml_node& series, const Output& output) {
         Style style = base;
         VaryStyle(style, vary, i, from, to);
         const std::string file = ContentGen::FormatSeries(pattern, i);
-        const float t = to > from ? static_cast<float>(i - from) / static_cast<float>(to - from) : 1.0f;
+        const float t =
+            to > from ? static_cast<float>(i - from) / static_cast<float>(to - from) : 1.0f;
         bool ok = true;
         if (lastEmpty && i == to) {
             // The closing frame of a one-shot animation: nothing left to see.

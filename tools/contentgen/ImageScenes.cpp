@@ -31,8 +31,8 @@ float SceneArgs::Float(const char* name, float fallback, float low, float high) 
     if (end == attr.value() || *end != '\0' || !(value >= low && value <= high)) {
         std::ostringstream range;
         range << low << " to " << high;
-        Fail(std::string(name) + " must be a number from " + range.str() + ", not '" + attr.value() +
-             "'");
+        Fail(std::string(name) + " must be a number from " + range.str() + ", not '" +
+             attr.value() + "'");
         return fallback;
     }
     return value;
@@ -72,22 +72,38 @@ struct SceneEntry {
 };
 
 constexpr std::array kScenes{
-    SceneEntry{"wood", Scenes::Wood},           SceneEntry{"wall", Scenes::Wall},
-    SceneEntry{"leather", Scenes::Leather},     SceneEntry{"paper", Scenes::Paper},
-    SceneEntry{"page_edges", Scenes::PageEdges}, SceneEntry{"button", Scenes::Button},
-    SceneEntry{"check_box", Scenes::CheckBox},  SceneEntry{"arrow", Scenes::Arrow},
-    SceneEntry{"knob", Scenes::Knob},           SceneEntry{"banner", Scenes::Banner},
-    SceneEntry{"icon", Scenes::Icon},           SceneEntry{"clock", Scenes::Clock},
-    SceneEntry{"gauge", Scenes::Gauge},         SceneEntry{"hearts", Scenes::Hearts},
-    SceneEntry{"coin", Scenes::Coin},           SceneEntry{"smile", Scenes::Smile},
-    SceneEntry{"spinner", Scenes::Spinner},     SceneEntry{"cursor", Scenes::Cursor},
-    SceneEntry{"frame", Scenes::Frame},         SceneEntry{"flake", Scenes::Flake},
-    SceneEntry{"shelf", Scenes::Shelf},         SceneEntry{"cafe_front", Scenes::CafeFront},
-    SceneEntry{"street", Scenes::Street},       SceneEntry{"night", Scenes::Night},
-    SceneEntry{"logo", Scenes::Logo},           SceneEntry{"title", Scenes::Title},
-    SceneEntry{"loading", Scenes::Loading},     SceneEntry{"panel", Scenes::Panel},
-    SceneEntry{"moon", Scenes::Moon},           SceneEntry{"sign", Scenes::Sign},
-    SceneEntry{"briefing", Scenes::Briefing},   SceneEntry{"heroine", Scenes::Heroine},
+    SceneEntry{"wood", Scenes::Wood},
+    SceneEntry{"wall", Scenes::Wall},
+    SceneEntry{"leather", Scenes::Leather},
+    SceneEntry{"paper", Scenes::Paper},
+    SceneEntry{"page_edges", Scenes::PageEdges},
+    SceneEntry{"button", Scenes::Button},
+    SceneEntry{"check_box", Scenes::CheckBox},
+    SceneEntry{"arrow", Scenes::Arrow},
+    SceneEntry{"knob", Scenes::Knob},
+    SceneEntry{"banner", Scenes::Banner},
+    SceneEntry{"icon", Scenes::Icon},
+    SceneEntry{"clock", Scenes::Clock},
+    SceneEntry{"gauge", Scenes::Gauge},
+    SceneEntry{"hearts", Scenes::Hearts},
+    SceneEntry{"coin", Scenes::Coin},
+    SceneEntry{"smile", Scenes::Smile},
+    SceneEntry{"spinner", Scenes::Spinner},
+    SceneEntry{"cursor", Scenes::Cursor},
+    SceneEntry{"frame", Scenes::Frame},
+    SceneEntry{"flake", Scenes::Flake},
+    SceneEntry{"shelf", Scenes::Shelf},
+    SceneEntry{"cafe_front", Scenes::CafeFront},
+    SceneEntry{"street", Scenes::Street},
+    SceneEntry{"night", Scenes::Night},
+    SceneEntry{"logo", Scenes::Logo},
+    SceneEntry{"title", Scenes::Title},
+    SceneEntry{"loading", Scenes::Loading},
+    SceneEntry{"panel", Scenes::Panel},
+    SceneEntry{"moon", Scenes::Moon},
+    SceneEntry{"sign", Scenes::Sign},
+    SceneEntry{"briefing", Scenes::Briefing},
+    SceneEntry{"heroine", Scenes::Heroine},
 };
 
 }  // namespace

@@ -1,6 +1,6 @@
-// Pieces that several of imagegen's scenes paint: a seeded random sequence, stars and sparkles,
-// the people of the cafe, the three cafe fronts and the small icons. Every piece paints into a
-// box of the canvas, so a scene places it at any size.
+// Drawings that several of imagegen's scenes share: a seeded random sequence, stars and sparkles,
+// the people of the cafe, the three cafe fronts and the small icons. Each paints into a box of the
+// canvas, so a scene places it at any size.
 #pragma once
 
 #include <cstdint>

@@ -14,11 +14,17 @@ namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
 
-float W(const Canvas& canvas) { return static_cast<float>(canvas.Width()); }
-float H(const Canvas& canvas) { return static_cast<float>(canvas.Height()); }
+float W(const Canvas& canvas) {
+    return static_cast<float>(canvas.Width());
+}
+float H(const Canvas& canvas) {
+    return static_cast<float>(canvas.Height());
+}
 
 // The cafe number a scene is about: 1-3, or 4 for the finale (all three).
-int CafeArg(SceneArgs& args) { return args.Int("cafe", 1, 1, 4); }
+int CafeArg(SceneArgs& args) {
+    return args.Int("cafe", 1, 1, 4);
+}
 
 void Sky(Canvas& canvas, const Box& box, bool night) {
     Fill(canvas, Path().Rect(box.x, box.y, box.w, box.h),
@@ -29,7 +35,8 @@ void Sky(Canvas& canvas, const Box& box, bool night) {
         for (int i = 0; i < static_cast<int>(box.w * box.h / 3000); ++i) {
             const float x = box.x + rng.Uniform(0, box.w);
             const float y = box.y + rng.Uniform(0, box.h);
-            Fill(canvas, Path().Circle(x, y, rng.Uniform(0.6f, 1.8f)), WithAlpha(0xFFFFF8E0, rng.Uniform(0.4f, 1.0f)));
+            Fill(canvas, Path().Circle(x, y, rng.Uniform(0.6f, 1.8f)),
+                 WithAlpha(0xFFFFF8E0, rng.Uniform(0.4f, 1.0f)));
         }
         return;
     }
@@ -38,7 +45,9 @@ void Sky(Canvas& canvas, const Box& box, bool night) {
         const float y = box.y + rng.Uniform(0.1f, 0.4f) * box.h;
         const float s = box.w * rng.Uniform(0.05f, 0.09f);
         Path cloud;
-        cloud.Circle(x, y, s).Circle(x + s, y + s * 0.2f, s * 0.8f).Circle(x - s, y + s * 0.25f, s * 0.7f)
+        cloud.Circle(x, y, s)
+            .Circle(x + s, y + s * 0.2f, s * 0.8f)
+            .Circle(x - s, y + s * 0.25f, s * 0.7f)
             .RoundRect(x - s * 1.6f, y, s * 3.3f, s * 0.8f, s * 0.4f);
         Fill(canvas, cloud, 0xD0FFFFFF);
     }
@@ -48,7 +57,9 @@ void Sky(Canvas& canvas, const Box& box, bool night) {
 // to a point far behind the middle of the picture.
 void Pavement(Canvas& canvas, const Box& box, bool night) {
     const uint32_t stone = night ? 0xFF3A3A48 : 0xFFD8D0C2;
-    Fill(canvas, Path().Rect(box.x, box.y, box.w, box.h), Brush::Linear({0, box.y}, Darker(stone, 0.08f), {0, box.y + box.h}, Lighter(stone, 0.08f)));
+    Fill(
+        canvas, Path().Rect(box.x, box.y, box.w, box.h),
+        Brush::Linear({0, box.y}, Darker(stone, 0.08f), {0, box.y + box.h}, Lighter(stone, 0.08f)));
     const uint32_t joint = night ? 0x40000000 : 0x28000000;
     float gap = std::max(4.0f, box.h / 14);
     for (float y = box.y + gap * 0.5f; y < box.y + box.h; y += gap, gap *= 1.25f) {
@@ -66,23 +77,35 @@ void Pavement(Canvas& canvas, const Box& box, bool night) {
 
 void StreetLamp(Canvas& canvas, float x, float groundY, float height, bool night) {
     Line(canvas, x, groundY, x, groundY - height, height * 0.03f, 0xFF2A2A30);
-    Line(canvas, x - height * 0.05f, groundY, x + height * 0.05f, groundY, height * 0.04f, 0xFF2A2A30);
+    Line(canvas, x - height * 0.05f, groundY, x + height * 0.05f, groundY, height * 0.04f,
+         0xFF2A2A30);
     const float ly = groundY - height;
     if (night) {
-        Fill(canvas, Path().Circle(x, ly, height * 0.35f), Brush::Radial({x, ly}, height * 0.35f, 0x70FFE090, 0x00FFE090));
+        Fill(canvas, Path().Circle(x, ly, height * 0.35f),
+             Brush::Radial({x, ly}, height * 0.35f, 0x70FFE090, 0x00FFE090));
     }
-    FillShaded(canvas, Path().Polygon({{x - height * 0.06f, ly - height * 0.06f}, {x + height * 0.06f, ly - height * 0.06f},
-                                       {x + height * 0.04f, ly + height * 0.06f}, {x - height * 0.04f, ly + height * 0.06f}}),
+    FillShaded(canvas,
+               Path().Polygon({{x - height * 0.06f, ly - height * 0.06f},
+                               {x + height * 0.06f, ly - height * 0.06f},
+                               {x + height * 0.04f, ly + height * 0.06f},
+                               {x - height * 0.04f, ly + height * 0.06f}}),
                night ? 0xFFFFF0B0 : 0xFFE8E4D0, 0.2f);
-    Fill(canvas, Path().Polygon({{x - height * 0.08f, ly - height * 0.06f}, {x, ly - height * 0.12f}, {x + height * 0.08f, ly - height * 0.06f}}),
+    Fill(canvas,
+         Path().Polygon({{x - height * 0.08f, ly - height * 0.06f},
+                         {x, ly - height * 0.12f},
+                         {x + height * 0.08f, ly - height * 0.06f}}),
          0xFF2A2A30);
 }
 
 void Tree(Canvas& canvas, float x, float groundY, float height, bool night) {
-    FillShaded(canvas, Path().Rect(x - height * 0.04f, groundY - height * 0.5f, height * 0.08f, height * 0.5f), 0xFF6A4A2A, 0.3f);
+    FillShaded(
+        canvas,
+        Path().Rect(x - height * 0.04f, groundY - height * 0.5f, height * 0.08f, height * 0.5f),
+        0xFF6A4A2A, 0.3f);
     const uint32_t leaf = night ? 0xFF1E3A2A : 0xFF4E9A4A;
     Path crown;
-    crown.Circle(x, groundY - height * 0.7f, height * 0.26f).Circle(x - height * 0.18f, groundY - height * 0.55f, height * 0.2f)
+    crown.Circle(x, groundY - height * 0.7f, height * 0.26f)
+        .Circle(x - height * 0.18f, groundY - height * 0.55f, height * 0.2f)
         .Circle(x + height * 0.18f, groundY - height * 0.55f, height * 0.2f);
     FillShaded(canvas, crown, leaf, 0.3f);
 }
@@ -101,7 +124,8 @@ void Neighbour(Canvas& canvas, const Box& box, uint32_t wall, bool night, uint32
             const float wx = box.x + cw * (static_cast<float>(c) + 0.25f);
             const float wy = box.y + 30 + 110 * static_cast<float>(r);
             const bool lit = night && rng.Range(0, 2) != 0;
-            Fill(canvas, Path().Rect(wx, wy, cw * 0.5f, 60), lit ? 0xFFF8D880 : (night ? 0xFF1A2238 : 0xFF9AB8D0));
+            Fill(canvas, Path().Rect(wx, wy, cw * 0.5f, 60),
+                 lit ? 0xFFF8D880 : (night ? 0xFF1A2238 : 0xFF9AB8D0));
             Stroke(canvas, Path().Rect(wx, wy, cw * 0.5f, 60), 3, Darker(tone, 0.35f));
             Line(canvas, wx + cw * 0.25f, wy, wx + cw * 0.25f, wy + 60, 2, Darker(tone, 0.35f));
         }
@@ -119,18 +143,22 @@ void Bunting(Canvas& canvas, float x0, float x1, float y, float sag, int flags) 
         const float fx = x0 + (x1 - x0) * t;
         const float fy = y + sag * 4 * t * (1 - t);
         const float s = (x1 - x0) / static_cast<float>(flags) * 0.4f;
-        FillShaded(canvas, Path().Polygon({{fx - s, fy}, {fx + s, fy}, {fx, fy + s * 1.6f}}), colors[i % 5], 0.2f);
+        FillShaded(canvas, Path().Polygon({{fx - s, fy}, {fx + s, fy}, {fx, fy + s * 1.6f}}),
+                   colors[i % 5], 0.2f);
     }
 }
 
 void Firework(Canvas& canvas, float cx, float cy, float r, uint32_t color) {
     for (int i = 0; i < 16; ++i) {
         const float a = 2 * kPi * static_cast<float>(i) / 16.0f;
-        Line(canvas, cx + std::cos(a) * r * 0.3f, cy + std::sin(a) * r * 0.3f, cx + std::cos(a) * r, cy + std::sin(a) * r, r * 0.04f,
-             WithAlpha(color, 0.9f));
-        Fill(canvas, Path().Circle(cx + std::cos(a) * r * 1.08f, cy + std::sin(a) * r * 1.08f, r * 0.04f), 0xFFFFFFFF);
+        Line(canvas, cx + std::cos(a) * r * 0.3f, cy + std::sin(a) * r * 0.3f, cx + std::cos(a) * r,
+             cy + std::sin(a) * r, r * 0.04f, WithAlpha(color, 0.9f));
+        Fill(canvas,
+             Path().Circle(cx + std::cos(a) * r * 1.08f, cy + std::sin(a) * r * 1.08f, r * 0.04f),
+             0xFFFFFFFF);
     }
-    Fill(canvas, Path().Circle(cx, cy, r), Brush::Radial({cx, cy}, r, WithAlpha(color, 0.35f), WithAlpha(color, 0.0f)));
+    Fill(canvas, Path().Circle(cx, cy, r),
+         Brush::Radial({cx, cy}, r, WithAlpha(color, 0.35f), WithAlpha(color, 0.0f)));
 }
 
 // A photo print: a white border round the picture with a soft shadow. The picture's box inside.
@@ -157,7 +185,10 @@ void StreetView(Canvas& canvas, int cafe, const Box& box, bool night, float grou
     if (cafe == 4) {
         const float w = box.w / 3;
         for (int i = 0; i < 3; ++i) {
-            Art::CafeFacade(canvas, i + 1, {box.x + w * static_cast<float>(i) + w * 0.04f, groundY - houses * 0.66f, w * 0.92f, houses * 0.66f}, night);
+            Art::CafeFacade(canvas, i + 1,
+                            {box.x + w * static_cast<float>(i) + w * 0.04f,
+                             groundY - houses * 0.66f, w * 0.92f, houses * 0.66f},
+                            night);
         }
         Bunting(canvas, box.x, box.x + box.w, box.y + houses * 0.1f, houses * 0.07f, 18);
         Firework(canvas, box.x + box.w * 0.2f, box.y + houses * 0.18f, houses * 0.08f, 0xFFFFD040);
@@ -165,9 +196,13 @@ void StreetView(Canvas& canvas, int cafe, const Box& box, bool night, float grou
         return;
     }
     const uint32_t neighbours[] = {0xFFC8A890, 0xFF9AA8B8, 0xFFB89A9A};
-    Neighbour(canvas, {box.x, box.y + houses * 0.24f, box.w * 0.2f, houses * 0.76f}, neighbours[cafe - 1], night, 3);
-    Neighbour(canvas, {box.x + box.w * 0.8f, box.y + houses * 0.14f, box.w * 0.2f, houses * 0.86f}, neighbours[cafe % 3], night, 4);
-    Art::CafeFacade(canvas, cafe, {box.x + box.w * 0.2f, box.y + houses * 0.17f, box.w * 0.6f, houses * 0.83f}, night);
+    Neighbour(canvas, {box.x, box.y + houses * 0.24f, box.w * 0.2f, houses * 0.76f},
+              neighbours[cafe - 1], night, 3);
+    Neighbour(canvas, {box.x + box.w * 0.8f, box.y + houses * 0.14f, box.w * 0.2f, houses * 0.86f},
+              neighbours[cafe % 3], night, 4);
+    Art::CafeFacade(canvas, cafe,
+                    {box.x + box.w * 0.2f, box.y + houses * 0.17f, box.w * 0.6f, houses * 0.83f},
+                    night);
     // The lamp post and the tree stand at the kerb, in front of the houses.
     const float kerb = groundY + (box.y + box.h - groundY) * 0.4f;
     const float size = box.h * 0.84f - (kerb - groundY);
@@ -207,7 +242,12 @@ void Night(Canvas& canvas, SceneArgs&) {
         const float bw = rng.Uniform(80, 160);
         const float top = h * rng.Uniform(0.55f, 0.72f);
         Path house;
-        house.MoveTo(x, h).LineTo(x, top).LineTo(x + bw / 2, top - rng.Uniform(20, 60)).LineTo(x + bw, top).LineTo(x + bw, h).Close();
+        house.MoveTo(x, h)
+            .LineTo(x, top)
+            .LineTo(x + bw / 2, top - rng.Uniform(20, 60))
+            .LineTo(x + bw, top)
+            .LineTo(x + bw, h)
+            .Close();
         Fill(canvas, house, 0xFF0C1020);
         for (int i = 0; i < 3; ++i) {
             if (rng.Range(0, 2) == 0) {
@@ -223,20 +263,29 @@ void Night(Canvas& canvas, SceneArgs&) {
 void Logo(Canvas& canvas, SceneArgs&) {
     const float w = W(canvas);
     const float h = H(canvas);
-    Fill(canvas, Path().Rect(0, 0, w, h), Brush::Radial({w / 2, h / 2}, w * 0.7f, 0xFF2A4468, 0xFF0E1626));
+    Fill(canvas, Path().Rect(0, 0, w, h),
+         Brush::Radial({w / 2, h / 2}, w * 0.7f, 0xFF2A4468, 0xFF0E1626));
     // An emblem: a coffee bean in a ring of stars.
     const float cx = w / 2;
     const float cy = h / 2;
     const float r = h * 0.2f;
-    Fill(canvas, Path().Circle(cx, cy, r * 1.6f), Brush::Radial({cx, cy}, r * 1.6f, 0x40FFE0A0, 0x00FFE0A0));
+    Fill(canvas, Path().Circle(cx, cy, r * 1.6f),
+         Brush::Radial({cx, cy}, r * 1.6f, 0x40FFE0A0, 0x00FFE0A0));
     Stroke(canvas, Path().Circle(cx, cy, r * 1.2f), r * 0.06f, 0xFFE8C070);
     for (int i = 0; i < 12; ++i) {
         const float a = 2 * kPi * static_cast<float>(i) / 12.0f;
-        Fill(canvas, Art::Star(cx + std::sin(a) * r * 1.42f, cy - std::cos(a) * r * 1.42f, r * 0.1f, r * 0.04f, 5), 0xFFE8C070);
+        Fill(canvas,
+             Art::Star(cx + std::sin(a) * r * 1.42f, cy - std::cos(a) * r * 1.42f, r * 0.1f,
+                       r * 0.04f, 5),
+             0xFFE8C070);
     }
     const Path bean = Path().Ellipse(cx, cy, r * 0.62f, r * 0.86f);
     FillShaded(canvas, bean, 0xFF8A5230, 0.3f);
-    Stroke(canvas, Path().MoveTo(cx, cy - r * 0.78f).CubicTo(cx - r * 0.3f, cy - r * 0.3f, cx + r * 0.3f, cy + r * 0.3f, cx, cy + r * 0.78f),
+    Stroke(canvas,
+           Path()
+               .MoveTo(cx, cy - r * 0.78f)
+               .CubicTo(cx - r * 0.3f, cy - r * 0.3f, cx + r * 0.3f, cy + r * 0.3f, cx,
+                        cy + r * 0.78f),
            r * 0.08f, 0xFF4A2A14, false);
 }
 
@@ -245,24 +294,30 @@ void Title(Canvas& canvas, SceneArgs&) {
     const float w = W(canvas);
     const float h = H(canvas);
     StreetView(canvas, 1, {0, 0, w, h}, false);
-    Fill(canvas, Path().Rect(0, 0, w, h), Brush::Radial({w / 2, h * 0.55f}, w * 0.75f, 0x00000000, 0x90301808));
+    Fill(canvas, Path().Rect(0, 0, w, h),
+         Brush::Radial({w / 2, h * 0.55f}, w * 0.75f, 0x00000000, 0x90301808));
     const float footY = h * 0.98f;
     const float u = h * 0.5f / 100.0f;  // the figure's unit: her right hand at (16.5, -40)
     Art::Person(canvas, Art::Who::Heroine, w * 0.5f, footY, h * 0.5f, Art::Mood::Happy);
     DrawProduct(canvas, "0400", {w * 0.5f + 14.0f * u, footY - 58.0f * u, 20.0f * u, 20.0f * u});
     // A banner arching over the street with steam curling from a cup at its middle.
     Path arch;
-    arch.MoveTo(w * 0.12f, h * 0.2f).QuadTo(w * 0.5f, h * 0.02f, w * 0.88f, h * 0.2f).LineTo(w * 0.88f, h * 0.29f)
-        .QuadTo(w * 0.5f, h * 0.11f, w * 0.12f, h * 0.29f).Close();
+    arch.MoveTo(w * 0.12f, h * 0.2f)
+        .QuadTo(w * 0.5f, h * 0.02f, w * 0.88f, h * 0.2f)
+        .LineTo(w * 0.88f, h * 0.29f)
+        .QuadTo(w * 0.5f, h * 0.11f, w * 0.12f, h * 0.29f)
+        .Close();
     FillShaded(canvas, arch, 0xFFC8402E, 0.25f);
     Stroke(canvas, arch, 4, 0xFFFFE8C0);
     const float cx = w * 0.5f;
-    Fill(canvas, Path().Circle(cx, h * 0.12f, h * 0.09f), Brush::Radial({cx, h * 0.12f}, h * 0.09f, 0xFFFFF4DC, 0xFFE8C890));
+    Fill(canvas, Path().Circle(cx, h * 0.12f, h * 0.09f),
+         Brush::Radial({cx, h * 0.12f}, h * 0.09f, 0xFFFFF4DC, 0xFFE8C890));
     Stroke(canvas, Path().Circle(cx, h * 0.12f, h * 0.09f), 4, 0xFF8A3A22);
     DrawProduct(canvas, "0400", {cx - h * 0.06f, h * 0.06f, h * 0.12f, h * 0.12f});
     for (int i = 0; i < 12; ++i) {
         const float a = 2 * kPi * static_cast<float>(i) / 12.0f;
-        Art::Sparkle(canvas, w * 0.5f + std::cos(a) * w * 0.43f, h * 0.2f + std::sin(a) * h * 0.03f, 9, 0xFFFFF0B0);
+        Art::Sparkle(canvas, w * 0.5f + std::cos(a) * w * 0.43f, h * 0.2f + std::sin(a) * h * 0.03f,
+                     9, 0xFFFFF0B0);
     }
 }
 
@@ -270,8 +325,10 @@ void Loading(Canvas& canvas, SceneArgs&) {
     // A big cup on a table in the warm dark of a closed cafe.
     const float w = W(canvas);
     const float h = H(canvas);
-    Fill(canvas, Path().Rect(0, 0, w, h), Brush::Radial({w / 2, h * 0.45f}, w * 0.7f, 0xFF4A3A4A, 0xFF141018));
-    Fill(canvas, Path().Rect(0, h * 0.7f, w, h * 0.3f), Brush::Linear({0, h * 0.7f}, 0xFF5A3A26, {0, h}, 0xFF24160E));
+    Fill(canvas, Path().Rect(0, 0, w, h),
+         Brush::Radial({w / 2, h * 0.45f}, w * 0.7f, 0xFF4A3A4A, 0xFF141018));
+    Fill(canvas, Path().Rect(0, h * 0.7f, w, h * 0.3f),
+         Brush::Linear({0, h * 0.7f}, 0xFF5A3A26, {0, h}, 0xFF24160E));
     SoftShadow(canvas, w / 2, h * 0.7f, w * 0.16f, h * 0.03f, 0.5f);
     DrawProduct(canvas, "0400", {w / 2 - h * 0.2f, h * 0.36f, h * 0.4f, h * 0.4f});
     for (int i = 0; i < 3; ++i) {
@@ -298,31 +355,56 @@ void Panel(Canvas& canvas, SceneArgs& args) {
     const uint32_t wall = Art::CafeWall(look);
     if (scene == "door") {
         // The cafe's door close up, a bell over it and flowers beside it.
-        Fill(inside, Path().Rect(0, 0, w, h), Brush::Linear({0, 0}, Lighter(wall, 0.1f), {0, h}, Darker(wall, 0.15f)));
+        Fill(inside, Path().Rect(0, 0, w, h),
+             Brush::Linear({0, 0}, Lighter(wall, 0.1f), {0, h}, Darker(wall, 0.15f)));
         Fill(inside, Path().Rect(0, h * 0.88f, w, h * 0.12f), 0xFF8A8478);
         const Box door{w * 0.34f, h * 0.16f, w * 0.32f, h * 0.72f};
-        Fill(inside, Path().Rect(door.x - 8, door.y - 8, door.w + 16, door.h + 8), Art::CafeTrim(look));
+        Fill(inside, Path().Rect(door.x - 8, door.y - 8, door.w + 16, door.h + 8),
+             Art::CafeTrim(look));
         const uint32_t doorColors[] = {0xFF3E7A4E, 0xFF2E5A8C, 0xFF6A2A2A};
-        Fill(inside, Path().RoundRect(door.x, door.y, door.w, door.h, 4), Brush::Linear({door.x, 0}, Lighter(doorColors[look - 1], 0.2f), {door.x + door.w, 0}, Darker(doorColors[look - 1], 0.2f)));
-        Fill(inside, Path().RoundRect(door.x + door.w * 0.15f, door.y + door.h * 0.08f, door.w * 0.7f, door.h * 0.42f, 4),
+        Fill(inside, Path().RoundRect(door.x, door.y, door.w, door.h, 4),
+             Brush::Linear({door.x, 0}, Lighter(doorColors[look - 1], 0.2f), {door.x + door.w, 0},
+                           Darker(doorColors[look - 1], 0.2f)));
+        Fill(inside,
+             Path().RoundRect(door.x + door.w * 0.15f, door.y + door.h * 0.08f, door.w * 0.7f,
+                              door.h * 0.42f, 4),
              Brush::Linear({0, door.y}, 0xFFFFE6A8, {0, door.y + door.h * 0.5f}, 0xFFE0A860));
         Fill(inside, Path().Circle(door.x + door.w * 0.82f, door.y + door.h * 0.6f, 4), 0xFFE8C050);
         // The hanging board on the glass shows a cup: open.
-        Line(inside, door.x + door.w * 0.3f, door.y + door.h * 0.14f, door.x + door.w * 0.5f, door.y + door.h * 0.06f, 2, 0xFF3A2A1A);
-        Line(inside, door.x + door.w * 0.7f, door.y + door.h * 0.14f, door.x + door.w * 0.5f, door.y + door.h * 0.06f, 2, 0xFF3A2A1A);
-        FillShaded(inside, Path().RoundRect(door.x + door.w * 0.24f, door.y + door.h * 0.14f, door.w * 0.52f, door.h * 0.2f, 4), 0xFFF8EEDC, 0.15f);
-        DrawProduct(inside, "0400", {door.x + door.w * 0.38f, door.y + door.h * 0.15f, door.w * 0.24f, door.h * 0.18f});
+        Line(inside, door.x + door.w * 0.3f, door.y + door.h * 0.14f, door.x + door.w * 0.5f,
+             door.y + door.h * 0.06f, 2, 0xFF3A2A1A);
+        Line(inside, door.x + door.w * 0.7f, door.y + door.h * 0.14f, door.x + door.w * 0.5f,
+             door.y + door.h * 0.06f, 2, 0xFF3A2A1A);
+        FillShaded(inside,
+                   Path().RoundRect(door.x + door.w * 0.24f, door.y + door.h * 0.14f,
+                                    door.w * 0.52f, door.h * 0.2f, 4),
+                   0xFFF8EEDC, 0.15f);
+        DrawProduct(
+            inside, "0400",
+            {door.x + door.w * 0.38f, door.y + door.h * 0.15f, door.w * 0.24f, door.h * 0.18f});
         // The bell.
         const float bx = door.x + door.w / 2;
-        Fill(inside, Path().MoveTo(bx - 14, door.y - 12).QuadTo(bx - 12, door.y - 34, bx, door.y - 34).QuadTo(bx + 12, door.y - 34, bx + 14, door.y - 12).Close(),
+        Fill(inside,
+             Path()
+                 .MoveTo(bx - 14, door.y - 12)
+                 .QuadTo(bx - 12, door.y - 34, bx, door.y - 34)
+                 .QuadTo(bx + 12, door.y - 34, bx + 14, door.y - 12)
+                 .Close(),
              Brush::Linear({bx - 14, 0}, 0xFFFFE890, {bx + 14, 0}, 0xFFB08010));
         for (const float side : {-1.0f, 1.0f}) {
             const float px = w / 2 + side * w * 0.33f;
-            FillShaded(inside, Path().Polygon({{px - 26, h * 0.7f}, {px + 26, h * 0.7f}, {px + 20, h * 0.9f}, {px - 20, h * 0.9f}}), 0xFFB8643A, 0.2f);
+            FillShaded(inside,
+                       Path().Polygon({{px - 26, h * 0.7f},
+                                       {px + 26, h * 0.7f},
+                                       {px + 20, h * 0.9f},
+                                       {px - 20, h * 0.9f}}),
+                       0xFFB8643A, 0.2f);
             for (int i = 0; i < 5; ++i) {
                 const float fx = px + (static_cast<float>(i) - 2) * 11;
-                Fill(inside, Path().Circle(fx, h * 0.64f - static_cast<float>(i % 2) * 10, 14), 0xFF4E8A3A);
-                Fill(inside, Path().Circle(fx, h * 0.6f - static_cast<float>(i % 2) * 12, 6), i % 2 ? 0xFFF06080 : 0xFFFFE060);
+                Fill(inside, Path().Circle(fx, h * 0.64f - static_cast<float>(i % 2) * 10, 14),
+                     0xFF4E8A3A);
+                Fill(inside, Path().Circle(fx, h * 0.6f - static_cast<float>(i % 2) * 12, 6),
+                     i % 2 ? 0xFFF06080 : 0xFFFFE060);
             }
         }
         if (cafe == 4) {
@@ -330,18 +412,21 @@ void Panel(Canvas& canvas, SceneArgs& args) {
         }
     } else if (scene == "heroine") {
         // The heroine behind her counter, smiling; at the finale she holds up a trophy.
-        Fill(inside, Path().Rect(0, 0, w, h), Brush::Radial({w / 2, h * 0.4f}, w * 0.7f, Lighter(wall, 0.3f), Darker(wall, 0.2f)));
+        Fill(inside, Path().Rect(0, 0, w, h),
+             Brush::Radial({w / 2, h * 0.4f}, w * 0.7f, Lighter(wall, 0.3f), Darker(wall, 0.2f)));
         for (int i = 0; i < 4; ++i) {
             const float sx = w * (0.1f + 0.27f * static_cast<float>(i));
             Fill(inside, Path().Rect(sx, h * 0.18f, w * 0.18f, 5), 0xFF8A5A3A);
-            DrawProduct(inside, i % 2 ? "0200" : "0100", {sx + w * 0.03f, h * 0.06f, w * 0.12f, h * 0.12f});
+            DrawProduct(inside, i % 2 ? "0200" : "0100",
+                        {sx + w * 0.03f, h * 0.06f, w * 0.12f, h * 0.12f});
         }
         Art::Person(inside, Art::Who::Heroine, w / 2, h * 1.45f, h * 1.2f, Art::Mood::Happy);
         FillShaded(inside, Path().Rect(0, h * 0.82f, w, h * 0.18f), 0xFF8A5A3A, 0.2f);
         if (cafe == 4) {
             Art::IconPicture(inside, "mega", {w * 0.66f, h * 0.3f, h * 0.4f, h * 0.4f}, 0.0f);
             for (int i = 0; i < 8; ++i) {
-                Art::Sparkle(inside, w * (0.08f + 0.12f * static_cast<float>(i)), h * (0.3f + 0.15f * static_cast<float>(i % 3)), 8, 0xFFFFF0A0);
+                Art::Sparkle(inside, w * (0.08f + 0.12f * static_cast<float>(i)),
+                             h * (0.3f + 0.15f * static_cast<float>(i % 3)), 8, 0xFFFFF0A0);
             }
         } else {
             DrawProduct(inside, "0400", {w * 0.6f, h * 0.62f, h * 0.24f, h * 0.24f});
@@ -351,27 +436,37 @@ void Panel(Canvas& canvas, SceneArgs& args) {
         Fill(inside, Path().Rect(0, 0, w, h), Darker(wall, 0.7f));
         Art::Rng rng(static_cast<uint32_t>(cafe));
         for (int i = 0; i < 40; ++i) {
-            Fill(inside, Path().Rect(rng.Uniform(0, w), rng.Uniform(0, h), 18, 6), WithAlpha(0xFF000000, 0.2f));
+            Fill(inside, Path().Rect(rng.Uniform(0, w), rng.Uniform(0, h), 18, 6),
+                 WithAlpha(0xFF000000, 0.2f));
         }
         const Box glass{w * 0.12f, h * 0.12f, w * 0.76f, h * 0.7f};
-        Fill(inside, Path().Rect(glass.x, glass.y, glass.w, glass.h), Brush::Radial({w / 2, h * 0.35f}, w * 0.5f, 0xFFFFE6A0, 0xFFC88040));
+        Fill(inside, Path().Rect(glass.x, glass.y, glass.w, glass.h),
+             Brush::Radial({w / 2, h * 0.35f}, w * 0.5f, 0xFFFFE6A0, 0xFFC88040));
         for (int i = 0; i < 2; ++i) {
             const float tx = glass.x + glass.w * (0.28f + 0.44f * static_cast<float>(i));
-            FillShaded(inside, Path().Ellipse(tx, glass.y + glass.h * 0.78f, glass.w * 0.14f, glass.h * 0.05f), 0xFF7A4A2A, 0.2f);
+            FillShaded(
+                inside,
+                Path().Ellipse(tx, glass.y + glass.h * 0.78f, glass.w * 0.14f, glass.h * 0.05f),
+                0xFF7A4A2A, 0.2f);
             DrawProduct(inside, i ? "0100" : "0400", {tx - 16, glass.y + glass.h * 0.62f, 32, 32});
         }
         Line(inside, w / 2, glass.y, w / 2, glass.y + glass.h * 0.2f, 2, 0xFF3A2A1A);
-        Fill(inside, Path().Arc(w / 2, glass.y + glass.h * 0.26f, 24, 16, kPi, 2 * kPi).Close(), 0xFFE09A40);
-        Fill(inside, Path().Circle(w / 2, glass.y + glass.h * 0.3f, 70), Brush::Radial({w / 2, glass.y + glass.h * 0.3f}, 70, 0x80FFF8D0, 0x00FFF8D0));
+        Fill(inside, Path().Arc(w / 2, glass.y + glass.h * 0.26f, 24, 16, kPi, 2 * kPi).Close(),
+             0xFFE09A40);
+        Fill(inside, Path().Circle(w / 2, glass.y + glass.h * 0.3f, 70),
+             Brush::Radial({w / 2, glass.y + glass.h * 0.3f}, 70, 0x80FFF8D0, 0x00FFF8D0));
         Stroke(inside, Path().Rect(glass.x, glass.y, glass.w, glass.h), 10, Art::CafeTrim(look));
         Line(inside, w / 2, glass.y, w / 2, glass.y + glass.h, 6, Art::CafeTrim(look));
-        Line(inside, glass.x, glass.y + glass.h * 0.45f, glass.x + glass.w, glass.y + glass.h * 0.45f, 6, Art::CafeTrim(look));
-        FillShaded(inside, Path().Rect(glass.x - 12, glass.y + glass.h, glass.w + 24, 12), 0xFF8A7A6A, 0.2f);
+        Line(inside, glass.x, glass.y + glass.h * 0.45f, glass.x + glass.w,
+             glass.y + glass.h * 0.45f, 6, Art::CafeTrim(look));
+        FillShaded(inside, Path().Rect(glass.x - 12, glass.y + glass.h, glass.w + 24, 12),
+                   0xFF8A7A6A, 0.2f);
         if (cafe == 4) {
             Firework(inside, w * 0.08f, h * 0.1f, 30, 0xFFFFD040);
             Firework(inside, w * 0.94f, h * 0.16f, 26, 0xFFFF6A8A);
         }
-        Fill(inside, Path().Rect(0, 0, w, h), Brush::Radial({w / 2, h / 2}, w * 0.6f, 0x00000000, 0x80000000));
+        Fill(inside, Path().Rect(0, 0, w, h),
+             Brush::Radial({w / 2, h / 2}, w * 0.6f, 0x00000000, 0x80000000));
     }
     // The panel's rounded shape: the inside clipped to the frame's corners, then the ink line.
     Canvas clip(static_cast<int>(w), static_cast<int>(h));
@@ -387,8 +482,10 @@ void Moon(Canvas& canvas, SceneArgs& args) {
     const float cx = w / 2;
     const float cy = h / 2;
     const float r = std::min(w, h) / 2 - margin;
-    Fill(canvas, Path().Circle(cx, cy, r + margin * 0.9f), Brush::Radial({cx, cy}, r + margin * 0.9f, 0x60FFF8D0, 0x00FFF8D0));
-    Fill(canvas, Path().Circle(cx, cy, r), Brush::Radial({cx - r * 0.3f, cy - r * 0.3f}, r * 1.5f, 0xFFFFFCE8, 0xFFE0D098));
+    Fill(canvas, Path().Circle(cx, cy, r + margin * 0.9f),
+         Brush::Radial({cx, cy}, r + margin * 0.9f, 0x60FFF8D0, 0x00FFF8D0));
+    Fill(canvas, Path().Circle(cx, cy, r),
+         Brush::Radial({cx - r * 0.3f, cy - r * 0.3f}, r * 1.5f, 0xFFFFFCE8, 0xFFE0D098));
     Art::Rng rng(29);
     for (int i = 0; i < 7; ++i) {
         const float a = rng.Uniform(0, 2 * kPi);
@@ -439,14 +536,16 @@ constexpr std::array<const char*, 5> kSingles{"0100", "0200", "0300", "0400", "0
 void Interior(Canvas& canvas, int cafe, const Box& box, Art::Rng& rng) {
     const uint32_t wall = cafe == 3 ? 0xFF3E6A56 : Art::CafeWall(cafe);
     const float floorY = box.y + box.h * 0.55f;
-    Fill(canvas, Path().Rect(box.x, box.y, box.w, floorY - box.y), Brush::Linear({0, box.y}, Lighter(wall, 0.1f), {0, floorY}, Darker(wall, 0.12f)));
+    Fill(canvas, Path().Rect(box.x, box.y, box.w, floorY - box.y),
+         Brush::Linear({0, box.y}, Lighter(wall, 0.1f), {0, floorY}, Darker(wall, 0.12f)));
     if (cafe == 2) {
         for (float x = box.x; x < box.x + box.w; x += 16) {
             Fill(canvas, Path().Rect(x, box.y, 6, floorY - box.y), WithAlpha(0xFFFFFFFF, 0.18f));
         }
     } else if (cafe == 3) {
         for (float x = box.x + 10; x < box.x + box.w; x += 40) {
-            Stroke(canvas, Path().RoundRect(x, box.y + 8, 28, floorY - box.y - 30, 4), 1.5f, WithAlpha(Art::CafeTrim(3), 0.6f));
+            Stroke(canvas, Path().RoundRect(x, box.y + 8, 28, floorY - box.y - 30, 4), 1.5f,
+                   WithAlpha(Art::CafeTrim(3), 0.6f));
         }
     }
     // A window on the wall: day light or evening.
@@ -455,8 +554,10 @@ void Interior(Canvas& canvas, int cafe, const Box& box, Art::Rng& rng) {
     Fill(canvas, Path().RoundRect(wx, box.y + box.h * 0.08f, box.w * 0.24f, box.h * 0.26f, 3),
          evening ? Brush::Linear({0, box.y}, 0xFF2A3A6A, {0, box.y + box.h * 0.34f}, 0xFFE08A50)
                  : Brush::Linear({0, box.y}, 0xFF8AC4F0, {0, box.y + box.h * 0.34f}, 0xFFE0F0FF));
-    Stroke(canvas, Path().RoundRect(wx, box.y + box.h * 0.08f, box.w * 0.24f, box.h * 0.26f, 3), 3, Art::CafeTrim(cafe));
-    Line(canvas, wx + box.w * 0.12f, box.y + box.h * 0.08f, wx + box.w * 0.12f, box.y + box.h * 0.34f, 2, Art::CafeTrim(cafe));
+    Stroke(canvas, Path().RoundRect(wx, box.y + box.h * 0.08f, box.w * 0.24f, box.h * 0.26f, 3), 3,
+           Art::CafeTrim(cafe));
+    Line(canvas, wx + box.w * 0.12f, box.y + box.h * 0.08f, wx + box.w * 0.12f,
+         box.y + box.h * 0.34f, 2, Art::CafeTrim(cafe));
     // The floor: tiles in the cafe's pattern.
     const uint32_t tileA = cafe == 1 ? 0xFFD8C4A0 : (cafe == 2 ? 0xFFE8E8E8 : 0xFF8A5A3A);
     const uint32_t tileB = cafe == 1 ? 0xFFB89870 : (cafe == 2 ? 0xFF3A3A48 : 0xFF6A3E26);
@@ -468,8 +569,14 @@ void Interior(Canvas& canvas, int cafe, const Box& box, Art::Rng& rng) {
                 continue;
             }
             const float y0 = floorY + static_cast<float>(row) * tile * 0.5f;
-            const float x0 = box.x + static_cast<float>(col) * tile + static_cast<float>(row) * tile * 0.2f;
-            Fill(canvas, Path().Polygon({{x0, y0}, {x0 + tile, y0}, {x0 + tile * 1.1f, y0 + tile * 0.5f}, {x0 + tile * 0.1f, y0 + tile * 0.5f}}), tileB);
+            const float x0 =
+                box.x + static_cast<float>(col) * tile + static_cast<float>(row) * tile * 0.2f;
+            Fill(canvas,
+                 Path().Polygon({{x0, y0},
+                                 {x0 + tile, y0},
+                                 {x0 + tile * 1.1f, y0 + tile * 0.5f},
+                                 {x0 + tile * 0.1f, y0 + tile * 0.5f}}),
+                 tileB);
         }
     }
     Fill(canvas, Path().Rect(box.x, floorY, box.w, 3), 0x40000000);
@@ -478,17 +585,22 @@ void Interior(Canvas& canvas, int cafe, const Box& box, Art::Rng& rng) {
     const float cy = floorY - box.h * 0.14f;
     FillShaded(canvas, Path().Rect(cx, cy, box.w * 0.54f, box.h * 0.2f), 0xFF8A5A3A, 0.2f);
     Fill(canvas, Path().Rect(cx - 2, cy - 3, box.w * 0.54f + 4, 5), Darker(0xFF8A5A3A, 0.3f));
-    FillShaded(canvas, Path().RoundRect(cx + box.w * 0.36f, cy - box.h * 0.2f, box.w * 0.14f, box.h * 0.19f, 3), 0xFFB8BCC4, 0.3f);
+    FillShaded(
+        canvas,
+        Path().RoundRect(cx + box.w * 0.36f, cy - box.h * 0.2f, box.w * 0.14f, box.h * 0.19f, 3),
+        0xFFB8BCC4, 0.3f);
     Fill(canvas, Path().Circle(cx + box.w * 0.43f, cy - box.h * 0.12f, box.w * 0.025f), 0xFF3A3A40);
     for (int i = 0; i < 3; ++i) {
         Path steam;
         const float sx = cx + box.w * (0.4f + 0.03f * static_cast<float>(i));
-        steam.MoveTo(sx, cy - box.h * 0.21f).QuadTo(sx - 5, cy - box.h * 0.28f, sx + 2, cy - box.h * 0.34f);
+        steam.MoveTo(sx, cy - box.h * 0.21f)
+            .QuadTo(sx - 5, cy - box.h * 0.28f, sx + 2, cy - box.h * 0.34f);
         Stroke(canvas, steam, 2, 0x60FFFFFF, false);
     }
     for (int i = 0; i < 2; ++i) {
         DrawProduct(canvas, kSingles[static_cast<size_t>(rng.Range(0, 4))],
-                    {cx + box.w * (0.04f + 0.15f * static_cast<float>(i)), cy - box.h * 0.12f, box.w * 0.12f, box.w * 0.12f});
+                    {cx + box.w * (0.04f + 0.15f * static_cast<float>(i)), cy - box.h * 0.12f,
+                     box.w * 0.12f, box.w * 0.12f});
     }
 }
 
@@ -496,8 +608,16 @@ void Interior(Canvas& canvas, int cafe, const Box& box, Art::Rng& rng) {
 void Table(Canvas& canvas, float cx, float y, float r, uint32_t cloth) {
     FillShaded(canvas, Path().Rect(cx - r * 0.08f, y, r * 0.16f, r * 0.8f), 0xFF4A3020, 0.3f);
     Fill(canvas, Path().Ellipse(cx, y + r * 0.8f, r * 0.4f, r * 0.08f), 0xFF4A3020);
-    Fill(canvas, Path().Ellipse(cx, y, r, r * 0.26f), Brush::Linear({cx, y - r * 0.26f}, Lighter(cloth, 0.2f), {cx, y + r * 0.26f}, Darker(cloth, 0.1f)));
-    Fill(canvas, Path().MoveTo(cx - r, y).QuadTo(cx, y + r * 0.55f, cx + r, y).LineTo(cx + r, y + r * 0.14f).QuadTo(cx, y + r * 0.7f, cx - r, y + r * 0.14f).Close(),
+    Fill(canvas, Path().Ellipse(cx, y, r, r * 0.26f),
+         Brush::Linear({cx, y - r * 0.26f}, Lighter(cloth, 0.2f), {cx, y + r * 0.26f},
+                       Darker(cloth, 0.1f)));
+    Fill(canvas,
+         Path()
+             .MoveTo(cx - r, y)
+             .QuadTo(cx, y + r * 0.55f, cx + r, y)
+             .LineTo(cx + r, y + r * 0.14f)
+             .QuadTo(cx, y + r * 0.7f, cx - r, y + r * 0.14f)
+             .Close(),
          Darker(cloth, 0.2f));
 }
 
@@ -518,10 +638,12 @@ void Briefing(Canvas& canvas, SceneArgs& args) {
     if (kind == "survival") {
         // The cafe at dusk with a queue of guests waiting at the door, a clock over them.
         StreetView(picture, cafe, {0, 0, w, h}, true);
-        const Art::Who queue[] = {Art::Who::Girl, Art::Who::Boy, Art::Who::Granny, Art::Who::Vip, Art::Who::Child};
+        const Art::Who queue[] = {Art::Who::Girl, Art::Who::Boy, Art::Who::Granny, Art::Who::Vip,
+                                  Art::Who::Child};
         for (int i = 0; i < 5; ++i) {
-            Art::Person(picture, queue[(i + cafe) % 5], w * (0.1f + 0.18f * static_cast<float>(i)), h * 0.98f,
-                        h * (queue[(i + cafe) % 5] == Art::Who::Child ? 0.32f : 0.46f), i == 4 ? Art::Mood::Angry : Art::Mood::Calm);
+            Art::Person(picture, queue[(i + cafe) % 5], w * (0.1f + 0.18f * static_cast<float>(i)),
+                        h * 0.98f, h * (queue[(i + cafe) % 5] == Art::Who::Child ? 0.32f : 0.46f),
+                        i == 4 ? Art::Mood::Angry : Art::Mood::Calm);
         }
         Art::IconPicture(picture, "alarm", {w * 0.78f, h * 0.04f, h * 0.3f, h * 0.3f}, 0.0f);
     } else {
@@ -531,11 +653,13 @@ void Briefing(Canvas& canvas, SceneArgs& args) {
             Table(picture, w * 0.5f, h * 0.7f, w * 0.28f, 0xFFF4F0E8);
             DrawProduct(picture, "????", {w * 0.36f, h * 0.4f, w * 0.28f, w * 0.28f});
             for (int i = 0; i < 4; ++i) {
-                Art::Sparkle(picture, w * (0.28f + 0.15f * static_cast<float>(i)), h * (0.36f + 0.08f * static_cast<float>(i % 2)), 6, 0xFFFFF0A0);
+                Art::Sparkle(picture, w * (0.28f + 0.15f * static_cast<float>(i)),
+                             h * (0.36f + 0.08f * static_cast<float>(i % 2)), 6, 0xFFFFF0A0);
             }
         } else if (kind == "fallback") {
             // The heroine at her counter, waiting for the day.
-            Art::Person(picture, Art::Who::Heroine, w * 0.3f, h * 0.95f, h * 0.62f, Art::Mood::Happy);
+            Art::Person(picture, Art::Who::Heroine, w * 0.3f, h * 0.95f, h * 0.62f,
+                        Art::Mood::Happy);
             Table(picture, w * 0.72f, h * 0.72f, w * 0.18f, 0xFFF4F0E8);
             DrawProduct(picture, "0400", {w * 0.64f, h * 0.56f, w * 0.16f, w * 0.16f});
         } else {
@@ -544,9 +668,11 @@ void Briefing(Canvas& canvas, SceneArgs& args) {
             const int tables = day < 3 ? 1 : rng.Range(1, 2);
             const float tableY = h * 0.74f;
             for (int t = 0; t < tables; ++t) {
-                const float tx = tables == 1 ? w * 0.5f : w * (0.28f + 0.46f * static_cast<float>(t));
+                const float tx =
+                    tables == 1 ? w * 0.5f : w * (0.28f + 0.46f * static_cast<float>(t));
                 const float r = tables == 1 ? w * 0.24f : w * 0.17f;
-                const uint32_t cloths[] = {0xFFF4F0E8, 0xFFE8A0A0, 0xFFA0C8E8, 0xFFF0D890, 0xFFC0E0B0};
+                const uint32_t cloths[] = {0xFFF4F0E8, 0xFFE8A0A0, 0xFFA0C8E8, 0xFFF0D890,
+                                           0xFFC0E0B0};
                 const int kindOfGuests = rng.Range(0, day < 8 ? 2 : 4);
                 std::vector<Art::Who> guests;
                 if (kindOfGuests <= 1) {
@@ -554,33 +680,41 @@ void Briefing(Canvas& canvas, SceneArgs& args) {
                 } else if (kindOfGuests == 2) {
                     guests = {Art::Who::Granny, Art::Who::Girl};
                 } else if (kindOfGuests == 3) {
-                    guests = {Art::Who::Boy, Art::Who::Girl};  // a family: the child stands in front
+                    guests = {Art::Who::Boy,
+                              Art::Who::Girl};  // a family: the child stands in front
                 } else {
                     guests = {Art::Who::Vip};
                 }
                 const uint32_t shirts[] = {0, 0xFFE07A3A, 0xFF8A5AC8, 0xFF3AA36A};
                 const float spread = r * 1.1f / static_cast<float>(guests.size());
                 for (size_t g = 0; g < guests.size(); ++g) {
-                    const float gx = tx + (static_cast<float>(g) - static_cast<float>(guests.size() - 1) / 2) * spread;
+                    const float gx =
+                        tx + (static_cast<float>(g) - static_cast<float>(guests.size() - 1) / 2) *
+                                 spread;
                     Art::Person(picture, guests[g], gx, tableY + h * 0.3f, h * 0.66f,
-                                rng.Range(0, 5) == 0 ? Art::Mood::Calm : Art::Mood::Happy, shirts[rng.Range(0, 3)]);
+                                rng.Range(0, 5) == 0 ? Art::Mood::Calm : Art::Mood::Happy,
+                                shirts[rng.Range(0, 3)]);
                 }
                 Table(picture, tx, tableY, r, cloths[rng.Range(0, 4)]);
                 if (kindOfGuests == 3) {
-                    Art::Person(picture, Art::Who::Child, tx + r * 0.95f, h * 1.0f, h * 0.44f, Art::Mood::Happy,
-                                shirts[rng.Range(0, 3)]);
+                    Art::Person(picture, Art::Who::Child, tx + r * 0.95f, h * 1.0f, h * 0.44f,
+                                Art::Mood::Happy, shirts[rng.Range(0, 3)]);
                 }
                 const int dishes = std::min<int>(static_cast<int>(guests.size()) + 1, 3);
                 for (int d = 0; d < dishes; ++d) {
-                    std::string code = kSingles[static_cast<size_t>(rng.Range(0, std::min(4, 1 + day / 6)))];
+                    std::string code =
+                        kSingles[static_cast<size_t>(rng.Range(0, std::min(4, 1 + day / 6)))];
                     if (day > 20 && rng.Range(0, 2) == 0) {
                         // Combined orders later in the career: two singles on one plate.
                         const int a = rng.Range(0, 3);
                         const int b = rng.Range(a + 1, 4);
-                        code = std::string(kSingles[static_cast<size_t>(a)]).substr(0, 2) + std::string(kSingles[static_cast<size_t>(b)]).substr(0, 2);
+                        code = std::string(kSingles[static_cast<size_t>(a)]).substr(0, 2) +
+                               std::string(kSingles[static_cast<size_t>(b)]).substr(0, 2);
                     }
                     const float s = r * 0.5f;
-                    const float dx = tx + (static_cast<float>(d) - static_cast<float>(dishes - 1) / 2) * r * 0.55f;
+                    const float dx =
+                        tx +
+                        (static_cast<float>(d) - static_cast<float>(dishes - 1) / 2) * r * 0.55f;
                     DrawProduct(picture, code, {dx - s / 2, tableY - s * 0.8f, s, s});
                 }
             }
@@ -592,14 +726,19 @@ void Briefing(Canvas& canvas, SceneArgs& args) {
                 for (int i = 0; i < 2; ++i) {
                     const float lx = w * (0.3f + 0.4f * static_cast<float>(i));
                     Line(picture, lx, 0, lx, h * 0.1f, 1.5f, 0xFF3A2A1A);
-                    Fill(picture, Path().Arc(lx, h * 0.13f, w * 0.05f, h * 0.04f, kPi, 2 * kPi).Close(), 0xFFE8B040);
-                    Fill(picture, Path().Circle(lx, h * 0.14f, w * 0.08f), Brush::Radial({lx, h * 0.14f}, w * 0.08f, 0x60FFF0B0, 0x00FFF0B0));
+                    Fill(picture,
+                         Path().Arc(lx, h * 0.13f, w * 0.05f, h * 0.04f, kPi, 2 * kPi).Close(),
+                         0xFFE8B040);
+                    Fill(picture, Path().Circle(lx, h * 0.14f, w * 0.08f),
+                         Brush::Radial({lx, h * 0.14f}, w * 0.08f, 0x60FFF0B0, 0x00FFF0B0));
                 }
             }
         }
     }
     Place(canvas, picture, area.x, area.y);
-    Fill(canvas, Path().Rect(area.x, area.y, area.w, area.h), Brush::Linear({area.x, area.y}, 0x20FFFFFF, {area.x + area.w, area.y + area.h}, 0x18000000));
+    Fill(canvas, Path().Rect(area.x, area.y, area.w, area.h),
+         Brush::Linear({area.x, area.y}, 0x20FFFFFF, {area.x + area.w, area.y + area.h},
+                       0x18000000));
 }
 
 }  // namespace ContentGen::Scenes
@@ -626,10 +765,14 @@ void Heroine(Canvas& canvas, SceneArgs& args) {
     const float footY = area.h * 1.35f;
     const float u = area.h * 1.1f / 100.0f;  // the figure's unit: her right hand at (16.5, -40)
     Art::Person(picture, Art::Who::Heroine, area.w * 0.46f, footY, area.h * 1.1f, Art::Mood::Happy);
-    DrawProduct(picture, "0400", {area.w * 0.46f + 13.0f * u, footY - 56.0f * u, 18.0f * u, 18.0f * u});
+    DrawProduct(picture, "0400",
+                {area.w * 0.46f + 13.0f * u, footY - 56.0f * u, 18.0f * u, 18.0f * u});
     Place(canvas, picture, area.x, area.y);
     // A strip of tape holds the photo on the page.
-    Fill(canvas, Path().Polygon({{w * 0.38f, -2}, {w * 0.64f, 4}, {w * 0.62f, h * 0.07f}, {w * 0.36f, h * 0.06f - 4}}), 0x90F8F0C8);
+    Fill(canvas,
+         Path().Polygon(
+             {{w * 0.38f, -2}, {w * 0.64f, 4}, {w * 0.62f, h * 0.07f}, {w * 0.36f, h * 0.06f - 4}}),
+         0x90F8F0C8);
 }
 
 }  // namespace ContentGen::Scenes

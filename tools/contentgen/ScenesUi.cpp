@@ -13,8 +13,12 @@ namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
 
-float W(const Canvas& canvas) { return static_cast<float>(canvas.Width()); }
-float H(const Canvas& canvas) { return static_cast<float>(canvas.Height()); }
+float W(const Canvas& canvas) {
+    return static_cast<float>(canvas.Width());
+}
+float H(const Canvas& canvas) {
+    return static_cast<float>(canvas.Height());
+}
 
 // Grain lines along a plank: wavy dark streaks seeded by the plank's number.
 void Grain(Canvas& canvas, const Box& plank, uint32_t color, uint32_t seed) {
@@ -28,12 +32,14 @@ void Grain(Canvas& canvas, const Box& plank, uint32_t color, uint32_t seed) {
         for (float x = plank.x; x <= plank.x + plank.w; x += 24) {
             streak.LineTo(x, y + wave * std::sin(x / rng.Uniform(40, 90) + static_cast<float>(i)));
         }
-        Stroke(canvas, streak, rng.Uniform(0.6f, 1.6f), WithAlpha(Darker(color, 0.35f), 0.35f), false);
+        Stroke(canvas, streak, rng.Uniform(0.6f, 1.6f), WithAlpha(Darker(color, 0.35f), 0.35f),
+               false);
     }
     if (plank.w > 200 && rng.Range(0, 2) == 0) {
         const float kx = plank.x + rng.Uniform(0.2f, 0.8f) * plank.w;
         const float ky = plank.y + plank.h / 2;
-        Fill(canvas, Path().Ellipse(kx, ky, plank.h * 0.3f, plank.h * 0.16f), WithAlpha(Darker(color, 0.4f), 0.5f));
+        Fill(canvas, Path().Ellipse(kx, ky, plank.h * 0.3f, plank.h * 0.16f),
+             WithAlpha(Darker(color, 0.4f), 0.5f));
     }
 }
 
@@ -62,7 +68,8 @@ void Wall(Canvas& canvas, SceneArgs& args) {
     const uint32_t paper = args.Color("fill", 0xFF6E4C3C);
     const uint32_t wood = args.Color("line", 0xFF4A3020);
     const float h = H(canvas);
-    Fill(canvas, Path().Rect(0, 0, W(canvas), h), Brush::Linear({0, 0}, Lighter(paper, 0.08f), {0, h}, Darker(paper, 0.1f)));
+    Fill(canvas, Path().Rect(0, 0, W(canvas), h),
+         Brush::Linear({0, 0}, Lighter(paper, 0.08f), {0, h}, Darker(paper, 0.1f)));
     for (float x = 0; x < W(canvas); x += 32) {
         Fill(canvas, Path().Rect(x, 0, 12, h * 0.8f), WithAlpha(Lighter(paper, 0.2f), 0.25f));
     }
@@ -78,7 +85,9 @@ void Leather(Canvas& canvas, SceneArgs& args) {
     const float w = W(canvas);
     const float h = H(canvas);
     const Path cover = Path().RoundRect(1, 1, w - 2, h - 2, radius);
-    Fill(canvas, cover, Brush::Radial({w * 0.35f, h * 0.3f}, std::hypot(w, h) * 0.7f, Lighter(color, 0.12f), Darker(color, 0.3f)));
+    Fill(canvas, cover,
+         Brush::Radial({w * 0.35f, h * 0.3f}, std::hypot(w, h) * 0.7f, Lighter(color, 0.12f),
+                       Darker(color, 0.3f)));
     // A fine mottle gives the leather its grain.
     Art::Rng rng(7);
     for (int i = 0; i < static_cast<int>(w * h / 900); ++i) {
@@ -100,14 +109,18 @@ void Leather(Canvas& canvas, SceneArgs& args) {
             stitch.MoveTo(x, inset * 0.6f).LineTo(x + 7, inset * 0.6f).Close();
         }
         Stroke(canvas, stitch, 1.2f, 0x80E8C890, false);
-        Fill(canvas, Path().Rect(w / 2 - inset * 1.5f, 0, inset * 3, h), Brush::Linear({w / 2 - inset * 1.5f, 0}, Darker(color, 0.35f), {w / 2 + inset * 1.5f, 0}, Darker(color, 0.1f)));
+        Fill(canvas, Path().Rect(w / 2 - inset * 1.5f, 0, inset * 3, h),
+             Brush::Linear({w / 2 - inset * 1.5f, 0}, Darker(color, 0.35f),
+                           {w / 2 + inset * 1.5f, 0}, Darker(color, 0.1f)));
     } else {
         // A spine: ridges across it.
         for (int i = 1; i < 6; ++i) {
             const float y = h * static_cast<float>(i) / 6.0f;
-            Fill(canvas, Path().Rect(0, y - 3, w, 6), Brush::Linear({0, y - 3}, Lighter(color, 0.2f), {0, y + 3}, Darker(color, 0.35f)));
+            Fill(canvas, Path().Rect(0, y - 3, w, 6),
+                 Brush::Linear({0, y - 3}, Lighter(color, 0.2f), {0, y + 3}, Darker(color, 0.35f)));
         }
-        Fill(canvas, Path().Rect(0, 0, w, h), Brush::Linear({0, 0}, 0x50000000, {w, 0}, 0x20FFFFFF));
+        Fill(canvas, Path().Rect(0, 0, w, h),
+             Brush::Linear({0, 0}, 0x50000000, {w, 0}, 0x20FFFFFF));
     }
     Stroke(canvas, cover, 2.0f, Darker(color, 0.5f));
 }
@@ -128,7 +141,9 @@ void Paper(Canvas& canvas, SceneArgs& args) {
     // Age spots and fibres keep the paper from looking flat.
     Art::Rng rng(static_cast<uint32_t>(w * 7 + h));
     for (int i = 0; i < static_cast<int>(w * h / 2500); ++i) {
-        Fill(canvas, Path().Circle(rng.Uniform(inset + 4, w - inset - 4), rng.Uniform(inset + 4, h - inset - 4), rng.Uniform(1, 5)),
+        Fill(canvas,
+             Path().Circle(rng.Uniform(inset + 4, w - inset - 4),
+                           rng.Uniform(inset + 4, h - inset - 4), rng.Uniform(1, 5)),
              WithAlpha(Darker(paper, 0.2f), 0.05f));
     }
     if (side != "none") {
@@ -139,7 +154,8 @@ void Paper(Canvas& canvas, SceneArgs& args) {
         Fill(canvas, Path().Rect(left ? w - reach : 0, 0, reach, h),
              Brush::Linear({spine, 0}, 0x60402010, {left ? w - reach : reach, 0}, 0x00402010));
         const float outer = left ? 0.0f : w;
-        Fill(canvas, Path().Rect(left ? 0 : w - 10, 0, 10, h), Brush::Linear({outer, 0}, 0x30402010, {left ? 10.0f : w - 10, 0}, 0x00402010));
+        Fill(canvas, Path().Rect(left ? 0 : w - 10, 0, 10, h),
+             Brush::Linear({outer, 0}, 0x30402010, {left ? 10.0f : w - 10, 0}, 0x00402010));
     }
     if (ruled) {
         for (float y = h * 0.12f; y < h * 0.94f; y += 30) {
@@ -155,9 +171,13 @@ void Paper(Canvas& canvas, SceneArgs& args) {
                 const float dy = cy < h / 2 ? 1.0f : -1.0f;
                 Path curl;
                 curl.MoveTo(cx - dx * s * 0.6f, cy + dy * s * 1.2f)
-                    .QuadTo(cx - dx * s * 0.6f, cy - dy * s * 0.6f, cx + dx * s * 1.2f, cy - dy * s * 0.6f);
+                    .QuadTo(cx - dx * s * 0.6f, cy - dy * s * 0.6f, cx + dx * s * 1.2f,
+                            cy - dy * s * 0.6f);
                 Stroke(canvas, curl, std::max(1.0f, s * 0.08f), WithAlpha(line, 0.8f), false);
-                Fill(canvas, Path().Circle(cx - dx * s * 0.6f, cy - dy * s * 0.6f, std::max(1.5f, s * 0.14f)), WithAlpha(line, 0.8f));
+                Fill(canvas,
+                     Path().Circle(cx - dx * s * 0.6f, cy - dy * s * 0.6f,
+                                   std::max(1.5f, s * 0.14f)),
+                     WithAlpha(line, 0.8f));
             }
         }
     }
@@ -170,7 +190,8 @@ void PageEdges(Canvas& canvas, SceneArgs& args) {
     const uint32_t paper = args.Color("fill", 0xFFEFE2C6);
     const float w = W(canvas);
     const float h = H(canvas);
-    Fill(canvas, Path().Rect(0, 0, w, h), Brush::Linear({0, 0}, Darker(paper, 0.12f), {w, 0}, Lighter(paper, 0.06f)));
+    Fill(canvas, Path().Rect(0, 0, w, h),
+         Brush::Linear({0, 0}, Darker(paper, 0.12f), {w, 0}, Lighter(paper, 0.06f)));
     for (float x = 2; x < w; x += 3) {
         Line(canvas, x, 2, x, h - 2, 0.7f, WithAlpha(Darker(paper, 0.3f), 0.35f));
     }
@@ -187,12 +208,15 @@ void Button(Canvas& canvas, SceneArgs& args) {
     const float drop = pressed ? 0.0f : std::max(1.5f, h * 0.06f);
     // The shadow under the raised button, the body, a glossy band and the rim.
     Fill(canvas, Path().RoundRect(1, 1 + drop, w - 2, h - 2 - drop, radius), Darker(line, 0.1f));
-    const Path body = Path().RoundRect(1.5f, 1.5f + (pressed ? 1.0f : 0.0f), w - 3, h - 3 - drop, radius);
+    const Path body =
+        Path().RoundRect(1.5f, 1.5f + (pressed ? 1.0f : 0.0f), w - 3, h - 3 - drop, radius);
     Fill(canvas, body,
          Brush::Linear({0, 0}, pressed ? Darker(fill, 0.12f) : Lighter(fill, 0.22f), {0, h - drop},
                        pressed ? Lighter(fill, 0.08f) : Darker(fill, 0.14f)));
     if (!pressed) {
-        Fill(canvas, Path().RoundRect(radius * 0.5f + 2, 3, w - radius - 4, (h - drop) * 0.38f, radius * 0.6f),
+        Fill(canvas,
+             Path().RoundRect(radius * 0.5f + 2, 3, w - radius - 4, (h - drop) * 0.38f,
+                              radius * 0.6f),
              Brush::Linear({0, 3}, 0x70FFFFFF, {0, (h - drop) * 0.45f}, 0x08FFFFFF));
     }
     Stroke(canvas, body, 2.0f, line);
@@ -209,10 +233,18 @@ void CheckBox(Canvas& canvas, SceneArgs& args) {
     Fill(canvas, box, Brush::Linear({0, 3}, Darker(fill, 0.12f), {0, h - 3}, Lighter(fill, 0.1f)));
     Stroke(canvas, box, 2.0f, line);
     if (on) {
-        Stroke(canvas, Path().MoveTo(w * 0.22f, h * 0.5f).LineTo(w * 0.42f, h * 0.72f).LineTo(w * 0.9f, h * 0.12f), w * 0.14f,
-               Darker(mark, 0.3f), false);
-        Stroke(canvas, Path().MoveTo(w * 0.22f, h * 0.48f).LineTo(w * 0.42f, h * 0.7f).LineTo(w * 0.9f, h * 0.1f), w * 0.1f,
-               mark, false);
+        Stroke(canvas,
+               Path()
+                   .MoveTo(w * 0.22f, h * 0.5f)
+                   .LineTo(w * 0.42f, h * 0.72f)
+                   .LineTo(w * 0.9f, h * 0.12f),
+               w * 0.14f, Darker(mark, 0.3f), false);
+        Stroke(canvas,
+               Path()
+                   .MoveTo(w * 0.22f, h * 0.48f)
+                   .LineTo(w * 0.42f, h * 0.7f)
+                   .LineTo(w * 0.9f, h * 0.1f),
+               w * 0.1f, mark, false);
     }
 }
 
@@ -226,9 +258,13 @@ void Arrow(Canvas& canvas, SceneArgs& args) {
     Fill(canvas, knob, Brush::Linear({0, 0}, Lighter(fill, 0.2f), {0, h}, Darker(fill, 0.15f)));
     Stroke(canvas, knob, 1.2f, line);
     if (dir == "up") {
-        Fill(canvas, Path().Polygon({{w / 2, h * 0.28f}, {w * 0.78f, h * 0.68f}, {w * 0.22f, h * 0.68f}}), line);
+        Fill(canvas,
+             Path().Polygon({{w / 2, h * 0.28f}, {w * 0.78f, h * 0.68f}, {w * 0.22f, h * 0.68f}}),
+             line);
     } else if (dir == "down") {
-        Fill(canvas, Path().Polygon({{w / 2, h * 0.72f}, {w * 0.22f, h * 0.32f}, {w * 0.78f, h * 0.32f}}), line);
+        Fill(canvas,
+             Path().Polygon({{w / 2, h * 0.72f}, {w * 0.22f, h * 0.32f}, {w * 0.78f, h * 0.32f}}),
+             line);
     } else {
         for (const float y : {0.36f, 0.5f, 0.64f}) {
             Line(canvas, w * 0.3f, h * y, w * 0.7f, h * y, 1.2f, WithAlpha(line, 0.7f));
@@ -270,24 +306,32 @@ void Banner(Canvas& canvas, SceneArgs& args) {
         const float x0 = side < 0 ? 4.0f : w - 4.0f;
         const float x1 = side < 0 ? 56.0f : w - 56.0f;
         // The end of the ribbon with a notch cut into it.
-        Fill(canvas, Path().Polygon({{x0, ry + rh * 0.2f}, {x1, ry + rh * 0.2f}, {x1, ry + rh * 1.15f}, {x0, ry + rh * 1.15f},
-                                     {x0 - side * 18.0f, ry + rh * 0.68f}}),
+        Fill(canvas,
+             Path().Polygon({{x0, ry + rh * 0.2f},
+                             {x1, ry + rh * 0.2f},
+                             {x1, ry + rh * 1.15f},
+                             {x0, ry + rh * 1.15f},
+                             {x0 - side * 18.0f, ry + rh * 0.68f}}),
              Darker(fill, 0.35f));
     }
     const Path ribbon = Path().RoundRect(24, ry, w - 48, rh, 10);
-    Fill(canvas, ribbon, Brush::Linear({0, ry}, Lighter(fill, 0.15f), {0, ry + rh}, Darker(fill, 0.2f)));
+    Fill(canvas, ribbon,
+         Brush::Linear({0, ry}, Lighter(fill, 0.15f), {0, ry + rh}, Darker(fill, 0.2f)));
     Stroke(canvas, ribbon, 3.0f, 0xE0FFFFFF);
     // The emblem above the ribbon.
     const float cx = w / 2;
     const float cy = ry * 0.5f;
     const float s = ry * 0.5f;
-    Fill(canvas, Path().Ellipse(cx, cy, s * 2.4f, s * 1.1f), Brush::Radial({cx, cy}, s * 2.4f, WithAlpha(Lighter(fill, 0.5f), 0.6f), WithAlpha(fill, 0.0f)));
+    Fill(canvas, Path().Ellipse(cx, cy, s * 2.4f, s * 1.1f),
+         Brush::Radial({cx, cy}, s * 2.4f, WithAlpha(Lighter(fill, 0.5f), 0.6f),
+                       WithAlpha(fill, 0.0f)));
     if (emblem == "goal" || emblem == "expert") {
         const int stars = emblem == "goal" ? 1 : 3;
         for (int i = 0; i < stars; ++i) {
             const float offset = static_cast<float>(i - (stars - 1) / 2) * s * 1.5f;
             const float size = i == (stars - 1) / 2 ? s : s * 0.72f;
-            const Path star = Art::Star(cx + offset, cy + (size < s ? s * 0.15f : 0.0f), size, size * 0.45f, 5);
+            const Path star =
+                Art::Star(cx + offset, cy + (size < s ? s * 0.15f : 0.0f), size, size * 0.45f, 5);
             FillShaded(canvas, star, emblem == "goal" ? 0xFFFFD040 : 0xFFFF7070, 0.3f);
             Stroke(canvas, star, 2.5f, 0xFFFFFFFF);
         }
@@ -308,20 +352,35 @@ void Banner(Canvas& canvas, SceneArgs& args) {
         // A cup knocked over with its coffee spilt.
         Fill(canvas, Path().Ellipse(cx + s * 0.3f, cy + s * 0.7f, s * 1.1f, s * 0.22f), 0xFF6A3A1A);
         Path cup;
-        cup.Polygon({{cx - s * 0.9f, cy - s * 0.2f}, {cx + s * 0.2f, cy - s * 0.5f}, {cx + s * 0.4f, cy + s * 0.5f}, {cx - s * 0.6f, cy + s * 0.7f}});
+        cup.Polygon({{cx - s * 0.9f, cy - s * 0.2f},
+                     {cx + s * 0.2f, cy - s * 0.5f},
+                     {cx + s * 0.4f, cy + s * 0.5f},
+                     {cx - s * 0.6f, cy + s * 0.7f}});
         FillShaded(canvas, cup, 0xFFFFFFFF, 0.2f);
         Stroke(canvas, cup, 2.0f, 0xFF8A8A8A);
         Fill(canvas, Path().Ellipse(cx + s * 0.3f, cy, s * 0.16f, s * 0.5f), 0xFF4A2A10);
-        Stroke(canvas, Path().Arc(cx - s * 0.5f, cy - s * 0.55f, s * 0.3f, s * 0.25f, kPi, 2 * kPi), 3.0f, 0xFFFFFFFF, false);
+        Stroke(canvas, Path().Arc(cx - s * 0.5f, cy - s * 0.55f, s * 0.3f, s * 0.25f, kPi, 2 * kPi),
+               3.0f, 0xFFFFFFFF, false);
     } else {
         // An hourglass.
-        const Path glass = Path().Polygon({{cx - s * 0.55f, cy - s * 0.8f}, {cx + s * 0.55f, cy - s * 0.8f}, {cx + s * 0.08f, cy},
-                                           {cx + s * 0.55f, cy + s * 0.8f}, {cx - s * 0.55f, cy + s * 0.8f}, {cx - s * 0.08f, cy}});
+        const Path glass = Path().Polygon({{cx - s * 0.55f, cy - s * 0.8f},
+                                           {cx + s * 0.55f, cy - s * 0.8f},
+                                           {cx + s * 0.08f, cy},
+                                           {cx + s * 0.55f, cy + s * 0.8f},
+                                           {cx - s * 0.55f, cy + s * 0.8f},
+                                           {cx - s * 0.08f, cy}});
         Fill(canvas, glass, 0xC0F0F8FF);
-        Fill(canvas, Path().Polygon({{cx - s * 0.4f, cy + s * 0.75f}, {cx + s * 0.4f, cy + s * 0.75f}, {cx, cy + s * 0.3f}}), 0xFFE8C060);
+        Fill(canvas,
+             Path().Polygon({{cx - s * 0.4f, cy + s * 0.75f},
+                             {cx + s * 0.4f, cy + s * 0.75f},
+                             {cx, cy + s * 0.3f}}),
+             0xFFE8C060);
         Stroke(canvas, glass, 2.0f, 0xFF6A4A2A);
         for (const float y : {-0.9f, 0.9f}) {
-            FillShaded(canvas, Path().RoundRect(cx - s * 0.7f, cy + s * y - s * 0.1f, s * 1.4f, s * 0.2f, s * 0.05f), 0xFF8A5A32, 0.2f);
+            FillShaded(canvas,
+                       Path().RoundRect(cx - s * 0.7f, cy + s * y - s * 0.1f, s * 1.4f, s * 0.2f,
+                                        s * 0.05f),
+                       0xFF8A5A32, 0.2f);
         }
     }
 }
@@ -343,11 +402,15 @@ void Icon(Canvas& canvas, SceneArgs& args) {
     const float r = std::min(w, h) / 2 - margin - 1;
     if (disc != noDisc) {
         const Path round = Path().Circle(cx, cy, r);
-        Fill(canvas, round, Brush::Radial({cx - r * 0.3f, cy - r * 0.4f}, r * 1.6f, Art::Greyed(Lighter(disc, 0.3f), grey), Art::Greyed(Darker(disc, 0.2f), grey)));
+        Fill(canvas, round,
+             Brush::Radial({cx - r * 0.3f, cy - r * 0.4f}, r * 1.6f,
+                           Art::Greyed(Lighter(disc, 0.3f), grey),
+                           Art::Greyed(Darker(disc, 0.2f), grey)));
         Stroke(canvas, round, std::max(1.5f, r * 0.07f), Art::Greyed(Darker(disc, 0.45f), grey));
     }
     if (ring != noDisc) {
-        Fill(canvas, Path().Circle(cx, cy, r + margin), Brush::Radial({cx, cy}, r + margin, WithAlpha(ring, 0.0f), ring));
+        Fill(canvas, Path().Circle(cx, cy, r + margin),
+             Brush::Radial({cx, cy}, r + margin, WithAlpha(ring, 0.0f), ring));
         Stroke(canvas, Path().Circle(cx, cy, r * 0.92f), std::max(2.0f, r * 0.1f), ring);
     }
     const float inner = disc != noDisc ? r * 0.72f : r;
@@ -365,8 +428,11 @@ void Clock(Canvas& canvas, SceneArgs& args) {
     const float cy = h / 2;
     const float r = std::min(w, h) / 2 - 2;
     SoftShadow(canvas, cx + 2, cy + 3, r + 2, r + 2, 0.35f);
-    Fill(canvas, Path().Circle(cx, cy, r), Brush::Linear({0, 0}, Lighter(rim, 0.4f), {w, h}, Darker(rim, 0.2f)));
-    Fill(canvas, Path().Circle(cx, cy, r * 0.86f), Brush::Radial({cx - r * 0.3f, cy - r * 0.3f}, r * 1.4f, Lighter(face, 0.3f), Darker(face, 0.1f)));
+    Fill(canvas, Path().Circle(cx, cy, r),
+         Brush::Linear({0, 0}, Lighter(rim, 0.4f), {w, h}, Darker(rim, 0.2f)));
+    Fill(canvas, Path().Circle(cx, cy, r * 0.86f),
+         Brush::Radial({cx - r * 0.3f, cy - r * 0.3f}, r * 1.4f, Lighter(face, 0.3f),
+                       Darker(face, 0.1f)));
     if (fraction > 0.001f) {
         const float a0 = -kPi / 2;
         Path pie;
@@ -376,13 +442,16 @@ void Clock(Canvas& canvas, SceneArgs& args) {
     for (int i = 0; i < 12; ++i) {
         const float a = 2 * kPi * static_cast<float>(i) / 12.0f;
         const float inner = i % 3 == 0 ? 0.62f : 0.7f;
-        Line(canvas, cx + r * inner * std::sin(a), cy - r * inner * std::cos(a), cx + r * 0.78f * std::sin(a),
-             cy - r * 0.78f * std::cos(a), i % 3 == 0 ? r * 0.07f : r * 0.04f, rim);
+        Line(canvas, cx + r * inner * std::sin(a), cy - r * inner * std::cos(a),
+             cx + r * 0.78f * std::sin(a), cy - r * 0.78f * std::cos(a),
+             i % 3 == 0 ? r * 0.07f : r * 0.04f, rim);
     }
     // The hand points at the time gone.
     const float a = 2 * kPi * fraction;
-    Line(canvas, cx, cy, cx + r * 0.66f * std::sin(a), cy - r * 0.66f * std::cos(a), r * 0.07f, rim);
-    Line(canvas, cx, cy, cx + r * 0.4f * std::sin(a * 12), cy - r * 0.4f * std::cos(a * 12), r * 0.09f, rim);
+    Line(canvas, cx, cy, cx + r * 0.66f * std::sin(a), cy - r * 0.66f * std::cos(a), r * 0.07f,
+         rim);
+    Line(canvas, cx, cy, cx + r * 0.4f * std::sin(a * 12), cy - r * 0.4f * std::cos(a * 12),
+         r * 0.09f, rim);
     Fill(canvas, Path().Circle(cx, cy, r * 0.08f), sector);
     Fill(canvas, Path().Ellipse(cx - r * 0.3f, cy - r * 0.45f, r * 0.3f, r * 0.14f), 0x40FFFFFF);
 }
@@ -399,18 +468,26 @@ void Gauge(Canvas& canvas, SceneArgs& args) {
     const float r = std::min(w, h) / 2 - 2;
     SoftShadow(canvas, cx + 2, cy + 3, r + 2, r + 2, 0.35f);
     Fill(canvas, Path().Circle(cx, cy, r), Brush::Linear({0, 0}, Lighter(rim, 0.5f), {w, h}, rim));
-    Fill(canvas, Path().Circle(cx, cy, r * 0.84f), Brush::Radial({cx, cy - r * 0.3f}, r * 1.3f, Lighter(face, 0.3f), Darker(face, 0.15f)));
+    Fill(canvas, Path().Circle(cx, cy, r * 0.84f),
+         Brush::Radial({cx, cy - r * 0.3f}, r * 1.3f, Lighter(face, 0.3f), Darker(face, 0.15f)));
     // The level rises like liquid in a round jar: the part of the disc below the surface.
     if (fraction > 0.001f) {
         const float inner = r * 0.8f;
         const float a0 = std::asin(std::clamp(1.0f - 2.0f * fraction, -1.0f, 1.0f));
         Path liquid;
         liquid.Arc(cx, cy, inner, inner, a0, kPi - a0).Close();
-        Fill(canvas, liquid, Brush::Linear({0, cy - inner}, Lighter(level, 0.2f), {0, cy + inner}, Darker(level, 0.2f)));
+        Fill(canvas, liquid,
+             Brush::Linear({0, cy - inner}, Lighter(level, 0.2f), {0, cy + inner},
+                           Darker(level, 0.2f)));
     }
-    Fill(canvas, Path().Polygon({{cx, cy - r * 0.5f}, {cx + r * 0.36f, cy - r * 0.05f}, {cx + r * 0.14f, cy - r * 0.05f},
-                                 {cx + r * 0.14f, cy + r * 0.45f}, {cx - r * 0.14f, cy + r * 0.45f}, {cx - r * 0.14f, cy - r * 0.05f},
-                                 {cx - r * 0.36f, cy - r * 0.05f}}),
+    Fill(canvas,
+         Path().Polygon({{cx, cy - r * 0.5f},
+                         {cx + r * 0.36f, cy - r * 0.05f},
+                         {cx + r * 0.14f, cy - r * 0.05f},
+                         {cx + r * 0.14f, cy + r * 0.45f},
+                         {cx - r * 0.14f, cy + r * 0.45f},
+                         {cx - r * 0.14f, cy - r * 0.05f},
+                         {cx - r * 0.36f, cy - r * 0.05f}}),
          0xE0FFFFFF);
     Fill(canvas, Path().Ellipse(cx - r * 0.3f, cy - r * 0.5f, r * 0.28f, r * 0.12f), 0x50FFFFFF);
 }
@@ -425,13 +502,16 @@ void Hearts(Canvas& canvas, SceneArgs& args) {
         Path heart;
         const float s = h * 0.95f;
         heart.MoveTo(cx, h * 0.5f + s * 0.42f)
-            .CubicTo(cx - s * 0.6f, h * 0.5f, cx - s * 0.55f, h * 0.5f - s * 0.5f, cx, h * 0.5f - s * 0.22f)
-            .CubicTo(cx + s * 0.55f, h * 0.5f - s * 0.5f, cx + s * 0.6f, h * 0.5f, cx, h * 0.5f + s * 0.42f)
+            .CubicTo(cx - s * 0.6f, h * 0.5f, cx - s * 0.55f, h * 0.5f - s * 0.5f, cx,
+                     h * 0.5f - s * 0.22f)
+            .CubicTo(cx + s * 0.55f, h * 0.5f - s * 0.5f, cx + s * 0.6f, h * 0.5f, cx,
+                     h * 0.5f + s * 0.42f)
             .Close();
         if (i < count) {
             FillShaded(canvas, heart, fill, 0.3f);
             Stroke(canvas, heart, 2.0f, Darker(fill, 0.5f));
-            Fill(canvas, Path().Ellipse(cx - s * 0.2f, h * 0.5f - s * 0.12f, s * 0.09f, s * 0.06f), 0xB0FFFFFF);
+            Fill(canvas, Path().Ellipse(cx - s * 0.2f, h * 0.5f - s * 0.12f, s * 0.09f, s * 0.06f),
+                 0xB0FFFFFF);
         } else {
             Fill(canvas, heart, 0x40000000);
             Stroke(canvas, heart, 2.0f, 0x80FFFFFF);
@@ -453,7 +533,8 @@ void Coin(Canvas& canvas, SceneArgs& args) {
     const float cx = w / 2;
     const float cy = h / 2;
     Fill(canvas, Path().Ellipse(cx + r * 0.06f, cy, rx, r), 0xFFA06A08);
-    Fill(canvas, Path().Ellipse(cx, cy, rx, r), Brush::Linear({cx - rx, cy - r}, 0xFFFFEA90, {cx + rx, cy + r}, 0xFFD0900A));
+    Fill(canvas, Path().Ellipse(cx, cy, rx, r),
+         Brush::Linear({cx - rx, cy - r}, 0xFFFFEA90, {cx + rx, cy + r}, 0xFFD0900A));
     Stroke(canvas, Path().Ellipse(cx, cy, rx * 0.8f, r * 0.8f), r * 0.06f, 0x90A06A08);
     if (rx > r * 0.4f) {
         Fill(canvas, Art::Star(cx, cy, rx * 0.45f, rx * 0.2f, 5), 0xFFB88010);
@@ -469,13 +550,18 @@ void Smile(Canvas& canvas, SceneArgs& args) {
     const float r = (std::min(w, h) / 2 - 3) * grow;
     const float cx = w / 2;
     const float cy = h / 2;
-    Fill(canvas, Path().Circle(cx, cy, r), Brush::Radial({cx - r * 0.3f, cy - r * 0.35f}, r * 1.5f, Lighter(fill, 0.4f), Darker(fill, 0.2f)));
+    Fill(canvas, Path().Circle(cx, cy, r),
+         Brush::Radial({cx - r * 0.3f, cy - r * 0.35f}, r * 1.5f, Lighter(fill, 0.4f),
+                       Darker(fill, 0.2f)));
     Stroke(canvas, Path().Circle(cx, cy, r), std::max(1.0f, r * 0.06f), Darker(fill, 0.5f));
     for (const float side : {-1.0f, 1.0f}) {
-        Fill(canvas, Path().Ellipse(cx + side * r * 0.33f, cy - r * 0.2f, r * 0.1f, r * 0.16f), 0xFF4A2A10);
-        Fill(canvas, Path().Ellipse(cx + side * r * 0.55f, cy + r * 0.2f, r * 0.14f, r * 0.08f), 0x60F06060);
+        Fill(canvas, Path().Ellipse(cx + side * r * 0.33f, cy - r * 0.2f, r * 0.1f, r * 0.16f),
+             0xFF4A2A10);
+        Fill(canvas, Path().Ellipse(cx + side * r * 0.55f, cy + r * 0.2f, r * 0.14f, r * 0.08f),
+             0x60F06060);
     }
-    Stroke(canvas, Path().Arc(cx, cy + r * 0.02f, r * 0.5f, r * 0.45f, 0.15f * kPi, 0.85f * kPi), std::max(1.0f, r * 0.09f), 0xFF4A2A10, false);
+    Stroke(canvas, Path().Arc(cx, cy + r * 0.02f, r * 0.5f, r * 0.45f, 0.15f * kPi, 0.85f * kPi),
+           std::max(1.0f, r * 0.09f), 0xFF4A2A10, false);
 }
 
 void Spinner(Canvas& canvas, SceneArgs& args) {
@@ -491,7 +577,8 @@ void Spinner(Canvas& canvas, SceneArgs& args) {
         const float bright = 1.0f - static_cast<float>(age) / 8.0f;
         const float bx = w / 2 + r * std::sin(a);
         const float by = h / 2 - r * std::cos(a);
-        Fill(canvas, Path().Ellipse(bx, by, w * 0.07f, w * 0.1f), WithAlpha(Mix(0xFF6A4028, fill, bright), 0.35f + 0.65f * bright));
+        Fill(canvas, Path().Ellipse(bx, by, w * 0.07f, w * 0.1f),
+             WithAlpha(Mix(0xFF6A4028, fill, bright), 0.35f + 0.65f * bright));
     }
 }
 
@@ -499,8 +586,13 @@ void Cursor(Canvas& canvas, SceneArgs& args) {
     const std::string kind = args.Word("kind", "arrow hand beam");
     const float s = std::min(W(canvas), H(canvas));
     if (kind == "arrow") {
-        const Path arrow = Path().Polygon({{1, 1}, {1, s * 0.75f}, {s * 0.22f, s * 0.58f}, {s * 0.36f, s * 0.9f}, {s * 0.47f, s * 0.85f},
-                                           {s * 0.34f, s * 0.54f}, {s * 0.6f, s * 0.54f}});
+        const Path arrow = Path().Polygon({{1, 1},
+                                           {1, s * 0.75f},
+                                           {s * 0.22f, s * 0.58f},
+                                           {s * 0.36f, s * 0.9f},
+                                           {s * 0.47f, s * 0.85f},
+                                           {s * 0.34f, s * 0.54f},
+                                           {s * 0.6f, s * 0.54f}});
         Fill(canvas, arrow, Brush::Linear({0, 0}, 0xFFFFFFFF, {s * 0.5f, s}, 0xFFE0E0E8));
         Stroke(canvas, arrow, 1.5f, 0xFF101010);
     } else if (kind == "hand") {
@@ -526,7 +618,8 @@ void Frame(Canvas& canvas, SceneArgs& args) {
     Art::Rng rng(kind == "frost" ? 11u : 5u);
     if (kind == "bubbles") {
         // Soap bubbles round the edge of a clear middle.
-        Fill(canvas, Path().RoundRect(2, 2, w - 4, h - 4, 40), Brush::Radial({w / 2, h / 2}, w * 0.6f, 0x1040A0E0, 0x7040A0E0));
+        Fill(canvas, Path().RoundRect(2, 2, w - 4, h - 4, 40),
+             Brush::Radial({w / 2, h / 2}, w * 0.6f, 0x1040A0E0, 0x7040A0E0));
         for (int i = 0; i < 60; ++i) {
             const float a = rng.Uniform(0, 2 * kPi);
             const float x = w / 2 + std::cos(a) * w * rng.Uniform(0.36f, 0.48f);
@@ -534,10 +627,12 @@ void Frame(Canvas& canvas, SceneArgs& args) {
             const float r = rng.Uniform(6, 20);
             Fill(canvas, Path().Circle(x, y, r), Brush::Radial({x, y}, r, 0x20E0F4FF, 0x90B0E0FF));
             Stroke(canvas, Path().Circle(x, y, r), 1.2f, 0xC0FFFFFF);
-            Fill(canvas, Path().Ellipse(x - r * 0.35f, y - r * 0.4f, r * 0.25f, r * 0.15f), 0xD0FFFFFF);
+            Fill(canvas, Path().Ellipse(x - r * 0.35f, y - r * 0.4f, r * 0.25f, r * 0.15f),
+                 0xD0FFFFFF);
         }
     } else {
-        Fill(canvas, Path().RoundRect(2, 2, w - 4, h - 4, 40), Brush::Radial({w / 2, h / 2}, w * 0.6f, 0x10C0F0FF, 0xA0C0F0FF));
+        Fill(canvas, Path().RoundRect(2, 2, w - 4, h - 4, 40),
+             Brush::Radial({w / 2, h / 2}, w * 0.6f, 0x10C0F0FF, 0xA0C0F0FF));
         for (int i = 0; i < 26; ++i) {
             const float a = rng.Uniform(0, 2 * kPi);
             const float x = w / 2 + std::cos(a) * w * 0.5f;
@@ -546,8 +641,8 @@ void Frame(Canvas& canvas, SceneArgs& args) {
             const float dir = a + kPi + rng.Uniform(-0.4f, 0.4f);
             Line(canvas, x, y, x + len * std::cos(dir), y + len * std::sin(dir), 3.0f, 0xC0FFFFFF);
             Line(canvas, x + len * 0.5f * std::cos(dir), y + len * 0.5f * std::sin(dir),
-                 x + len * 0.5f * std::cos(dir) + 14 * std::cos(dir + 0.8f), y + len * 0.5f * std::sin(dir) + 14 * std::sin(dir + 0.8f),
-                 2.0f, 0xB0FFFFFF);
+                 x + len * 0.5f * std::cos(dir) + 14 * std::cos(dir + 0.8f),
+                 y + len * 0.5f * std::sin(dir) + 14 * std::sin(dir + 0.8f), 2.0f, 0xB0FFFFFF);
         }
         Stroke(canvas, Path().RoundRect(3, 3, w - 6, h - 6, 40), 4.0f, 0xE0E0F8FF);
     }
@@ -572,7 +667,8 @@ void Flake(Canvas& canvas, SceneArgs& args) {
             const float by = cy + dy * r * t;
             for (const float turn : {-0.6f, 0.6f}) {
                 const float ba = a + turn;
-                arms.MoveTo(bx, by).LineTo(bx + std::sin(ba) * r * 0.28f, by - std::cos(ba) * r * 0.28f);
+                arms.MoveTo(bx, by).LineTo(bx + std::sin(ba) * r * 0.28f,
+                                           by - std::cos(ba) * r * 0.28f);
             }
         }
     }
@@ -585,9 +681,11 @@ void Shelf(Canvas& canvas, SceneArgs& args) {
     const uint32_t wood = args.Color("fill", 0xFF6A4630);
     const float w = W(canvas);
     const float h = H(canvas);
-    Fill(canvas, Path().Rect(0, 0, w, h), Brush::Linear({0, 0}, Lighter(wood, 0.15f), {0, h}, Darker(wood, 0.3f)));
+    Fill(canvas, Path().Rect(0, 0, w, h),
+         Brush::Linear({0, 0}, Lighter(wood, 0.15f), {0, h}, Darker(wood, 0.3f)));
     Grain(canvas, {0, 4, w, h - 8}, wood, 21);
-    Fill(canvas, Path().Rect(0, 0, w, 4), Brush::Linear({0, 0}, Lighter(wood, 0.45f), {0, 4}, Lighter(wood, 0.1f)));
+    Fill(canvas, Path().Rect(0, 0, w, 4),
+         Brush::Linear({0, 0}, Lighter(wood, 0.45f), {0, 4}, Lighter(wood, 0.1f)));
     Fill(canvas, Path().Rect(0, h - 3, w, 3), 0x80000000);
 }
 
