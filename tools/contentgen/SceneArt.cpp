@@ -866,16 +866,25 @@ void Icon(Canvas& canvas, const std::string& name, const Box& box) {
                  u.D(0.03f), 0xFFFFF0A0);
         }
     } else if (name == "closed") {
-        // A board hung on two strings with a padlock drawn on it.
-        Line(canvas, u.X(0.2f), u.Y(0.3f), u.X(0.5f), u.Y(0.0f), u.D(0.03f), 0xFF3A2A1A);
-        Line(canvas, u.X(0.8f), u.Y(0.3f), u.X(0.5f), u.Y(0.0f), u.D(0.03f), 0xFF3A2A1A);
-        FillShaded(canvas,
-                   Path().RoundRect(box.x + 1, u.Y(0.26f), box.w - 2, u.D(0.6f), u.D(0.08f)),
-                   0xFFB82A24, 0.25f);
-        Stroke(canvas, Path().Arc(u.X(0.5f), u.Y(0.5f), u.D(0.09f), u.D(0.1f), kPi, 2 * kPi),
-               u.D(0.04f), 0xFFFFF0D0, false);
-        Fill(canvas, Path().RoundRect(u.X(0.38f), u.Y(0.5f), u.D(0.24f), u.D(0.2f), u.D(0.03f)),
+        // A board across the whole box hung from a nail on two strings, a padlock on it.
+        const float top = box.y + box.h * 0.3f;
+        const float bh = box.y + box.h - 1 - top;
+        const float cx = box.x + box.w / 2;
+        for (const float side : {-1.0f, 1.0f}) {
+            Line(canvas, cx + side * box.w * 0.3f, top + 1, cx, box.y + 1, 1.2f, 0xFF3A2A1A);
+        }
+        Fill(canvas, Path().Circle(cx, box.y + 1.5f, 1.5f), 0xFF8A8A8A);
+        const Path board = Path().RoundRect(box.x + 1, top, box.w - 2, bh, bh * 0.2f);
+        FillShaded(canvas, board, 0xFFB82A24, 0.25f);
+        Stroke(canvas, Path().RoundRect(box.x + 3, top + 2, box.w - 6, bh - 4, bh * 0.15f), 1.0f,
+               0xC0FFF0D0);
+        const float s = bh * 0.5f;
+        const float ly = top + bh / 2;
+        Stroke(canvas, Path().Arc(cx, ly - s * 0.1f, s * 0.32f, s * 0.4f, kPi, 2 * kPi), s * 0.16f,
+               0xFFFFF0D0, false);
+        Fill(canvas, Path().RoundRect(cx - s * 0.5f, ly - s * 0.1f, s, s * 0.75f, s * 0.12f),
              0xFFFFF0D0);
+        Fill(canvas, Path().Circle(cx, ly + s * 0.25f, s * 0.1f), 0xFFB82A24);
     } else if (name == "cook_speed" || name == "cook_tidiness") {
         ChefHat(canvas, u, 0.5f, 0.42f, 0.7f);
         if (name == "cook_speed") {
