@@ -413,11 +413,11 @@ void Icon(Canvas& canvas, SceneArgs& args) {
              Brush::Radial({cx, cy}, r + margin, WithAlpha(ring, 0.0f), ring));
         Stroke(canvas, Path().Circle(cx, cy, r * 0.92f), std::max(2.0f, r * 0.1f), ring);
     }
-    if (disc != noDisc) {
-        const float inner = r * 0.72f;
+    if (disc != noDisc || ring != noDisc) {
+        const float inner = r * (disc != noDisc ? 0.72f : 0.8f);
         Art::IconPicture(canvas, name, {cx - inner, cy - inner, 2 * inner, 2 * inner}, grey);
     } else {
-        // Without a disc the icon has the whole picture (a wide one, such as a sign, uses it).
+        // Alone the icon has the whole picture (a wide one, such as a sign, uses it).
         Art::IconPicture(canvas, name, {margin, margin, w - 2 * margin, h - 2 * margin}, grey);
     }
 }
