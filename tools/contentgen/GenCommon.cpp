@@ -98,19 +98,27 @@ void Canvas::Blend(int x, int y, uint32_t color, float coverage) {
     if (x < 0 || y < 0 || x >= mWidth || y >= mHeight || coverage <= 0.0f) {
         return;
     }
-    const float srcA = static_cast<float>(color >> 24) / 255.0f * std::min(coverage, 1.0f);
     uint32_t& pixel = At(x, y);
+    if (coverage >= 1.0f && (color >> 24) == 0xFF) {
+        // Opaque paint replaces the pixel (the common case inside a shape).
+        pixel = color;
+        return;
+    }
+    const float srcA = static_cast<float>(color >> 24) / 255.0f * std::min(coverage, 1.0f);
     const float dstA = static_cast<float>(pixel >> 24) / 255.0f;
     const float outA = srcA + dstA * (1.0f - srcA);
     if (outA <= 0.0f) {
         return;
     }
-    uint32_t result = static_cast<uint32_t>(std::lround(outA * 255.0f)) << 24;
+    // Values are never negative here, so adding a half and truncating rounds as lround does,
+    // without the library call that dominated the painting time.
+    uint32_t result = static_cast<uint32_t>(outA * 255.0f + 0.5f) << 24;
+    const float dstWeight = dstA * (1.0f - srcA);
     for (int shift = 0; shift <= 16; shift += 8) {
         const float src = static_cast<float>((color >> shift) & 0xFF);
         const float dst = static_cast<float>((pixel >> shift) & 0xFF);
-        const float channel = (src * srcA + dst * dstA * (1.0f - srcA)) / outA;
-        result |= static_cast<uint32_t>(std::clamp(std::lround(channel), 0L, 255L)) << shift;
+        const float channel = (src * srcA + dst * dstWeight) / outA;
+        result |= std::min(static_cast<uint32_t>(channel + 0.5f), 255u) << shift;
     }
     pixel = result;
 }

@@ -1,27 +1,34 @@
 // imagegen: draws the pictures of the sample content from a manifest.
-//   imagegen MANIFEST OUTDIR [STAGEDIR]
-// Each <image> gives a file (a content path), its size, a shape with fill and line colours and
-// an optional label; a <series> draws numbered frames from..to with "%02d" in the file name and
-// one parameter varying over the frames; a "grid" image holds <cell> children drawn like images
-// into the cells. Pictures marked staged="1" (the comic pictures that the atlas packer takes in)
-// go below STAGEDIR instead of OUTDIR. Everything is a function of the manifest: two runs write
-// identical files.
+//   imagegen [--labels] MANIFEST OUTDIR [STAGEDIR]
+// Each <image> gives a file (a content path) and its size, and either a drawn scene
+// (draw="NAME" with the scene's parameters, see ImageScenes.h) or a plain shape (shape="rect",
+// "round", "circle", "star", "grid" or "empty" with fill and line colours). A <series> draws
+// numbered frames from..to with "%02d" in the file name: a scene sees the frame number and the
+// frame's place in the run, a shape varies one parameter (vary="angle", "alpha" or "scale"). A
+// "grid" image holds <cell> children drawn like images into the cells. A label attribute writes
+// text that is part of the picture (a counter's digit); nothing else is written on a picture
+// unless --labels is given, which writes each picture's name on it for debugging. Pictures marked
+// staged="1" (the comic pictures that the atlas packer takes in) go below STAGEDIR instead of
+// OUTDIR. Everything is a function of the manifest: two runs write identical files.
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <numbers>
 #include <string>
-#include <vector>
 
 #include "GenCommon.h"
+#include "ImageScenes.h"
+#include "Paint.h"
+#include "SceneArt.h"
 
+using ContentGen::Box;
 using ContentGen::Canvas;
+using ContentGen::Path;
 
 namespace {
 
-enum class Shape { kRect, kRound, kCircle, kStar, kHeartRow, kPie, kGrid, kEmpty };
+enum class Shape { kRect, kRound, kCircle, kStar, kGrid, kEmpty };
 
 struct ShapeName {
     const char* mName;
@@ -29,13 +36,12 @@ struct ShapeName {
 };
 
 constexpr std::array kShapes{
-    ShapeName{"rect", Shape::kRect},          ShapeName{"round", Shape::kRound},
-    ShapeName{"circle", Shape::kCircle},      ShapeName{"star", Shape::kStar},
-    ShapeName{"heart_row", Shape::kHeartRow}, ShapeName{"pie", Shape::kPie},
-    ShapeName{"grid", Shape::kGrid},          ShapeName{"empty", Shape::kEmpty},
+    ShapeName{"rect", Shape::kRect},     ShapeName{"round", Shape::kRound},
+    ShapeName{"circle", Shape::kCircle}, ShapeName{"star", Shape::kStar},
+    ShapeName{"grid", Shape::kGrid},     ShapeName{"empty", Shape::kEmpty},
 };
 
-enum class Vary { kNone, kFraction, kCount, kAngle, kAlpha, kScale };
+enum class Vary { kNone, kAngle, kAlpha, kScale };
 
 struct VaryName {
     const char* mName;
@@ -43,8 +49,9 @@ struct VaryName {
 };
 
 constexpr std::array kVaries{
-    VaryName{"fraction", Vary::kFraction}, VaryName{"count", Vary::kCount},
-    VaryName{"angle", Vary::kAngle},       VaryName{"alpha", Vary::kAlpha},
+    VaryName{"", Vary::kNone},
+    VaryName{"angle", Vary::kAngle},
+    VaryName{"alpha", Vary::kAlpha},
     VaryName{"scale", Vary::kScale},
 };
 
@@ -52,47 +59,56 @@ struct Style {
     Shape mShape = Shape::kRect;
     uint32_t mFill = 0xFFFFFFFF;
     uint32_t mLine = 0x00000000;
-    uint32_t mFill2 = 0xFF000000;  // the sector of a pie
     uint32_t mText = 0xFF000000;
     float mLineWidth = 2.0f;
     float mRadius = -1.0f;  // corner radius of "round"; negative: a quarter of the smaller side
     float mScale = 1.0f;    // the shape's size within its box
     float mAngle = 0.0f;    // degrees clockwise
-    float mFraction = 0.0f;
     float mAlpha = 1.0f;
-    float mMargin = 0.0f;  // a transparent border around the shape and its label
+    float mMargin = 0.0f;  // a transparent border around the shape
+    float mShade = 0.0f;   // soft shading: lighter top left, darker bottom right
     int mPoints = 5;
-    int mCount = 1;
-    bool mSoft = false;
-    std::string mLabel;
+    bool mSoft = false;  // the fill fades out from the centre to the rim
+    std::string mLabel;  // text that is part of the picture
     std::string mLabelPos = "center";
     int mLabelSize = 0;  // 0: chosen from the box
     bool mLabelBold = false;
 };
 
-struct Box {
-    float x, y, w, h;
-};
+bool LookupShape(const char* name, Shape& out) {
+    for (const ShapeName& entry : kShapes) {
+        if (std::strcmp(entry.mName, name) == 0) {
+            out = entry.mShape;
+            return true;
+        }
+    }
+    std::fprintf(stderr, "unknown shape '%s'\n", name);
+    return false;
+}
+
+bool LookupVary(const char* name, Vary& out) {
+    for (const VaryName& entry : kVaries) {
+        if (std::strcmp(entry.mName, name) == 0) {
+            out = entry.mVary;
+            return true;
+        }
+    }
+    std::fprintf(stderr, "unknown vary '%s'\n", name);
+    return false;
+}
 
 bool ReadStyle(const pugi::xml_node& node, Style& style) {
-    const char* shape = node.attribute("shape").as_string("rect");
-    const auto found = std::find_if(kShapes.begin(), kShapes.end(), [&](const ShapeName& s) {
-        return std::strcmp(s.mName, shape) == 0;
-    });
-    if (found == kShapes.end()) {
-        std::fprintf(stderr, "unknown shape '%s'\n", shape);
+    if (!LookupShape(node.attribute("shape").as_string("rect"), style.mShape)) {
         return false;
     }
-    style.mShape = found->mShape;
     style.mLineWidth = node.attribute("lw").as_float(style.mLineWidth);
     style.mRadius = node.attribute("radius").as_float(style.mRadius);
     style.mScale = node.attribute("scale").as_float(style.mScale);
     style.mAngle = node.attribute("angle").as_float(style.mAngle);
-    style.mFraction = node.attribute("fraction").as_float(style.mFraction);
     style.mAlpha = node.attribute("alpha").as_float(style.mAlpha);
     style.mMargin = node.attribute("margin").as_float(style.mMargin);
+    style.mShade = std::clamp(node.attribute("shade").as_float(0.0f), 0.0f, 1.0f);
     style.mPoints = std::clamp(node.attribute("points").as_int(style.mPoints), 3, 32);
-    style.mCount = std::clamp(node.attribute("count").as_int(style.mCount), 0, 64);
     style.mSoft = node.attribute("soft").as_int(0) != 0;
     style.mLabel = node.attribute("label").as_string("");
     style.mLabelPos = node.attribute("labelpos").as_string("center");
@@ -100,185 +116,71 @@ bool ReadStyle(const pugi::xml_node& node, Style& style) {
     style.mLabelBold = node.attribute("labelbold").as_int(0) != 0;
     return ContentGen::ColorAttr(node, "fill", style.mFill, style.mFill) &&
            ContentGen::ColorAttr(node, "line", style.mLine, style.mLine) &&
-           ContentGen::ColorAttr(node, "fill2", style.mFill2, style.mFill2) &&
            ContentGen::ColorAttr(node, "text", style.mText, style.mText);
 }
 
-float Length(float x, float y) {
-    return std::sqrt(x * x + y * y);
-}
-
-float BoxDistance(float px, float py, float halfW, float halfH, float radius) {
-    const float qx = std::abs(px) - halfW + radius;
-    const float qy = std::abs(py) - halfH + radius;
-    return Length(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) -
-           radius;
-}
-
-float SegmentDistance(float px, float py, float ax, float ay, float bx, float by) {
-    const float dx = bx - ax;
-    const float dy = by - ay;
-    const float lengthSq = dx * dx + dy * dy;
-    const float t = lengthSq > 0.0f
-                        ? std::clamp(((px - ax) * dx + (py - ay) * dy) / lengthSq, 0.0f, 1.0f)
-                        : 0.0f;
-    return Length(px - ax - t * dx, py - ay - t * dy);
-}
-
-using Polygon = std::vector<std::array<float, 2>>;
-
-// Signed distance to a closed polygon: negative inside (even-odd rule).
-float PolygonDistance(float px, float py, const Polygon& poly) {
-    float distance = 1e9f;
-    bool inside = false;
-    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
-        const auto& a = poly[i];
-        const auto& b = poly[j];
-        distance = std::min(distance, SegmentDistance(px, py, a[0], a[1], b[0], b[1]));
-        if ((a[1] > py) != (b[1] > py) && px < (b[0] - a[0]) * (py - a[1]) / (b[1] - a[1]) + a[0]) {
-            inside = !inside;
-        }
-    }
-    return inside ? -distance : distance;
-}
-
-Polygon StarPolygon(float cx, float cy, float outer, int points, float angleDeg) {
-    Polygon poly;
-    const float inner = outer * 0.45f;
-    for (int i = 0; i < points * 2; ++i) {
-        const float radius = (i % 2 == 0) ? outer : inner;
-        const float angle =
-            (angleDeg / 180.0f + static_cast<float>(i) / points) * std::numbers::pi_v<float>;
-        poly.push_back({cx + radius * std::sin(angle), cy - radius * std::cos(angle)});
-    }
-    return poly;
-}
-
-float HeartDistance(float px, float py, float cx, float cy, float size) {
-    const float r = 0.26f * size;
-    const float left = Length(px - (cx - 0.22f * size), py - (cy - 0.12f * size)) - r;
-    const float right = Length(px - (cx + 0.22f * size), py - (cy - 0.12f * size)) - r;
-    const Polygon tip{{cx - 0.46f * size, cy - 0.06f * size},
-                      {cx + 0.46f * size, cy - 0.06f * size},
-                      {cx, cy + 0.44f * size}};
-    return std::min({left, right, PolygonDistance(px, py, tip)});
-}
-
-// The shape's signed distance at a pixel centre of the box.
-float ShapeDistance(const Style& style, const Box& box, float px, float py, const Polygon& star) {
+// The shape's outline in the box, drawn inside it so that the line stays on the picture.
+Path ShapePath(const Style& style, const Box& box) {
+    const float inset = std::max(style.mLineWidth, 0.0f) / 2;
     const float cx = box.x + box.w / 2;
     const float cy = box.y + box.h / 2;
-    const float halfW = box.w / 2 * style.mScale;
-    const float halfH = box.h / 2 * style.mScale;
+    const float halfW = std::max(box.w / 2 * style.mScale - inset, 0.5f);
+    const float halfH = std::max(box.h / 2 * style.mScale - inset, 0.5f);
+    Path path;
     switch (style.mShape) {
         case Shape::kRect:
         case Shape::kGrid:
-            return BoxDistance(px - cx, py - cy, halfW, halfH, 0.0f);
+            path.Rect(cx - halfW, cy - halfH, 2 * halfW, 2 * halfH);
+            break;
         case Shape::kRound: {
             const float radius = style.mRadius >= 0 ? style.mRadius : std::min(halfW, halfH) / 2;
-            return BoxDistance(px - cx, py - cy, halfW, halfH, std::min({radius, halfW, halfH}));
+            path.RoundRect(cx - halfW, cy - halfH, 2 * halfW, 2 * halfH, radius);
+            break;
         }
         case Shape::kCircle:
-        case Shape::kPie: {
-            const float rx = std::max(halfW - 0.5f, 0.5f);
-            const float ry = std::max(halfH - 0.5f, 0.5f);
-            return (Length((px - cx) / rx, (py - cy) / ry) - 1.0f) * std::min(rx, ry);
-        }
-        case Shape::kStar:
-            return PolygonDistance(px, py, star);
-        case Shape::kHeartRow: {
-            const float size = box.h * 0.9f * style.mScale;
-            float distance = 1e9f;
-            for (int i = 0; i < style.mCount; ++i) {
-                const float hx = box.x + box.h * (static_cast<float>(i) + 0.5f);
-                distance = std::min(distance, HeartDistance(px, py, hx, cy, size));
-            }
-            return distance;
+            path.Ellipse(cx, cy, halfW, halfH);
+            break;
+        case Shape::kStar: {
+            const float outer = std::min(halfW, halfH);
+            path = ContentGen::Art::Star(cx, cy, outer, outer * 0.45f, style.mPoints,
+                                         style.mAngle * 3.14159265f / 180.0f);
+            break;
         }
         case Shape::kEmpty:
             break;
     }
-    return 1e9f;
-}
-
-uint32_t WithAlpha(uint32_t color, float factor) {
-    const float alpha = static_cast<float>(color >> 24) * std::clamp(factor, 0.0f, 1.0f);
-    return (color & 0x00FFFFFFu) | (static_cast<uint32_t>(std::lround(alpha)) << 24);
-}
-
-// Whether the pixel centre lies in the pie's sector, measured clockwise from twelve o'clock.
-bool InSector(float dx, float dy, float fraction) {
-    float angle = std::atan2(dx, -dy) / (2 * std::numbers::pi_v<float>);
-    if (angle < 0) {
-        angle += 1.0f;
-    }
-    return angle < fraction;
+    return path;
 }
 
 void DrawShape(Canvas& canvas, const Style& style, const Box& box) {
     if (style.mShape == Shape::kEmpty) {
         return;
     }
-    const float cx = box.x + box.w / 2;
-    const float cy = box.y + box.h / 2;
-    const Polygon star = style.mShape == Shape::kStar
-                             ? StarPolygon(cx, cy, std::min(box.w, box.h) / 2 * style.mScale - 0.5f,
-                                           style.mPoints, style.mAngle)
-                             : Polygon{};
-    const float softRadius = std::min(box.w, box.h) / 2 * style.mScale;
-    const uint32_t fill = WithAlpha(style.mFill, style.mAlpha);
-    const uint32_t fill2 = WithAlpha(style.mFill2, style.mAlpha);
-    const uint32_t line = WithAlpha(style.mLine, style.mAlpha);
-    const int x0 = std::max(0, static_cast<int>(box.x));
-    const int y0 = std::max(0, static_cast<int>(box.y));
-    const int x1 = std::min(canvas.Width(), static_cast<int>(std::ceil(box.x + box.w)));
-    const int y1 = std::min(canvas.Height(), static_cast<int>(std::ceil(box.y + box.h)));
-    for (int y = y0; y < y1; ++y) {
-        for (int x = x0; x < x1; ++x) {
-            const float px = static_cast<float>(x) + 0.5f;
-            const float py = static_cast<float>(y) + 0.5f;
-            const float distance = ShapeDistance(style, box, px, py, star);
-            float coverage = std::clamp(0.5f - distance, 0.0f, 1.0f);
-            if (coverage <= 0.0f) {
-                continue;
-            }
-            if (style.mSoft) {
-                const float falloff = 1.0f - Length(px - cx, py - cy) / softRadius;
-                coverage *= std::clamp(falloff, 0.0f, 1.0f);
-            }
-            uint32_t inner = fill;
-            if (style.mShape == Shape::kPie && InSector(px - cx, py - cy, style.mFraction)) {
-                inner = fill2;
-            }
-            // Fill inside the rim, the line colour on it, blended over one pixel between them.
-            const float innerWeight = std::clamp(-style.mLineWidth - distance + 0.5f, 0.0f, 1.0f);
-            if (style.mLineWidth <= 0.0f || innerWeight >= 1.0f) {
-                canvas.Blend(x, y, inner, coverage);
-            } else {
-                canvas.Blend(x, y, line, coverage * (1.0f - innerWeight));
-                canvas.Blend(x, y, inner, coverage * innerWeight);
-            }
-        }
+    const Path path = ShapePath(style, box);
+    const uint32_t fill =
+        ContentGen::WithAlpha(style.mFill, std::clamp(style.mAlpha, 0.0f, 1.0f) *
+                                               static_cast<float>(style.mFill >> 24) / 255.0f);
+    if (style.mSoft) {
+        const float radius = std::min(box.w, box.h) / 2 * style.mScale;
+        ContentGen::Fill(canvas, path,
+                         ContentGen::Brush::Radial({box.x + box.w / 2, box.y + box.h / 2}, radius,
+                                                   fill, ContentGen::WithAlpha(fill, 0.0f)));
+    } else if (style.mShade > 0) {
+        ContentGen::FillShaded(canvas, path, fill, style.mShade);
+    } else {
+        ContentGen::Fill(canvas, path, fill);
+    }
+    if (style.mLineWidth > 0 && (style.mLine >> 24) != 0) {
+        ContentGen::Stroke(
+            canvas, path, style.mLineWidth,
+            ContentGen::WithAlpha(style.mLine, std::clamp(style.mAlpha, 0.0f, 1.0f) *
+                                                   static_cast<float>(style.mLine >> 24) / 255.0f));
     }
 }
 
-void DrawGridLines(Canvas& canvas, const Style& style, int cols, int rows) {
-    if ((style.mLine >> 24) == 0 || cols <= 0 || rows <= 0) {
-        return;
-    }
-    for (int y = 0; y < canvas.Height(); ++y) {
-        for (int x = 0; x < canvas.Width(); ++x) {
-            const bool onColumn = x % (canvas.Width() / cols) == 0 || x == canvas.Width() - 1;
-            const bool onRow = y % (canvas.Height() / rows) == 0 || y == canvas.Height() - 1;
-            if (onColumn || onRow) {
-                canvas.Blend(x, y, style.mLine, 1.0f);
-            }
-        }
-    }
-}
-
-bool DrawLabel(Canvas& canvas, const Style& style, const Box& box) {
-    if (style.mLabel.empty()) {
+// Writes text centred in the box, or in its lower right quarter, top or bottom strip.
+bool DrawText(Canvas& canvas, const std::string& text, const Style& style, const Box& box) {
+    if (text.empty()) {
         return true;
     }
     const int size =
@@ -292,33 +194,92 @@ bool DrawLabel(Canvas& canvas, const Style& style, const Box& box) {
         area = {box.x, box.y + box.h - static_cast<float>(size) * 2, box.w,
                 static_cast<float>(size) * 2};
     }
-    return canvas.DrawLabel(ContentGen::Widen(style.mLabel), static_cast<int>(area.x),
+    return canvas.DrawLabel(ContentGen::Widen(text), static_cast<int>(area.x),
                             static_cast<int>(area.y), static_cast<int>(area.w),
-                            static_cast<int>(area.h), size, style.mLabelBold,
-                            WithAlpha(style.mText, style.mAlpha));
+                            static_cast<int>(area.h), size, style.mLabelBold, style.mText);
 }
 
-bool DrawCells(Canvas& canvas, const pugi::xml_node& image, int cols, int rows) {
-    const float cellW = static_cast<float>(canvas.Width()) / std::max(cols, 1);
-    const float cellH = static_cast<float>(canvas.Height()) / std::max(rows, 1);
+// The debugging label: the picture's name (its file name without folder and extension) on a
+// light plate, so that it reads over any picture.
+bool DrawDebugLabel(Canvas& canvas, const std::string& name) {
+    const int size = std::clamp(canvas.Height() / 5, 8, 16);
+    const float plateH = static_cast<float>(size) * 1.5f;
+    const float top = (static_cast<float>(canvas.Height()) - plateH) / 2;
+    ContentGen::Fill(canvas, Path().Rect(0, top, static_cast<float>(canvas.Width()), plateH),
+                     0xC0FFFFFFu);
+    return canvas.DrawLabel(ContentGen::Widen(name), 0, static_cast<int>(top), canvas.Width(),
+                            static_cast<int>(plateH), size, false, 0xFF000000u);
+}
+
+std::string PictureName(const std::string& file) {
+    const size_t slash = file.find_last_of("\\/");
+    std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+    return name.substr(0, name.rfind('.'));
+}
+
+// Paints the entry's content into the canvas: a scene, or a shape with its text and cells.
+bool Paint(Canvas& canvas, const pugi::xml_node& node, const Style& style, int frame, float t,
+           int depth);
+
+bool DrawCells(Canvas& canvas, const pugi::xml_node& image, int cols, int rows, int depth) {
+    const int cellW = std::max(1, canvas.Width() / cols);
+    const int cellH = std::max(1, canvas.Height() / rows);
     for (const pugi::xml_node& cell : image.children("cell")) {
+        const int col = cell.attribute("col").as_int(-1);
+        const int row = cell.attribute("row").as_int(-1);
+        if (col < 0 || row < 0 || col >= cols || row >= rows) {
+            std::fprintf(stderr, "cell (%d, %d) lies outside the %d x %d grid\n", col, row, cols,
+                         rows);
+            return false;
+        }
         Style style;
         style.mLine = 0;
-        if (!ReadStyle(cell, style)) {
+        if (!ReadStyle(cell, style) || style.mShape == Shape::kGrid) {
+            std::fprintf(stderr, "a cell cannot hold a grid\n");
             return false;
         }
-        const Box box{cell.attribute("col").as_int() * cellW,
-                      cell.attribute("row").as_int() * cellH, cellW, cellH};
-        DrawShape(canvas, style, box);
-        if (!DrawLabel(canvas, style, box)) {
+        Canvas part(cellW, cellH);
+        if (!Paint(part, cell, style, 0, 1.0f, depth + 1)) {
             return false;
         }
+        ContentGen::Art::Overlay(canvas, part, col * cellW, row * cellH);
     }
     return true;
 }
 
-bool DrawImage(const pugi::xml_node& image, const Style& style, const std::string& outDir,
-               const std::string& file) {
+bool Paint(Canvas& canvas, const pugi::xml_node& node, const Style& style, int frame, float t,
+           int depth) {
+    const float margin = std::clamp(
+        style.mMargin, 0.0f, static_cast<float>(std::min(canvas.Width(), canvas.Height())) / 2 - 1);
+    const Box box{margin, margin, canvas.Width() - 2 * margin, canvas.Height() - 2 * margin};
+    if (ContentGen::IsScene(node)) {
+        ContentGen::SceneArgs args(node, frame, t);
+        if (!ContentGen::DrawScene(canvas, args, node.attribute("draw").as_string())) {
+            std::fprintf(stderr, "%s\n", args.Error().c_str());
+            return false;
+        }
+    } else {
+        DrawShape(canvas, style, box);
+        if (style.mShape == Shape::kGrid && depth == 0) {
+            const int cols = std::clamp(node.attribute("cols").as_int(1), 1, canvas.Width());
+            const int rows = std::clamp(node.attribute("rows").as_int(1), 1, canvas.Height());
+            if (!DrawCells(canvas, node, cols, rows, depth)) {
+                return false;
+            }
+        }
+    }
+    return DrawText(canvas, style.mLabel, style, box);
+}
+
+// Where the pictures go and whether each carries its name for debugging.
+struct Output {
+    std::string mGameDir;
+    std::string mStageDir;
+    bool mLabels = false;
+};
+
+bool DrawImage(const pugi::xml_node& image, const Style& style, int frame, float t,
+               const Output& output, const std::string& file) {
     const int width = image.attribute("width").as_int();
     const int height = image.attribute("height").as_int();
     if (width <= 0 || height <= 0 || width > 4096 || height > 4096) {
@@ -326,22 +287,14 @@ bool DrawImage(const pugi::xml_node& image, const Style& style, const std::strin
         return false;
     }
     Canvas canvas(width, height);
-    const float margin =
-        std::clamp(style.mMargin, 0.0f, static_cast<float>(std::min(width, height)) / 2 - 1);
-    const Box box{margin, margin, width - 2 * margin, height - 2 * margin};
-    DrawShape(canvas, style, box);
-    if (style.mShape == Shape::kGrid) {
-        // At least one pixel per cell.
-        const int cols = std::clamp(image.attribute("cols").as_int(1), 1, width);
-        const int rows = std::clamp(image.attribute("rows").as_int(1), 1, height);
-        DrawGridLines(canvas, style, cols, rows);
-        if (!DrawCells(canvas, image, cols, rows)) {
-            return false;
-        }
-    }
-    if (!DrawLabel(canvas, style, box)) {
+    if (!Paint(canvas, image, style, frame, t, 0)) {
         return false;
     }
+    if (output.mLabels && !DrawDebugLabel(canvas, PictureName(file))) {
+        return false;
+    }
+    const std::string& outDir =
+        image.attribute("staged").as_int(0) != 0 ? output.mStageDir : output.mGameDir;
     const std::string path = ContentGen::OutputFile(outDir, file);
     if (path.empty() || !canvas.Save(path)) {
         std::fprintf(stderr, "cannot write %s\n", file.c_str());
@@ -354,12 +307,6 @@ bool DrawImage(const pugi::xml_node& image, const Style& style, const std::strin
 void VaryStyle(Style& style, Vary vary, int i, int from, int to) {
     const float t = to > from ? static_cast<float>(i - from) / static_cast<float>(to - from) : 1.0f;
     switch (vary) {
-        case Vary::kFraction:
-            style.mFraction = t;
-            break;
-        case Vary::kCount:
-            style.mCount = i;
-            break;
         case Vary::kAngle:
             style.mAngle +=
                 360.0f * static_cast<float>(i - from) / static_cast<float>(to - from + 1);
@@ -375,17 +322,14 @@ void VaryStyle(Style& style, Vary vary, int i, int from, int to) {
     }
 }
 
-bool DrawSeries(const pugi::xml_node& series, const std::string& outDir) {
+bool DrawSeries(const pugi::xml_node& series, const Output& output) {
     Style base;
     if (!ReadStyle(series, base)) {
         return false;
     }
-    const char* varyName = series.attribute("vary").as_string("");
     Vary vary = Vary::kNone;
-    for (const VaryName& v : kVaries) {
-        if (std::strcmp(v.mName, varyName) == 0) {
-            vary = v.mVary;
-        }
+    if (!LookupVary(series.attribute("vary").as_string(""), vary)) {
+        return false;
     }
     const int from = series.attribute("from").as_int(0);
     const int to = series.attribute("to").as_int(-1);
@@ -398,12 +342,25 @@ bool DrawSeries(const pugi::xml_node& series, const std::string& outDir) {
     for (int i = from; i <= to; ++i) {
         Style style = base;
         VaryStyle(style, vary, i, from, to);
-        style.mLabel = ContentGen::FormatSeries(style.mLabel, i);
+        const std::string file = ContentGen::FormatSeries(pattern, i);
+        const float t =
+            to > from ? static_cast<float>(i - from) / static_cast<float>(to - from) : 1.0f;
+        bool ok = true;
         if (lastEmpty && i == to) {
-            style.mShape = Shape::kEmpty;
-            style.mLabel.clear();
+            // The closing frame of a one-shot animation: nothing left to see.
+            pugi::xml_document blank;
+            pugi::xml_node empty = blank.append_child("image");
+            empty.append_attribute("shape") = "empty";
+            empty.append_attribute("width") = series.attribute("width").as_int();
+            empty.append_attribute("height") = series.attribute("height").as_int();
+            Style none;
+            none.mShape = Shape::kEmpty;
+            empty.append_attribute("staged") = series.attribute("staged").as_int(0);
+            ok = DrawImage(empty, none, i, t, output, file);
+        } else {
+            ok = DrawImage(series, style, i, t, output, file);
         }
-        if (!DrawImage(series, style, outDir, ContentGen::FormatSeries(pattern, i))) {
+        if (!ok) {
             return false;
         }
     }
@@ -413,25 +370,31 @@ bool DrawSeries(const pugi::xml_node& series, const std::string& outDir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 && argc != 4) {
-        std::fprintf(stderr, "usage: imagegen MANIFEST OUTDIR [STAGEDIR]\n");
+    Output output;
+    int first = 1;
+    if (argc > 1 && std::strcmp(argv[1], "--labels") == 0) {
+        output.mLabels = true;
+        first = 2;
+    }
+    const int rest = argc - first;
+    if (rest != 2 && rest != 3) {
+        std::fprintf(stderr, "usage: imagegen [--labels] MANIFEST OUTDIR [STAGEDIR]\n");
         return 2;
     }
     pugi::xml_document manifest;
-    if (!ContentGen::LoadManifest(argv[1], manifest)) {
+    if (!ContentGen::LoadManifest(argv[first], manifest)) {
         return 1;
     }
-    const std::string gameDir = argv[2];
-    const std::string stageDir = argc == 4 ? argv[3] : gameDir;
+    output.mGameDir = argv[first + 1];
+    output.mStageDir = rest == 3 ? argv[first + 2] : output.mGameDir;
     for (const pugi::xml_node& node : manifest.document_element().children()) {
-        const std::string& outDir = node.attribute("staged").as_int(0) != 0 ? stageDir : gameDir;
         bool ok = true;
         if (std::strcmp(node.name(), "image") == 0) {
             Style style;
             ok = ReadStyle(node, style) &&
-                 DrawImage(node, style, outDir, node.attribute("file").as_string());
+                 DrawImage(node, style, 0, 1.0f, output, node.attribute("file").as_string());
         } else if (std::strcmp(node.name(), "series") == 0) {
-            ok = DrawSeries(node, outDir);
+            ok = DrawSeries(node, output);
         }
         if (!ok) {
             std::fprintf(stderr, "imagegen: failed at <%s file=\"%s\">\n", node.name(),

@@ -4,7 +4,8 @@
 # (loc.pak, data.pak).
 #   StageContent.sh TOOLDIR PAKTOOL ANIMGEN DATADIR GAMEDIR PACKEDDIR STAGEDIR
 # STAGEDIR receives the pictures that only the atlas packer reads. Only the content folders of
-# GAMEDIR are replaced, so that a program placed there stays.
+# GAMEDIR are replaced, so that a program placed there stays. CONTENTGEN_LABELS=1 in the
+# environment writes each picture's name on it, for debugging.
 set -eu
 tools=$1 paktool=$2 animgen=$3 data=$4 game=$5 packed=$6 stage=$7
 
@@ -14,7 +15,9 @@ done
 rm -rf "$packed" "$stage"
 mkdir -p "$game/cfg"
 cp "$data"/cfg/*.xml "$game/cfg/"
-"$tools/imagegen" "$data/gen/images.xml" "$game" "$stage"
+labels=""
+[ "${CONTENTGEN_LABELS:-0}" = 1 ] && labels=--labels
+"$tools/imagegen" $labels "$data/gen/images.xml" "$game" "$stage"
 "$tools/fontgen" "$data/gen/font.xml" "$game"
 "$tools/audiogen" "$data/gen/audio.xml" "$game"
 "$animgen" "$data/gen/anims.xml" "$game"

@@ -424,37 +424,42 @@ TEST_F(SampleContent, GeneratedFilesHaveTheShippedFormats) {
 }
 
 // Cells are named as the lookup normalises names and lie inside a page of the pack; the trimmed
-// picture lies inside the untrimmed one.
+// picture lies inside the untrimmed one. Every cafe and the finale have a pack of eight pictures.
 TEST_F(SampleContent, AtlasCellsLieOnTheirPages) {
-    XmlDocument index;
-    const XmlNode root = Load("comix\\cafe1_atlaspack.xml", index);
-    EXPECT_STREQ(root.name(), "atlas_content");
-    const int pages = root.attribute("atlas_count").as_int();
-    ASSERT_EQ(pages, 2);
-    std::vector<std::pair<uint32_t, uint32_t>> sizes;
-    for (int page = 0; page < pages; ++page) {
-        const std::string file = "comix/cafe1_0" + std::to_string(page) + ".png";
-        const std::vector<uint8_t> png = ReadBytes(ContentFile(mLoose, file));
-        ASSERT_GE(png.size(), 24u) << file;
-        sizes.emplace_back(Be32(png, 16), Be32(png, 20));
+    for (const std::string pack : {"cafe1", "cafe2", "cafe3", "finale"}) {
+        SCOPED_TRACE(pack);
+        XmlDocument index;
+        const std::string indexFile = "comix\\" + pack + "_atlaspack.xml";
+        const XmlNode root = Load(indexFile.c_str(), index);
+        EXPECT_STREQ(root.name(), "atlas_content");
+        const int pages = root.attribute("atlas_count").as_int();
+        ASSERT_EQ(pages, 2);
+        std::vector<std::pair<uint32_t, uint32_t>> sizes;
+        for (int page = 0; page < pages; ++page) {
+            const std::string file = "comix/" + pack + "_0" + std::to_string(page) + ".png";
+            const std::vector<uint8_t> png = ReadBytes(ContentFile(mLoose, file));
+            ASSERT_GE(png.size(), 24u) << file;
+            sizes.emplace_back(Be32(png, 16), Be32(png, 20));
+        }
+        int cells = 0;
+        for (const XmlNode& cell : root.children("image")) {
+            ++cells;
+            const std::string name = cell.attribute("name").value();
+            EXPECT_EQ(name.find_first_of("\\ABCDEFGHIJKLMNOPQRSTUVWXYZ"), std::string::npos) << name;
+            EXPECT_EQ(name.rfind("comix/" + pack + "/", 0), 0u) << name;
+            const int atlas = cell.attribute("atlas").as_int(-1);
+            ASSERT_TRUE(atlas >= 0 && atlas < pages) << name;
+            const int x = cell.attribute("atlasX").as_int(), y = cell.attribute("atlasY").as_int();
+            const int w = cell.attribute("W").as_int(), h = cell.attribute("H").as_int();
+            EXPECT_TRUE(x >= 0 && y >= 0 && w > 0 && h > 0 &&
+                        x + w <= static_cast<int>(sizes[static_cast<size_t>(atlas)].first) &&
+                        y + h <= static_cast<int>(sizes[static_cast<size_t>(atlas)].second))
+                << name;
+            EXPECT_LE(cell.attribute("offsetX").as_int() + w, cell.attribute("origW").as_int()) << name;
+            EXPECT_LE(cell.attribute("offsetY").as_int() + h, cell.attribute("origH").as_int()) << name;
+        }
+        EXPECT_EQ(cells, 8);
     }
-    int cells = 0;
-    for (const XmlNode& cell : root.children("image")) {
-        ++cells;
-        const std::string name = cell.attribute("name").value();
-        EXPECT_EQ(name.find_first_of("\\ABCDEFGHIJKLMNOPQRSTUVWXYZ"), std::string::npos) << name;
-        const int atlas = cell.attribute("atlas").as_int(-1);
-        ASSERT_TRUE(atlas >= 0 && atlas < pages) << name;
-        const int x = cell.attribute("atlasX").as_int(), y = cell.attribute("atlasY").as_int();
-        const int w = cell.attribute("W").as_int(), h = cell.attribute("H").as_int();
-        EXPECT_TRUE(x >= 0 && y >= 0 && w > 0 && h > 0 &&
-                    x + w <= static_cast<int>(sizes[static_cast<size_t>(atlas)].first) &&
-                    y + h <= static_cast<int>(sizes[static_cast<size_t>(atlas)].second))
-            << name;
-        EXPECT_LE(cell.attribute("offsetX").as_int() + w, cell.attribute("origW").as_int()) << name;
-        EXPECT_LE(cell.attribute("offsetY").as_int() + h, cell.attribute("origH").as_int()) << name;
-    }
-    EXPECT_EQ(cells, 8);
 }
 
 // The strips name what the other descriptions declare: texts of loc.xml, fonts of ui.xml,

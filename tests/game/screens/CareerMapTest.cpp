@@ -1,6 +1,12 @@
 // The career map on the sample's "career_menu": where it opens for a highest level, how a day's
 // result is recorded, the day page and tabs, the page turn between cafes and the picture
 // fallback.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "engine/core/ImageRegistry.h"
 #include "engine/core/TextVars.h"
 #include "engine/ui/Text.h"
@@ -149,7 +155,36 @@ TEST_F(CareerMap, TurningToAnotherCafeFillsTheSpareSpread) {
     EXPECT_TRUE(Map().FindChild("cafe2_text_big")->mVisible);
 }
 
-TEST_F(CareerMap, AMissingBriefingPictureFallsBackToTheFirst) {
+// The sample has a picture for every day: this copy of its game folder lacks the one of day 5
+// (the other folders are links to the staged ones).
+class CareerMapWithoutAPicture : public CareerMap {
+protected:
+    void SetUp() override {
+        namespace fs = std::filesystem;
+        const char* staged = std::getenv("ZEST_GAME_DIR");
+        ASSERT_TRUE(staged != nullptr && fs::is_directory(staged));
+        for (const fs::directory_entry& entry : fs::directory_iterator(staged)) {
+            const fs::path name = entry.path().filename();
+            if (entry.is_directory() && name != "cfg") {
+                fs::create_directory_symlink(entry.path(), fs::path(mGame.Path()) / name);
+            }
+        }
+        fs::copy(fs::path(staged) / "cfg", fs::path(mGame.Path()) / "cfg");
+        const fs::path ui = fs::path(mGame.Path()) / "cfg" / "ui.xml";
+        std::ifstream in(ui);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string line = "<texture id=\"briefing_05\" file=\"gfx\\briefing_05.png\"/>";
+        const size_t at = text.find(line);
+        ASSERT_NE(at, std::string::npos);
+        text.erase(at, line.size());
+        std::ofstream(ui, std::ios::trunc) << text;
+        StartWithProfile(L"Ann", mGame.Path());
+    }
+
+    TestSupport::TempFolder mGame;
+};
+
+TEST_F(CareerMapWithoutAPicture, FallsBackToTheFirst) {
     Profile().highestLevel = 6;
     Open();
     Map().OnButtonClick(dynamic_cast<KCButton*>(Left("day_button_05"))->GetId());
@@ -161,6 +196,17 @@ TEST_F(CareerMap, AMissingBriefingPictureFallsBackToTheFirst) {
     EXPECT_EQ(photo->GetTexture()->GetFrames()[0].GetDesc(),
               GetImageRegistry()->GetHandle("briefing_00").GetDesc());
     EXPECT_EQ(GetTextVars()->Get("brief_debrief"), GetLocTable()->GetText("breif_l5"));
+}
+
+TEST_F(CareerMap, EveryDayHasItsBriefingPicture) {
+    for (int day = 1; day <= 59; ++day) {
+        char id[16];
+        std::snprintf(id, sizeof id, "briefing_%02d", day);
+        EXPECT_FALSE(GetImageRegistry()->GetHandle(id).IsEmpty()) << id;
+    }
+    for (const char* id : {"briefing_00", "briefing_qq", "ebriefing_01", "ebriefing_02", "ebriefing_03"}) {
+        EXPECT_FALSE(GetImageRegistry()->GetHandle(id).IsEmpty()) << id;
+    }
 }
 
 TEST_F(CareerMap, TodayTurnsToTheNewestCafeAndResetAsksFirst) {

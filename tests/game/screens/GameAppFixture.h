@@ -153,9 +153,9 @@ protected:
         mApp->mLoaderDone = true;
     }
 
-    // Made, loaded and handed over.
-    void Start() {
-        Make();
+    // Made, loaded and handed over (on the staged sample, or on the given game folder).
+    void Start(const std::string& folder = {}) {
+        Make(folder);
         Load();
         mApp->LoadingThreadCompleted();
     }
@@ -177,8 +177,8 @@ protected:
     }
 
     // Up to the main menu with one profile of that name.
-    void StartWithProfile(const std::wstring& name) {
-        Start();
+    void StartWithProfile(const std::wstring& name, const std::string& folder = {}) {
+        Start(folder);
         gProfileStore.NewProfile(name);
         SkipSplash();
     }
