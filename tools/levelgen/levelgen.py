@@ -289,11 +289,29 @@ def level_objects(scene, cafe, skin, stopped=(), absent=()):
     return "  <objects>\n" + "\n".join(lines) + "\n  </objects>\n"
 
 
+# The guests' client_patience_speed in cfg.xml.
+PATIENCE_SPEED = {"girl": 1.5, "boy": 2.0, "granny": 1.0}
+
+
+def patience_overrides(factor):
+    """The guests' patience speeds scaled by factor; nothing for the records' own."""
+    if abs(factor - 1.0) <= 0.005:
+        return ""
+    lines = [f'    <client name="{name}" client_patience_speed="{num(PATIENCE_SPEED[name] * factor)}"/>\n'
+             for name in GUESTS]
+    return "  <override_clients>\n" + "".join(lines) + "  </override_clients>\n"
+
+
 # --- career days ----------------------------------------------------------------------------
+
+# Products a worker makes: only these join a product already in the heroine's hand (a machine
+# or a box hands its product into a free hand), so every combination holds one of them.
+MADE = ("0100", "0200", "0300")
+
 
 def wish(rng, combo_share, products):
     if rng.unit() < combo_share:
-        a, b = rng.pick(products), rng.pick(products)
+        a, b = rng.pick(MADE), rng.pick(products)
         while b == a:
             b = rng.pick(products)
         hi, lo = max(a, b), min(a, b)
@@ -309,27 +327,44 @@ def day_values(cafe, day):
     return v, lists
 
 
+def day_extra(cafe, day):
+    """The manifest's day element for this day, or an empty one."""
+    for extra in cafe.findall("day"):
+        if int(extra.get("num")) == day:
+            return extra
+    return ET.Element("day")
+
+
+def day_seed(cafe, day):
+    """The day's own draw, unless the manifest picks another (a draw the greedy reference
+    player found unfair)."""
+    return int(day_extra(cafe, day).get("seed", day))
+
+
 def career_day(cafe, scene, day):
     num_cafe = int(cafe.get("num"))
     v, lists = day_values(cafe, day)
-    rng = Rng(day)
+    rng = Rng(day_seed(cafe, day))
     products = list(SINGLES)
     arrivals = int(round(v["arrivals"]))
-    vip_at = arrivals // 3 if day in lists["vip"] else -1
+    # The VIP comes early, while the cafe is still calm, and wishes a single product.
+    vip_at = 1 if day in lists["vip"] else -1
     events = []
     best = 0
     time = 1.0
     max_persons = int(round(v["persons"]))
     for i in range(arrivals):
         if i == vip_at:
-            wishes = [wish(rng, v["combo"], products)]
+            wishes = [wish(rng, 0.0, products)]
             events.append(f'    <time_point time="{num(time)}" isVip="1" type="client" person1="vip">'
                           + "".join(f'<param name="{w}"/>' for w in wishes) + "</time_point>")
             best += PAY["vip"] * len(wishes)
         elif i > 0 and rng.unit() < v["family"]:
             count = 2 + int(rng.unit() * (max_persons - 1))
             persons = [rng.pick(GUESTS) for _ in range(count)]
-            orders = 2 if rng.unit() < v["second"] else 1
+            # A family orders a second time half as often as a guest alone: it pays for every
+            # person, and it waits at its table the whole time.
+            orders = 2 if rng.unit() < v["second"] / 2 else 1
             wishes = [wish(rng, v["combo"], products) for _ in range(orders)]
             attrs = "".join(f' person{k + 1}="{p}"' for k, p in enumerate(persons))
             events.append(f'    <time_point time="{num(time)}" isVip="0" type="family"{attrs}>'
@@ -346,11 +381,12 @@ def career_day(cafe, scene, day):
     goal = int(best * v["goal"]) // 10 * 10
     expert = max(goal + 50, int(best * v["expert"]) // 10 * 10)
     attrs = [f'doc="{cafe.get("scene")}"']
-    for extra in cafe.findall("day"):
-        if int(extra.get("num")) == day:
-            for key in ("onstart_comix", "onfinish_comix"):
-                if extra.get(key):
-                    attrs.append(f'{key}="{extra.get(key)}"')
+    if cafe.get("boss"):
+        attrs.append(f'override_boss_speed="{cafe.get("boss")}"')
+    extra = day_extra(cafe, day)
+    for key in ("onstart_comix", "onfinish_comix"):
+        if extra.get(key):
+            attrs.append(f'{key}="{extra.get(key)}"')
     if day in lists["func"]:
         attrs.append('upgrade="func"')
     elif day in lists["vis"]:
@@ -363,13 +399,7 @@ def career_day(cafe, scene, day):
            level_objects(scene, num_cafe, cafe.get("skin"), absent=absent),
            "  <events_queue>\n", "\n".join(events), "\n  </events_queue>\n",
            f'  <params normal="{goal}" expert="{expert}"/>\n']
-    patience = v["patience"]
-    if abs(patience - 1.0) > 0.005:
-        base = {"girl": 1.5, "boy": 2.0, "granny": 1.0}
-        out.append("  <override_clients>\n")
-        for name in GUESTS:
-            out.append(f'    <client name="{name}" client_patience_speed="{num(base[name] * patience)}"/>\n')
-        out.append("  </override_clients>\n")
+    out.append(patience_overrides(v["patience"]))
     tasks = cafe.get("tasks").split()
     first = int(cafe.get("first"))
     count = 1 + (day - first) * 2 // max(1, int(cafe.get("last")) - first + 1)
@@ -388,7 +418,7 @@ def career_day(cafe, scene, day):
 SURVIVAL = {
     # cafe: (stage targets, stage-1 gap range, stage-2 gap range, items switched on at stage 2)
     2: ((200, 450), (4.5, 7.5), (3.5, 6.5), ("super_material",)),
-    3: ((250, 550), (4.0, 7.0), (3.2, 6.0), ("super_material",)),
+    3: ((220, 480), (4.5, 7.5), (4.0, 7.0), ("super_material",)),
 }
 
 SURVIVAL_TEMPLATES = """    <templates>
@@ -429,6 +459,7 @@ def survival_run(cafe, scene, skin):
                    "      </stage>\n")
     out.append("    </stages>\n  </events_queue>\n")
     out.append('  <params normal="0" expert="0"/>\n')
+    out.append(patience_overrides(0.8))
     out.append('  <partparams bonus_coin="1" bonus_happy="1" bonus_clean="1" bonus_speed="1" bonus_ice="1" speed="260"/>\n')
     out.append("</level>\n")
     return "".join(out)
