@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Writes the career's level files and the scenes of cafes 2 and 3.
 
-    levelgen.py MANIFEST OUTDIR
+    levelgen.py [--check] MANIFEST OUTDIR
 
 MANIFEST is data/gen/career.xml (the difficulty curve); OUTDIR receives l004.xml-l059.xml,
-e002.xml, e003.xml, scene_cafe2.xml and scene_cafe3.xml. The output depends on the manifest alone
+e002.xml, e003.xml, scene_cafe2.xml and scene_cafe3.xml. With --check nothing is written: the
+files of OUTDIR are compared with what would be written, and each one that differs is named. The output depends on the manifest alone
 (every random draw comes from a generator seeded by the day), so the committed files under
 data/cfg are what this script writes, and a test checks that they still are.
 """
@@ -13,8 +14,6 @@ import os
 import sys
 import xml.etree.ElementTree as ET
 
-# Pay of a content guest by client record (client_money01_g of cfg.xml).
-PAY = {"girl": 30, "boy": 35, "granny": 40, "vip": 80}
 GUESTS = ("girl", "boy", "granny")
 SINGLES = ("0100", "0200", "0300", "0400", "0500")
 
@@ -350,7 +349,6 @@ def career_day(cafe, scene, day):
     # The VIP comes early, while the cafe is still calm, and wishes a single product.
     vip_at = 1 if day in lists["vip"] else -1
     events = []
-    best = 0
     time = 1.0
     max_persons = int(round(v["persons"]))
     for i in range(arrivals):
@@ -358,7 +356,6 @@ def career_day(cafe, scene, day):
             wishes = [wish(rng, 0.0, products)]
             events.append(f'    <time_point time="{num(time)}" isVip="1" type="client" person1="vip">'
                           + "".join(f'<param name="{w}"/>' for w in wishes) + "</time_point>")
-            best += PAY["vip"] * len(wishes)
         elif i > 0 and rng.unit() < v["family"]:
             count = 2 + int(rng.unit() * (max_persons - 1))
             persons = [rng.pick(GUESTS) for _ in range(count)]
@@ -369,17 +366,15 @@ def career_day(cafe, scene, day):
             attrs = "".join(f' person{k + 1}="{p}"' for k, p in enumerate(persons))
             events.append(f'    <time_point time="{num(time)}" isVip="0" type="family"{attrs}>'
                           + "".join(f'<param name="{w}"/>' for w in wishes) + "</time_point>")
-            best += sum(PAY[p] for p in persons) * orders
         else:
             person = rng.pick(GUESTS)
             orders = 2 if rng.unit() < v["second"] else 1
             wishes = [wish(rng, v["combo"], products) for _ in range(orders)]
             events.append(f'    <time_point time="{num(time)}" isVip="0" type="client" person1="{person}">'
                           + "".join(f'<param name="{w}"/>' for w in wishes) + "</time_point>")
-            best += PAY[person] * orders
         time += v["gap"] * (0.8 + 0.4 * rng.unit())
-    goal = int(best * v["goal"]) // 10 * 10
-    expert = max(goal + 50, int(best * v["expert"]) // 10 * 10)
+    goal = int(v["goal"]) // 10 * 10
+    expert = max(goal + 50, int(v["expert"]) // 10 * 10)
     attrs = [f'doc="{cafe.get("scene")}"']
     if cafe.get("boss"):
         attrs.append(f'override_boss_speed="{cafe.get("boss")}"')
@@ -465,9 +460,27 @@ def survival_run(cafe, scene, skin):
     return "".join(out)
 
 
+def check(files, outdir):
+    stale = []
+    for name, text in sorted(files.items()):
+        try:
+            with open(os.path.join(outdir, name), encoding="utf-8", newline="") as old:
+                if old.read() == text:
+                    continue
+        except OSError:
+            pass
+        stale.append(name)
+    for name in stale:
+        sys.stderr.write(f"levelgen: {os.path.join(outdir, name)} is not what the manifest gives\n")
+    return 1 if stale else 0
+
+
 def main(argv):
+    only_check = len(argv) > 1 and argv[1] == "--check"
+    if only_check:
+        argv = argv[:1] + argv[2:]
     if len(argv) != 3:
-        sys.stderr.write("usage: levelgen.py MANIFEST OUTDIR\n")
+        sys.stderr.write("usage: levelgen.py [--check] MANIFEST OUTDIR\n")
         return 2
     try:
         root = ET.parse(argv[1]).getroot()
@@ -475,7 +488,6 @@ def main(argv):
         sys.stderr.write(f"levelgen: cannot read {argv[1]}: {error}\n")
         return 1
     outdir = argv[2]
-    os.makedirs(outdir, exist_ok=True)
     scenes = {1: cafe1_scene(), 2: cafe2_scene(), 3: cafe3_scene()}
     files = {f"scene_cafe{n}.xml": scenes[n].write() for n in (2, 3)}
     for cafe in root.findall("cafe"):
@@ -484,6 +496,9 @@ def main(argv):
             files[f"l{day:03d}.xml"] = career_day(cafe, scenes[n], day)
     for n in (2, 3):
         files[f"e{n:03d}.xml"] = survival_run(n, scenes[n], f"cafe{n}")
+    if only_check:
+        return check(files, outdir)
+    os.makedirs(outdir, exist_ok=True)
     for name, text in sorted(files.items()):
         with open(os.path.join(outdir, name), "w", encoding="utf-8", newline="\n") as out:
             out.write(text)
