@@ -1,0 +1,463 @@
+#!/usr/bin/env python3
+"""Writes the career's level files and the scenes of cafes 2 and 3.
+
+    levelgen.py MANIFEST OUTDIR
+
+MANIFEST is data/gen/career.xml (the difficulty curve); OUTDIR receives l004.xml-l059.xml,
+e002.xml, e003.xml, scene_cafe2.xml and scene_cafe3.xml. The output depends on the manifest alone
+(every random draw comes from a generator seeded by the day), so the committed files under
+data/cfg are what this script writes, and a test checks that they still are.
+"""
+
+import os
+import sys
+import xml.etree.ElementTree as ET
+
+# Pay of a content guest by client record (client_money01_g of cfg.xml).
+PAY = {"girl": 30, "boy": 35, "granny": 40, "vip": 80}
+GUESTS = ("girl", "boy", "granny")
+SINGLES = ("0100", "0200", "0300", "0400", "0500")
+
+
+class Rng:
+    """A small linear congruential generator, so that the output never depends on the Python
+    version's own generator."""
+
+    def __init__(self, seed):
+        self.state = (seed * 2654435761 + 12345) & 0xFFFFFFFF
+
+    def unit(self):
+        self.state = (self.state * 1664525 + 1013904223) & 0xFFFFFFFF
+        return self.state / 4294967296.0
+
+    def pick(self, items):
+        return items[int(self.unit() * len(items))]
+
+
+def lerp(pair, t):
+    first, last = (float(v) for v in pair.split())
+    return first + (last - first) * t
+
+
+def num(value):
+    """A number as the files write it: no trailing zeros."""
+    text = f"{value:.2f}".rstrip("0").rstrip(".")
+    return text if text else "0"
+
+
+# --- scenes ---------------------------------------------------------------------------------
+
+CHECKMARKS = ('      <part name="checkmark" zover="1" effect="checkmark" offs_x="-13" offs_y="-150"/>\n'
+              '      <part name="checkmark" zover="1" effect="checkmark" offs_x="13" offs_y="-150"/>\n')
+
+
+def order_attrs(left, mid, right, y):
+    return (f'order0_x="{left}" order0_y="{y}" order1_x="{mid}" order1_y="{y}" '
+            f'order2_x="{right}" order2_y="{y}"')
+
+
+def rgn(x0, y0, x1, y1):
+    return f'{x0} {y0} {x1} {y0} {x1} {y1} {x0} {y1}'
+
+
+class Scene:
+    """One cafe's layout: where the stations, machines, places and aisle points stand. Names and
+    parts follow the first cafe's scene, so that the same animation parts serve every cafe."""
+
+    def __init__(self, cafe, skin, comment):
+        self.cafe = cafe
+        self.skin = skin
+        self.comment = comment
+        self.aisle = []       # (name, x, y, direction)
+        self.edges = []       # (p1, p2)
+        self.stations = []    # x of each worker and its table
+        self.dispensers = []  # (class, name, x, y, thing, part, pick (dir, x, y))
+        self.wash = None      # (x, y, pick dir, pick x, pick y)
+        self.trash = None
+        self.bars = []        # x of each bar place
+        self.families = []    # (x, y) of each family table
+
+    def stand_names(self):
+        return [f"client{i + 1:02d}" for i in range(len(self.bars))]
+
+    def sit_names(self):
+        return [f"client_sit{i + 1:02d}" for i in range(len(self.families))]
+
+    def write(self):
+        out = ['<?xml version="1.0" encoding="utf-8"?>\n', f"<!-- {self.comment} -->\n", "<root>\n"]
+        out.append(f'  <param upgrade_skin="{self.skin}up" default_skin="{self.skin}"/>\n')
+        out.append('  <graphs>\n    <graph name="boss">\n      <points>\n')
+        for name, x, y, direction in self.aisle:
+            extra = f' direction="{direction}"' if direction else ""
+            out.append(f'        <point name="{name}" x="{x}" y="{y}"{extra}/>\n')
+        out.append("      </points>\n      <edges>\n")
+        for p1, p2 in self.edges:
+            out.append(f'        <edge p1="{p1}" p2="{p2}"/>\n')
+        out.append("      </edges>\n    </graph>\n  </graphs>\n  <objects>\n")
+        out.append('    <object class="item" name="floor01" pos_x="0" pos_y="0" effect="upgrade_flash">\n'
+                   f'      <part name="floor" {order_attrs(0, 512, 1023, 111)}/>\n    </object>\n')
+        out.append('    <object class="item" name="decor01" pos_x="512" pos_y="200" effect="upgrade_flash">\n'
+                   f'      <part name="decor" {order_attrs(432, 512, 592, 200)}/>\n    </object>\n')
+        out.append('    <object class="boss" name="boss" start_point="start">\n      <part name="boss"/>\n'
+                   + '      <part name="held_items"/>\n' * 4 + "    </object>\n")
+        for i, x in enumerate(self.stations, 1):
+            w = f"worker{i:02d}"
+            out.append(f'    <object class="worker" name="{w}" pos_x="{x}" pos_y="270" orient="b">\n'
+                       f'      <part name="worker_up" {order_attrs(x - 30, x, x + 30, 270)}/>\n'
+                       f'      <part name="worker_upgrade_1" parent_z="{w}:worker_up"/>\n'
+                       f'      <part name="worker_upgrade_2" parent_z="{w}:worker_upgrade_1"/>\n'
+                       "    </object>\n")
+        for i, x in enumerate(self.stations, 1):
+            t = f"table{i:02d}"
+            out.append(f'    <object class="pickable" name="{t}" pos_x="{x}" pos_y="300" '
+                       f'rgn="{rgn(x - 60, 170, x + 60, 305)}">\n'
+                       f'      <part name="table" {order_attrs(x - 60, x, x + 60, 300)}/>\n'
+                       f'      <part name="soiling_table{i:02d}" parent_z="{t}:table"/>\n'
+                       f'      <part name="soiling_floor01" parent_z="{t}:soiling_table{i:02d}"/>\n'
+                       f'      <part name="cleaning" parent_z="{t}:soiling_floor01"/>\n' + CHECKMARKS +
+                       f'      <point owner="boss" direction="t" offs_x="{x}" offs_y="340"/>\n'
+                       "    </object>\n")
+        for cls, name, x, y, thing, part, half, pick in self.dispensers:
+            extra = ' effect="item_appear"' if name == "coffeemachine" else ""
+            part_extra = (' orient="tr" effect="steam" scale_point_x="143" scale_point_y="-179"'
+                          if name == "coffeemachine" else "")
+            top = y - (120 if name == "coffeemachine" else 75 if thing == "super" else 65)
+            out.append(f'    <object class="{cls}" name="{name}" pos_x="{x}" pos_y="{y}" thing="{thing}"{extra} '
+                       f'rgn="{rgn(x - half, top, x + half, y + 5)}">\n'
+                       f'      <part name="{part}"{part_extra} {order_attrs(x - half, x, x + half, y)}/>\n'
+                       + CHECKMARKS +
+                       f'      <point owner="boss" direction="{pick[0]}" offs_x="{pick[1]}" offs_y="{pick[2]}"/>\n'
+                       "    </object>\n")
+        x, y, pd, px, py = self.wash
+        out.append(f'    <object class="tray" name="wash_stand" pos_x="{x}" pos_y="{y}" thing="wash" '
+                   f'rgn="{rgn(x - 30, y - 105, x + 30, y + 5)}">\n'
+                   f'      <part name="wash_stand" {order_attrs(x - 30, x, x + 30, y)}/>\n' + CHECKMARKS +
+                   f'      <point owner="boss" direction="{pd}" offs_x="{px}" offs_y="{py}"/>\n    </object>\n')
+        x, y, pd, px, py = self.trash
+        out.append(f'    <object class="trash_bin" name="trash_bin" pos_x="{x}" pos_y="{y}" '
+                   f'rgn="{rgn(x - 25, y - 65, x + 25, y + 5)}">\n'
+                   f'      <part name="trash_bin" {order_attrs(x - 25, x, x + 25, y)}/>\n' + CHECKMARKS +
+                   f'      <point owner="boss" direction="{pd}" offs_x="{px}" offs_y="{py}"/>\n    </object>\n')
+        for i, x in enumerate(self.bars, 1):
+            p = f"client_place{i:02d}"
+            out.append(f'    <object class="pickable" name="{p}" pos_x="{x}" pos_y="640" '
+                       f'rgn="{rgn(x - 65, 500, x + 65, 705)}">\n'
+                       f'      <part name="bar" {order_attrs(x - 65, x, x + 64, 640)}/>\n'
+                       f'      <part name="bar01_shadow{i:02d}" parent_z="{p}:bar"/>\n'
+                       '      <part name="client_money" zover="1" offs_y="-70"/>\n' + CHECKMARKS +
+                       f'      <point owner="boss" direction="b" offs_x="{x}" offs_y="580"/>\n    </object>\n')
+        for i, x in enumerate(self.bars, 1):
+            out.append(f'    <object class="client" name="client{i:02d}" pos_x="{x}" pos_y="700" orient="t">\n'
+                       f'      <part name="client_stand_up" parent_z="client_place{i:02d}:bar01_shadow{i:02d}"/>\n'
+                       '      <part name="cash" zover="1" offs_x="-102" offs_y="-190"/>\n    </object>\n')
+        for i, (x, y) in enumerate(self.families, 1):
+            p = f"client_sit_place{i:02d}"
+            out.append(f'    <object class="pickable" name="{p}" pos_x="{x}" pos_y="{y}" '
+                       f'rgn="{rgn(x - 82, y - 150, x + 82, y + 40)}">\n'
+                       f'      <part name="client_table" {order_attrs(x - 80, x, x + 80, y)}/>\n'
+                       f'      <part name="client_table01_shadow01" parent_z="{p}:client_table"/>\n')
+            for s in range(2, 5):
+                out.append(f'      <part name="client_table01_shadow{s:02d}" '
+                           f'parent_z="{p}:client_table01_shadow{s - 1:02d}"/>\n')
+            out.append('      <part name="client_money" zover="1" offs_y="-70"/>\n' + CHECKMARKS +
+                       f'      <point owner="boss" direction="b" offs_x="{x}" offs_y="{y - 100}"/>\n    </object>\n')
+        for i, (x, y) in enumerate(self.families, 1):
+            s = f"client_sit{i:02d}"
+            out.append(f'    <object class="client_sit" name="{s}" pos_x="{x}" pos_y="{y}" orient="b">\n'
+                       '      <part name="client_sitting_up" offs_x="-90" offs_y="-20" '
+                       f'parent_z="client_sit_place{i:02d}:client_table01_shadow04"/>\n'
+                       f'      <part name="client_sitting_up" offs_x="90" offs_y="-20" parent_z="{s}:client_sitting_up"/>\n'
+                       f'      <part name="client_sitting_up" offs_x="-70" offs_y="30" parent_z="{s}:client_sitting_up$2"/>\n'
+                       f'      <part name="client_sitting_up" offs_x="70" offs_y="30" parent_z="{s}:client_sitting_up$3"/>\n'
+                       '      <part name="cash" zover="1" offs_x="-102" offs_y="-200"/>\n    </object>\n')
+        for name in self.indicator_names("status_bubble_worker"):
+            out.append(f'    <object class="status_bubble" name="{name}" effect="bubble">\n'
+                       '      <part name="status_bubble" zover="1" offs_x="20" offs_y="-150" scale_point_x="40" scale_point_y="32"/>\n'
+                       '      <part name="status_production" zover="1" offs_x="36" offs_y="-142"/>\n    </object>\n')
+        for name in self.indicator_names("status_bubble_client"):
+            out.append(f'    <object class="status_bubble" name="{name}" effect="bubble">\n'
+                       '      <part name="status_bubble" zover="1" offs_x="-40" offs_y="-250" scale_point_x="40" scale_point_y="32"/>\n'
+                       '      <part name="status_production" zover="1" offs_x="-24" offs_y="-242"/>\n    </object>\n')
+        for name in self.indicator_names("status_hp_worker"):
+            out.append(f'    <object class="status_hp_worker" name="{name}" effect="hp_blink">\n'
+                       '      <part name="status_hp_worker_back" zover="1" offs_x="-64" offs_y="-110"/>\n'
+                       '      <part name="status_hp_worker" zover="1" offs_x="-62" offs_y="-108"/>\n    </object>\n')
+        for name in self.indicator_names("status_hp_client"):
+            out.append(f'    <object class="status_hp_client" name="{name}" effect="hp_blink">\n'
+                       '      <part name="status_hp_client_back" zover="1" offs_x="40" offs_y="-220"/>\n'
+                       '      <part name="status_hp_client" zover="1" offs_x="42" offs_y="-218"/>\n'
+                       '      <part name="status_hp_client_smile" zover="1" offs_x="40" offs_y="-250"/>\n    </object>\n')
+        out.append('    <object class="item_bonus" name="bonus" pos_x="0" pos_y="0">\n'
+                   + '      <part name="cash" font="digits" zover="1" effect="cash_popup"/>\n' * 4
+                   + "    </object>\n  </objects>\n</root>\n")
+        return "".join(out)
+
+    def indicator_names(self, prefix):
+        """The indicators of one kind: one per worker, or per bar place and family table."""
+        if prefix.endswith("worker"):
+            return [f"{prefix}{i:02d}" for i in range(1, len(self.stations) + 1)]
+        return ([f"{prefix}{i:02d}" for i in range(1, len(self.bars) + 1)] +
+                [f"{prefix}_sit{i:02d}" for i in range(1, len(self.families) + 1)])
+
+    def dispenser_names(self):
+        return [d[1] for d in self.dispensers]
+
+
+def cafe2_scene():
+    # The garden cafe: the counter of three stations in the middle, the machines on the right,
+    # three family tables along the left and the bar on the right.
+    s = Scene(2, "cafe2", "Cafe 2, the garden cafe: three stations in the middle, the machines on the "
+              "right, three family tables on the left and the bar on the right. Generated by "
+              "tools/levelgen/levelgen.py from data/gen/career.xml.")
+    s.aisle = [("start", 512, 440, "b"), ("aw", 250, 440, ""), ("ae", 780, 440, "")]
+    s.stations = [260, 420, 580]
+    s.dispensers = [("tray", "coffeemachine", 730, 300, "0400", "coffeemachine", 40, ("t", 730, 340)),
+                    ("period_item", "material01", 860, 320, "0500", "praline_box", 35, ("t", 860, 365)),
+                    ("tray", "super_material", 975, 330, "super", "super_jar", 25, ("t", 975, 370))]
+    s.wash = (70, 300, "r", 125, 330)
+    s.trash = (70, 430, "r", 125, 430)
+    s.bars = [630, 770, 910]
+    s.families = [(130, 630), (300, 640), (470, 630)]
+    s.edges = [("start", "aw"), ("start", "ae"), ("aw", "wash_stand"), ("aw", "trash_bin"),
+               ("aw", "table01"), ("aw", "table02"), ("start", "table03"),
+               ("aw", "client_sit_place01"), ("aw", "client_sit_place02"),
+               ("start", "client_sit_place03"), ("ae", "coffeemachine"), ("ae", "material01"),
+               ("ae", "super_material"), ("start", "client_place01"), ("ae", "client_place02"),
+               ("ae", "client_place03")]
+    return s
+
+
+def cafe3_scene():
+    # The city cafe: the machines on the left, four stations (a second barista) on the right,
+    # four bar places along the left and two family tables on the right.
+    s = Scene(3, "cafe3", "Cafe 3, the city cafe: the machines on the left, four stations on the "
+              "right (two baristas), four bar places and two family tables. Generated by "
+              "tools/levelgen/levelgen.py from data/gen/career.xml.")
+    s.aisle = [("start", 512, 450, "b"), ("aw", 240, 450, ""), ("ae", 780, 450, "")]
+    s.stations = [450, 590, 730, 870]
+    s.dispensers = [("tray", "coffeemachine", 90, 300, "0400", "coffeemachine", 40, ("t", 90, 340)),
+                    ("period_item", "material01", 210, 320, "0500", "praline_box", 35, ("t", 210, 365)),
+                    ("tray", "super_material", 315, 330, "super", "super_jar", 25, ("t", 315, 370))]
+    s.wash = (975, 330, "r", 975, 370)
+    s.trash = (975, 480, "r", 920, 470)
+    s.bars = [90, 230, 370, 510]
+    s.families = [(680, 630), (860, 630)]
+    s.edges = [("start", "aw"), ("start", "ae"), ("aw", "coffeemachine"), ("aw", "material01"),
+               ("aw", "super_material"), ("start", "table01"), ("start", "table02"),
+               ("ae", "table03"), ("ae", "table04"), ("ae", "wash_stand"), ("ae", "trash_bin"),
+               ("aw", "client_place01"), ("aw", "client_place02"), ("aw", "client_place03"),
+               ("start", "client_place04"), ("ae", "client_sit_place01"),
+               ("ae", "client_sit_place02")]
+    return s
+
+
+def cafe1_scene():
+    """The first cafe as its hand-written scene lays it out: what its levels list."""
+    s = Scene(1, "def", "")
+    s.stations = [200, 360, 520]
+    s.dispensers = [(None, "coffeemachine", 0, 0, "0400", None, 0, None),
+                    (None, "material01", 0, 0, "0500", None, 0, None),
+                    (None, "super_material", 0, 0, "super", None, 0, None)]
+    s.bars = [600, 740, 880]
+    s.families = [(260, 620), (460, 640)]
+    return s
+
+
+# Worker kinds by station, per cafe.
+WORKERS = {1: ("cook", "barista", "baker"), 2: ("cook", "barista", "baker"),
+           3: ("cook", "barista", "baker", "barista")}
+
+
+def level_objects(scene, cafe, skin, stopped=(), absent=()):
+    lines = [f'    <object name="floor01" skin="{skin}" anim="idle"/>',
+             f'    <object name="decor01" skin="{skin}" anim="idle"/>',
+             '    <object name="boss"/>']
+    lines += [f'    <object name="worker{i:02d}" skin="{k}"/>' for i, k in enumerate(WORKERS[cafe], 1)]
+    lines += [f'    <object name="table{i:02d}" anim="idle"/>' for i in range(1, len(scene.stations) + 1)]
+    lines += ['    <object name="wash_stand"/>', '    <object name="trash_bin"/>']
+    for name in scene.dispenser_names():
+        if name in absent:
+            continue
+        lines.append(f'    <object name="{name}" stop="1"/>' if name in stopped else f'    <object name="{name}"/>')
+    lines += [f'    <object name="client_place{i:02d}" anim="idle"/>' for i in range(1, len(scene.bars) + 1)]
+    lines += [f'    <object name="{n}"/>' for n in scene.stand_names()]
+    lines += [f'    <object name="client_sit_place{i:02d}" anim="idle"/>' for i in range(1, len(scene.families) + 1)]
+    lines += [f'    <object name="{n}"/>' for n in scene.sit_names()]
+    for prefix in ("status_bubble_worker", "status_bubble_client", "status_hp_worker", "status_hp_client"):
+        lines += [f'    <object name="{n}"/>' for n in scene.indicator_names(prefix)]
+    lines.append('    <object name="bonus"/>')
+    return "  <objects>\n" + "\n".join(lines) + "\n  </objects>\n"
+
+
+# --- career days ----------------------------------------------------------------------------
+
+def wish(rng, combo_share, products):
+    if rng.unit() < combo_share:
+        a, b = rng.pick(products), rng.pick(products)
+        while b == a:
+            b = rng.pick(products)
+        hi, lo = max(a, b), min(a, b)
+        return hi[:2] + lo[:2]
+    return rng.pick(products)
+
+
+def day_values(cafe, day):
+    t = (day - int(cafe.get("first"))) / max(1, int(cafe.get("last")) - int(cafe.get("first")))
+    v = {k: lerp(cafe.get(k), t) for k in
+         ("arrivals", "gap", "family", "persons", "combo", "second", "patience", "goal", "expert", "tray")}
+    lists = {k: {int(d) for d in cafe.get(k, "").split()} for k in ("vip", "jar", "func", "vis")}
+    return v, lists
+
+
+def career_day(cafe, scene, day):
+    num_cafe = int(cafe.get("num"))
+    v, lists = day_values(cafe, day)
+    rng = Rng(day)
+    products = list(SINGLES)
+    arrivals = int(round(v["arrivals"]))
+    vip_at = arrivals // 3 if day in lists["vip"] else -1
+    events = []
+    best = 0
+    time = 1.0
+    max_persons = int(round(v["persons"]))
+    for i in range(arrivals):
+        if i == vip_at:
+            wishes = [wish(rng, v["combo"], products)]
+            events.append(f'    <time_point time="{num(time)}" isVip="1" type="client" person1="vip">'
+                          + "".join(f'<param name="{w}"/>' for w in wishes) + "</time_point>")
+            best += PAY["vip"] * len(wishes)
+        elif i > 0 and rng.unit() < v["family"]:
+            count = 2 + int(rng.unit() * (max_persons - 1))
+            persons = [rng.pick(GUESTS) for _ in range(count)]
+            orders = 2 if rng.unit() < v["second"] else 1
+            wishes = [wish(rng, v["combo"], products) for _ in range(orders)]
+            attrs = "".join(f' person{k + 1}="{p}"' for k, p in enumerate(persons))
+            events.append(f'    <time_point time="{num(time)}" isVip="0" type="family"{attrs}>'
+                          + "".join(f'<param name="{w}"/>' for w in wishes) + "</time_point>")
+            best += sum(PAY[p] for p in persons) * orders
+        else:
+            person = rng.pick(GUESTS)
+            orders = 2 if rng.unit() < v["second"] else 1
+            wishes = [wish(rng, v["combo"], products) for _ in range(orders)]
+            events.append(f'    <time_point time="{num(time)}" isVip="0" type="client" person1="{person}">'
+                          + "".join(f'<param name="{w}"/>' for w in wishes) + "</time_point>")
+            best += PAY[person] * orders
+        time += v["gap"] * (0.8 + 0.4 * rng.unit())
+    goal = int(best * v["goal"]) // 10 * 10
+    expert = max(goal + 50, int(best * v["expert"]) // 10 * 10)
+    attrs = [f'doc="{cafe.get("scene")}"']
+    for extra in cafe.findall("day"):
+        if int(extra.get("num")) == day:
+            for key in ("onstart_comix", "onfinish_comix"):
+                if extra.get(key):
+                    attrs.append(f'{key}="{extra.get(key)}"')
+    if day in lists["func"]:
+        attrs.append('upgrade="func"')
+    elif day in lists["vis"]:
+        attrs.append('upgrade="vis"')
+    absent = () if day in lists["jar"] else ("super_material",)
+    out = ['<?xml version="1.0" encoding="utf-8"?>\n',
+           f"<!-- Day {day} (cafe {num_cafe}): generated by tools/levelgen/levelgen.py from "
+           "data/gen/career.xml. -->\n",
+           f'<level {" ".join(attrs)}>\n',
+           level_objects(scene, num_cafe, cafe.get("skin"), absent=absent),
+           "  <events_queue>\n", "\n".join(events), "\n  </events_queue>\n",
+           f'  <params normal="{goal}" expert="{expert}"/>\n']
+    patience = v["patience"]
+    if abs(patience - 1.0) > 0.005:
+        base = {"girl": 1.5, "boy": 2.0, "granny": 1.0}
+        out.append("  <override_clients>\n")
+        for name in GUESTS:
+            out.append(f'    <client name="{name}" client_patience_speed="{num(base[name] * patience)}"/>\n')
+        out.append("  </override_clients>\n")
+    tasks = cafe.get("tasks").split()
+    first = int(cafe.get("first"))
+    count = 1 + (day - first) * 2 // max(1, int(cafe.get("last")) - first + 1)
+    ach = {k: 0 for k in ("coin", "happy", "clean", "speed", "ice")}
+    ach[tasks[(day - first) % len(tasks)]] = count
+    ach[tasks[(day - first + 2) % len(tasks)]] = max(1, count - 1) if day - first >= 3 else 0
+    out.append("  <achparams " + " ".join(f'{k}="{n}"' for k, n in ach.items()) + "/>\n")
+    out.append('  <partparams bonus_coin="1" bonus_happy="1" bonus_clean="1" bonus_speed="1" '
+               f'bonus_ice="1" speed="{int(round(v["tray"]))}"/>\n')
+    out.append("</level>\n")
+    return "".join(out)
+
+
+# --- survival runs --------------------------------------------------------------------------
+
+SURVIVAL = {
+    # cafe: (stage targets, stage-1 gap range, stage-2 gap range, items switched on at stage 2)
+    2: ((200, 450), (4.5, 7.5), (3.5, 6.5), ("super_material",)),
+    3: ((250, 550), (4.0, 7.0), (3.2, 6.0), ("super_material",)),
+}
+
+SURVIVAL_TEMPLATES = """    <templates>
+      <order_template name="single">
+        <stand prob="1"><order_list prob="1">
+          <order name="0100" prob="1"/><order name="0200" prob="1"/><order name="0300" prob="1"/><order name="0400" prob="1"/><order name="0500" prob="0.5"/>
+        </order_list></stand>
+      </order_template>
+      <order_template name="double">
+        <stand prob="1">
+          <order_list prob="1"><order name="0100" prob="1"/><order name="0400" prob="1"/></order_list>
+          <order_list prob="1"><order name="0302" prob="1"/><order name="0401" prob="1"/><order name="0201" prob="1"/></order_list>
+        </stand>
+      </order_template>
+      <order_template name="family">
+        <stand prob="1"><order_list prob="1"><order name="0200" prob="1"/><order name="0300" prob="1"/><order name="0400" prob="1"/></order_list></stand>
+        <sit prob="1"><order_list prob="1"><order name="0301" prob="1"/><order name="0402" prob="1"/></order_list></sit>
+      </order_template>
+    </templates>
+"""
+
+
+def survival_run(cafe, scene, skin):
+    targets, gap1, gap2, stage_items = SURVIVAL[cafe]
+    out = ['<?xml version="1.0" encoding="utf-8"?>\n',
+           f"<!-- Survival cafe {cafe}: generated by tools/levelgen/levelgen.py. -->\n",
+           f'<level doc="cfg\\scene_cafe{cafe}.xml">\n',
+           level_objects(scene, cafe, skin, stopped=stage_items),
+           '  <stages>\n    <stage num="2" upgrade="vis">'
+           + "".join(f'<object name="{n}"/>' for n in stage_items) + "</stage>\n  </stages>\n",
+           "  <events_queue>\n", SURVIVAL_TEMPLATES, "    <stages>\n"]
+    for target, (lo, hi), family in ((targets[0], gap1, "granny\" person2=\"girl"),
+                                     (targets[1], gap2, "boy\" person2=\"girl\" person3=\"granny")):
+        out.append(f'      <stage points="{target}">\n'
+                   f'        <time_point_template type="client" person1="girl" prob="2" time_min="{num(lo)}" time_max="{num(hi)}" order_template="single"/>\n'
+                   f'        <time_point_template type="client" person1="boy" prob="1" time_min="{num(lo + 1)}" time_max="{num(hi + 1)}" order_template="double"/>\n'
+                   f'        <time_point_template type="family" person1="{family}" prob="1" time_min="{num(lo + 3)}" time_max="{num(hi + 3)}" order_template="family"/>\n'
+                   "      </stage>\n")
+    out.append("    </stages>\n  </events_queue>\n")
+    out.append('  <params normal="0" expert="0"/>\n')
+    out.append('  <partparams bonus_coin="1" bonus_happy="1" bonus_clean="1" bonus_speed="1" bonus_ice="1" speed="260"/>\n')
+    out.append("</level>\n")
+    return "".join(out)
+
+
+def main(argv):
+    if len(argv) != 3:
+        sys.stderr.write("usage: levelgen.py MANIFEST OUTDIR\n")
+        return 2
+    try:
+        root = ET.parse(argv[1]).getroot()
+    except (OSError, ET.ParseError) as error:
+        sys.stderr.write(f"levelgen: cannot read {argv[1]}: {error}\n")
+        return 1
+    outdir = argv[2]
+    os.makedirs(outdir, exist_ok=True)
+    scenes = {1: cafe1_scene(), 2: cafe2_scene(), 3: cafe3_scene()}
+    files = {f"scene_cafe{n}.xml": scenes[n].write() for n in (2, 3)}
+    for cafe in root.findall("cafe"):
+        n = int(cafe.get("num"))
+        for day in range(int(cafe.get("first")), int(cafe.get("last")) + 1):
+            files[f"l{day:03d}.xml"] = career_day(cafe, scenes[n], day)
+    for n in (2, 3):
+        files[f"e{n:03d}.xml"] = survival_run(n, scenes[n], f"cafe{n}")
+    for name, text in sorted(files.items()):
+        with open(os.path.join(outdir, name), "w", encoding="utf-8", newline="\n") as out:
+            out.write(text)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
