@@ -1,11 +1,15 @@
 # The set-up commands: `make run` plays the game,
-# `make test` runs every test under the sanitizers and then the fuzz targets briefly (`make fuzz`),
+# `make test` runs every test under the sanitizers, the whole simulated days once in an optimised
+# build (`make check-release`) and then the fuzz targets briefly (`make fuzz`),
 # `make tsan` runs the threaded suites under ThreadSanitizer, `make bench` runs the benchmarks.
 # Each installs the Debian packages it needs when they are missing.
 
 JOBS ?= $(shell nproc)
 TEST_DIR := build/sanitize
 RELEASE_DIR := build/release
+CHECK_DIR := build/check
+# The tests that play whole simulated days: too slow under the sanitizers, they run in CHECK_DIR.
+RELEASE_TESTS_LABEL := release
 FUZZ_DIR := build/fuzz
 TSAN_DIR := build/tsan
 # The suites that load levels and start the application on their own threads.
@@ -14,7 +18,7 @@ FUZZ_TARGETS := pak tga jpeg png gif jpeg2000 fontdesc xml sound anm dialog comi
 FUZZ_SECONDS ?= 5
 GENERATOR := -G Ninja
 
-.PHONY: all deps test fuzz tsan run bench clean
+.PHONY: all deps test check-release fuzz tsan run bench clean
 
 all: run
 
@@ -25,8 +29,18 @@ test: deps
 	cmake -S . -B $(TEST_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DZEST_SANITIZE=ON \
 		-DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DZEST_BUILD_BENCH=OFF
 	cmake --build $(TEST_DIR) -j $(JOBS)
-	ctest --test-dir $(TEST_DIR) -j $(JOBS) --output-on-failure --timeout 600
+	ctest --test-dir $(TEST_DIR) -j $(JOBS) --output-on-failure --timeout 600 \
+		-LE $(RELEASE_TESTS_LABEL)
+	$(MAKE) --no-print-directory check-release
 	$(MAKE) --no-print-directory fuzz
+
+# The tests labelled "release" (whole days played by level-sim, the whole career's fairness
+# table among them) in an optimised build that builds only level-sim and the staged content.
+check-release: deps
+	cmake -S . -B $(CHECK_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DZEST_BUILD_BENCH=OFF
+	cmake --build $(CHECK_DIR) -j $(JOBS) --target level-sim
+	ctest --test-dir $(CHECK_DIR) -j $(JOBS) --output-on-failure --timeout 600 \
+		-L $(RELEASE_TESTS_LABEL)
 
 # Builds the fuzz targets with clang and runs each for FUZZ_SECONDS from a seed corpus made by
 # the build; new inputs go to a work folder, and a crash leaves its input in fuzz-artifacts. Leaks
@@ -55,7 +69,8 @@ tsan: deps
 	cmake -S . -B $(TSAN_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DZEST_TSAN=ON \
 		-DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DZEST_BUILD_BENCH=OFF
 	cmake --build $(TSAN_DIR) -j $(JOBS)
-	ctest --test-dir $(TSAN_DIR) -j $(JOBS) --output-on-failure --timeout 600 -R '$(TSAN_TESTS)'
+	ctest --test-dir $(TSAN_DIR) -j $(JOBS) --output-on-failure --timeout 600 -R '$(TSAN_TESTS)' \
+		-E AllLevelsFair
 
 release: deps
 	cmake -S . -B $(RELEASE_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DZEST_BUILD_TESTS=OFF

@@ -197,9 +197,10 @@ KCPickItem* StepTowards(const CafeView& view, const ProductCode& half) {
             return TableOf(worker);
         }
     }
+    // A machine or a box hands its product into a free hand only: it joins nothing held.
     for (KCPickItem* dispenser : view.dispensers) {
         const auto* period = dynamic_cast<const KCPeriodItem*>(dispenser);
-        if (takeable && dispenser->productCode == half &&
+        if (HasFreeHand(view.hands) && dispenser->productCode == half &&
             (period == nullptr || period->GetState() == KCPeriodItem::kOffering)) {
             return dispenser;
         }
@@ -273,12 +274,21 @@ KCPickItem* ChooseClick(const CafeView& view) {
     if ((secondUseless || firstUseless) && view.trash != nullptr) {
         return view.trash;
     }
-    return ChooseSuper(view);
+    if (KCPickItem* jar = ChooseSuper(view)) {
+        return jar;
+    }
+    // Full hands that no step can use (a broken worker needs the brush, a machine a free hand)
+    // would hold the boss still while the guests wait: the second hand goes into the bin.
+    if (!HasFreeHand(hands) && !view.wishing.empty() && view.trash != nullptr) {
+        return view.trash;
+    }
+    return nullptr;
 }
 
 class GreedyPlayer : public SimPlayer {
 public:
-    GreedyPlayer(std::FILE* trace, double hintWait) : mTrace(trace), mHints(trace, hintWait) {}
+    GreedyPlayer(std::FILE* trace, double hintWait, std::shared_ptr<SimPace> pace)
+        : mTrace(trace), mPace(pace), mHints(trace, hintWait, std::move(pace)) {}
 
     void BeforeUpdate(KCBoard_Game& board, double gameTime) override {
         if (AnswerShop(gameTime)) {
@@ -290,7 +300,7 @@ public:
             return;
         }
         if (gBoss == nullptr || !gBoss->GetTargets().empty() || !board.GetClickQueue().empty() ||
-            !board.IsRunning()) {
+            !board.IsRunning() || !mPace->IsReady(gameTime)) {
             return;
         }
         const CafeView view = LookAtCafe();
@@ -299,6 +309,7 @@ public:
             return;
         }
         board.QueueClick(item);
+        mPace->Acted(gameTime);
         ++mClicks;
         if (mTrace != nullptr) {
             std::fprintf(mTrace, "click %7.2f s %s [%s] [%s]\n", gameTime, item->Name().c_str(),
@@ -347,12 +358,17 @@ private:
     }
 
     std::FILE* mTrace;
+    std::shared_ptr<SimPace> mPace;
     SimHintPresser mHints;
     int mClicks = 0;
 };
 
 }  // namespace
 
-std::unique_ptr<SimPlayer> MakeGreedyPlayer(std::FILE* trace, double hintWait) {
-    return WithTrayStep(std::make_unique<GreedyPlayer>(trace, hintWait), trace);
+std::unique_ptr<SimPlayer> MakeGreedyPlayer(std::FILE* trace, double hintWait,
+                                            std::shared_ptr<SimPace> pace) {
+    if (pace == nullptr) {
+        pace = std::make_shared<SimPace>();
+    }
+    return WithTrayStep(std::make_unique<GreedyPlayer>(trace, hintWait, pace), trace, pace);
 }

@@ -10,7 +10,8 @@
 //   level-sim (--level N | --survival N) [--seconds T] [--until-stage S] [--seed S] [--thread]
 //             [--game DIR] [--player idle|script|greedy|tutorial] [--script FILE [--mouse]]
 //             [--tutorial-wait RULE SECONDS] [--tutorial-skip RULE] [--hint-wait SECONDS]
-//             [--png DIR --every K]
+//             [--pace SECONDS] [--png DIR --every K]
+//   level-sim --all [--seed S] [--game DIR]
 // --thread loads on the loading thread and hands over as the game does. The player "idle"
 // clicks nothing; "script" (the default with --script) makes the timed clicks of FILE ("TIME
 // ITEM" per line), through the click queue or, with --mouse, as mouse moves and presses inside
@@ -19,7 +20,12 @@
 // skip it), then plays greedily; --tutorial-wait makes it click nothing for SECONDS when the
 // script first reaches RULE, and --tutorial-skip presses "skip" when the script reaches RULE.
 // --hint-wait makes the greedy player leave a shown hint (a first bonus's explanation) up for
-// SECONDS before pressing its button, and print the clocks the hint holds.
+// SECONDS before pressing its button, and print the clocks the hint holds. --pace makes the greedy
+// or tutorial player leave at least SECONDS of game time between two of its actions (clicks on
+// the scene, the tray and hints), as a slow, careful player does.
+// --all plays every career day and survival run greedily and idle and prints one table row per
+// level; it exits 1 when a level cannot be loaded, the greedy player loses it or the idle player
+// wins it.
 // --seed seeds the main thread's generator and the plan. --until-stage stops a survival run when it
 // reaches that stage. --png writes every K-th frame as DIR/frame_NNNNNN.png.
 #include <cstdio>
@@ -32,6 +38,7 @@
 #include <string>
 
 #include "game/world/Boss.h"
+#include "tools/level-sim/LevelTable.h"
 #include "tools/level-sim/SimPlayer.h"
 #include "tools/level-sim/SimSession.h"
 
@@ -42,7 +49,8 @@ int Usage() {
                  "usage: level-sim (--level N | --survival N) [--seconds T] [--until-stage S] "
                  "[--seed S] [--thread] [--game DIR] [--player idle|script|greedy|tutorial] "
                  "[--script FILE [--mouse]] [--tutorial-wait RULE SECONDS] [--tutorial-skip RULE] "
-                 "[--hint-wait SECONDS] [--png DIR --every K]\n");
+                 "[--hint-wait SECONDS] [--pace SECONDS] [--png DIR --every K]\n"
+                 "       level-sim --all [--seed S] [--game DIR]\n");
     return 2;
 }
 
@@ -53,6 +61,7 @@ struct Options {
     bool mouse = false;
     TutorialPlayerOptions tutorial;
     double hintWait = 0.0;
+    bool all = false;
 };
 
 bool ParseOptions(int argc, char** argv, Options& options) {
@@ -87,6 +96,10 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             options.tutorial.skipRule = std::atoi(argv[++i]);
         } else if (std::strcmp(arg, "--hint-wait") == 0 && hasValue) {
             options.hintWait = std::atof(argv[++i]);
+        } else if (std::strcmp(arg, "--pace") == 0 && hasValue) {
+            options.tutorial.pace = std::atof(argv[++i]);
+        } else if (std::strcmp(arg, "--all") == 0) {
+            options.all = true;
         } else if (std::strcmp(arg, "--mouse") == 0) {
             options.mouse = true;
         } else if (std::strcmp(arg, "--png") == 0 && hasValue) {
@@ -106,14 +119,22 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     const bool pngOk = sim.pngDir.empty() == (sim.drawEvery == 0) && sim.drawEvery >= 0;
     const bool hintWaitOk =
         options.hintWait >= 0.0 && (options.hintWait == 0.0 || options.player == "greedy");
+    const bool paceOk = options.tutorial.pace >= 0.0 &&
+                        (options.tutorial.pace == 0.0 || options.player == "greedy" ||
+                         options.player == "tutorial");
+    if (options.all) {
+        return sim.level == 0 && options.player == "idle" && options.script.empty() &&
+               sim.pngDir.empty() && sim.drawEvery == 0;
+    }
     return sim.level > 0 && sim.seconds > 0.0 && sim.untilStage >= 0 && playerOk && pngOk &&
-           hintWaitOk;
+           hintWaitOk && paceOk;
 }
 
 // The player the options ask for; null for the idle player. Prints why a script is refused.
 bool MakePlayer(const Options& options, std::unique_ptr<SimPlayer>& player) {
     if (options.player == "greedy") {
-        player = MakeGreedyPlayer(stdout, options.hintWait);
+        player = MakeGreedyPlayer(stdout, options.hintWait,
+                                  std::make_shared<SimPace>(options.tutorial.pace));
         return true;
     }
     if (options.player == "tutorial") {
@@ -197,6 +218,9 @@ int main(int argc, char** argv) {
     }
     // Line by line, so that the trace and the game's log (on stderr) interleave in their order.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (options.all) {
+        return PrintLevelTable(options.sim, stdout) == 0 ? 0 : 1;
+    }
     int status = 0;
     {
         SimSession session(options.sim);

@@ -1,6 +1,7 @@
 #include "tools/level-sim/SimHints.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine/ui/Dialog.h"
@@ -11,6 +12,7 @@
 #include "game/world/RulesBoard.h"
 #include "game/world/Tutorial.h"
 #include "game/world/Worker.h"
+#include "tools/level-sim/SimPlayer.h"
 
 bool IsWidgetUp(const KCCandyWidget& widget) {
     return (widget.mVisible || widget.IsShowing()) && !widget.IsHiding();
@@ -53,6 +55,11 @@ SimHeldClocks LookAtHeldClocks() {
     return clocks;
 }
 
+SimHintPresser::SimHintPresser(std::FILE* trace, double waitSeconds, std::shared_ptr<SimPace> pace)
+    : mTrace(trace),
+      mWait(waitSeconds),
+      mPace(pace != nullptr ? std::move(pace) : std::make_shared<SimPace>()) {}
+
 bool SimHintPresser::Press(double gameTime) {
     if (gRulesBoard == nullptr || !gTutorial.IsRunning()) {
         return false;
@@ -73,10 +80,11 @@ bool SimHintPresser::Press(double gameTime) {
         if (button == nullptr || mPressed.contains(name)) {
             continue;
         }
-        if (!WaitIsOver(name, gameTime)) {
+        if (!WaitIsOver(name, gameTime) || !mPace->IsReady(gameTime)) {
             waiting = true;
             continue;
         }
+        mPace->Acted(gameTime);
         mPressed.insert(name);
         TraceRelease(name, gameTime);
         if (mTrace != nullptr) {

@@ -6,10 +6,12 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 
 class KCCandyWidget;
+class SimPace;
 
 // Shown, or on its way in while its show effect plays, and not on its way out.
 bool IsWidgetUp(const KCCandyWidget& widget);
@@ -28,8 +30,9 @@ public:
     // With a wait, a shown hint is left up for that many seconds of game time before its
     // button is pressed, and the trace shows the clocks when it came up and how far they moved
     // until the press.
-    explicit SimHintPresser(std::FILE* trace, double waitSeconds = 0.0)
-        : mTrace(trace), mWait(waitSeconds) {}
+    // A pace holds each press until the player's last action is far enough behind.
+    explicit SimHintPresser(std::FILE* trace, double waitSeconds = 0.0,
+                            std::shared_ptr<SimPace> pace = nullptr);
 
     // Presses the shown hints of the running script on the rules board's display whose wait
     // is over, each printed to the trace; nothing without a script. True while a shown hint
@@ -44,6 +47,7 @@ private:
 
     std::FILE* mTrace;
     double mWait;
+    std::shared_ptr<SimPace> mPace;
     // The hints pressed while they stay up.
     std::set<std::string> mPressed;
     // The hints up and waiting for their press: when each came up, and the clocks then.

@@ -10,6 +10,22 @@
 
 class KCBoard_Game;
 
+// The least game time between two of a player's actions (a click on the scene, on the tray or on a
+// hint's button), as a slow player takes; 0: as fast as the game lets. Everything one player does
+// shares one pace.
+class SimPace {
+public:
+    explicit SimPace(double seconds = 0.0) : mSeconds(seconds) {}
+    bool IsReady(double gameTime) const { return gameTime >= mLast + mSeconds - kHalfUpdate; }
+    void Acted(double gameTime) { mLast = gameTime; }
+
+private:
+    // Game times are sums of 10 ms steps: half a step absorbs their rounding.
+    static constexpr double kHalfUpdate = 0.005;
+    double mSeconds;
+    double mLast = -1.0e9;
+};
+
 class SimPlayer {
 public:
     virtual ~SimPlayer() = default;
@@ -46,7 +62,9 @@ std::unique_ptr<SimPlayer> MakeScriptPlayer(std::vector<ScriptClick> clicks, Sim
 // it; each click is printed to trace when one is given. A tutorial hint that shows (a first
 // bonus's explanation) is pressed after hintWait seconds of game time, during which the player
 // clicks nothing; the trace then shows how far the held clocks moved.
-std::unique_ptr<SimPlayer> MakeGreedyPlayer(std::FILE* trace = nullptr, double hintWait = 0.0);
+// With a pace, no two of its actions come closer than the pace allows.
+std::unique_ptr<SimPlayer> MakeGreedyPlayer(std::FILE* trace = nullptr, double hintWait = 0.0,
+                                            std::shared_ptr<SimPace> pace = nullptr);
 
 // Follows day 1's tutorial: clicks each object as the tutorial opens it, in that order, presses
 // the button of each hint as it comes up, clicks out the tray item the script makes clickable,
@@ -59,6 +77,8 @@ struct TutorialPlayerOptions {
     double waitSeconds = 0.0;
     // When the script reaches this rule, the player presses the display's "skip"; below 0: never.
     int skipRule = -1;
+    // The least game seconds between two actions, the greedy play after the script included.
+    double pace = 0.0;
 };
 std::unique_ptr<SimPlayer> MakeTutorialPlayer(const TutorialPlayerOptions& options,
                                               std::FILE* trace = nullptr);

@@ -35,12 +35,14 @@ int CountSame(Iterator first, Iterator last, int kind) {
 
 class TrayStep : public SimPlayer {
 public:
-    TrayStep(std::unique_ptr<SimPlayer> player, std::FILE* trace)
-        : mPlayer(std::move(player)), mTrace(trace) {}
+    TrayStep(std::unique_ptr<SimPlayer> player, std::FILE* trace, std::shared_ptr<SimPace> pace)
+        : mPlayer(std::move(player)), mTrace(trace), mPace(std::move(pace)) {}
 
     void BeforeUpdate(KCBoard_Game& board, double gameTime) override {
-        if (gRulesBoard != nullptr && gRulesBoard->GetMiniGame() != nullptr && board.IsRunning()) {
-            ClickTrayRun(*gRulesBoard->GetMiniGame(), gameTime, mTrace);
+        if (gRulesBoard != nullptr && gRulesBoard->GetMiniGame() != nullptr && board.IsRunning() &&
+            mPace->IsReady(gameTime) &&
+            ClickTrayRun(*gRulesBoard->GetMiniGame(), gameTime, mTrace)) {
+            mPace->Acted(gameTime);
         }
         mPlayer->BeforeUpdate(board, gameTime);
     }
@@ -49,6 +51,7 @@ public:
 private:
     std::unique_ptr<SimPlayer> mPlayer;
     std::FILE* mTrace;
+    std::shared_ptr<SimPace> mPace;
 };
 
 }  // namespace
@@ -82,6 +85,7 @@ bool ClickTrayRun(KCMiniGame& miniGame, double gameTime, std::FILE* trace) {
     return false;
 }
 
-std::unique_ptr<SimPlayer> WithTrayStep(std::unique_ptr<SimPlayer> player, std::FILE* trace) {
-    return std::make_unique<TrayStep>(std::move(player), trace);
+std::unique_ptr<SimPlayer> WithTrayStep(std::unique_ptr<SimPlayer> player, std::FILE* trace,
+                                        std::shared_ptr<SimPace> pace) {
+    return std::make_unique<TrayStep>(std::move(player), trace, std::move(pace));
 }

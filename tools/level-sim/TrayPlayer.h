@@ -7,12 +7,14 @@
 #include <memory>
 
 class KCMiniGame;
+class SimPace;
 class SimPlayer;
 
 // Clicks at most one tray item; true when it clicked. The click is printed to trace when one is
 // given.
 bool ClickTrayRun(KCMiniGame& miniGame, double gameTime, std::FILE* trace = nullptr);
 
-// The player with the tray step before each of its turns, while the rules board runs.
-std::unique_ptr<SimPlayer> WithTrayStep(std::unique_ptr<SimPlayer> player,
-                                        std::FILE* trace = nullptr);
+// The player with the tray step before each of its turns, while the rules board runs and the
+// player's pace allows an action.
+std::unique_ptr<SimPlayer> WithTrayStep(std::unique_ptr<SimPlayer> player, std::FILE* trace,
+                                        std::shared_ptr<SimPace> pace);

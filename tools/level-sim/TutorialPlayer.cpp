@@ -23,7 +23,11 @@ namespace {
 class TutorialPlayer : public SimPlayer {
 public:
     TutorialPlayer(const TutorialPlayerOptions& options, std::FILE* trace)
-        : mOptions(options), mTrace(trace), mGreedy(MakeGreedyPlayer(trace)) {}
+        : mOptions(options),
+          mTrace(trace),
+          mPace(std::make_shared<SimPace>(options.pace)),
+          mGreedy(MakeGreedyPlayer(trace, 0.0, mPace)),
+          mHints(trace, 0.0, mPace) {}
 
     void BeforeUpdate(KCBoard_Game& board, double gameTime) override {
         KCBoard_Game3* rules = gRulesBoard;
@@ -89,6 +93,9 @@ private:
 
     // The script makes one tray item clickable while the others stay shut: click it out.
     void TakeTrayItem(KCMiniGame& tray, double gameTime) {
+        if (!mPace->IsReady(gameTime)) {
+            return;
+        }
         for (const KCTrayItem& item : tray.GetTrayItems()) {
             if (item.button == nullptr || item.button->mDisabled) {
                 continue;
@@ -97,6 +104,7 @@ private:
                 std::fprintf(mTrace, "tray    %7.2f s kind %d\n", gameTime, item.kind);
             }
             tray.OnButtonClick(reinterpret_cast<std::intptr_t>(item.button));
+            mPace->Acted(gameTime);
             return;
         }
     }
@@ -113,7 +121,7 @@ private:
         }
         // One errand at a time, as a player who watches the boss go.
         if (!board.IsRunning() || gBoss == nullptr || !gBoss->GetTargets().empty() ||
-            !board.GetClickQueue().empty()) {
+            !board.GetClickQueue().empty() || !mPace->IsReady(gameTime)) {
             return;
         }
         while (!mOpened.empty()) {
@@ -123,6 +131,7 @@ private:
                 continue;
             }
             board.QueueClick(item);
+            mPace->Acted(gameTime);
             if (mTrace != nullptr) {
                 std::fprintf(mTrace, "click %7.2f s %s\n", gameTime, item->Name().c_str());
             }
@@ -143,8 +152,9 @@ private:
     TutorialPlayerOptions mOptions;
     double mWaitStart = -1.0;
     std::FILE* mTrace;
+    std::shared_ptr<SimPace> mPace;
     std::unique_ptr<SimPlayer> mGreedy;
-    SimHintPresser mHints{mTrace};
+    SimHintPresser mHints;
     std::set<std::string> mShut;
     std::deque<KCPickItem*> mOpened;
     double mEndTime = -1.0;

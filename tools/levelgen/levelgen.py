@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Writes the career's level files and the scenes of cafes 2 and 3.
 
-    levelgen.py MANIFEST OUTDIR
+    levelgen.py [--check] MANIFEST OUTDIR
 
 MANIFEST is data/gen/career.xml (the difficulty curve); OUTDIR receives l004.xml-l059.xml,
-e002.xml, e003.xml, scene_cafe2.xml and scene_cafe3.xml. The output depends on the manifest alone
+e002.xml, e003.xml, scene_cafe2.xml and scene_cafe3.xml. With --check nothing is written: the
+files of OUTDIR are compared with what would be written, and each one that differs is named. The output depends on the manifest alone
 (every random draw comes from a generator seeded by the day), so the committed files under
 data/cfg are what this script writes, and a test checks that they still are.
 """
@@ -13,8 +14,6 @@ import os
 import sys
 import xml.etree.ElementTree as ET
 
-# Pay of a content guest by client record (client_money01_g of cfg.xml).
-PAY = {"girl": 30, "boy": 35, "granny": 40, "vip": 80}
 GUESTS = ("girl", "boy", "granny")
 SINGLES = ("0100", "0200", "0300", "0400", "0500")
 
@@ -289,11 +288,29 @@ def level_objects(scene, cafe, skin, stopped=(), absent=()):
     return "  <objects>\n" + "\n".join(lines) + "\n  </objects>\n"
 
 
+# The guests' client_patience_speed in cfg.xml.
+PATIENCE_SPEED = {"girl": 1.5, "boy": 2.0, "granny": 1.0}
+
+
+def patience_overrides(factor):
+    """The guests' patience speeds scaled by factor; nothing for the records' own."""
+    if abs(factor - 1.0) <= 0.005:
+        return ""
+    lines = [f'    <client name="{name}" client_patience_speed="{num(PATIENCE_SPEED[name] * factor)}"/>\n'
+             for name in GUESTS]
+    return "  <override_clients>\n" + "".join(lines) + "  </override_clients>\n"
+
+
 # --- career days ----------------------------------------------------------------------------
+
+# Products a worker makes: only these join a product already in the heroine's hand (a machine
+# or a box hands its product into a free hand), so every combination holds one of them.
+MADE = ("0100", "0200", "0300")
+
 
 def wish(rng, combo_share, products):
     if rng.unit() < combo_share:
-        a, b = rng.pick(products), rng.pick(products)
+        a, b = rng.pick(MADE), rng.pick(products)
         while b == a:
             b = rng.pick(products)
         hi, lo = max(a, b), min(a, b)
@@ -309,48 +326,62 @@ def day_values(cafe, day):
     return v, lists
 
 
+def day_extra(cafe, day):
+    """The manifest's day element for this day, or an empty one."""
+    for extra in cafe.findall("day"):
+        if int(extra.get("num")) == day:
+            return extra
+    return ET.Element("day")
+
+
+def day_seed(cafe, day):
+    """The day's own draw, unless the manifest picks another (a draw the greedy reference
+    player found unfair)."""
+    return int(day_extra(cafe, day).get("seed", day))
+
+
 def career_day(cafe, scene, day):
     num_cafe = int(cafe.get("num"))
     v, lists = day_values(cafe, day)
-    rng = Rng(day)
+    rng = Rng(day_seed(cafe, day))
     products = list(SINGLES)
     arrivals = int(round(v["arrivals"]))
-    vip_at = arrivals // 3 if day in lists["vip"] else -1
+    # The VIP comes early, while the cafe is still calm, and wishes a single product.
+    vip_at = 1 if day in lists["vip"] else -1
     events = []
-    best = 0
     time = 1.0
     max_persons = int(round(v["persons"]))
     for i in range(arrivals):
         if i == vip_at:
-            wishes = [wish(rng, v["combo"], products)]
+            wishes = [wish(rng, 0.0, products)]
             events.append(f'    <time_point time="{num(time)}" isVip="1" type="client" person1="vip">'
                           + "".join(f'<param name="{w}"/>' for w in wishes) + "</time_point>")
-            best += PAY["vip"] * len(wishes)
         elif i > 0 and rng.unit() < v["family"]:
             count = 2 + int(rng.unit() * (max_persons - 1))
             persons = [rng.pick(GUESTS) for _ in range(count)]
-            orders = 2 if rng.unit() < v["second"] else 1
+            # A family orders a second time half as often as a guest alone: it pays for every
+            # person, and it waits at its table the whole time.
+            orders = 2 if rng.unit() < v["second"] / 2 else 1
             wishes = [wish(rng, v["combo"], products) for _ in range(orders)]
             attrs = "".join(f' person{k + 1}="{p}"' for k, p in enumerate(persons))
             events.append(f'    <time_point time="{num(time)}" isVip="0" type="family"{attrs}>'
                           + "".join(f'<param name="{w}"/>' for w in wishes) + "</time_point>")
-            best += sum(PAY[p] for p in persons) * orders
         else:
             person = rng.pick(GUESTS)
             orders = 2 if rng.unit() < v["second"] else 1
             wishes = [wish(rng, v["combo"], products) for _ in range(orders)]
             events.append(f'    <time_point time="{num(time)}" isVip="0" type="client" person1="{person}">'
                           + "".join(f'<param name="{w}"/>' for w in wishes) + "</time_point>")
-            best += PAY[person] * orders
         time += v["gap"] * (0.8 + 0.4 * rng.unit())
-    goal = int(best * v["goal"]) // 10 * 10
-    expert = max(goal + 50, int(best * v["expert"]) // 10 * 10)
+    goal = int(v["goal"]) // 10 * 10
+    expert = max(goal + 50, int(v["expert"]) // 10 * 10)
     attrs = [f'doc="{cafe.get("scene")}"']
-    for extra in cafe.findall("day"):
-        if int(extra.get("num")) == day:
-            for key in ("onstart_comix", "onfinish_comix"):
-                if extra.get(key):
-                    attrs.append(f'{key}="{extra.get(key)}"')
+    if cafe.get("boss"):
+        attrs.append(f'override_boss_speed="{cafe.get("boss")}"')
+    extra = day_extra(cafe, day)
+    for key in ("onstart_comix", "onfinish_comix"):
+        if extra.get(key):
+            attrs.append(f'{key}="{extra.get(key)}"')
     if day in lists["func"]:
         attrs.append('upgrade="func"')
     elif day in lists["vis"]:
@@ -363,13 +394,7 @@ def career_day(cafe, scene, day):
            level_objects(scene, num_cafe, cafe.get("skin"), absent=absent),
            "  <events_queue>\n", "\n".join(events), "\n  </events_queue>\n",
            f'  <params normal="{goal}" expert="{expert}"/>\n']
-    patience = v["patience"]
-    if abs(patience - 1.0) > 0.005:
-        base = {"girl": 1.5, "boy": 2.0, "granny": 1.0}
-        out.append("  <override_clients>\n")
-        for name in GUESTS:
-            out.append(f'    <client name="{name}" client_patience_speed="{num(base[name] * patience)}"/>\n')
-        out.append("  </override_clients>\n")
+    out.append(patience_overrides(v["patience"]))
     tasks = cafe.get("tasks").split()
     first = int(cafe.get("first"))
     count = 1 + (day - first) * 2 // max(1, int(cafe.get("last")) - first + 1)
@@ -388,7 +413,7 @@ def career_day(cafe, scene, day):
 SURVIVAL = {
     # cafe: (stage targets, stage-1 gap range, stage-2 gap range, items switched on at stage 2)
     2: ((200, 450), (4.5, 7.5), (3.5, 6.5), ("super_material",)),
-    3: ((250, 550), (4.0, 7.0), (3.2, 6.0), ("super_material",)),
+    3: ((220, 480), (4.5, 7.5), (4.0, 7.0), ("super_material",)),
 }
 
 SURVIVAL_TEMPLATES = """    <templates>
@@ -429,14 +454,33 @@ def survival_run(cafe, scene, skin):
                    "      </stage>\n")
     out.append("    </stages>\n  </events_queue>\n")
     out.append('  <params normal="0" expert="0"/>\n')
+    out.append(patience_overrides(0.8))
     out.append('  <partparams bonus_coin="1" bonus_happy="1" bonus_clean="1" bonus_speed="1" bonus_ice="1" speed="260"/>\n')
     out.append("</level>\n")
     return "".join(out)
 
 
+def check(files, outdir):
+    stale = []
+    for name, text in sorted(files.items()):
+        try:
+            with open(os.path.join(outdir, name), encoding="utf-8", newline="") as old:
+                if old.read() == text:
+                    continue
+        except OSError:
+            pass
+        stale.append(name)
+    for name in stale:
+        sys.stderr.write(f"levelgen: {os.path.join(outdir, name)} is not what the manifest gives\n")
+    return 1 if stale else 0
+
+
 def main(argv):
+    only_check = len(argv) > 1 and argv[1] == "--check"
+    if only_check:
+        argv = argv[:1] + argv[2:]
     if len(argv) != 3:
-        sys.stderr.write("usage: levelgen.py MANIFEST OUTDIR\n")
+        sys.stderr.write("usage: levelgen.py [--check] MANIFEST OUTDIR\n")
         return 2
     try:
         root = ET.parse(argv[1]).getroot()
@@ -444,7 +488,6 @@ def main(argv):
         sys.stderr.write(f"levelgen: cannot read {argv[1]}: {error}\n")
         return 1
     outdir = argv[2]
-    os.makedirs(outdir, exist_ok=True)
     scenes = {1: cafe1_scene(), 2: cafe2_scene(), 3: cafe3_scene()}
     files = {f"scene_cafe{n}.xml": scenes[n].write() for n in (2, 3)}
     for cafe in root.findall("cafe"):
@@ -453,6 +496,9 @@ def main(argv):
             files[f"l{day:03d}.xml"] = career_day(cafe, scenes[n], day)
     for n in (2, 3):
         files[f"e{n:03d}.xml"] = survival_run(n, scenes[n], f"cafe{n}")
+    if only_check:
+        return check(files, outdir)
+    os.makedirs(outdir, exist_ok=True)
     for name, text in sorted(files.items()):
         with open(os.path.join(outdir, name), "w", encoding="utf-8", newline="\n") as out:
             out.write(text)
