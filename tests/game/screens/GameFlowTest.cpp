@@ -145,7 +145,6 @@ protected:
         Board().FinishLevel();
         Updates(10);
         ASSERT_TRUE(Board().GetDebriefing()->mVisible);
-        Updates(650);
     }
 
     // The comic strip of that name shown, played to its last episode and closed by its button.
@@ -155,10 +154,10 @@ protected:
         KCComix& player = strip.GetPlayer();
         ASSERT_EQ(player.GetName(), name);
         ASSERT_GT(player.GetEpisodeCount(), 0) << name;
-        for (int i = 0; i < 6000 && player.HasCurrentEpisode(); ++i) {
+        for (int i = 0; i < 6000 && player.GetCurrentEpisode() < player.GetEpisodeCount(); ++i) {
             Updates(1);
         }
-        ASSERT_FALSE(player.HasCurrentEpisode()) << name;
+        ASSERT_EQ(player.GetCurrentEpisode(), player.GetEpisodeCount()) << name;
         ClickNamed(&strip, "next");
     }
 
@@ -435,6 +434,7 @@ TEST_F(GameFlow, TheCareerRunsThroughItsThreeCafesToItsEnd) {
     EXPECT_EQ(map.GetPage(), 2);
     EXPECT_EQ(map.GetSelectedDay(), 1);
     EXPECT_EQ(map.GetLastOpenDay(), 1);
+    EXPECT_TRUE(KCScreen::FindPath(&map, {"career_dlg", "left_page", "day_button_02"})->mDisabled);
     EXPECT_TRUE(map.FindChild("cafe3_button")->mDisabled);
     EXPECT_FALSE(map.FindChild("cafe1_button")->mDisabled);
 
