@@ -4,6 +4,7 @@
 #include "engine/core/ImageRegistry.h"
 #include "engine/core/TextVars.h"
 #include "engine/ui/Text.h"
+#include "framework/app/Strings.h"
 #include "tests/game/screens/GameAppFixture.h"
 
 namespace GameAppTest {
@@ -147,6 +148,30 @@ TEST_F(CareerMap, TurningToAnotherCafeFillsTheSpareSpread) {
     EXPECT_FALSE(Map().FindChild("career_dlg_fake")->mVisible);
     EXPECT_FALSE(Map().FindChild("cafe1_button")->mDisabled);
     EXPECT_TRUE(Map().FindChild("cafe2_text_big")->mVisible);
+}
+
+// A won day's next day started from the debriefing: the map follows it to its cafe, with that
+// cafe's days open up to the highest level, whether the won day was the newest or replayed.
+TEST_F(CareerMap, TheNextDayStartedInAnotherCafeOpensThatCafesDays) {
+    struct Case {
+        int highest, won, page, lastOpen;
+    };
+    const Case cases[] = {{15, 15, 2, 1}, {35, 35, 3, 1}, {40, 15, 2, 20}, {40, 3, 1, 15}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.won);
+        Profile().highestLevel = c.highest;
+        Map().RecordLevelResult(500, 1, c.won);
+        Map().PlayLevel(c.won + 1);
+        EXPECT_EQ(Map().GetPage(), c.page);
+        EXPECT_EQ(Map().GetLastOpenDay(), c.lastOpen);
+        Map().UpdateDayPage(false, false);
+        const std::string open = Zest::FormatString("day_button_%02d", c.lastOpen);
+        const std::string shut = Zest::FormatString("day_button_%02d", c.lastOpen + 1);
+        EXPECT_FALSE(Left(open.c_str())->mDisabled);
+        if (c.lastOpen < Map().GetDayCount()) {
+            EXPECT_TRUE(Left(shut.c_str())->mDisabled);
+        }
+    }
 }
 
 TEST_F(CareerMap, AMissingBriefingPictureFallsBackToTheFirst) {
