@@ -61,6 +61,8 @@ struct Options {
     bool mouse = false;
     TutorialPlayerOptions tutorial;
     double hintWait = 0.0;
+    // The least game seconds between two of the greedy or tutorial player's actions.
+    double pace = 0.0;
     bool all = false;
 };
 
@@ -97,7 +99,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         } else if (std::strcmp(arg, "--hint-wait") == 0 && hasValue) {
             options.hintWait = std::atof(argv[++i]);
         } else if (std::strcmp(arg, "--pace") == 0 && hasValue) {
-            options.tutorial.pace = std::atof(argv[++i]);
+            options.pace = std::atof(argv[++i]);
         } else if (std::strcmp(arg, "--all") == 0) {
             options.all = true;
         } else if (std::strcmp(arg, "--mouse") == 0) {
@@ -119,9 +121,9 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     const bool pngOk = sim.pngDir.empty() == (sim.drawEvery == 0) && sim.drawEvery >= 0;
     const bool hintWaitOk =
         options.hintWait >= 0.0 && (options.hintWait == 0.0 || options.player == "greedy");
-    const bool paceOk = options.tutorial.pace >= 0.0 &&
-                        (options.tutorial.pace == 0.0 || options.player == "greedy" ||
-                         options.player == "tutorial");
+    const bool paceOk = options.pace >= 0.0 && (options.pace == 0.0 || options.player == "greedy" ||
+                                                options.player == "tutorial");
+    options.tutorial.pace = options.pace;
     if (options.all) {
         return sim.level == 0 && options.player == "idle" && options.script.empty() &&
                sim.pngDir.empty() && sim.drawEvery == 0;
@@ -133,8 +135,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
 // The player the options ask for; null for the idle player. Prints why a script is refused.
 bool MakePlayer(const Options& options, std::unique_ptr<SimPlayer>& player) {
     if (options.player == "greedy") {
-        player = MakeGreedyPlayer(stdout, options.hintWait,
-                                  std::make_shared<SimPace>(options.tutorial.pace));
+        player =
+            MakeGreedyPlayer(stdout, options.hintWait, std::make_shared<SimPace>(options.pace));
         return true;
     }
     if (options.player == "tutorial") {

@@ -70,8 +70,8 @@ void PrintRow(std::FILE* out, const Row& row, int level, bool survival) {
                      row.idle.money, row.idle.stage, verdict.c_str());
     } else {
         std::fprintf(out, "%-12s %7d %7d %9d %7d %18d  %s\n", name.c_str(), row.greedy.goal,
-                     row.greedy.expertGoal, row.greedy.arrivals, row.greedy.money,
-                     row.idle.money, verdict.c_str());
+                     row.greedy.expertGoal, row.greedy.arrivals, row.greedy.money, row.idle.money,
+                     verdict.c_str());
     }
 }
 

@@ -67,6 +67,7 @@ class Scene:
         self.cafe = cafe
         self.skin = skin
         self.comment = comment
+        self.decor = 512      # x of the wall sign, clear of the stations
         self.aisle = []       # (name, x, y, direction)
         self.edges = []       # (p1, p2)
         self.stations = []    # x of each worker and its table
@@ -95,8 +96,9 @@ class Scene:
         out.append("      </edges>\n    </graph>\n  </graphs>\n  <objects>\n")
         out.append('    <object class="item" name="floor01" pos_x="0" pos_y="0" effect="upgrade_flash">\n'
                    f'      <part name="floor" {order_attrs(0, 512, 1023, 111)}/>\n    </object>\n')
-        out.append('    <object class="item" name="decor01" pos_x="512" pos_y="200" effect="upgrade_flash">\n'
-                   f'      <part name="decor" {order_attrs(432, 512, 592, 200)}/>\n    </object>\n')
+        x = self.decor
+        out.append(f'    <object class="item" name="decor01" pos_x="{x}" pos_y="200" effect="upgrade_flash">\n'
+                   f'      <part name="decor" {order_attrs(x - 80, x, x + 80, 200)}/>\n    </object>\n')
         out.append('    <object class="boss" name="boss" start_point="start">\n      <part name="boss"/>\n'
                    + '      <part name="held_items"/>\n' * 4 + "    </object>\n")
         for i, x in enumerate(self.stations, 1):
@@ -216,7 +218,8 @@ def cafe2_scene():
     s.wash = (70, 300, "r", 125, 330)
     s.trash = (70, 430, "r", 125, 430)
     s.bars = [630, 770, 910]
-    s.families = [(130, 630), (300, 640), (470, 630)]
+    s.families = [(110, 630), (290, 640), (470, 630)]
+    s.decor = 940
     s.edges = [("start", "aw"), ("start", "ae"), ("aw", "wash_stand"), ("aw", "trash_bin"),
                ("aw", "table01"), ("aw", "table02"), ("start", "table03"),
                ("aw", "client_sit_place01"), ("aw", "client_sit_place02"),
@@ -241,6 +244,7 @@ def cafe3_scene():
     s.trash = (975, 480, "r", 920, 470)
     s.bars = [90, 230, 370, 510]
     s.families = [(680, 630), (860, 630)]
+    s.decor = 215
     s.edges = [("start", "aw"), ("start", "ae"), ("aw", "coffeemachine"), ("aw", "material01"),
                ("aw", "super_material"), ("start", "table01"), ("start", "table02"),
                ("ae", "table03"), ("ae", "table04"), ("ae", "wash_stand"), ("ae", "trash_bin"),
