@@ -188,6 +188,11 @@ void KCBoard_Career::ShowCurrentLocation() {
     ShowAwards(mOffset + mSelectedDay, false);
 }
 
+int KCBoard_Career::OpenDaysOfPage() const {
+    const int highest = HighestLevel();
+    return highest < mOffset + mDayCount ? highest - mOffset : mDayCount;
+}
+
 void KCBoard_Career::ShowLocation(bool resetDay) {
     const int highest = HighestLevel();
     for (int i = 0; i < kCafeCount; ++i) {
@@ -211,7 +216,7 @@ void KCBoard_Career::ShowLocation(bool resetDay) {
     mOffset = CafeOffset(mPage);
     mDayCount = CafeDayCount(mPage);
     if (resetDay) {
-        mSelectedDay = highest < mOffset + mDayCount ? highest - mOffset : mDayCount;
+        mSelectedDay = OpenDaysOfPage();
         mLastOpenDay = mSelectedDay;
     }
     const std::string photo = Numbered("cafe_%d", mPage);
@@ -460,6 +465,9 @@ void KCBoard_Career::PlayLevel(int level) {
     level = std::clamp(level, 1, kLastDay);
     FollowLevel(level);
     mSelectedDay = level - mOffset;
+    // The map reopens on this day's cafe, so its open days follow that cafe: after the last day
+    // of a cafe the next cafe's page must not keep the previous page's count of open days.
+    mLastOpenDay = std::max(mSelectedDay, OpenDaysOfPage());
     KCEngine3* app = gEngine3;
     if (app == nullptr || app->mGameBoard == nullptr || app->mBoardSeam == nullptr) {
         Zest::LogWrite("No game board: day %d is not started.", level);

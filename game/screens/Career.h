@@ -85,6 +85,8 @@ private:
     bool IsNewestDay(int level) const;
     void SetCafeWidgets(bool tabsVisible);
     int HighestLevel() const;
+    // The page's open days: every day up to the highest level, at most the cafe's day count.
+    int OpenDaysOfPage() const;
     bool IsButton(std::intptr_t id, const KCButton* button) const;
 
     Spread mReal;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -54,6 +55,42 @@ std::set<std::string> ContentFiles(const std::string& folder) {
         }
     }
     return names;
+}
+
+// The level files of the staged folder (run from the game folder): the career days
+// "cfg\\lNNN.xml" and the survival runs "cfg\\eNNN.xml", in name order.
+std::vector<std::string> LevelFiles() {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator("cfg")) {
+        const std::string name = entry.path().filename().string();
+        if ((name[0] == 'l' || name[0] == 'e') && name.size() == 8 && name.ends_with(".xml") &&
+            std::all_of(name.begin() + 1, name.begin() + 4,
+                        [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
+            names.insert("cfg\\" + name);
+        }
+    }
+    return {names.begin(), names.end()};
+}
+
+// A picture name as the atlas lookup writes its cells: lower case with forward slashes.
+std::string AtlasCellName(std::string name) {
+    std::replace(name.begin(), name.end(), '\\', '/');
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return name;
+}
+
+// The cell names of the pack's index (run from the game folder); none without a pack.
+std::set<std::string> AtlasCells(const std::string& pack) {
+    std::set<std::string> cells;
+    XmlDocument index;
+    if (!pack.empty()) {
+        EXPECT_TRUE(XmlLoadFile((pack + "_atlaspack.xml").c_str(), index)) << pack;
+        for (const XmlNode& cell : index.document_element().children("image")) {
+            cells.insert(cell.attribute("name").value());
+        }
+    }
+    return cells;
 }
 
 class SampleContent : public testing::Test {
@@ -462,8 +499,9 @@ TEST_F(SampleContent, AtlasCellsLieOnTheirPages) {
     }
 }
 
-// The strips name what the other descriptions declare: texts of loc.xml, fonts of ui.xml,
-// sounds and one-track music of cfg.xml; and the levels name strips that exist.
+// The strips name what the other descriptions declare: pictures of their atlas pack or loose
+// files, texts of loc.xml, fonts of ui.xml, sounds and one-track music of cfg.xml; the levels name
+// strips that exist, and every strip is played by some level.
 TEST_F(SampleContent, ComicStripsNameDeclaredTextsFontsAndSounds) {
     XmlDocument comix, loc, ui, cfg;
     const XmlNode strips = Load("cfg\\comix.xml", comix);
@@ -487,9 +525,19 @@ TEST_F(SampleContent, ComicStripsNameDeclaredTextsFontsAndSounds) {
     for (const XmlNode& strip : strips.children("comix")) {
         const std::string name = strip.attribute("name").value();
         EXPECT_TRUE(names.insert(name).second) << "strip twice: " << name;
+        const std::set<std::string> cells = AtlasCells(strip.attribute("atlaspack").value());
+        const auto expectPicture = [&](const char* file, const std::string& what) {
+            if (*file != '\0') {
+                EXPECT_TRUE(cells.count(AtlasCellName(file)) ||
+                            fs::is_regular_file(ContentFile(mLoose, file)))
+                    << what << ": " << file;
+            }
+        };
         for (const XmlNode& object : strip.child("objects").children("object")) {
             const std::string type = object.attribute("type").value();
             const std::string what = name + "/" + object.attribute("name").value();
+            expectPicture(object.attribute("file").value(), what);
+            expectPicture(object.attribute("mask").value(), what);
             if (type == "text") {
                 EXPECT_TRUE(texts.count(object.attribute("string_id").value())) << what;
                 EXPECT_TRUE(fonts.count(object.attribute("font").value())) << what;
@@ -500,16 +548,53 @@ TEST_F(SampleContent, ComicStripsNameDeclaredTextsFontsAndSounds) {
             }
         }
     }
-    for (const char* level : {"cfg\\l001.xml", "cfg\\l002.xml", "cfg\\l003.xml"}) {
+    std::set<std::string> played;
+    for (const std::string& level : LevelFiles()) {
         XmlDocument document;
-        const XmlNode root = Load(level, document);
+        const XmlNode root = Load(level.c_str(), document);
         for (const char* attribute : {"onstart_comix", "onfinish_comix"}) {
             if (const auto named = root.attribute(attribute)) {
                 EXPECT_TRUE(names.count(named.value())) << level << " " << attribute;
+                played.insert(named.value());
             }
         }
     }
-    EXPECT_EQ(names, (std::set<std::string>{"intro_day1", "outro_day2"}));
+    EXPECT_EQ(played, names);
+    EXPECT_EQ(names, (std::set<std::string>{"intro_day1", "outro_day2", "intro_cafe2",
+                                            "intro_cafe3", "outro_career"}));
+}
+
+// Each career day has its briefing text and its name, each survival cafe its briefing text, and
+// each upgrade of the shop its description; a day's name fits the one line the debriefing gives it.
+TEST_F(SampleContent, EveryDaySurvivalRunAndUpgradeHasItsTexts) {
+    XmlDocument loc, cfg;
+    std::map<std::string, std::string> texts;
+    for (const XmlNode& text : Load("cfg\\loc.xml", loc).children("loc")) {
+        texts.emplace(text.attribute("id").value(), text.attribute("text").value());
+    }
+    const auto expectText = [&](const std::string& id) {
+        const auto found = texts.find(id);
+        EXPECT_TRUE(found != texts.end() && !found->second.empty()) << id;
+    };
+    char id[32];
+    for (int level = 1; level <= 59; ++level) {
+        std::snprintf(id, sizeof id, "breif_text_l%02d", level);
+        expectText(id);
+        std::snprintf(id, sizeof id, "breif_l%d", level);
+        expectText(id);
+        EXPECT_LE(texts[id].size(), 40u) << id;
+    }
+    for (int cafe = 1; cafe <= 3; ++cafe) {
+        std::snprintf(id, sizeof id, "ebreif_text_l%02d", cafe);
+        expectText(id);
+    }
+    int upgrades = 0;
+    for (const XmlNode& upgrade : Load("cfg\\cfg.xml", cfg).child("upgrade").children()) {
+        ++upgrades;
+        expectText(std::string("mn09_desc_") + upgrade.attribute("object").value() + "_" +
+                   upgrade.attribute("name").value());
+    }
+    EXPECT_GT(upgrades, 0);
 }
 
 // Serves any existing image file as an image of the size its PNG header gives.

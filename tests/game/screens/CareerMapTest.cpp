@@ -10,6 +10,7 @@
 #include "engine/core/ImageRegistry.h"
 #include "engine/core/TextVars.h"
 #include "engine/ui/Text.h"
+#include "framework/app/Strings.h"
 #include "tests/game/screens/GameAppFixture.h"
 
 namespace GameAppTest {
@@ -155,6 +156,30 @@ TEST_F(CareerMap, TurningToAnotherCafeFillsTheSpareSpread) {
     EXPECT_TRUE(Map().FindChild("cafe2_text_big")->mVisible);
 }
 
+// A won day's next day started from the debriefing: the map follows it to its cafe, with that
+// cafe's days open up to the highest level, whether the won day was the newest or replayed.
+TEST_F(CareerMap, TheNextDayStartedInAnotherCafeOpensThatCafesDays) {
+    struct Case {
+        int highest, won, page, lastOpen;
+    };
+    const Case cases[] = {{15, 15, 2, 1}, {35, 35, 3, 1}, {40, 15, 2, 20}, {40, 3, 1, 15}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.won);
+        Profile().highestLevel = c.highest;
+        Map().RecordLevelResult(500, 1, c.won);
+        Map().PlayLevel(c.won + 1);
+        EXPECT_EQ(Map().GetPage(), c.page);
+        EXPECT_EQ(Map().GetLastOpenDay(), c.lastOpen);
+        Map().UpdateDayPage(false, false);
+        const std::string open = Zest::FormatString("day_button_%02d", c.lastOpen);
+        const std::string shut = Zest::FormatString("day_button_%02d", c.lastOpen + 1);
+        EXPECT_FALSE(Left(open.c_str())->mDisabled);
+        if (c.lastOpen < Map().GetDayCount()) {
+            EXPECT_TRUE(Left(shut.c_str())->mDisabled);
+        }
+    }
+}
+
 // The sample has a picture for every day: this copy of its game folder lacks the one of day 5
 // (the other folders are links to the staged ones).
 class CareerMapWithoutAPicture : public CareerMap {
@@ -200,8 +225,7 @@ TEST_F(CareerMapWithoutAPicture, FallsBackToTheFirst) {
 
 TEST_F(CareerMap, EveryDayHasItsBriefingPicture) {
     for (int day = 1; day <= 59; ++day) {
-        char id[16];
-        std::snprintf(id, sizeof id, "briefing_%02d", day);
+        const std::string id = Zest::FormatString("briefing_%02d", day);
         EXPECT_FALSE(GetImageRegistry()->GetHandle(id).IsEmpty()) << id;
     }
     for (const char* id : {"briefing_00", "briefing_qq", "ebriefing_01", "ebriefing_02", "ebriefing_03"}) {

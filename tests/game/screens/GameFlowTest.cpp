@@ -1,12 +1,15 @@
 // The whole game on the staged sample with its real rules board, driven by mouse and key events
 // through the widget manager: the menus, a new profile, the career map, a day loaded through the
-// load screen, its briefing, the day played to its end, the debriefing and the map again; and the
-// pause menu of a running day with each of its buttons.
+// load screen, its briefing, the day played to its end, the debriefing and the map again; the
+// career through its three cafes to its end; and the pause menu of a running day with each of its
+// buttons.
 #include <cstdio>
 #include <thread>
 
+#include "engine/core/TextVars.h"
 #include "engine/ui/EditWidget.h"
 #include "engine/ui/Text.h"
+#include "framework/app/Strings.h"
 #include "game/screens/Briefing.h"
 #include "game/screens/ComixDialog.h"
 #include "game/screens/Debriefing.h"
@@ -135,6 +138,102 @@ protected:
         EXPECT_EQ(Manager().mFocusWidget, gRulesBoard);
     }
 
+    // The running day's expert goal made and the day ended, as the board ends it once its guests
+    // are gone: the won day's debriefing shows.
+    void WinRunningDay() {
+        Board().AddMoney(Board().GetLevelParams().expertGoal);
+        Board().FinishLevel();
+        Updates(10);
+        ASSERT_TRUE(Board().GetDebriefing()->mVisible);
+    }
+
+    // The comic strip of that name shown, played to its last episode and closed by its button.
+    void PlayStripToItsEnd(const std::string& name) {
+        KCComixDialog& strip = *Board().GetComix();
+        ASSERT_TRUE(strip.mVisible);
+        KCComix& player = strip.GetPlayer();
+        ASSERT_EQ(player.GetName(), name);
+        ASSERT_GT(player.GetEpisodeCount(), 0) << name;
+        for (int i = 0; i < 6000 && player.GetCurrentEpisode() < player.GetEpisodeCount(); ++i) {
+            Updates(1);
+        }
+        ASSERT_EQ(player.GetCurrentEpisode(), player.GetEpisodeCount()) << name;
+        ClickNamed(&strip, "next");
+    }
+
+    // Back to the main menu from the pause menu of the running day.
+    void QuitToMenu() {
+        OpenPauseMenu();
+        mAnswers.mAnswers = {1};
+        ClickNamed(Board().GetPauseMenu(), "quit");
+        Updates(80);
+        ASSERT_TRUE(mApp->mMainMenu->mVisible);
+    }
+
+    // The career map opened from the main menu.
+    void OpenMap() {
+        ClickAt(mApp->mMainMenu->mCareerButton);
+        Updates(80);
+        ASSERT_TRUE(mApp->mCareer->mVisible);
+    }
+    // The career map opened from the main menu, at the newest day.
+    void OpenMapAtNewestDay() {
+        OpenMap();
+        ClickNamed(mApp->mCareer, "current_day");
+        Updates(80);
+    }
+
+    // The day's goal or expert mark ("expert_02") shows on the map's page.
+    void ExpectMarkShown(const char* name) {
+        KCCandyWidget* mark = KCScreen::FindPath(mApp->mCareer, {"career_dlg", "left_page", name});
+        ASSERT_NE(mark, nullptr);
+        EXPECT_TRUE(mark->mVisible) << name;
+    }
+
+    // Quit answered yes writes "pref.dat"; the store is read back from it.
+    const KCPlayerProfile& QuitAndReadBack() {
+        mAnswers.mAnswers = {1};
+        mApp->Shutdown();
+        gProfileStore.Reset();
+        gProfileStore.Load();
+        EXPECT_TRUE(gProfileStore.IsProfileLoaded());
+        return gProfileStore.GetProfile();
+    }
+
+    // The briefing of a career day shows the day's cafe, its day within the cafe and its text.
+    void ExpectBriefing(int level) {
+        const int cafe = KCBoard_Career::CafeOfLevel(level);
+        ASSERT_TRUE(Board().GetBriefing()->mVisible);
+        EXPECT_EQ(GetTextVars()->Get("cafe"), std::to_wstring(cafe));
+        EXPECT_EQ(GetTextVars()->Get("day"),
+                  std::to_wstring(level - KCBoard_Career::CafeOffset(cafe)));
+        EXPECT_EQ(GetTextVars()->Get("level_briefing"),
+                  mApp->GetLocTable()->GetText(Zest::FormatString("breif_text_l%02d", level)));
+    }
+
+    // The map's selected day, the newest, played from its "play" button and won.
+    void PlayAndWinNewestDay(int level) {
+        ClickNamed(mApp->mCareer, "play_button");
+        FinishLoading();
+        ASSERT_EQ(Board().GetLevel(), level);
+        ExpectBriefing(level);
+        CloseBriefing();
+        WinRunningDay();
+        EXPECT_EQ(gProfileStore.GetProfile().highestLevel, level + 1);
+    }
+
+    // The won day's "start" loads the next day, the first of a cafe: its opening strip, then
+    // its briefing.
+    void StartCafeAfterWonDay(int level, const std::string& strip) {
+        ClickNamed(Board().GetDebriefing(), "start");
+        FinishLoading();
+        ASSERT_EQ(Board().GetLevel(), level);
+        PlayStripToItsEnd(strip);
+        Updates(80);
+        ExpectBriefing(level);
+        CloseBriefing();
+    }
+
     // Opens the pause menu with Esc on the board.
     void OpenPauseMenu() {
         PressKey(kVkEscape);
@@ -209,25 +308,16 @@ TEST_F(GameFlow, ADayFromTheMenuThroughTheBriefingAndDebriefingToTheNextDay) {
     EXPECT_EQ(Board().GetPauseCount(), 0);
     EXPECT_TRUE(mApp->mMenuBackground->mVisible);
     ASSERT_TRUE(mApp->mMainMenu->mVisible);
-    ClickAt(mApp->mMainMenu->mCareerButton);
-    Updates(80);
-    ASSERT_TRUE(mApp->mCareer->mVisible);
+    OpenMap();
     EXPECT_EQ(mApp->mCareer->GetLastOpenDay(), 3);
-    KCCandyWidget* mark =
-        KCScreen::FindPath(mApp->mCareer, {"career_dlg", "left_page", "expert_02"});
-    ASSERT_NE(mark, nullptr);
-    EXPECT_TRUE(mark->mVisible);
+    ExpectMarkShown("expert_02");
 
     // Quit with yes writes the profile.
-    mAnswers.mAnswers = {1};
-    mApp->Shutdown();
-    gProfileStore.Reset();
-    gProfileStore.Load();
-    ASSERT_TRUE(gProfileStore.IsProfileLoaded());
-    EXPECT_EQ(gProfileStore.GetProfile().name, L"Ann");
-    EXPECT_EQ(gProfileStore.GetProfile().highestLevel, 3);
-    EXPECT_GT(gProfileStore.GetProfile().bestScores[2], 0);
-    EXPECT_EQ(gProfileStore.GetProfile().awards[2][0], 1);
+    const KCPlayerProfile& saved = QuitAndReadBack();
+    EXPECT_EQ(saved.name, L"Ann");
+    EXPECT_EQ(saved.highestLevel, 3);
+    EXPECT_GT(saved.bestScores[2], 0);
+    EXPECT_EQ(saved.awards[2][0], 1);
     EXPECT_FALSE(mLog.Contains("Resume without a matching Pause"));
 }
 
@@ -318,6 +408,84 @@ TEST_F(GameFlow, ANewPlayersFirstDayPlayedThroughItsTutorialIsSavedOnQuit) {
         EXPECT_EQ(saved.bestScores[1], money);
     }
     EXPECT_EQ(found, 1);
+    EXPECT_FALSE(mLog.Contains("Resume without a matching Pause"));
+}
+
+// The career through the map: the last day of each cafe won opens the next cafe with its opening
+// strip, and the last day of the career, won, plays the closing strip and leads to the main menu
+// with every day open; the profile is saved on quit and read back.
+TEST_F(GameFlow, TheCareerRunsThroughItsThreeCafesToItsEnd) {
+    StartWithRulesBoard();
+    NewPlayer(L"Eve");
+    KCBoard_Career& map = *mApp->mCareer;
+    KCPlayerProfile& profile = gProfileStore.GetProfile();
+
+    // Cafe 1 played up to its last day. Day 15 has no closing strip: "menu" is open, and "start"
+    // loads day 16, the first of cafe 2.
+    profile.highestLevel = 15;
+    OpenMapAtNewestDay();
+    EXPECT_EQ(map.GetPage(), 1);
+    EXPECT_TRUE(map.FindChild("cafe2_button")->mDisabled);
+    PlayAndWinNewestDay(15);
+    EXPECT_FALSE(FindBelow(Board().GetDebriefing(), "menu")->mDisabled);
+    StartCafeAfterWonDay(16, "intro_cafe2");
+    QuitToMenu();
+    OpenMap();
+    EXPECT_EQ(map.GetPage(), 2);
+    EXPECT_EQ(map.GetSelectedDay(), 1);
+    EXPECT_EQ(map.GetLastOpenDay(), 1);
+    EXPECT_TRUE(KCScreen::FindPath(&map, {"career_dlg", "left_page", "day_button_02"})->mDisabled);
+    EXPECT_TRUE(map.FindChild("cafe3_button")->mDisabled);
+    EXPECT_FALSE(map.FindChild("cafe1_button")->mDisabled);
+
+    // Cafe 2 played up to its last day: winning it opens cafe 3.
+    profile.highestLevel = 35;
+    ClickNamed(&map, "current_day");
+    Updates(80);
+    EXPECT_EQ(map.GetSelectedDay(), 20);
+    PlayAndWinNewestDay(35);
+    StartCafeAfterWonDay(36, "intro_cafe3");
+    QuitToMenu();
+
+    // Cafe 3 played up to the last day of the career.
+    profile.highestLevel = 59;
+    OpenMapAtNewestDay();
+    EXPECT_EQ(map.GetPage(), 3);
+    EXPECT_EQ(map.GetSelectedDay(), 24);
+    PlayAndWinNewestDay(59);
+    const int money = profile.bestScores[59];
+    EXPECT_GT(money, 0);
+    EXPECT_EQ(profile.expert[59], 1);
+    // The closing strip waits behind "start"; its end is the end of the career: the main menu.
+    EXPECT_TRUE(FindBelow(Board().GetDebriefing(), "menu")->mDisabled);
+    ClickNamed(Board().GetDebriefing(), "start");
+    PlayStripToItsEnd("outro_career");
+    Updates(80);
+    EXPECT_FALSE(Board().mVisible);
+    EXPECT_FALSE(Board().IsLevelRunning());
+    EXPECT_TRUE(mApp->mMenuBackground->mVisible);
+    ASSERT_TRUE(mApp->mMainMenu->mVisible);
+    EXPECT_EQ(Board().GetPauseCount(), 0);
+
+    // The map reopens on the career's last day, every day of cafe 3 open and the last one won.
+    EXPECT_EQ(map.GetSelectedDay(), KCBoard_Career::kNoDay);
+    OpenMap();
+    EXPECT_EQ(map.GetPage(), 3);
+    EXPECT_EQ(map.GetSelectedDay(), 24);
+    EXPECT_EQ(map.GetLastOpenDay(), 24);
+    EXPECT_EQ(GetTextVars()->Get("brief_debrief"), mApp->GetLocTable()->GetText("breif_l59"));
+    ExpectMarkShown("expert_24");
+
+    // Quit with yes writes "pref.dat"; read back, it holds the finished career.
+    const KCPlayerProfile& saved = QuitAndReadBack();
+    EXPECT_EQ(saved.name, L"Eve");
+    EXPECT_EQ(saved.highestLevel, 60);
+    EXPECT_EQ(saved.bestScores[59], money);
+    EXPECT_GT(saved.bestScores[15], 0);
+    EXPECT_GT(saved.bestScores[35], 0);
+    EXPECT_EQ(saved.expert[59], 1);
+    // Every picture of the three strips was found.
+    EXPECT_FALSE(mLog.Contains("Can not load")) << ::testing::PrintToString(mLog.Lines());
     EXPECT_FALSE(mLog.Contains("Resume without a matching Pause"));
 }
 
