@@ -12,8 +12,10 @@ CHECK_DIR := build/check
 RELEASE_TESTS_LABEL := release
 FUZZ_DIR := build/fuzz
 TSAN_DIR := build/tsan
-# The suites that load levels and start the application on their own threads.
-TSAN_TESTS := LevelLoad|SampleLevels|GameBoard|GameApp|GameFlow|LevelSim|RulesBoard|MiniGame
+# The suites that load levels and start the application on their own threads (SampleLevels
+# includes a day loaded while the main thread updates particles), and those that stream music on
+# the sound library's threads.
+TSAN_TESTS := LevelLoad|SampleLevels|GameBoard|GameApp|GameFlow|LevelSim|RulesBoard|MiniGame|SoundLibStream|MusicThreads
 FUZZ_TARGETS := pak tga jpeg png gif jpeg2000 fontdesc xml sound anm dialog comix level pref
 FUZZ_SECONDS ?= 5
 GENERATOR := -G Ninja

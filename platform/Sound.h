@@ -1,6 +1,13 @@
-// The sound library: sound files decoded whole at load into 16-bit stereo at the mixing rate,
-// played on a fixed number of live channels that our own mixer sums into one stereo stream for the
-// audio device, with channel groups, pausing and timed channel workers.
+// The sound library: sound files in 16-bit stereo at the mixing rate, played on a fixed number of
+// live channels that our own mixer sums into one stereo stream for the audio device, with channel
+// groups, pausing and timed channel workers.
+//
+// Short files (up to 4 seconds) are decoded whole at load. Longer ones (music) are streamed:
+// loading reads only the file's header, and each channel of such a sample decodes the file on the
+// library's stream thread as it plays, about a second ahead, so that neither the load nor the play
+// waits for the decoding. A streamed channel exists from its play on (volume, pan, workers and
+// status reach it) and is silent until its first frames are decoded; it loops by decoding the file
+// again from its start.
 //
 // Every call may come from any thread; each takes the library's re-entrant lock, which SoundLock
 // offers to callers that must make several calls as one step (the music code around its fades).
@@ -112,8 +119,10 @@ void SoundStop();
 void SoundFree();
 void SoundPause(bool pause);
 
-// Decodes the whole file. 0 when it cannot be read, is not a sound file the library decodes (WAV,
-// Ogg Vorbis and the other formats of libsndfile), is cut short, or is longer than 30 minutes.
+// Decodes a short file whole, or reads a long one's header for streaming. 0 when it cannot be read,
+// is not a sound file the library decodes (WAV, Ogg Vorbis and the other formats of libsndfile),
+// is cut short, or is longer than 30 minutes. A streamed file whose data end early is found out
+// only as it plays: its channel plays what there is.
 int SampleLoadFile(const char* path, const SampleDefaults* defaults);
 // A new channel, or 0 when the sample is unknown or every channel is in use.
 int SamplePlay(int sample, const SoundPlay& play);
@@ -141,5 +150,9 @@ std::recursive_mutex& SoundLock();
 void SoundRunWorkers();
 // With pulled output: mixes the next frames (interleaved stereo, frameCount × 2 values).
 void SoundRender(std::int16_t* frames, std::size_t frameCount);
+// Waits until the stream thread has nothing left to do: every streamed channel then holds at least
+// half a second of decoded frames, or all it has left. Pulled output that renders no more than
+// that between two waits never runs a stream dry, whatever the speed of the machine.
+void SoundWaitStreams();
 
 }  // namespace Plat

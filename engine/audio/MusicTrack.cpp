@@ -41,22 +41,24 @@ KCMusicTrack::~KCMusicTrack() {
     }
 }
 
-void KCMusicTrack::EndFade() {
-    if (mFade == Fade::None) {
+void KCMusicTrack::EndChannel() {
+    if (mChannel == 0) {
+        mFade = Fade::None;
         return;
     }
     KCSoundLayer& layer = GetSoundLayer();
-    layer.ChannelSetWorker(mChannel, nullptr, nullptr, 0);
-    if (mFade == Fade::Out) {
-        layer.ChannelStop(mChannel);
+    if (mFade != Fade::None) {
+        layer.ChannelSetWorker(mChannel, nullptr, nullptr, 0);
     }
+    layer.ChannelStop(mChannel);
+    mChannel = 0;
     mFade = Fade::None;
 }
 
 void KCMusicTrack::Play(bool fade) {
     KCSoundLayer& layer = GetSoundLayer();
     LayerLock lock(layer.Lock());
-    EndFade();
+    EndChannel();
     if (gSoundReady) {
         if (mSample == 0) {
             mSample = layer.SampleLoadFile(mPath.c_str(), nullptr);

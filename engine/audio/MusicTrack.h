@@ -7,9 +7,9 @@
 // Threads: the main thread plays and stops tracks while the library's worker thread runs their
 // fades. Every track operation holds the library's lock, which the library also holds around each
 // worker call, so the two never interleave (a play that reads its file holds it too, so fades
-// pause for that moment). A track has at most one fade, on its current channel: a play during its
-// own fade-out first ends that fade and its channel but keeps the sample, so the incoming play is
-// heard. Destroying a track removes its worker, stops its channel and frees its
+// pause for that moment). A track has at most one channel and one fade on it: a play while its channel
+// still sounds (playing, fading in, or fading out) first ends that fade and that channel but
+// keeps the sample, so only the incoming play is heard and a stop reaches it. Destroying a track removes its worker, stops its channel and frees its
 // sample, so no worker is ever called with a track that is gone.
 #pragma once
 
@@ -49,8 +49,8 @@ private:
     friend int MusicFadeInWorker(int channel, void* user);
     friend int MusicFadeOutWorker(int channel, void* user);
 
-    // Removes a running fade; a fade-out's channel is stopped with it.
-    void EndFade();
+    // Removes a running fade and stops the channel (the sample is kept).
+    void EndChannel();
 
     std::string mPath;
     int mSample = 0;

@@ -1,5 +1,6 @@
 #include "engine/fx/AnimController.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <utility>
@@ -348,8 +349,14 @@ void KCAnimController::StartSequence(int32_t index, bool keepTime) {
     state.mType = cycle ? kTimerCycle : kTimerUsual;
     state.mRunning = length > 0.0f;
     timer.SetState(state);
+    // A once-only sequence that ran to its end left the timer finished, which would freeze the
+    // new one; the kept position stays where it is.
+    timer.ClearFinished();
     if (keepTime) {
         timer.SetPosition(start);
+        // The kept frame may lie beyond a shorter sequence (or one of a single frame), where
+        // nothing would be drawn until the next sweep, and a timer that does not run never sweeps.
+        mCurrentFrame = std::clamp(mCurrentFrame, 0, std::max(data.mFrameCount - 1, 0));
     }
     SetControl(kFrameControl, kControlRange, 0.0f, length, AnimFrameCallback, length > 0.0f);
     SetControl(kEndControl, kControlPoint, length, 0.0f, AnimEndCallback,

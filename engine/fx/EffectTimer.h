@@ -93,6 +93,8 @@ public:
     // Back to the start: the length for a backward timer, else 0; no longer finished.
     void Restart();
     void SetRunning(bool running) { mRunning = running; }
+    // Lets a finished timer run on from where it stands (unlike Restart, the position is kept).
+    void ClearFinished() { mFinished = false; }
     void SetState(const KCTimerState& state);
     // Fills the fields the record's flags ask for, and the running flag always.
     void GetState(KCTimerState& state) const;

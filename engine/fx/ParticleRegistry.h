@@ -2,11 +2,16 @@
 // owner is an opaque key (the effect's address): the registry never calls it. An effect's
 // destructor calls RemoveOwner, so that its systems go with it and an effect made later at the
 // same address starts without any.
+//
+// Threads: the level-loading thread deletes the old level's effects (and so their systems) while
+// the main thread updates the load screen's effects, so every call takes the registry's lock. A
+// system itself belongs to its owner's thread: only the map is shared.
 #pragma once
 
 #include <cstddef>
 #include <map>
 #include <memory>
+#include <mutex>
 
 #include "engine/fx/ParticleSystem.h"
 
@@ -27,12 +32,13 @@ public:
     // Deletes the owner's systems.
     void RemoveOwner(const void* owner);
     // Deletes every system.
-    void Clear() { mSystems.clear(); }
+    void Clear();
 
-    std::size_t GetCount() const { return mSystems.size(); }
-    std::size_t GetCount(const void* owner) const { return mSystems.count(owner); }
+    std::size_t GetCount() const;
+    std::size_t GetCount(const void* owner) const;
 
 private:
     const KCImageRegistry* mTextures;
+    mutable std::mutex mLock;
     std::multimap<const void*, std::unique_ptr<KCParticleSystem>> mSystems;
 };

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/System.h"
@@ -24,10 +25,38 @@ constexpr int kMaxRate = 192000;
 constexpr Uint16 kDeviceFrames = 512;
 // The worker thread looks again at least this often, so that a clock a test installs is noticed.
 constexpr std::uint32_t kLongestWaitMs = 50;
+// Files that play longer than this are streamed: each channel decodes its own copy as it plays.
+// Shorter ones (the sound effects, played often and several at once) are decoded whole at load.
+constexpr int kStreamAboveSeconds = 4;
+// How far a streamed channel is decoded ahead of what it plays; the stream thread fills it up
+// again once it is half empty.
+constexpr int kStreamAheadMs = 1000;
+// Frames a stream decodes at a time, outside the locks.
+constexpr std::size_t kStreamChunkFrames = 4096;
 
 struct Sample {
     std::vector<std::int16_t> frames;
     SampleDefaults defaults;
+    // Not empty for a streamed sample, whose frames are decoded by its channels.
+    std::string streamPath;
+};
+
+// A channel of a streamed sample. What the play sets is only read afterwards; the decoder belongs
+// to the stream thread; the rest is changed under the mix lock.
+struct Stream {
+    std::string path;
+    SoundFileCallbacks files;
+    int rate = 0;
+    bool loop = false;
+
+    std::unique_ptr<SoundStream> decoder;
+    bool opened = false;
+    std::int64_t passFrames = 0;  // frames decoded since the last rewind
+
+    StreamRing ring;
+    bool closed = false;       // its channel is gone: the stream thread deletes it
+    bool restart = false;      // decode again from the first frame
+    unsigned generation = 0;   // frames decoded before a restart are dropped
 };
 
 // What the library keeps of a channel beside the voice the mixer plays.
@@ -41,6 +70,7 @@ struct ChannelInfo {
     void* user = nullptr;
     std::uint32_t periodMs = 0;
     std::uint32_t dueMs = 0;
+    Stream* stream = nullptr;  // a streamed sample's channel
 };
 
 bool IsDue(std::uint32_t now, std::uint32_t due) {
@@ -60,45 +90,52 @@ private:
     int mHandle;
 };
 
-class DiskSource : public SoundSource {
-public:
-    explicit DiskSource(std::FILE* file) : mFile(file) {}
-    ~DiskSource() override { std::fclose(mFile); }
-    long Read(void* buffer, long size) override {
-        return static_cast<long>(std::fread(buffer, 1, static_cast<std::size_t>(size), mFile));
-    }
-    long Seek(long offset, int origin) override {
-        return std::fseek(mFile, offset, origin) == 0 ? std::ftell(mFile) : -1;
-    }
-
-private:
-    std::FILE* mFile;
-};
-
-// Decodes a file through the callbacks when they are set, else from disk; false when it cannot
-// be opened or decoded.
-bool DecodeFile(const char* path, const SoundFileCallbacks& callbacks, int rate,
-                std::vector<std::int16_t>& frames) {
+// Opens a file through the callbacks when they are set, else from disk; null when it cannot be
+// opened or is no sound file the library decodes.
+std::unique_ptr<SoundStream> OpenFile(const char* path, const SoundFileCallbacks& callbacks,
+                                      int rate) {
+    std::unique_ptr<SoundSource> source;
     if (callbacks.open != nullptr && callbacks.seek != nullptr && callbacks.read != nullptr &&
         callbacks.close != nullptr) {
         const int handle = callbacks.open(path);
         if (handle < 0) {
-            return false;
+            return nullptr;
         }
-        CallbackSource source(callbacks, handle);
-        return DecodeSound(source, rate, frames);
+        source = std::make_unique<CallbackSource>(callbacks, handle);
+    } else {
+        std::FILE* file = std::fopen(path, "rb");
+        if (file == nullptr) {
+            return nullptr;
+        }
+        source = std::make_unique<FileSoundSource>(file);
     }
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) {
-        return false;
-    }
-    DiskSource source(file);
-    return DecodeSound(source, rate, frames);
+    return SoundStream::Open(std::move(source), rate);
 }
 
-// The whole state of the library. Lock order: the API lock, then the mix lock. Everything is
-// changed under the API lock; what the mixer reads (the voices, the global pause) is changed
-// under the mix lock as well. The mixer itself writes only the voices' positions and ends.
+// Reads the file's header: a long file becomes a streamed sample, a short one is decoded whole.
+// Null when the file cannot be opened or decoded.
+std::unique_ptr<Sample> LoadSample(const char* path, const SoundFileCallbacks& callbacks,
+                                   int rate) {
+    const std::unique_ptr<SoundStream> stream = OpenFile(path, callbacks, rate);
+    if (stream == nullptr) {
+        return nullptr;
+    }
+    auto sample = std::make_unique<Sample>();
+    if (stream->OutputFrames() > std::int64_t{kStreamAboveSeconds} * rate) {
+        sample->streamPath = path;
+        return sample;
+    }
+    std::vector<std::int16_t>& frames = sample->frames;
+    frames.resize(static_cast<std::size_t>(stream->OutputFrames()) * 2);
+    frames.resize(stream->Read(frames.data(), frames.size() / 2) * 2);
+    return stream->Complete() ? std::move(sample) : nullptr;
+}
+
+// The whole state of the library. Lock order: the API lock, then the mix lock, then the stream
+// lock. Everything is changed under the API lock; what the mixer reads (the voices, the rings of
+// the streams, the global pause) is changed under the mix lock as well. The mixer itself writes
+// only the voices' positions, ends and rings. The stream thread takes the mix lock alone, to fill
+// the rings with what it decoded outside every lock.
 class Library {
 public:
     // A library still running at exit is closed down before its state goes.
@@ -143,6 +180,7 @@ public:
 
     void RunDueWorkers();
     void Render(std::int16_t* frames, std::size_t frameCount);
+    void WaitStreams();
     bool Pulled() const { return mReady && mParams.output == SoundOutput::Pull; }
     bool ManualWorkers() const { return mReady && mParams.workers == SoundWorkerTiming::Manual; }
 
@@ -155,6 +193,17 @@ private:
     void WorkerThreadBody();
     std::uint32_t WaitBeforeNextPass();
     void WakeWorkerThread();
+
+    void StartStreamThread();
+    void StopStreamThread();
+    void StreamThreadBody();
+    // With the mix lock held, or none: asks the stream thread for a pass.
+    void WakeStreamThread();
+    // One pass of the stream thread: deletes the streams whose channels are gone and fills the
+    // others' rings.
+    void FillStreams();
+    void FillStream(Stream& stream);
+    std::unique_ptr<Stream> NewStream(const Sample& sample, bool loop) const;
 
     // With the mix lock held: the index of a live channel, or -1.
     int FindLive(int channel) const;
@@ -187,6 +236,17 @@ private:
     std::condition_variable mWake;
     bool mWoken = false;
     bool mStopping = false;
+
+    // Under the mix lock; deleted only by the stream thread (and by Free once it has ended).
+    std::vector<std::unique_ptr<Stream>> mStreams;
+    Thread mStreamThread;
+    std::mutex mStreamMutex;
+    std::condition_variable mStreamWake;
+    std::condition_variable mStreamIdle;
+    bool mStreamWork = false;
+    bool mStreamBusy = false;
+    bool mStreamStopping = false;
+    std::vector<std::int16_t> mStreamChunk;  // the stream thread's
 };
 
 Library& Lib() {
@@ -209,6 +269,7 @@ int Library::Init(const SoundInitParams& params) {
     if (mParams.workers == SoundWorkerTiming::Thread) {
         StartWorkerThread();
     }
+    StartStreamThread();
     if (mDevice != 0) {
         SDL_PauseAudioDevice(mDevice, 0);
     }
@@ -246,14 +307,17 @@ void Library::CloseDevice() {
 
 void Library::Free() {
     StopWorkerThread();
+    StopStreamThread();
     CloseDevice();
     std::map<int, std::unique_ptr<Sample>> samples;
+    std::vector<std::unique_ptr<Stream>> streams;
     std::lock_guard apiLock(api);
     {
         std::lock_guard mixLock(mMix);
         mVoices.clear();
         mChannels.clear();
         mPaused = false;
+        streams.swap(mStreams);
     }
     samples.swap(mSamples);
     mFiles = {};
@@ -272,6 +336,160 @@ void Library::Render(std::int16_t* frames, std::size_t frameCount) {
         return;
     }
     MixVoices(mVoices, std::span(frames, frameCount * 2));
+    for (const MixVoice& voice : mVoices) {
+        if (voice.ring != nullptr && !voice.ring->finished &&
+            voice.ring->count < voice.ring->Capacity() / 2) {
+            WakeStreamThread();
+            return;
+        }
+    }
+}
+
+void Library::StartStreamThread() {
+    {
+        std::lock_guard streamLock(mStreamMutex);
+        mStreamStopping = false;
+        mStreamWork = false;
+        mStreamBusy = false;
+    }
+    mStreamThread.Start([this] { StreamThreadBody(); });
+}
+
+void Library::StopStreamThread() {
+    {
+        std::lock_guard streamLock(mStreamMutex);
+        mStreamStopping = true;
+    }
+    mStreamWake.notify_all();
+    mStreamIdle.notify_all();
+    mStreamThread.Join();
+}
+
+void Library::WakeStreamThread() {
+    {
+        std::lock_guard streamLock(mStreamMutex);
+        if (mStreamWork) {
+            return;
+        }
+        mStreamWork = true;
+    }
+    mStreamWake.notify_all();
+}
+
+void Library::WaitStreams() {
+    std::unique_lock streamLock(mStreamMutex);
+    mStreamIdle.wait(streamLock,
+                     [this] { return mStreamStopping || (!mStreamWork && !mStreamBusy); });
+}
+
+void Library::StreamThreadBody() {
+    for (;;) {
+        {
+            std::unique_lock streamLock(mStreamMutex);
+            mStreamBusy = false;
+            mStreamIdle.notify_all();
+            mStreamWake.wait(streamLock, [this] { return mStreamStopping || mStreamWork; });
+            if (mStreamStopping) {
+                return;
+            }
+            mStreamWork = false;
+            mStreamBusy = true;
+        }
+        FillStreams();
+    }
+}
+
+void Library::FillStreams() {
+    std::vector<std::unique_ptr<Stream>> closed;
+    std::vector<Stream*> open;
+    {
+        std::lock_guard mixLock(mMix);
+        for (std::unique_ptr<Stream>& stream : mStreams) {
+            if (stream->closed) {
+                closed.push_back(std::move(stream));
+            } else {
+                open.push_back(stream.get());
+            }
+        }
+        std::erase(mStreams, nullptr);
+    }
+    // Their files close here, outside the locks.
+    closed.clear();
+    for (Stream* stream : open) {
+        FillStream(*stream);
+    }
+}
+
+// Decodes a chunk at a time outside the locks and puts it into the ring under the mix lock, until
+// the ring is full, the channel is gone or the file has ended. A looping stream rewinds at the
+// end; one whose whole pass gave nothing ends instead.
+void Library::FillStream(Stream& stream) {
+    if (!stream.opened) {
+        stream.opened = true;
+        stream.decoder = OpenFile(stream.path.c_str(), stream.files, stream.rate);
+    }
+    mStreamChunk.resize(kStreamChunkFrames * 2);
+    for (;;) {
+        std::size_t room = 0;
+        unsigned generation = 0;
+        bool rewind = false;
+        {
+            std::lock_guard mixLock(mMix);
+            if (stream.closed || stream.ring.finished) {
+                return;
+            }
+            if (stream.decoder == nullptr) {
+                stream.ring.finished = true;
+                return;
+            }
+            rewind = stream.restart;
+            stream.restart = false;
+            generation = stream.generation;
+            room = stream.ring.Capacity() - stream.ring.count;
+        }
+        bool ended = rewind && !stream.decoder->Rewind();
+        if (rewind) {
+            stream.passFrames = 0;
+        }
+        if (room == 0 && !ended) {
+            return;
+        }
+        std::size_t got = 0;
+        if (!ended) {
+            const std::size_t want = std::min(room, kStreamChunkFrames);
+            got = stream.decoder->Read(mStreamChunk.data(), want);
+            stream.passFrames += static_cast<std::int64_t>(got);
+            if (got < want) {
+                ended = !stream.loop || stream.passFrames == 0 || !stream.decoder->Rewind();
+                stream.passFrames = 0;
+            }
+        }
+        std::lock_guard mixLock(mMix);
+        if (stream.closed || generation != stream.generation) {
+            continue;
+        }
+        StreamRing& ring = stream.ring;
+        for (std::size_t i = 0; i < got; ++i) {
+            const std::size_t at = (ring.start + ring.count) % ring.Capacity();
+            ring.frames[at * 2] = mStreamChunk[i * 2];
+            ring.frames[at * 2 + 1] = mStreamChunk[i * 2 + 1];
+            ++ring.count;
+        }
+        ring.finished = ended;
+    }
+}
+
+std::unique_ptr<Stream> Library::NewStream(const Sample& sample, bool loop) const {
+    auto stream = std::make_unique<Stream>();
+    stream->path = sample.streamPath;
+    stream->files = mFiles;
+    stream->rate = mParams.sampleRate;
+    stream->loop = loop;
+    const auto frames = static_cast<std::size_t>(
+        std::max<std::int64_t>(std::int64_t{mParams.sampleRate} * kStreamAheadMs / 1000,
+                               kStreamChunkFrames));
+    stream->ring.frames.assign(frames * 2, 0);
+    return stream;
 }
 
 void Library::StartWorkerThread() {
@@ -386,6 +604,11 @@ ChannelInfo* Library::FindInfo(int channel) {
 }
 
 void Library::RemoveAt(std::size_t index) {
+    if (Stream* stream = mChannels[index].stream) {
+        // The stream thread deletes it and closes its file.
+        stream->closed = true;
+        WakeStreamThread();
+    }
     mVoices[index] = mVoices.back();
     mVoices.pop_back();
     mChannels[index] = mChannels.back();
@@ -429,8 +652,9 @@ void Library::StopAll() {
         return;
     }
     std::lock_guard mixLock(mMix);
-    mVoices.clear();
-    mChannels.clear();
+    while (!mChannels.empty()) {
+        RemoveAt(mChannels.size() - 1);
+    }
 }
 
 void Library::Pause(bool pause) {
@@ -455,6 +679,12 @@ int Library::Play(int sample, const SoundPlay& play) {
     if (!mReady || found == mSamples.end() || mNextChannel == INT_MAX) {
         return 0;
     }
+    // A streamed channel starts with an empty ring, silent until the stream thread has decoded
+    // its first frames: the play returns at once.
+    std::unique_ptr<Stream> stream;
+    if (!found->second->streamPath.empty()) {
+        stream = NewStream(*found->second, play.loop);
+    }
     std::lock_guard mixLock(mMix);
     RemoveEnded();
     if (mVoices.size() >= static_cast<std::size_t>(mParams.channels)) {
@@ -464,6 +694,7 @@ int Library::Play(int sample, const SoundPlay& play) {
     MixVoice voice;
     voice.frames = frames.data();
     voice.frameCount = frames.size() / 2;
+    voice.ring = stream != nullptr ? &stream->ring : nullptr;
     voice.volume = std::clamp(play.volume, 0, 100);
     voice.pan = std::clamp(play.pan, 0, 100);
     voice.loop = play.loop;
@@ -473,8 +704,13 @@ int Library::Play(int sample, const SoundPlay& play) {
     info.sample = sample;
     info.group = play.group;
     info.ownPause = !play.start;
+    info.stream = stream.get();
     mVoices.push_back(voice);
     mChannels.push_back(info);
+    if (stream != nullptr) {
+        mStreams.push_back(std::move(stream));
+        WakeStreamThread();
+    }
     return info.id;
 }
 
@@ -521,6 +757,14 @@ int Library::Status(int channel) {
 
 void Library::Start(int channel) {
     WithLive(channel, [&](std::size_t index) {
+        if (Stream* stream = mChannels[index].stream) {
+            stream->ring.start = 0;
+            stream->ring.count = 0;
+            stream->ring.finished = false;
+            stream->restart = true;
+            ++stream->generation;
+            WakeStreamThread();
+        }
         mVoices[index].position = 0;
         mChannels[index].ownPause = false;
         UpdatePaused(index);
@@ -639,7 +883,7 @@ void SoundPause(bool pause) {
     Locked([&](Library& library) { library.Pause(pause); });
 }
 
-// Decoding takes long, so it runs without the lock and workers go on meanwhile.
+// Reading the file runs without the lock, and workers go on meanwhile.
 int SampleLoadFile(const char* path, const SampleDefaults* defaults) {
     SoundFileCallbacks files;
     int rate = 0;
@@ -648,8 +892,9 @@ int SampleLoadFile(const char* path, const SampleDefaults* defaults) {
         rate = library.Rate();
         return library.Ready();
     });
-    auto sample = std::make_unique<Sample>();
-    if (!ready || path == nullptr || !DecodeFile(path, files, rate, sample->frames)) {
+    std::unique_ptr<Sample> sample =
+        ready && path != nullptr ? LoadSample(path, files, rate) : nullptr;
+    if (sample == nullptr) {
         return 0;
     }
     if (defaults != nullptr) {
@@ -716,6 +961,10 @@ void SoundRunWorkers() {
             library.RunDueWorkers();
         }
     });
+}
+
+void SoundWaitStreams() {
+    Lib().WaitStreams();
 }
 
 void SoundRender(std::int16_t* frames, std::size_t frameCount) {

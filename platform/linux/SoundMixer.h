@@ -6,11 +6,24 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace Plat {
 
-// One playing channel as the mixer sees it.
+// Frames decoded ahead for a streamed voice: a ring that the decoder fills and the mixer empties.
+struct StreamRing {
+    std::vector<std::int16_t> frames;  // capacity × 2 values, interleaved stereo
+    std::size_t start = 0;             // the next frame to play
+    std::size_t count = 0;             // frames ready from start on, wrapping at the end
+    bool finished = false;             // nothing more will come: the voice ends once it is empty
+
+    std::size_t Capacity() const { return frames.size() / 2; }
+};
+
+// One playing channel as the mixer sees it: a whole sample, or a stream's ring. A ring that runs
+// dry is silent until its decoder catches up; its loops are the decoder's.
 struct MixVoice {
+    StreamRing* ring = nullptr;
     const std::int16_t* frames = nullptr;  // interleaved stereo
     std::size_t frameCount = 0;
     std::size_t position = 0;  // the next frame to play

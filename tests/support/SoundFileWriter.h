@@ -3,6 +3,7 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <string>
@@ -24,8 +25,14 @@ inline bool WriteSoundFile(const std::string& path, int format, int rate, int ch
     if (file == nullptr) {
         return false;
     }
+    // In pieces: the Vorbis encoder fails on minutes of sound handed over at once.
+    constexpr sf_count_t kPiece = 4096;
     const sf_count_t frames = static_cast<sf_count_t>(samples.size()) / channels;
-    const bool written = sf_writef_float(file, samples.data(), frames) == frames;
+    bool written = true;
+    for (sf_count_t at = 0; at < frames && written; at += kPiece) {
+        const sf_count_t count = std::min(kPiece, frames - at);
+        written = sf_writef_float(file, samples.data() + at * channels, count) == count;
+    }
     return sf_close(file) == 0 && written;
 }
 

@@ -168,6 +168,45 @@ TEST_F(MusicFade, ATrackPlayedAgainDuringItsFadeOutIsHeard) {
     }
 }
 
+// A track played again while its channel still sounds (fading in, at full volume after its fade,
+// or played without fade) ends that channel first: one channel is left, and a stop silences it.
+TEST_F(MusicFade, ATrackPlayedAgainWhileItSoundsKeepsOneChannel) {
+    struct Case {
+        const char* what;
+        bool fade;
+        int runMs;  // between the two plays
+    };
+    const Case cases[] = {
+        {"fading in", true, 500},
+        {"faded in", true, 1500},
+        {"without fade", false, 0},
+    };
+    KCMusicTrack& track = *mMusic->FindStream("b")->GetTracks()[0];
+    const auto live = [this] {
+        std::vector<int> ids;
+        for (const auto& [id, channel] : mLayer.channels) {
+            if (channel.live) {
+                ids.push_back(id);
+            }
+        }
+        return ids;
+    };
+    for (const Case& c : cases) {
+        track.Play(c.fade);
+        const int first = track.GetChannel();
+        Run(c.runMs);
+        track.Play(c.fade);
+        EXPECT_EQ(live(), std::vector<int>{track.GetChannel()}) << c.what;
+        EXPECT_NE(track.GetChannel(), first) << c.what;
+        EXPECT_FALSE(mLayer.HasWorker(first)) << c.what;
+        Run(2000);
+        EXPECT_EQ(mLayer.Volume(track.GetChannel()), c.fade ? 60 : 100) << c.what;
+        track.Stop(false);
+        EXPECT_TRUE(live().empty()) << c.what;
+    }
+    EXPECT_EQ(mLayer.Calls("SampleLoadFile").size(), 1u);
+}
+
 // Deleting the music during fades removes every worker before the tracks go, stops their
 // channels and frees their samples; no worker is called afterwards.
 TEST_F(MusicFade, ShuttingDownDuringAFadeLeavesNoWorkerCall) {

@@ -145,8 +145,9 @@ protected:
             Peak(kRate / 100);
         }
     }
-    // The loudest value of the next frames.
+    // The loudest value of the next frames, once the streamed tracks have decoded ahead.
     static int Peak(std::size_t frames) {
+        Plat::SoundWaitStreams();
         std::vector<std::int16_t> out(frames * 2);
         Plat::SoundRender(out.data(), frames);
         int peak = 0;
@@ -174,6 +175,28 @@ TEST_F(MusicPulledLayer, ATrackPlayedAgainDuringItsFadeOutIsHeard) {
     Run(3000);
     EXPECT_GE(Peak(1000), full - 2);
     Run(3000);
+    EXPECT_GE(Peak(1000), full - 2);
+}
+
+// A six-second track is streamed: its channel is there as soon as the change returns, it is
+// heard once faded in, and after its fade-out has freed it a later change reads it again.
+TEST_F(MusicPulledLayer, ALongTrackIsStreamedThroughItsFades) {
+    WriteTone("Music/menu1.wav", 440.0, 6.0);
+    mMusic->Change("solo");
+    const KCMusicTrack& track = *mMusic->FindStream("solo")->GetCurrentTrack();
+    EXPECT_EQ(Plat::ChannelStatus(track.GetChannel()), Plat::kChannelPlaying);
+    Run(1000);
+    const int full = Peak(1000);
+    EXPECT_GT(full, 12000);
+    Run(7000);  // past the end of the file: the track loops
+    EXPECT_GE(Peak(1000), full - 2);
+    mMusic->Change("");
+    Run(2500);
+    EXPECT_EQ(track.GetSample(), 0);
+    EXPECT_EQ(Peak(1000), 0);
+    mMusic->Change("solo");
+    EXPECT_GT(track.GetSample(), 0);
+    Run(1000);
     EXPECT_GE(Peak(1000), full - 2);
 }
 

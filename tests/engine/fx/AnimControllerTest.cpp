@@ -287,6 +287,46 @@ TEST_F(AnimController, KeptTimeBeyondTheNewLengthStartsOver) {
     EXPECT_EQ(controller.GetTimer().GetPosition(), 0.0);
 }
 
+// After a once-only sequence has run to its end, a play with kept time or a variant runs on from
+// the kept position, and the frame index lies within the new sequence at once.
+TEST_F(AnimController, APlayAfterAnEndedOnceSequenceRunsOn) {
+    struct Case {
+        const char* name;
+        bool variant;
+        int frameAtOnce;
+        int updates;
+        int frameAfter;
+    };
+    const Case cases[] = {
+        {"long", false, 9, 50, 14},  // 20 frames: on from 1.0 s to 1.5 s
+        {"walk", false, 3, 25, 1},   // 4 frames in 0.4 s: the kept 1.0 s starts over
+        {"idle", true, 3, 25, 1},
+        {"still", false, 0, 10, 0},  // one frame: the timer never runs
+    };
+    WriteAnm("a", {Sequence("work", 10, 10, kAnmOnce), Sequence("long", 20, 10, kAnmOnce),
+                   Sequence("walk", 4, 10, kAnmLoop), Sequence("idle01", 4, 10, kAnmLoop),
+                   Sequence("still", 1, 10, kAnmOnce)});
+    for (const Case& c : cases) {
+        KCAnimController controller;
+        ASSERT_TRUE(controller.LoadAnm("a"));
+        ASSERT_TRUE(controller.Play("idle"));  // registers the variants of "idle"
+        ASSERT_TRUE(controller.Play("work"));
+        Run(controller, 150);
+        ASSERT_TRUE(controller.GetTimer().IsFinished());
+        if (c.variant) {
+            controller.PlayVariant(c.name);
+        } else {
+            ASSERT_TRUE(controller.Play(c.name, true));
+        }
+        EXPECT_FALSE(controller.GetTimer().IsFinished()) << c.name;
+        EXPECT_EQ(controller.GetCurrentFrameIndex(), c.frameAtOnce) << c.name;
+        EXPECT_NE(controller.GetCurrentFrame(), nullptr) << c.name;
+        Run(controller, c.updates);
+        EXPECT_EQ(controller.GetCurrentFrameIndex(), c.frameAfter) << c.name;
+        EXPECT_NE(controller.GetCurrentFrame(), nullptr) << c.name;
+    }
+}
+
 TEST_F(AnimController, NameWithoutSequenceOrVariantIsSearchedOnce) {
     WriteAnm("a", {Sequence("walk", 2, 10, kAnmLoop)});
     WriteAnm("b", {Sequence("walk", 2, 10, kAnmLoop), Sequence("run01", 2, 10, kAnmLoop)});

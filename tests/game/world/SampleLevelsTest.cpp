@@ -11,8 +11,12 @@
 #include <vector>
 
 #include "engine/core/EngineGlobals.h"
+#include "engine/fx/Effect.h"
 #include "engine/fx/EffectFile.h"
+#include "engine/fx/ParticleRegistry.h"
 #include "framework/files/DataPath.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
 #include "game/world/Board.h"
 #include "game/world/ItemPart.h"
 #include "game/world/RouteSet.h"
@@ -94,6 +98,44 @@ TEST_F(SampleLevels, StaticDrawingOrderIsTheCommittedOne) {
     const std::string expected{std::istreambuf_iterator<char>(in),
                                std::istreambuf_iterator<char>()};
     EXPECT_EQ(actual, expected);
+}
+
+// The board with a particle registry, which outlives the board's items and their effects.
+class SampleLevelsReload : public SceneTest::SampleGameTest {
+protected:
+    void SetUp() override {
+        gParticleRegistry = &mParticles;
+        SceneTest::SampleGameTest::SetUp();
+    }
+
+    KCParticleRegistry mParticles{nullptr};
+};
+
+// The next day loads on the loading thread, which deletes the day before's effects and with them
+// the coffee machine's steam, while the main thread goes on updating the load screen's particles.
+TEST_F(SampleLevelsReload, TheNextDayLoadsWhileTheLoadScreenUpdatesItsParticles) {
+    ASSERT_TRUE(mBoard->LoadLevelFile(1, false));
+    Zest::MemoryImage canvas;
+    canvas.Create(1024, 768);
+    Zest::Graphics graphics(&canvas);
+    mBoard->Draw(graphics);
+    ASSERT_GT(mParticles.GetCount(), 0u);  // the steam's system
+
+    KCEffect loadScreen("load_screen");
+    KCParticleParams params;
+    params.mEmissionRate = 50.0f;
+    params.mLifetime = 0.2f;
+    params.mSpeed = 10.0f;
+    KCParticleSystem* system = mParticles.Create(&loadScreen, &params);
+    system->Start();
+    mBoard->StartLoadThread(2, false);
+    while (!mBoard->IsLoadDone()) {
+        mParticles.UpdateOwner(&loadScreen, 0.01f);
+    }
+    mBoard->OnLoadFinished();
+    EXPECT_EQ(mBoard->GetLevel(), 2);
+    EXPECT_EQ(mParticles.GetCount(), 1u);
+    EXPECT_EQ(mParticles.GetCount(&loadScreen), 1u);
 }
 
 }  // namespace
