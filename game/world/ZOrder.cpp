@@ -40,13 +40,14 @@ int SegmentRow(KCPoint start, KCPoint end, int x) {
 
 }  // namespace
 
-KCZOrder::KCZOrder() : mDepthMap(static_cast<size_t>(kWidth) * kHeight, 0) {}
+KCZOrder::KCZOrder() = default;
 
 KCZOrder::~KCZOrder() = default;
 
 void KCZOrder::Clear() {
-    std::fill(mDepthMap.begin(), mDepthMap.end(), 0);
     mGridParts.clear();
+    mSegments.clear();
+    mColumnsStale = true;
     mParentLinks.clear();
     mZParents.clear();
     mMovers.clear();
@@ -108,32 +109,97 @@ void KCZOrder::AddPart(KCItemPart* part, bool isMover) {
             }
         }
     }
-    RasterizeEdge(static_cast<uint16_t>(mGridParts.size()), points);
+    const auto index = static_cast<uint16_t>(mGridParts.size());
+    for (int s = 0; s < 2; ++s) {
+        if (points[s].mX < points[s + 1].mX) {
+            mSegments.push_back({points[s], points[s + 1], index});
+        }
+    }
+    mColumnsStale = true;
 }
 
 void KCZOrder::AddOver(KCItemPart* part) {
     mOverParts.push_back(part);
 }
 
-void KCZOrder::RasterizeEdge(uint16_t index, const Point (&points)[3]) {
-    for (int s = 0; s < 2; ++s) {
-        const KCPoint start{points[s].mX, points[s].mY};
-        const KCPoint end{points[s + 1].mX, points[s + 1].mY};
-        if (start.mX >= end.mX) {
-            continue;
+// A cell belongs to the edge that crosses its column nearest above it (distance 1 on the edge's
+// own row); of edges on the same row, the one entered first. Going down a column the owner only
+// changes where another edge crosses, so each column is kept as the runs between those rows.
+void KCZOrder::BuildColumns() const {
+    mColumnsStale = false;
+    mRuns.clear();
+    mColumnStart.assign(kWidth + 1, 0);
+    std::vector<const Segment*> byStart;
+    byStart.reserve(mSegments.size());
+    for (const Segment& segment : mSegments) {
+        byStart.push_back(&segment);
+    }
+    std::stable_sort(byStart.begin(), byStart.end(), [](const Segment* a, const Segment* b) {
+        return a->mStart.mX < b->mStart.mX;
+    });
+    // Sweeping the columns left to right with the segments that cross the current one.
+    std::vector<const Segment*> crossing;
+    std::vector<Run> edges;
+    size_t next = 0;
+    for (int x = 0; x < kWidth; ++x) {
+        const size_t columnStart = mRuns.size();
+        mColumnStart[x] = static_cast<uint32_t>(columnStart);
+        while (next < byStart.size() && byStart[next]->mStart.mX <= x) {
+            crossing.push_back(byStart[next++]);
         }
-        for (int x = start.mX; x < end.mX; ++x) {
-            const int y0 = SegmentRow(start, end, x);
-            for (int y = std::max(y0, 0); y < kHeight; ++y) {
-                const uint32_t d = static_cast<uint32_t>(y - y0 + 1);
-                uint32_t& cell = Cell(x, y);
-                if (CellDistanceOf(cell) != 0 && CellDistanceOf(cell) <= d) {
-                    break;
-                }
-                cell = MakeCell(d, index);
+        std::erase_if(crossing, [x](const Segment* segment) { return segment->mEnd.mX <= x; });
+        edges.clear();
+        for (const Segment* segment : crossing) {
+            const int row = SegmentRow({segment->mStart.mX, segment->mStart.mY},
+                                       {segment->mEnd.mX, segment->mEnd.mY}, x);
+            const int top = std::max(row, 0);
+            if (top < kHeight) {
+                edges.push_back({top, row, segment->mIndex});
             }
         }
+        std::sort(edges.begin(), edges.end(),
+                  [](const Run& a, const Run& b) { return a.mTop < b.mTop; });
+        // Each edge takes over from where it starts while it is nearer than the owner so far.
+        for (const Run& edge : edges) {
+            if (mRuns.size() > columnStart) {
+                Run& owner = mRuns.back();
+                const bool nearer = edge.mEdgeRow > owner.mEdgeRow ||
+                                    (edge.mEdgeRow == owner.mEdgeRow && edge.mIndex < owner.mIndex);
+                if (!nearer) {
+                    continue;
+                }
+                if (owner.mTop == edge.mTop) {
+                    owner = edge;
+                    continue;
+                }
+            }
+            mRuns.push_back(edge);
+        }
     }
+    mColumnStart[kWidth] = static_cast<uint32_t>(mRuns.size());
+}
+
+std::span<const KCZOrder::Run> KCZOrder::Column(int x) const {
+    if (mColumnsStale) {
+        BuildColumns();
+    }
+    return std::span<const Run>(mRuns).subspan(mColumnStart[x],
+                                               mColumnStart[x + 1] - mColumnStart[x]);
+}
+
+std::span<const KCZOrder::Run>::iterator KCZOrder::FindRun(std::span<const Run> column, int y) {
+    auto below = std::upper_bound(column.begin(), column.end(), y,
+                                  [](int row, const Run& run) { return row < run.mTop; });
+    return below == column.begin() ? column.end() : std::prev(below);
+}
+
+uint32_t KCZOrder::Cell(int x, int y) const {
+    const std::span<const Run> column = Column(x);
+    const auto run = FindRun(column, y);
+    if (run == column.end()) {
+        return 0;
+    }
+    return MakeCell(static_cast<uint32_t>(y - run->mEdgeRow + 1), run->mIndex);
 }
 
 KCItemPart* KCZOrder::CellOwner(int x, int y) const {
@@ -220,20 +286,24 @@ void KCZOrder::CollectInFront(KCItemPart* part) {
         }
         for (int x = start.mX; x < end.mX; ++x) {
             const int y = SegmentRow(start, end, x);
-            if (y < 0 || y >= kHeight || CellOwner(x, y) != part) {
+            if (y < 0 || y >= kHeight) {
                 continue;
             }
-            for (int below = y + 1; below < kHeight; ++below) {
-                KCItemPart* front = CellOwner(x, below);
+            const std::span<const Run> column = Column(x);
+            auto run = FindRun(column, y);
+            if (run == column.end() || mGridParts[run->mIndex - 1] != part) {
+                continue;
+            }
+            // The first cell below that is not the part's own starts a later run.
+            for (++run; run != column.end(); ++run) {
+                KCItemPart* front = mGridParts[run->mIndex - 1];
                 if (front == part) {
                     continue;
                 }
-                if (front != nullptr) {
-                    std::vector<KCItemPart*>& list = mInFront[part];
-                    if (std::find(list.begin(), list.end(), front) == list.end()) {
-                        list.push_back(front);
-                        mBehind[front].push_back(part);
-                    }
+                std::vector<KCItemPart*>& list = mInFront[part];
+                if (std::find(list.begin(), list.end(), front) == list.end()) {
+                    list.push_back(front);
+                    mBehind[front].push_back(part);
                 }
                 break;
             }
@@ -282,6 +352,10 @@ void KCZOrder::PlaceFront(KCItemPart* part) {
 }
 
 void KCZOrder::Rebuild() {
+    // The depth map is made here, on the loading thread, not by the first frame order.
+    if (mColumnsStale) {
+        BuildColumns();
+    }
     mStaticOrder.clear();
     mPlaced.clear();
     mInFront.clear();

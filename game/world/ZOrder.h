@@ -6,6 +6,9 @@
 // feet. Parts may hang on another part as z-children (drawn right after it), be drawn over
 // everything (zover), or be linked for one frame to be drawn right after a mover part.
 //
+// The depth map is kept per column as the runs of cells between the rows where edges cross it,
+// so building it costs in proportion to the edges' widths, not to the area below them.
+//
 // Registration and Rebuild run on the level-loading thread while the board is hidden; frame
 // orders are built on the main thread. Parts are referred to, never owned; every order is built
 // from registration order, never from the parts' addresses.
@@ -14,6 +17,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -42,6 +46,8 @@ public:
     void BuildFrameOrder();
 
     const std::vector<KCItemPart*>& GetStaticOrder() const { return mStaticOrder; }
+    // The fixed parts of the depth map; a cell's owner index counts from 1 into this list.
+    const std::vector<KCItemPart*>& GetGridParts() const { return mGridParts; }
     // The owner of a depth-map cell and its distance from the edge above (0: empty).
     KCItemPart* CellOwner(int x, int y) const;
     int CellDistance(int x, int y) const;
@@ -56,9 +62,28 @@ private:
         std::vector<KCItemPart*> mList;
     };
 
-    uint32_t& Cell(int x, int y) { return mDepthMap[static_cast<size_t>(y) * kWidth + x]; }
-    uint32_t Cell(int x, int y) const { return mDepthMap[static_cast<size_t>(y) * kWidth + x]; }
-    void RasterizeEdge(uint16_t index, const Point (&points)[3]);
+    // One segment of a fixed part's front edge, covering the columns from its start up to, not
+    // including, its end.
+    struct Segment {
+        Point mStart;
+        Point mEnd;
+        uint16_t mIndex;
+    };
+    // A run of a depth-map column: the cells from row mTop down to the next run's top (or the
+    // bottom) belong to the edge of grid index mIndex, which crosses the column at mEdgeRow.
+    struct Run {
+        int mTop;
+        int mEdgeRow;
+        uint16_t mIndex;
+    };
+
+    // The cell of the depth map: the distance from the edge above in the high half, the
+    // owner's grid index in the low half; 0 when no edge lies above.
+    uint32_t Cell(int x, int y) const;
+    std::span<const Run> Column(int x) const;
+    // The run holding the cell of the column, or the column's end when no edge lies above it.
+    static std::span<const Run>::iterator FindRun(std::span<const Run> column, int y);
+    void BuildColumns() const;
     void CheckParents();
     void CollectInFront(KCItemPart* part);
     void PlaceFront(KCItemPart* part);
@@ -66,8 +91,13 @@ private:
     const std::vector<KCItemPart*>* FindChain(KCItemPart* primary) const;
     KCItemPart* ZParentOf(KCItemPart* part) const;
 
-    std::vector<uint32_t> mDepthMap;
     std::vector<KCItemPart*> mGridParts;
+    std::vector<Segment> mSegments;
+    // The depth map as runs, column after column (mColumnStart[x] to mColumnStart[x + 1]); it is
+    // made from the segments when first read after a change.
+    mutable std::vector<Run> mRuns;
+    mutable std::vector<uint32_t> mColumnStart;
+    mutable bool mColumnsStale = true;
     // Fixed parts that name a z-parent: (z-parent, child) in registration order.
     std::vector<std::pair<KCItemPart*, KCItemPart*>> mParentLinks;
     std::unordered_map<const KCItemPart*, KCItemPart*> mZParents;

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,133 @@ std::vector<uint8_t> WideText(const std::string& text) {
     }
     return bytes;
 }
+
+// The numbers at the ends of the ranges data files are read into, and some near them: sums with
+// them overflow 32 bits.
+const char* const kExtremes[] = {"-2147483648", "2147483647", "2000000000", "-2000000000"};
+constexpr int kExtremeCount = 4;
+
+// Each "@" of the text replaced by the next extreme number, the first being kExtremes[first].
+std::string FillExtremes(const std::string& text, int first) {
+    std::string out;
+    int next = first;
+    for (char c : text) {
+        if (c == '@') {
+            out += kExtremes[next++ % kExtremeCount];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// The value of each attribute of the set replaced by the next extreme number.
+std::string ReplaceValues(const std::string& text, const std::set<std::string>& names, int first) {
+    static const std::regex kAttribute(R"(( ([A-Za-z_0-9]+)=")[^"]*")");
+    std::string out;
+    int next = first;
+    auto tail = text.cbegin();
+    for (std::sregex_iterator it(text.begin(), text.end(), kAttribute), end; it != end; ++it) {
+        const std::smatch& match = *it;
+        out.append(tail, match[0].first);
+        if (names.contains(match[2].str())) {
+            out += match[1].str() + kExtremes[next++ % kExtremeCount] + '"';
+        } else {
+            out += match[0].str();
+        }
+        tail = match[0].second;
+    }
+    out.append(tail, text.cend());
+    return out;
+}
+
+// Every widget type with its sizes, offsets and rates at the extremes ("@"). The bar keeps a
+// plain width (drawing a bar takes time in proportion to it); the scale points, the texts'
+// vertical offsets and the list's height and line spacing keep plain values too.
+const char* const kExtremeDialog = R"(<ui>
+  <element type="kcdialog" name="edge" x="@" y="@" width="@" height="@" visible="1">
+    <texture id="normal" texture="pic" u="@" v="@" width="@" height="@"/>
+    <element type="kcbutton" name="b" x="@" y="@" width="@" height="@" label="ok" hoffset="2"
+             woffset="@" valign="0" justify="@" line_spacing="@" visible="1">
+      <texture id="normal" texture="frame" fps="@" count="@"/><textattr id="normal" font="f"/>
+    </element>
+    <element type="kctext" name="top" x="@" y="@" width="@" height="@" label="%money% %money%"
+             hoffset="2" woffset="@" valign="1" justify="@" line_spacing="@" visible="1">
+      <textattr id="normal" font="f"/><textattr id="shadow" font="f"/>
+    </element>
+    <element type="kctext" name="mid" x="@" y="@" width="@" height="@" label="a b c d e f"
+             hoffset="2" woffset="@" valign="2" line_spacing="@" visible="1">
+      <textattr id="normal" font="f"/>
+    </element>
+    <element type="kclist" name="list" x="@" y="@" width="@" height="40" line_spacing="12"
+             left="@" visible="1">
+      <texture id="normal" texture="pic"/><textattr id="normal" font="f"/>
+      <element name="scroll" width="@" visible="1">
+        <element name="up" width="@" height="@" visible="1"><texture id="normal" texture="pic"/></element>
+        <element name="down" width="20" height="@" visible="1"><texture id="normal" texture="pic"/></element>
+        <element name="slider" width="@" height="20" visible="1"><texture id="normal" texture="pic"/></element>
+      </element>
+    </element>
+    <element type="kcscroll" name="scroll" x="@" y="@" width="@" height="@" distx1="@"
+             distx2="@" disty1="@" disty2="@" visible="1">
+      <element name="up" width="@" height="@" visible="1"><texture id="normal" texture="pic"/></element>
+      <element name="down" width="@" height="@" visible="1"><texture id="normal" texture="pic"/></element>
+      <element name="slider" width="@" height="@" visible="1"><texture id="normal" texture="pic"/></element>
+    </element>
+    <element type="kcslider" name="slider" x="@" y="@" width="@" height="@" mz_x="@" mz_y="@"
+             mz_width="@" mz_height="@" mz_dz1="@" mz_dz2="@" visible="1">
+      <element name="back" x="@" y="@" width="@" height="@" visible="1"><texture id="normal" texture="pic"/></element>
+      <element name="bar" x="@" y="@" width="40" height="@" seg_width="@" visible="1">
+        <texture id="fill" texture="pic" u="@"/><texture id="empty" texture="pic" v="@"/>
+      </element>
+      <element name="thumb" x="@" y="@" width="@" height="@" visible="1"><texture id="normal" texture="pic"/></element>
+    </element>
+    <element type="kcbar" name="bar" x="@" y="@" width="60" height="@" seg_width="@" visible="1">
+      <texture id="fill" texture="pic"/><texture id="empty" texture="pic"/>
+    </element>
+    <element type="kcedit" name="edit" x="@" y="@" width="@" height="@" visible="1">
+      <textattr id="normal" font="f"/>
+    </element>
+    <element type="kcanim" name="anim" x="@" y="@" width="@" height="@" fps="@" visible="1">
+      <texture id="normal" texture="pic"/><texture id="normal" texture="frame00"/>
+    </element>
+    <element type="kccheckbox" name="check" x="@" y="@" width="@" height="@" visible="1">
+      <texture id="check_normal" texture="pic"/><texture id="normal" texture="pic"/>
+    </element>
+  </element>
+</ui>
+)";
+
+// Groups of level and scene attributes set to the extremes together: places and offsets, the
+// front edges of the parts, the walking graph, scale points, and the level's times and numbers.
+const std::set<std::string> kLevelNumberGroups[] = {
+    {"pos_x", "pos_y", "offs_x", "offs_y"},
+    {"order0_x", "order0_y", "order1_x", "order1_y", "order2_x", "order2_y"},
+    {"x", "y"},
+    {"scale_point_x", "scale_point_y"},
+    {"time",
+     "time_min",
+     "time_max",
+     "speed",
+     "normal",
+     "expert",
+     "points",
+     "prob",
+     "num",
+     "work_time",
+     "tidiness_down",
+     "worker_start_stamina",
+     "client_start_stamina",
+     "client_patience_speed",
+     "client_money01_g",
+     "override_boss_speed",
+     "coin",
+     "happy",
+     "clean",
+     "ice",
+     "bonus_coin",
+     "bonus_speed"},
+};
 
 }  // namespace
 
@@ -164,6 +293,11 @@ int main(int argc, char** argv) {
 </ui>
 )"));
 
+    for (int first = 0; first < kExtremeCount; ++first) {
+        ok &= Write(root / "dialog", "extremes" + std::to_string(first) + ".xml",
+                    Text(FillExtremes(kExtremeDialog, first)));
+    }
+
     ok &= Write(root / "comix", "seed.xml",
                 Text("<comixes><comix name='s' clearBack='1' default_top_offset='2'>"
                      "<objects>"
@@ -188,17 +322,32 @@ int main(int argc, char** argv) {
     const fs::path sampleCfg = ZEST_SAMPLE_CFG;
     const std::vector<uint8_t> scene = ReadFile(sampleCfg / "scene_cafe1.xml");
     ok &= !scene.empty();
-    for (const char* level : {"l001.xml", "l002.xml", "l003.xml", "e001.xml"}) {
-        std::vector<uint8_t> seed = ReadFile(sampleCfg / level);
-        ok &= !seed.empty();
+    const auto writeLevel = [&](const std::string& name, const std::string& level,
+                                const std::string& sceneText) {
+        std::vector<uint8_t> seed = Text(level);
         seed.push_back(0);
-        seed.insert(seed.end(), scene.begin(), scene.end());
+        seed.insert(seed.end(), sceneText.begin(), sceneText.end());
         // The survival cafe is read from inputs of odd size.
-        const bool survival = level[0] == 'e';
+        const bool survival = name[0] == 'e';
         if ((seed.size() % 2 == 1) != survival) {
             seed.push_back('\n');
         }
-        ok &= Write(root / "level", level, seed);
+        return Write(root / "level", name, seed);
+    };
+    const std::string sceneText(scene.begin(), scene.end());
+    for (const char* level : {"l001.xml", "l002.xml", "l003.xml", "e001.xml"}) {
+        const std::vector<uint8_t> levelBytes = ReadFile(sampleCfg / level);
+        ok &= !levelBytes.empty();
+        const std::string levelText(levelBytes.begin(), levelBytes.end());
+        ok &= writeLevel(level, levelText, sceneText);
+        // The same with each group of numbers at the extremes, in the level and its scene.
+        int group = 0;
+        for (const std::set<std::string>& names : kLevelNumberGroups) {
+            ok &= writeLevel(std::string(level, 4) + "-extremes" + std::to_string(group) + ".xml",
+                             ReplaceValues(levelText, names, group),
+                             ReplaceValues(sceneText, names, group));
+            ++group;
+        }
     }
     // A "pref.dat" as the game writes it: the default file, then with two players (one name
     // beyond the basic plane) and a hi-score.

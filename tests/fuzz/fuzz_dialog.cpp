@@ -1,7 +1,8 @@
 // Loads arbitrary bytes as a user-interface description: every dialog element is loaded into a
-// dialog with the textures, texts and fonts a game would have, then the tree is updated,
-// drawn, shown and hidden. Every input must load or be skipped cleanly, never crash, recurse
-// without bound or read out of bounds.
+// dialog with the textures, texts and fonts a game would have and put in a widget manager; the
+// manager then runs its updates (text expansion, layout, scrolling, texture animation) before
+// each draw of the tree, and the dialog is shown and hidden. Every input must load or be
+// skipped cleanly, never crash, recurse without bound or read out of bounds.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -25,6 +26,10 @@ namespace {
 
 // Bounds the work per input.
 constexpr int kMaxDialogs = 64;
+// Draws per dialog, and manager updates before each draw: enough for a texture animated at a
+// few frames a second to change its frame.
+constexpr int kFrames = 3;
+constexpr int kUpdatesPerFrame = 8;
 
 // Every texture is a small picture.
 class PictureHost : public KCRegistryHost {
@@ -67,6 +72,7 @@ struct World {
         services.mTextVars = &textVars;
         services.mWidgetManager = &manager;
         target.Create(64, 48);
+        manager.SetMouseMapping(Zest::Rect(0, 0, 64, 48), Zest::Rect(0, 0, 64, 48));
     }
     PictureHost host;
     KCImageRegistry textures{host};
@@ -90,18 +96,22 @@ void Exercise(World& world, XmlNode element) {
         KCDialog byName(nullptr);
         byName.LoadByName(element.parent(), name);
     }
+    world.manager.AddWidget(&dialog);
     dialog.SetVisible(true);
     dialog.ShowChildren();
-    for (int i = 0; i < 2; ++i) {
-        Zest::WidgetWalkFlags walk;
-        walk.belowFlags = Zest::kWidgetFlagUpdate | Zest::kWidgetFlagDraw | Zest::kWidgetFlagClip;
-        dialog.UpdateAll(walk);
+    for (int frame = 0; frame < kFrames; ++frame) {
+        for (int i = 0; i < kUpdatesPerFrame; ++i) {
+            world.manager.UpdateFrame();
+        }
+        world.manager.UpdateFrameF(0.5f);
+        Zest::WidgetWalkFlags walk = world.manager.CalcFlags();
         Zest::Graphics graphics(&world.target);
         dialog.DrawAll(walk, graphics);
     }
     dialog.HideChildren();
     dialog.SetModal(false);
     dialog.SetVisible(false);
+    world.manager.RemoveWidget(&dialog);
 }
 
 }  // namespace

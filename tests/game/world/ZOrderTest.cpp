@@ -1,8 +1,12 @@
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Log.h"
+#include "tests/game/world/SampleGameFixture.h"
 #include "tests/game/world/SceneFixture.h"
 
 namespace {
@@ -215,6 +219,153 @@ TEST_F(ZOrder, TensOfThousandsOfStackedParts) {
     ASSERT_EQ(order.size(), parts.size());
     for (size_t i = 0; i < parts.size(); ++i) {
         ASSERT_EQ(order[i], parts[i].get()) << i;
+    }
+}
+
+// The depth map as the solver first built it: each edge column walked down from the edge cell by
+// cell, overwriting farther cells, until a cell of a nearer or equally near edge. Cells hold the
+// distance in the high half and the owner's index in the grid parts plus 1 in the low half.
+std::vector<uint32_t> ReferenceDepthMap(const std::vector<KCItemPart*>& parts) {
+    constexpr int kWidth = KCZOrder::kWidth;
+    constexpr int kHeight = KCZOrder::kHeight;
+    std::vector<uint32_t> map(static_cast<size_t>(kWidth) * kHeight, 0);
+    for (size_t i = 0; i < parts.size(); ++i) {
+        KCPoint points[3];
+        for (int p = 0; p < 3; ++p) {
+            points[p] = parts[i]->GetOrderPoint(p);
+        }
+        for (int a = 0; a < 2; ++a) {
+            for (int b = a + 1; b < 3; ++b) {
+                if (points[a].mX > points[b].mX) {
+                    std::swap(points[a], points[b]);
+                }
+            }
+        }
+        for (int s = 0; s < 2; ++s) {
+            const KCPoint start = points[s];
+            const KCPoint end = points[s + 1];
+            const float slope =
+                static_cast<float>(end.mY - start.mY) / static_cast<float>(end.mX - start.mX);
+            for (int x = start.mX; x < end.mX; ++x) {
+                const int y0 = static_cast<int>(slope * static_cast<float>(x - start.mX) +
+                                                static_cast<float>(start.mY));
+                for (int y = std::max(y0, 0); y < kHeight; ++y) {
+                    const uint32_t d = static_cast<uint32_t>(y - y0 + 1);
+                    uint32_t& cell = map[static_cast<size_t>(y) * kWidth + x];
+                    if ((cell >> 16) != 0 && (cell >> 16) <= d) {
+                        break;
+                    }
+                    cell = (d << 16) | static_cast<uint32_t>(i + 1);
+                }
+            }
+        }
+    }
+    return map;
+}
+
+// Fails on the first cell where the solver's depth map differs from the reference.
+void ExpectReferenceDepthMap(const KCZOrder& order) {
+    const std::vector<KCItemPart*>& parts = order.GetGridParts();
+    const std::vector<uint32_t> reference = ReferenceDepthMap(parts);
+    for (int y = 0; y < KCZOrder::kHeight; ++y) {
+        for (int x = 0; x < KCZOrder::kWidth; ++x) {
+            const uint32_t cell = reference[static_cast<size_t>(y) * KCZOrder::kWidth + x];
+            const KCItemPart* owner = (cell & 0xFFFFu) != 0 ? parts[(cell & 0xFFFFu) - 1] : nullptr;
+            ASSERT_EQ(order.CellOwner(x, y), owner) << x << "," << y;
+            ASSERT_EQ(order.CellDistance(x, y), static_cast<int>(cell >> 16)) << x << "," << y;
+        }
+    }
+}
+
+// A fixed pseudo-random sequence, the same on every platform.
+class SplitMix {
+public:
+    explicit SplitMix(uint64_t seed) : mState(seed) {}
+    int Below(int bound) {
+        mState += 0x9E3779B97F4A7C15ull;
+        uint64_t z = mState;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return static_cast<int>((z ^ (z >> 31)) % static_cast<uint64_t>(bound));
+    }
+
+private:
+    uint64_t mState;
+};
+
+// A hash of an order by the parts' places in the list they were made in.
+uint64_t OrderHash(const std::vector<std::unique_ptr<KCItemPart>>& parts, const auto& order) {
+    uint64_t hash = 14695981039346656037ull;
+    for (const KCItemPart* part : order) {
+        size_t index = 0;
+        while (index < parts.size() && parts[index].get() != part) {
+            ++index;
+        }
+        hash = (hash ^ index) * 1099511628211ull;
+    }
+    return (hash ^ order.size()) * 1099511628211ull;
+}
+
+TEST(ZOrderDepthMap, GeneratedScenesKeepTheirDepthMapAndOrders) {
+    struct Case {
+        uint64_t seed;
+        int fixed;
+        int movers;
+        int maxWidth;
+        int xStep;    // order points on multiples of this
+        int yLevels;  // rows an order point may take, spread over the height
+        uint64_t staticHash;
+        uint64_t frameHash;
+    };
+    // Few rows and coarse columns make many edges share rows and ends; the hashes are those of
+    // the cell-by-cell solver.
+    const Case cases[] = {
+        {1, 40, 5, 256, 1, 768, 11634830394718354351ull, 17029991768287298544ull},
+        {2, 150, 10, 200, 32, 6, 2005946665823776419ull, 17159071400062386416ull},
+        {3, 200, 20, 120, 8, 40, 16636609653918435168ull, 3310255818074222620ull},
+        {4, 60, 8, 1023, 64, 3, 14884821636022959788ull, 17384841630857026214ull},
+        {5, 120, 0, 60, 1, 768, 5242960954233295454ull, 5242960954233295454ull},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seed);
+        SplitMix random(c.seed);
+        std::vector<std::unique_ptr<KCItemPart>> parts;
+        KCZOrder order;
+        for (int i = 0; i < c.fixed + c.movers; ++i) {
+            parts.push_back(std::make_unique<KCItemPart>(nullptr));
+            const int left = random.Below(KCZOrder::kWidth);
+            for (int p = 0; p < 3; ++p) {
+                int x = std::min(left + random.Below(c.maxWidth + 1), KCZOrder::kWidth - 1);
+                x -= x % c.xStep;
+                const int y =
+                    random.Below(c.yLevels) * (KCZOrder::kHeight - 1) / std::max(c.yLevels - 1, 1);
+                parts.back()->SetOrderPoint(p, {x, y});
+            }
+            order.AddPart(parts.back().get(), i >= c.fixed);
+            // Now and then a part is entered twice.
+            if (i < c.fixed && random.Below(20) == 0) {
+                order.AddPart(parts.back().get(), false);
+            }
+        }
+        order.Rebuild();
+        ExpectReferenceDepthMap(order);
+        const uint64_t staticHash = OrderHash(parts, order.GetStaticOrder());
+        const uint64_t frameHash = OrderHash(parts, order.GetDrawOrder(true));
+        EXPECT_EQ(staticHash, c.staticHash);
+        EXPECT_EQ(frameHash, c.frameHash);
+    }
+}
+
+using ZOrderSampleLevels = SceneTest::SampleGameTest;
+
+TEST_F(ZOrderSampleLevels, DepthMapOfEachLevelMatchesTheReference) {
+    for (const auto& [level, survival] : {std::pair{1, false}, {2, false}, {3, false}, {1, true}}) {
+        SCOPED_TRACE(std::to_string(level) + (survival ? " survival" : " career"));
+        ASSERT_TRUE(mBoard->LoadLevelFile(level, survival));
+        ASSERT_NE(gZOrder, nullptr);
+        EXPECT_GT(gZOrder->GetGridParts().size(), 10u);
+        ExpectReferenceDepthMap(*gZOrder);
+        mBoard->UnloadLevel();
     }
 }
 
