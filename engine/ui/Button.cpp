@@ -196,6 +196,14 @@ void KCButton::Draw(Zest::Graphics& graphics) {
         [this](Zest::MemoryImage& image) { return LabelRect(image); }, mLineSpacing, mJustify);
 }
 
+void KCButton::SetDisabled(bool disabled) {
+    if (disabled == mDisabled) {
+        return;
+    }
+    KCCandyWidget::SetDisabled(disabled);
+    Touch();
+}
+
 void KCButton::Deactivate() {
     KCCandyWidget::Deactivate();
     mCache.Drop();

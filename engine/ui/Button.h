@@ -50,6 +50,8 @@ public:
     void MouseMove(int x, int y) override;
     void MouseButtonDown(int x, int y, int button, int clickCount) override;
     void MouseButtonUp(int x, int y, int button, int clickCount) override;
+    // The label is drawn again in the colour of the new state.
+    void SetDisabled(bool disabled) override;
     void Deactivate() override;
 
     std::intptr_t GetId() const { return mId; }

@@ -113,7 +113,15 @@ void KCText::Expand() {
 }
 
 void KCText::Update() {
-    if (IsVisibleInTree() && !mLabel.empty()) {
+    if (IsVisibleInTree() && mLabel.empty()) {
+        // An emptied label shows nothing, not the text of the one before.
+        if (!mDisplayedText.empty()) {
+            mDisplayedText.clear();
+            mUsedVariables.clear();
+            mCache.Invalidate();
+        }
+        mVisibleLength = 0;
+    } else if (IsVisibleInTree()) {
         if (mExpanded && VariablesChanged()) {
             mExpanded = false;
         }

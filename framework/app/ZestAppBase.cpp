@@ -127,6 +127,9 @@ void ZestAppBase::InitializeApp() {
         return;
     }
     PreInitHook();
+    if (!TakeInstanceGuard()) {
+        return;
+    }
     LoadSettings();
     // Crash reports go to the player's data folder: the program's folder may be read-only.
     const std::string dataFolder = Plat::UserDataFolder();
@@ -137,13 +140,6 @@ void ZestAppBase::InitializeApp() {
     if (!ChangeDirHook(mProgramDirectory) && !mProgramDirectory.empty()) {
         std::error_code error;
         std::filesystem::current_path(mProgramDirectory, error);
-    }
-    mInstanceGuard = std::make_unique<Plat::InstanceGuard>(mProductName + "Mutex");
-    if (!mInstanceGuard->Acquire()) {
-        SecondInstanceFound();
-        if (mShuttingDown || !mInstanceGuard) {
-            return;
-        }
     }
     mSeedTick = Plat::TickCount();
     SeedGlobalRandom(mSeedTick);
@@ -187,7 +183,19 @@ Plat::Size ZestAppBase::FullScreenSize() {
     return Plat::DisplaySize();
 }
 
+bool ZestAppBase::TakeInstanceGuard() {
+    if (!mInstanceGuard) {
+        mInstanceGuard = std::make_unique<Plat::InstanceGuard>(mProductName + "Mutex:" +
+                                                               Plat::UserDataFolder());
+        if (!mInstanceGuard->Acquire()) {
+            SecondInstanceFound();
+        }
+    }
+    return !mShuttingDown && mInstanceGuard != nullptr;
+}
+
 void ZestAppBase::SecondInstanceFound() {
+    std::fprintf(stderr, "%s is already running.\n", mProductName.c_str());
     if (mInstanceGuard) {
         mInstanceGuard->NotifyFirst(0, 0);
     }

@@ -127,8 +127,13 @@ public:
     virtual void ParseCommandLine(const std::string& arguments);
     virtual bool HandleCommandLineParam(const std::string& option, const std::string& value);
     virtual void HandleNotifyMessage(std::int64_t param1, std::int64_t param2);
+    // Says on stderr that the program already runs, tells the first copy and exits with code 0.
     virtual void SecondInstanceFound();
     virtual void RunApp();
+    // Takes the instance guard (InitializeApp does; an application that saves anything before
+    // it calls it first). False when this copy is to end. The guard is per user and per data
+    // folder of the player: a copy with another data folder runs beside the first.
+    bool TakeInstanceGuard();
     virtual void InitializeApp();
     virtual void PreDisplayInitHook();
     virtual void PostDisplayInitHook();

@@ -462,7 +462,8 @@ void KCBoard_Career::OnButtonClick(std::intptr_t id) {
 }
 
 void KCBoard_Career::PlayLevel(int level) {
-    level = std::clamp(level, 1, kLastDay);
+    // Only the days the current profile has opened are played.
+    level = std::clamp(level, 1, std::clamp(HighestLevel(), 1, kLastDay));
     FollowLevel(level);
     mSelectedDay = level - mOffset;
     // The map reopens on this day's cafe, so its open days follow that cafe: after the last day

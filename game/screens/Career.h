@@ -34,6 +34,7 @@ public:
     void AddChild(const std::string& name, KCCandyWidget* child) override;
     void OnButtonClick(std::intptr_t id) override;
 
+    // Starts the day, at most the current profile's highest open one.
     void PlayLevel(int level);
     // Result 0 expert goal reached, 1 goal reached, 2 goal missed, 3 failed.
     void RecordLevelResult(int money, int result, int level);

@@ -86,6 +86,10 @@ void KCEngine3::InitializeApp() {
     mAuto3D = true;
     GetLocTable()->Load();
     mTitle = GetLocTable()->GetText("app_title");
+    // A second copy ends before the profile store, whose loading saves, can touch the files.
+    if (!TakeInstanceGuard()) {
+        return;
+    }
     gProfileStore.Load();
     KCEngine::InitializeApp();
     mWindowed = gProfileStore.GetHeader().windowed;

@@ -90,9 +90,20 @@ void KCBoard_EscapeMenu::QuitToMenu() {
         return;
     }
     Host().AbandonLevel();
+    CloseBoxesOverTheLevel();
     Hide();
     Host().HideBoard();
     Host().HideUpgradeShop();
     Host().StopLevel();
     Host().ShowMainMenu();
+}
+
+// The options and the help opened from this menu belong to the level and leave with it.
+void KCBoard_EscapeMenu::CloseBoxesOverTheLevel() {
+    if (KCBoard_Options* options = Host().GetOptions()) {
+        options->Dismiss();
+    }
+    if (KCBoard_Help* help = Host().GetHelp(); help != nullptr && help->mVisible) {
+        help->Hide();
+    }
 }

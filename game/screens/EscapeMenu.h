@@ -29,6 +29,7 @@ private:
     void Restart();
     void OpenHelp();
     void QuitToMenu();
+    void CloseBoxesOverTheLevel();
 
     KCCandyWidget* mSpread = nullptr;
     KCButton* mRestart = nullptr;

@@ -209,9 +209,7 @@ void KCBoard_MainMenu::SelectProfile() {
             gProfileStore.LoadProfile(row);
         }
         RefreshProfiles();
-        if (gEngine3 != nullptr && gEngine3->mCareer != nullptr) {
-            gEngine3->mCareer->ForgetSelectedDay();
-        }
+        ForgetCareerDay();
     }
     CloseProfilePages();
     TurnBookPage(mMainDlg, false, kBookTargetMainMenu);
@@ -229,6 +227,15 @@ void KCBoard_MainMenu::DeleteProfile() {
         gProfileStore.DeleteProfile(row);
     }
     RefreshProfiles();
+    ForgetCareerDay();
+}
+
+// The career map's selected day belongs to the profile it was chosen for: after a profile
+// change the map opens at the current profile's newest day.
+void KCBoard_MainMenu::ForgetCareerDay() {
+    if (gEngine3 != nullptr && gEngine3->mCareer != nullptr) {
+        gEngine3->mCareer->ForgetSelectedDay();
+    }
 }
 
 void KCBoard_MainMenu::CreateFromPage() {
@@ -247,6 +254,7 @@ void KCBoard_MainMenu::CreateFromPage() {
     }
     if (free) {
         gProfileStore.NewProfile(name);
+        ForgetCareerDay();
     }
     CloseCreateProfile();
     RefreshProfiles();

@@ -101,6 +101,7 @@ private:
     void CreateFromPage();
     void SelectProfile();
     void DeleteProfile();
+    void ForgetCareerDay();
     bool IsButton(std::intptr_t id, const KCButton* button) const;
 
     std::vector<KCPlayerProfile> mProfiles;

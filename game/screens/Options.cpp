@@ -101,6 +101,14 @@ void KCBoard_Options::OnButtonClick(std::intptr_t id) {
     Hide();
 }
 
+void KCBoard_Options::Dismiss() {
+    if (!mVisible) {
+        return;
+    }
+    Cancel();
+    Hide();
+}
+
 void KCBoard_Options::ApplyLive() {
     KCPrefHeader& header = gProfileStore.GetHeader();
     if (mMuteBox != nullptr && mMuteBox->IsChecked() != header.muted) {

@@ -30,6 +30,8 @@ public:
     // Brings the store's mute flag and volumes, and the sound and music volumes, in line with
     // the widgets. Nothing is written to the file.
     void ApplyLive();
+    // Closed without a choice (its level ends under it): as "cancel", when visible.
+    void Dismiss();
 
 private:
     // The values "cancel" goes back to.

@@ -447,8 +447,11 @@ bool KCBoard_Game3::OffersUpgradeNow() const {
            GetLevel() == gProfileStore.GetProfile().highestLevel;
 }
 
+// Only a won day opens the shop: a lost one keeps its highest level, and could otherwise be
+// replayed to collect upgrades.
 void KCBoard_Game3::OnLevelFinished() {
-    if (OffersUpgradeNow() && GetMoney() >= mLevelParams.moneyGoal) {
+    const int result = GetDayResult();
+    if (OffersUpgradeNow() && (result == kDayExpert || result == kDayGoal)) {
         ShowMessage("upgrade");
         mUpgradeShop->Show();
         return;

@@ -4,7 +4,8 @@
 # full-screen window covers the display; after the splash the main menu shows its create page, a
 # typed name and Enter create the player, "Career" opens the career map, day 1 and "Play" show the
 # day's briefing, closing the window asks whether to quit and "yes" ends the program with exit
-# code 0, and "pref.dat" holds the new player.
+# code 0, and "pref.dat" holds the new player. On the way, a second start with the same folders
+# ends at once and writes nothing, and a copy with another data folder runs beside the first.
 #   XvfbMakeRun.sh BUILDDIR PREFDUMP XCLOSE WORKDIR   (run inside xvfb-run)
 set -eu
 build=$1 prefdump=$2 xclose=$3 work=$4
@@ -94,6 +95,31 @@ xdotool type --delay 50 "Zoe"
 xdotool key Return
 sleep 1
 import -window root "$work/created.png"
+
+# A second start with the same folders ends at once with code 0, says why on stderr, and writes
+# nothing: "pref.dat", its temporary name and the settings stay as the first copy left them.
+touch "$work/before-second"
+timeout 60 "$build/game/pralincafe" >"$work/second.txt" 2>&1 ||
+    fail "the second start ended with code $?"
+grep -q "already running" "$work/second.txt" || fail "the second start did not say why it ended"
+written=$(find "$work/data" "$work/config" -newer "$work/before-second")
+[ -z "$written" ] || fail "the second start wrote $written"
+
+# A copy with another data folder belongs to another player: it runs beside the first, up to
+# its main menu.
+mkdir -p "$work/other/data" "$work/other/config"
+XDG_DATA_HOME="$work/other/data" XDG_CONFIG_HOME="$work/other/config" \
+    "$build/game/pralincafe" >"$work/other/log.txt" 2>&1 &
+other=$!
+tries=0
+until grep -q "with ID 'main_menu'" "$work/other/log.txt"; do
+    tries=$((tries + 1))
+    [ $tries -le 600 ] || fail "the copy with another data folder shows no main menu"
+    kill -0 "$other" 2>/dev/null || fail "the copy with another data folder ended early"
+    sleep 0.1
+done
+kill "$other"
+wait "$other" || true
 
 # "Career" on the main menu's right page; the book turns (0.7 s) to the career map, the button
 # of day 1 at its place at the left and "Play" at the right.

@@ -323,6 +323,7 @@ bool SimSession::Step(SimPlayer* player) {
     }
     ++mUpdates;
     TraceTasks();
+    TraceBonusPictures();
     if (mOptions.drawEvery > 0 && mUpdates % mOptions.drawEvery == 0 && !DrawFrame()) {
         return false;
     }
@@ -354,6 +355,24 @@ void SimSession::TraceTasks() {
             mTasksOpen[kind] = open;
             std::fprintf(trace, "task    %7.2f s %s %d open%s\n", time, kBonusNames[kind], open,
                          open <= 0 ? ", done" : "");
+        }
+    }
+}
+
+void SimSession::TraceBonusPictures() {
+    static constexpr const char* kPictures[] = {"globalclean", "freeze"};
+    static_assert(std::size(kPictures) == std::tuple_size_v<decltype(mPicturesShown)>);
+    KBoard_Hud* hud = mBoard->GetHud();
+    if (mOptions.trace == nullptr || hud == nullptr) {
+        return;
+    }
+    for (size_t i = 0; i < mPicturesShown.size(); ++i) {
+        const KCCandyWidget* picture = hud->GetPart(kPictures[i]);
+        const bool shown = picture != nullptr && picture->mVisible;
+        if (shown != mPicturesShown[i]) {
+            mPicturesShown[i] = shown;
+            std::fprintf(mOptions.trace, "picture %7.2f s %s %s\n", mBoard->GetGameTime(),
+                         kPictures[i], shown ? "shown" : "hidden");
         }
     }
 }

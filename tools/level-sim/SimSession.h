@@ -176,6 +176,8 @@ private:
     // Prints the runs that start flying to their achievement slots and each task count that
     // changes when one lands.
     void TraceTasks();
+    // Prints each time a bonus picture of the display (clean, ice) shows or hides.
+    void TraceBonusPictures();
 
     SimOptions mOptions;
     std::string mDataHome;
@@ -198,6 +200,7 @@ private:
     long mUpdates = 0;
     long mFrames = 0;
     std::array<int, kBonusKindCount> mTasksOpen{};
+    std::array<bool, 2> mPicturesShown{};
 };
 
 // The report line: level, arrivals, served, lost, money, goals, result, survival stage and lives,

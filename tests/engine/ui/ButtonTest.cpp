@@ -11,6 +11,7 @@
 #include "framework/widgets/ButtonListener.h"
 #include "tests/engine/ui/GoldenImage.h"
 #include "tests/engine/ui/UiFixture.h"
+#include "tests/framework/fonts/FontTestSupport.h"
 
 namespace EngineTest {
 namespace {
@@ -194,6 +195,38 @@ TEST_F(ButtonTest, SoundsCursorAndDisabledPresses) {
     EXPECT_TRUE(mListener.mEvents.empty());
     EXPECT_TRUE(mSounds.mPlayed.empty());
     EXPECT_EQ(Shown(button), "3");
+}
+
+// The label is cached; a change of the disabled state draws it again in that state's colour,
+// in both directions, with nothing else (hover, press) in between.
+TEST_F(ButtonTest, TheLabelFollowsTheDisabledStateAtOnce) {
+    Zest::Testing::FixedFont font;
+    KCButton& button = MakeButton({{0, "normal"}, {3, "off"}});
+    button.SetLabel(L"Players");
+    button.SetTextAttr(2, &font, Zest::Color(1, 2, 3), Zest::Color(1, 2, 3), Zest::Color(4, 5, 6));
+    Zest::MemoryImage target;
+    target.Create(64, 32);
+    const auto drawnColours = [&] {
+        font.mDrawn.clear();
+        button.Update();
+        Zest::Graphics graphics(&target);
+        button.Draw(graphics);
+        std::vector<Zest::Color> colours;
+        for (const auto& drawn : font.mDrawn) {
+            colours.push_back(drawn.color);
+        }
+        return colours;
+    };
+    const std::vector<Zest::Color> normal{Zest::Color(1, 2, 3)};
+    const std::vector<Zest::Color> disabled{Zest::Color(4, 5, 6)};
+    EXPECT_EQ(drawnColours(), normal);
+    EXPECT_TRUE(drawnColours().empty());  // cached
+    button.SetDisabled(true);
+    EXPECT_EQ(drawnColours(), disabled);
+    button.SetDisabled(false);
+    EXPECT_EQ(drawnColours(), normal);
+    button.SetDisabled(false);  // no change: the cache stays
+    EXPECT_TRUE(drawnColours().empty());
 }
 
 TEST_F(ButtonTest, ReleaseWithoutApplicationFocusIsNoClick) {

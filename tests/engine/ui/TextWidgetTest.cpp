@@ -103,6 +103,22 @@ TEST_F(TextWidgetTest, ChangedVariablesReexpandWhileVisible) {
     EXPECT_EQ(TestSupport::gRecordedCalls.size(), 3u);
 }
 
+// A text emptied while hidden (a shop built once, its description cleared on show) shows
+// nothing once visible; a single space is a text like any other.
+TEST_F(TextWidgetTest, AnEmptiedLabelDrawsNothing) {
+    KCText& text = MakeText(L"A lamp for the bar");
+    EXPECT_FALSE(Draw(text).empty());
+    mRoot.SetVisible(false);
+    text.SetLabel(L"");
+    mRoot.SetVisible(true);
+    EXPECT_TRUE(Draw(text).empty());
+    EXPECT_EQ(text.GetDisplayedText(), L"");
+    EXPECT_EQ(text.GetVisibleLength(), 0);
+    text.SetLabel(L" ");
+    ASSERT_EQ(Draw(text).size(), 1u);
+    EXPECT_EQ(text.GetDisplayedText(), L" ");
+}
+
 TEST_F(TextWidgetTest, VerticalAlignmentPlacesTheTextRectangle) {
     KCText& text = MakeText(L"ab");
     text.mHOffset = 5;

@@ -22,6 +22,33 @@ protected:
         }
     }
     bool CreatePageOpen() { return Menu().mCreateProfile->mVisible; }
+    int MapDay() { return mApp->mCareer->GetOffset() + mApp->mCareer->GetSelectedDay(); }
+    void OpenMap() {
+        Updates(80);
+        Click(Menu().mCareerButton);
+        Updates(80);
+    }
+
+    // Bea at day 3, then Ann at day 21, the current profile, whose day 21 is selected on the
+    // map; back at the menu.
+    void PickDay21OfAnn() {
+        gProfileStore.GetProfile().highestLevel = 3;
+        gProfileStore.NewProfile(L"Ann");
+        gProfileStore.GetProfile().highestLevel = 21;
+        OpenMap();
+        ASSERT_EQ(MapDay(), 21);
+        Menu().TurnBookPage(nullptr, true, kBookTargetMainMenu);
+        Updates(80);
+    }
+
+    // After a profile change the map opens at the current profile's newest day, and "Play"
+    // (like any request above that day) starts no later day.
+    void ExpectTheMapAndPlayAtDay(int day) {
+        OpenMap();
+        EXPECT_EQ(MapDay(), day);
+        mApp->mCareer->PlayLevel(21);
+        EXPECT_EQ(mBoard.mStarted, std::vector<int>{day});
+    }
 };
 
 TEST_F(MainMenu, FirstStartCreatesAProfileFromTheNameAndEnter) {
@@ -143,6 +170,28 @@ TEST_F(MainMenu, DeleteAsksAndRemovesTheSelectedRow) {
     mAnswers.mAnswers = {1};
     Click(Menu().mDeleteButton);  // the last profile stays
     EXPECT_EQ(Menu().mList->GetLines().size(), 1u);
+}
+
+TEST_F(MainMenu, ANewProfileOpensTheMapAtItsOwnFirstDay) {
+    StartWithProfile(L"Bea");
+    PickDay21OfAnn();
+    Click(Menu().mNewButton);
+    Type(L"Cleo");
+    Click(Menu().mCreateButton);
+    ExpectTheMapAndPlayAtDay(1);
+}
+
+TEST_F(MainMenu, DeletingTheCurrentProfileOpensTheMapAtTheRemainingOnesDay) {
+    StartWithProfile(L"Bea");
+    PickDay21OfAnn();
+    Click(Menu().mProfileOpen);
+    Updates(80);
+    Menu().mList->SetSelected(1);  // Ann
+    mAnswers.mAnswers = {1};
+    Click(Menu().mDeleteButton);
+    ASSERT_EQ(gProfileStore.GetProfile().highestLevel, 3);
+    Click(Menu().mProfileClose);
+    ExpectTheMapAndPlayAtDay(3);
 }
 
 TEST(BookTurn, GeometryOfBothDirections) {

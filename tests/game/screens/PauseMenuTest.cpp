@@ -166,6 +166,22 @@ TEST_F(PauseMenu, SettingsAndHelpOpenTheirScreensOverTheMenu) {
     EXPECT_EQ(mHost.mPauseCount, 1);
 }
 
+// Menu, then yes, with the options and the help still open over the pause menu: both leave
+// with the level, so that the main menu shows alone.
+TEST_F(PauseMenu, QuitClosesTheBoxesOpenedOverTheLevel) {
+    OpenMenu();
+    Click(MenuButton("settings"));
+    Click(MenuButton("help"));
+    ASSERT_TRUE(mOptions->mVisible);
+    ASSERT_TRUE(mHelp->mVisible);
+    mHost.mAnswer = 1;
+    Click(MenuButton("quit"));
+    EXPECT_FALSE(mOptions->mVisible);
+    EXPECT_FALSE(mHelp->mVisible);
+    EXPECT_FALSE(mMenu->mVisible);
+    EXPECT_EQ(mHost.mCalls.back(), "show main menu");
+}
+
 TEST_F(HelpScreen, PagesTurnAndThePagingButtonsFollow) {
     mHelp->HidePages();
     for (const char* page : {"page_1", "page_2", "page_3"}) {

@@ -207,14 +207,16 @@ TEST_F(RulesBoardFinish, OnlyTheNewestWonDayOffersTheShop) {
         const char* name;
         int highestLevel;
         int money;
+        bool vipFailed;
         bool shop;
         const char* record;
         bool failDebriefing;
     };
     const Case cases[] = {
-        {"newest day won", 3, 250, true, nullptr, false},
-        {"replayed day", 4, 250, false, "record 250 1 3", false},
-        {"goal missed", 3, 150, false, "record 150 2 3", true},
+        {"newest day won", 3, 250, false, true, nullptr, false},
+        {"replayed day", 4, 250, false, false, "record 250 1 3", false},
+        {"goal missed", 3, 150, false, false, "record 150 2 3", true},
+        {"money enough, the VIP left unhappy", 3, 250, true, false, "record 250 3 3", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -223,6 +225,9 @@ TEST_F(RulesBoardFinish, OnlyTheNewestWonDayOffersTheShop) {
         Begin();
         mScreens.mOpened.clear();
         mBoard->AddMoney(c.money);
+        if (c.vipFailed) {
+            Rules().SetVipFailed();
+        }
         mBoard->FinishLevel();
         SettleShop();
         EXPECT_EQ(Shop().mVisible, c.shop);
