@@ -362,8 +362,8 @@ void DrawBody(Canvas& c, const Frame& f, const Outfit& o, const Pose& p) {
     }
 }
 
-void DrawHatBehind(Canvas& c, const Frame& f, const Outfit& o, const Pose& p, Vec2 h) {
-    // Hair that hangs behind the head: the heroine's ponytail, the girl's pigtails.
+void DrawHairBehind(Canvas& c, const Frame& f, const Outfit& o, const Pose& p, Vec2 h) {
+    // The heroine's ponytail hanging behind her head (seen from behind it is drawn with the hair).
     if (o.hairStyle == Hair::Ponytail && p.facing != Facing::Back) {
         const float dir =
             p.facing == Facing::Side || p.facing == Facing::FrontQuarter ? -1.0f : 1.0f;
@@ -371,7 +371,6 @@ void DrawHatBehind(Canvas& c, const Frame& f, const Outfit& o, const Pose& p, Ve
         tail.Ellipse(f.X(h.x + dir * 11.0f), f.Y(h.y + 10.0f), f.L(5.0f), f.L(11.0f));
         Shaded(c, f, tail, o.hair);
     }
-    (void)p;
 }
 
 void DrawEyes(Canvas& c, const Frame& f, const Pose& p, Vec2 l, Vec2 r, bool both) {
@@ -542,7 +541,7 @@ void DrawHat(Canvas& c, const Frame& f, const Outfit& o, Vec2 h) {
 
 void DrawHead(Canvas& c, const Frame& f, const Outfit& o, const Pose& p) {
     const Vec2 h{p.lean, kHeadV + p.bob};
-    DrawHatBehind(c, f, o, p, h);
+    DrawHairBehind(c, f, o, p, h);
     // Neck, head, ears.
     ContentGen::Line(c, f.X(h.x), f.Y(h.y + 10.0f), f.X(h.x * 0.5f), f.Y(kShoulderV + p.bob + 1.0f),
                      f.L(6.0f), Darker(o.skin, 0.1f));
@@ -743,19 +742,20 @@ void BossPose(const Picture& pic, const Outfit& o, bool mirror, Pose& p) {
     const float bobItem = static_cast<float>(pic.mFrame % 2);
     const bool first = Has(pic.mAnim, "full");
     const bool second = Has(pic.mAnim, "second");
-    const float handV = 126.0f - 120.0f + 68.0f;  // the item's tray, 4 pixels above its bottom
+    // The item's picture (28 pixels) ends 50 pixels above her feet; its tray lies 4 pixels above
+    // that, at 74 pixels down her 128-pixel frame, 68 units below the frame's top of 6 pixels.
+    const float handV = 68.0f;
     auto target = [&](float x) { return mirror ? -x : x; };
-    const float behindBody =
-        p.facing == Facing::Back || p.facing == Facing::BackQuarter ? 1.0f : 0.0f;
+    const bool behindBody = p.facing == Facing::Back || p.facing == Facing::BackQuarter;
     if (first) {
         Arm& arm = mirror ? p.right : p.left;
-        arm = Reach(mirror ? 1.0f : -1.0f, sw, {target(-16.0f + shift), handV - 6.0f + bobItem});
-        arm.behind = behindBody > 0.0f;
+        arm = Reach(mirror ? 1.0f : -1.0f, sw, {target(-16.0f + shift), handV + bobItem});
+        arm.behind = behindBody;
     }
     if (second) {
         Arm& arm = mirror ? p.left : p.right;
-        arm = Reach(mirror ? -1.0f : 1.0f, sw, {target(16.0f + shift), handV - 6.0f + bobItem});
-        arm.behind = behindBody > 0.0f;
+        arm = Reach(mirror ? -1.0f : 1.0f, sw, {target(16.0f + shift), handV + bobItem});
+        arm.behind = behindBody;
     }
 }
 
