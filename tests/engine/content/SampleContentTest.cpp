@@ -178,8 +178,10 @@ TEST_F(SampleContent, SoundsAndMusicNameExistingFiles) {
             ExpectFile(track.attribute("path").value(), "stream " + name);
         }
     }
-    EXPECT_EQ(tracks,
-              (std::map<std::string, int>{{"main_menu", 2}, {"level1", 3}, {"comix_theme", 1}}));
+    EXPECT_EQ(
+        tracks,
+        (std::map<std::string, int>{
+            {"main_menu", 2}, {"level1", 3}, {"level2", 2}, {"level3", 2}, {"comix_theme", 1}}));
 
     std::set<std::string> names;
     std::set<std::string> groups;
