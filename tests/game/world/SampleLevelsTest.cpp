@@ -13,6 +13,7 @@
 #include "engine/core/EngineGlobals.h"
 #include "engine/fx/Effect.h"
 #include "engine/fx/EffectFile.h"
+#include "engine/fx/ExportedCallbacks.h"
 #include "engine/fx/ParticleRegistry.h"
 #include "framework/files/DataPath.h"
 #include "framework/graphics/Graphics.h"
@@ -100,12 +101,18 @@ TEST_F(SampleLevels, StaticDrawingOrderIsTheCommittedOne) {
     EXPECT_EQ(actual, expected);
 }
 
-// The board with a particle registry, which outlives the board's items and their effects.
+// The board with the effects' callbacks as the engine installs them and a particle registry,
+// which outlives the board's items and their effects.
 class SampleLevelsReload : public SceneTest::SampleGameTest {
 protected:
     void SetUp() override {
+        SetEffectCallbacks(GetExportedCallbacks());
         gParticleRegistry = &mParticles;
         SceneTest::SampleGameTest::SetUp();
+    }
+    void TearDown() override {
+        SceneTest::SampleGameTest::TearDown();
+        SetEffectCallbacks({});
     }
 
     KCParticleRegistry mParticles{nullptr};
