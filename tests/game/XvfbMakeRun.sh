@@ -118,8 +118,11 @@ until grep -q "with ID 'main_menu'" "$work/other/log.txt"; do
     kill -0 "$other" 2>/dev/null || fail "the copy with another data folder ended early"
     sleep 0.1
 done
-kill "$other"
-wait "$other" || true
+# It has shown what it must; it would ask before quitting, so it is ended outright.
+kill -KILL "$other"
+wait "$other" 2>/dev/null || true
+# Without a window manager the keyboard focus does not come back by itself.
+xdotool windowfocus --sync "$window"
 
 # "Career" on the main menu's right page; the book turns (0.7 s) to the career map, the button
 # of day 1 at its place at the left and "Play" at the right.

@@ -155,8 +155,8 @@ TEST_F(SampleContent, RegistriesOfTheInterfaceNameExistingFiles) {
             }
         }
     }
-    EXPECT_EQ(fonts, (std::set<std::string>{"ui14", "ui18b", "ui28b", "hint16i", "comix_font",
-                                            "digits", "digits_small"}));
+    EXPECT_EQ(fonts, (std::set<std::string>{"ui14", "ui18b", "ui28b", "hint16i", "hint14i", "ui9",
+                                            "comix_font", "digits", "digits_small"}));
 
     std::set<std::string> modes;
     for (const XmlNode& cursor : root.children("cursors")) {

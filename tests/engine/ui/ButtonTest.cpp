@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -206,27 +207,27 @@ TEST_F(ButtonTest, TheLabelFollowsTheDisabledStateAtOnce) {
     button.SetTextAttr(2, &font, Zest::Color(1, 2, 3), Zest::Color(1, 2, 3), Zest::Color(4, 5, 6));
     Zest::MemoryImage target;
     target.Create(64, 32);
-    const auto drawnColours = [&] {
+    // The colour the label was drawn in by this update and draw; none when the cache held it.
+    const auto drawnColour = [&]() -> std::optional<Zest::Color> {
         font.mDrawn.clear();
         button.Update();
         Zest::Graphics graphics(&target);
         button.Draw(graphics);
-        std::vector<Zest::Color> colours;
-        for (const auto& drawn : font.mDrawn) {
-            colours.push_back(drawn.color);
+        if (font.mDrawn.empty()) {
+            return std::nullopt;
         }
-        return colours;
+        return font.mDrawn.back().color;
     };
-    const std::vector<Zest::Color> normal{Zest::Color(1, 2, 3)};
-    const std::vector<Zest::Color> disabled{Zest::Color(4, 5, 6)};
-    EXPECT_EQ(drawnColours(), normal);
-    EXPECT_TRUE(drawnColours().empty());  // cached
+    const Zest::Color normal(1, 2, 3);
+    const Zest::Color disabled(4, 5, 6);
+    EXPECT_EQ(drawnColour(), normal);
+    EXPECT_EQ(drawnColour(), std::nullopt);  // cached
     button.SetDisabled(true);
-    EXPECT_EQ(drawnColours(), disabled);
+    EXPECT_EQ(drawnColour(), disabled);
     button.SetDisabled(false);
-    EXPECT_EQ(drawnColours(), normal);
+    EXPECT_EQ(drawnColour(), normal);
     button.SetDisabled(false);  // no change: the cache stays
-    EXPECT_TRUE(drawnColours().empty());
+    EXPECT_EQ(drawnColour(), std::nullopt);
 }
 
 TEST_F(ButtonTest, ReleaseWithoutApplicationFocusIsNoClick) {

@@ -5,12 +5,14 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <thread>
 
 #include "framework/app/TestApp.h"
 #include "framework/display/DDInterface.h"
 #include "platform/DDraw.h"
 #include "platform/Events.h"
+#include "platform/Instance.h"
 #include "platform/Window.h"
 
 namespace Zest::testing {
@@ -81,6 +83,34 @@ TEST_F(AppTest, InitialisationRunsItsStepsInOrder) {
     EXPECT_NE(mApp->mWidgetManager->mScreenImage, nullptr);
     EXPECT_EQ(mApp->mDrawArea, Rect(0, 0, 1024, 768));
     EXPECT_NE(mApp->mMusicInterface, nullptr);
+}
+
+// Another copy with the same data folder holds the guard: this one ends with code 0 before it
+// reads or writes anything. With a data folder of its own it starts beside the other.
+TEST_F(AppTest, ASecondCopyEndsBeforeTheSettingsUnlessItsDataFolderDiffers) {
+    const char* old = std::getenv("XDG_DATA_HOME");
+    const std::string oldHome = old != nullptr ? old : "";
+    setenv("XDG_DATA_HOME", "/tmp/zest-app-test-player-a", 1);
+    // The guard's name as the application makes it: the product and the data folder.
+    Plat::InstanceGuard first(mApp->mProductName + "Mutex:/tmp/zest-app-test-player-a");
+    ASSERT_TRUE(first.Acquire());
+    mApp->InitializeApp();
+    EXPECT_EQ(mApp->mExitCodes, std::vector<int>{0});
+    EXPECT_EQ(mApp->mCalls, std::vector<std::string>{"PreInitHook"});
+
+    mApp.reset();
+    mApp = std::make_unique<TestApp>();
+    mApp->mProductName = UniqueProduct();
+    mApp->mWindowed = true;
+    setenv("XDG_DATA_HOME", "/tmp/zest-app-test-player-b", 1);
+    mApp->InitializeApp();
+    EXPECT_TRUE(mApp->mExitCodes.empty());
+    EXPECT_EQ(Count("LoadSettings"), 1);
+    if (old != nullptr) {
+        setenv("XDG_DATA_HOME", oldHome.c_str(), 1);
+    } else {
+        unsetenv("XDG_DATA_HOME");
+    }
 }
 
 TEST_F(AppTest, ShutdownRunsOnceInOrder) {

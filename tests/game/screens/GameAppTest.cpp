@@ -169,6 +169,7 @@ TEST_F(GameApp, LoadScreenCoversTheMenusWhileALevelLoads) {
 
 TEST_F(GameApp, ALevelThatCannotLoadLeadsBackToTheCareerMap) {
     StartWithProfile(L"Ann");
+    gProfileStore.GetProfile().highestLevel = 4;
     mApp->mMainMenu->OnButtonClick(mApp->mMainMenu->mCareerButton->GetId());
     Updates(80);
     mApp->mCareer->PlayLevel(4);

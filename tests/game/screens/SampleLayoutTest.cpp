@@ -6,6 +6,7 @@
 
 #include "engine/core/FontRegistry.h"
 #include "engine/core/Xml.h"
+#include "framework/app/Strings.h"
 #include "framework/fonts/FontData.h"
 #include "framework/fonts/ImageFont.h"
 #include "framework/graphics/Graphics.h"
