@@ -4,6 +4,8 @@
 // career through its three cafes to its end; and the pause menu of a running day with each of its
 // buttons.
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "engine/core/TextVars.h"
@@ -53,14 +55,50 @@ KCCandyWidget* FindBelow(Zest::Widget* widget, const std::string& name) {
 
 class GameFlow : public GameAppFixture {
 protected:
-    // The application with the rules board the program builds, not the fixture's stand-in.
-    void StartWithRulesBoard() {
-        Make();
+    ~GameFlow() override {
+        if (!mFolder.empty()) {
+            std::error_code error;
+            std::filesystem::remove_all(mFolder, error);
+        }
+    }
+
+    // The application with the rules board the program builds, not the fixture's stand-in, on
+    // the game folder given (the staged sample by default).
+    void StartWithRulesBoard(const std::string& folder = {}) {
+        Make(folder);
         mApp->mBoardSeam = mApp->RulesBoardSeam();
         Load();
         mApp->LoadingThreadCompleted();
         ASSERT_NE(gRulesBoard, nullptr);
         ASSERT_EQ(mApp->mGameBoard, gRulesBoard);
+    }
+
+    // A game folder that is the staged sample but for one file of cfg, made of links to it.
+    std::string SampleWithout(const std::string& cfgFile) {
+        namespace fs = std::filesystem;
+        const char* staged = std::getenv("ZEST_GAME_DIR");
+        EXPECT_NE(staged, nullptr);
+        if (staged == nullptr) {
+            return {};
+        }
+        std::string pattern = (fs::temp_directory_path() / "game-flow-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            ADD_FAILURE() << "no temporary folder";
+            return {};
+        }
+        mFolder = pattern;
+        for (const fs::directory_entry& entry : fs::directory_iterator(staged)) {
+            if (entry.path().filename() != "cfg") {
+                fs::create_symlink(entry.path(), mFolder / entry.path().filename());
+            }
+        }
+        fs::create_directory(mFolder / "cfg");
+        for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(staged) / "cfg")) {
+            if (entry.path().filename() != cfgFile) {
+                fs::create_symlink(entry.path(), mFolder / "cfg" / entry.path().filename());
+            }
+        }
+        return mFolder.string();
     }
 
     KCBoard_Game3& Board() { return *gRulesBoard; }
@@ -243,6 +281,8 @@ protected:
     }
 
     Plat::LogCapture mLog;
+    // The game folder SampleWithout made, removed with the fixture.
+    std::filesystem::path mFolder;
 };
 
 TEST_F(GameFlow, ADayFromTheMenuThroughTheBriefingAndDebriefingToTheNextDay) {
@@ -562,9 +602,8 @@ TEST_F(GameFlow, ThePauseMenuOfARunningDay) {
 }
 
 TEST_F(GameFlow, ADayWithoutItsLevelFileLeadsBackToTheCareerMap) {
-    StartWithRulesBoard();
+    StartWithRulesBoard(SampleWithout("l004.xml"));
     NewPlayer(L"Cy");
-    // The sample ends after day 3.
     gProfileStore.GetProfile().highestLevel = 4;
     ClickAt(mApp->mMainMenu->mCareerButton);
     Updates(80);

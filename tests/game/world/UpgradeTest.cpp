@@ -68,7 +68,8 @@ TEST_F(UpgradeBinding, SampleUpgradesBindToTheirBytes) {
             bytes.push_back(upgrade.flag.value_or(-1));
         }
     }
-    EXPECT_EQ(bytes, (std::vector<int>{6, 0, 7, 8, 12, 13, 14, 17}));
+    // The floor and decor of cafes 1, 2 and 3 each own a byte of their own.
+    EXPECT_EQ(bytes, (std::vector<int>{6, 0, 7, 8, 12, 13, 14, 17, 19, 22, 24, 27}));
     ProfileFlags()[12] = 1;
     EXPECT_TRUE(mBoard->HasUpgrade("boss", "speed"));
     EXPECT_FALSE(mBoard->HasUpgrade("cook", "speed"));
