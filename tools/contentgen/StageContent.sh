@@ -5,7 +5,7 @@
 #   StageContent.sh TOOLDIR PAKTOOL ANIMGEN DATADIR GAMEDIR PACKEDDIR STAGEDIR
 # STAGEDIR receives the pictures that only the atlas packer reads. Only the content folders of
 # GAMEDIR are replaced, so that a program placed there stays. CONTENTGEN_LABELS=1 in the
-# environment writes each picture's name on it, for debugging.
+# environment writes each picture's and sequence's name on it, for debugging.
 set -eu
 tools=$1 paktool=$2 animgen=$3 data=$4 game=$5 packed=$6 stage=$7
 
@@ -20,6 +20,6 @@ labels=""
 "$tools/imagegen" $labels "$data/gen/images.xml" "$game" "$stage"
 "$tools/fontgen" "$data/gen/font.xml" "$game"
 "$tools/audiogen" "$data/gen/audio.xml" "$game"
-"$animgen" "$data/gen/anims.xml" "$game"
+"$animgen" $labels "$data/gen/anims.xml" "$game"
 "$tools/atlaspack" "$data/gen/atlas.xml" "$stage" "$game"
 "$paktool" game "$game" "$packed"
