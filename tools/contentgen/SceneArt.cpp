@@ -403,17 +403,24 @@ uint32_t CafeTrim(int cafe) {
 namespace {
 
 // A shop window: a frame, warm light inside with a counter, cups and a lamp, a glint on the glass.
-void ShopWindow(Canvas& canvas, const Box& w, uint32_t frame, bool night, bool arched) {
-    Path glass;
+// The outline of a window or a door: round-topped when arched, else a rounded rectangle whose
+// corner radius is the given share of the width.
+Path Opening(const Box& b, bool arched, float cornerShare) {
+    Path path;
     if (arched) {
-        glass.MoveTo(w.x, w.y + w.h)
-            .LineTo(w.x, w.y + w.w / 2)
-            .Arc(w.x + w.w / 2, w.y + w.w / 2, w.w / 2, w.w / 2, kPi, 2 * kPi)
-            .LineTo(w.x + w.w, w.y + w.h)
+        path.MoveTo(b.x, b.y + b.h)
+            .LineTo(b.x, b.y + b.w / 2)
+            .Arc(b.x + b.w / 2, b.y + b.w / 2, b.w / 2, b.w / 2, kPi, 2 * kPi)
+            .LineTo(b.x + b.w, b.y + b.h)
             .Close();
     } else {
-        glass.RoundRect(w.x, w.y, w.w, w.h, w.w * 0.04f);
+        path.RoundRect(b.x, b.y, b.w, b.h, b.w * cornerShare);
     }
+    return path;
+}
+
+void ShopWindow(Canvas& canvas, const Box& w, uint32_t frame, bool night, bool arched) {
+    const Path glass = Opening(w, arched, 0.04f);
     const uint32_t inside = night ? 0xFFFFD98A : 0xFFF6DDB0;
     Fill(canvas, glass, Brush::Linear({w.x, w.y}, inside, {w.x, w.y + w.h}, Darker(inside, 0.25f)));
     // Inside: a lamp, a counter with cups.
@@ -452,16 +459,7 @@ void ShopWindow(Canvas& canvas, const Box& w, uint32_t frame, bool night, bool a
 }
 
 void Door(Canvas& canvas, const Box& d, uint32_t color, bool arched) {
-    Path door;
-    if (arched) {
-        door.MoveTo(d.x, d.y + d.h)
-            .LineTo(d.x, d.y + d.w / 2)
-            .Arc(d.x + d.w / 2, d.y + d.w / 2, d.w / 2, d.w / 2, kPi, 2 * kPi)
-            .LineTo(d.x + d.w, d.y + d.h)
-            .Close();
-    } else {
-        door.RoundRect(d.x, d.y, d.w, d.h, d.w * 0.06f);
-    }
+    const Path door = Opening(d, arched, 0.06f);
     FillShaded(canvas, door, color, 0.25f);
     Stroke(canvas, door, std::max(1.0f, d.w * 0.05f), Darker(color, 0.4f));
     const Box pane{d.x + d.w * 0.18f, d.y + d.h * (arched ? 0.2f : 0.1f), d.w * 0.64f, d.h * 0.4f};

@@ -422,17 +422,38 @@ void Icon(Canvas& canvas, SceneArgs& args) {
     }
 }
 
+namespace {
+
+// The round face of the clock and the gauge: its centre and radius in the picture, with the
+// soft shadow it casts already drawn.
+struct Dial {
+    float w, h, cx, cy, r;
+};
+
+Dial BeginDial(Canvas& canvas) {
+    Dial dial;
+    dial.w = W(canvas);
+    dial.h = H(canvas);
+    dial.cx = dial.w / 2;
+    dial.cy = dial.h / 2;
+    dial.r = std::min(dial.w, dial.h) / 2 - 2;
+    SoftShadow(canvas, dial.cx + 2, dial.cy + 3, dial.r + 2, dial.r + 2, 0.35f);
+    return dial;
+}
+
+}  // namespace
+
 void Clock(Canvas& canvas, SceneArgs& args) {
     const uint32_t face = args.Color("fill", 0xFFF8F0E0);
     const uint32_t rim = args.Color("line", 0xFF3A2A1A);
     const uint32_t sector = args.Color("fill2", 0xFFE07030);
     const float fraction = args.Float("fraction", args.T(), 0, 1);
-    const float w = W(canvas);
-    const float h = H(canvas);
-    const float cx = w / 2;
-    const float cy = h / 2;
-    const float r = std::min(w, h) / 2 - 2;
-    SoftShadow(canvas, cx + 2, cy + 3, r + 2, r + 2, 0.35f);
+    const Dial dial = BeginDial(canvas);
+    const float w = dial.w;
+    const float h = dial.h;
+    const float cx = dial.cx;
+    const float cy = dial.cy;
+    const float r = dial.r;
     Fill(canvas, Path().Circle(cx, cy, r),
          Brush::Linear({0, 0}, Lighter(rim, 0.4f), {w, h}, Darker(rim, 0.2f)));
     Fill(canvas, Path().Circle(cx, cy, r * 0.86f),
@@ -466,12 +487,12 @@ void Gauge(Canvas& canvas, SceneArgs& args) {
     const uint32_t rim = args.Color("line", 0xFF1A2A3A);
     const uint32_t level = args.Color("fill2", 0xFF40A060);
     const float fraction = args.Float("fraction", args.T(), 0, 1);
-    const float w = W(canvas);
-    const float h = H(canvas);
-    const float cx = w / 2;
-    const float cy = h / 2;
-    const float r = std::min(w, h) / 2 - 2;
-    SoftShadow(canvas, cx + 2, cy + 3, r + 2, r + 2, 0.35f);
+    const Dial dial = BeginDial(canvas);
+    const float w = dial.w;
+    const float h = dial.h;
+    const float cx = dial.cx;
+    const float cy = dial.cy;
+    const float r = dial.r;
     Fill(canvas, Path().Circle(cx, cy, r), Brush::Linear({0, 0}, Lighter(rim, 0.5f), {w, h}, rim));
     Fill(canvas, Path().Circle(cx, cy, r * 0.84f),
          Brush::Radial({cx, cy - r * 0.3f}, r * 1.3f, Lighter(face, 0.3f), Darker(face, 0.15f)));
