@@ -33,9 +33,21 @@ constexpr int32_t MulShift(int64_t a, int64_t b, int shift) {
     return static_cast<int32_t>(static_cast<uint32_t>(MulShift64(a, b, shift)));
 }
 
-// 2^48 / d, truncated toward zero: d x recip(d) >> 32 is 1.0 in 16.16. d must not be 0.
+// 2^48 / d, truncated toward zero. d must not be 0.
 constexpr int64_t Recip(int32_t d) {
     return (int64_t{1} << 48) / d;
+}
+
+// The 16.16 value of D / d from D and recip(d): the 64-bit product shifted right by 32, rounded
+// to the nearest value (halves up) and kept to its low 32 bits. The truncated reciprocal lies
+// below 2^48 / d by less than 1, so the product lies below D x 2^48 / d by less than |D|, under
+// half a unit after the shift for any 32-bit D: rounding gives every quotient that 16.16 holds
+// exactly, so a texture drawn at its own size steps exactly one texel per pixel and row, where
+// truncating would step 0xFFFF and drift off the texel centres.
+constexpr int32_t MulRecip(int64_t a, int64_t recip) {
+    const uint64_t product =
+        static_cast<uint64_t>(a) * static_cast<uint64_t>(recip) + (uint64_t{1} << 31);
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(product) >> 32));
 }
 
 // The 16.16 ceiling, wrapping like the rest of the walk.

@@ -86,10 +86,10 @@ private:
 
         LongEdge edge{};
         const int64_t longRecip = Recip(Sub(bottom.y, top.y));
-        edge.slope = MulShift(Sub(bottom.x, top.x), longRecip, 32);
+        edge.slope = MulRecip(Sub(bottom.x, top.x), longRecip);
         TriForEachSlot<kSlots>([&](unsigned s) {
             edge.slopes[s] =
-                MulShift(Sub(bottom.*kTriSlotField[s], top.*kTriSlotField[s]), longRecip, 32);
+                MulRecip(Sub(bottom.*kTriSlotField[s], top.*kTriSlotField[s]), longRecip);
         });
 
         const int32_t midHeight = Sub(mid.y, top.y);
@@ -112,17 +112,17 @@ private:
             const int64_t across = int64_t{mid.*kTriSlotField[s]} -
                                    MulShift64(edge.slopes[s], midHeight, 16) -
                                    int64_t{top.*kTriSlotField[s]};
-            mGradients[s] = MulShift(across, widthRecip, 32);
+            mGradients[s] = MulRecip(across, widthRecip);
         });
         mLongIsLeft = longAtMid < mid.x;
 
         if (rowMid != rowTop) {
-            const int32_t slope = MulShift(Sub(mid.x, top.x), Recip(midHeight), 32);
+            const int32_t slope = MulRecip(Sub(mid.x, top.x), Recip(midHeight));
             const int32_t x = Add(MulShift(slope, prestep, 16), top.x);
             WalkHalf(edge, rowTop, rowMid, x, slope);
         }
         if (rowBottom != rowMid) {
-            const int32_t slope = MulShift(Sub(bottom.x, mid.x), Recip(Sub(bottom.y, mid.y)), 32);
+            const int32_t slope = MulRecip(Sub(bottom.x, mid.x), Recip(Sub(bottom.y, mid.y)));
             const int32_t midPrestep =
                 Sub(static_cast<int32_t>(static_cast<uint32_t>(rowMid) << 16), mid.y);
             const int32_t x = Add(MulShift(slope, midPrestep, 16), mid.x);

@@ -1,7 +1,9 @@
 #include "framework/widgets/Widget.h"
 
+#include <cstdint>
 #include <cstdlib>
 
+#include "framework/app/IntConversion.h"
 #include "framework/widgets/WidgetManager.h"
 
 namespace Zest {
@@ -213,8 +215,9 @@ bool Widget::Contains(int x, int y) {
 }
 
 Rect Widget::GetInsetRect() {
-    return Rect(mX + mInsets.left, mY + mInsets.top, mWidth - mInsets.left - mInsets.right,
-                mHeight - mInsets.top - mInsets.bottom);
+    return Rect(ClampToInt(int64_t{mX} + mInsets.left), ClampToInt(int64_t{mY} + mInsets.top),
+                ClampToInt(int64_t{mWidth} - mInsets.left - mInsets.right),
+                ClampToInt(int64_t{mHeight} - mInsets.top - mInsets.bottom));
 }
 
 }  // namespace Zest

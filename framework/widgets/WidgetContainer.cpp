@@ -1,7 +1,9 @@
 #include "framework/widgets/WidgetContainer.h"
 
+#include <cstdint>
 #include <iterator>
 
+#include "framework/app/IntConversion.h"
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
 
@@ -258,7 +260,7 @@ Point2I WidgetContainer::GetAbsPos() {
         return {mX, mY};
     }
     const Point2I parent = mParent->GetAbsPos();
-    return {mX + parent.x, mY + parent.y};
+    return {ClampToInt(int64_t{mX} + parent.x), ClampToInt(int64_t{mY} + parent.y)};
 }
 
 void WidgetContainer::MarkDirty() {
@@ -415,8 +417,10 @@ Widget* WidgetContainer::FindWidget(int x, int y, int flags, int* localX, int* l
         if ((childFlags & kWidgetFlagMouse) == 0 || !child->mVisible) {
             continue;
         }
-        const int childX = x - child->mX;
-        const int childY = y - child->mY;
+        // Positions come from data files: a child far off at one end of the range stays far
+        // off instead of wrapping round to the point.
+        const int childX = ClampToInt(int64_t{x} - child->mX);
+        const int childY = ClampToInt(int64_t{y} - child->mY);
         if (Widget* hit = child->FindWidget(childX, childY, childFlags, localX, localY)) {
             return hit;
         }

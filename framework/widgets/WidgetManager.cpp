@@ -1,8 +1,19 @@
 #include "framework/widgets/WidgetManager.h"
 
+#include <cstdint>
+
+#include "framework/app/IntConversion.h"
+
 namespace Zest {
 
 namespace {
+
+// A point of the manager in the widget's own coordinates. Positions come from data files, so
+// the difference saturates instead of wrapping.
+Point2I ToLocal(Widget* widget, int x, int y) {
+    const Point2I pos = widget->GetAbsPos();
+    return {ClampToInt(int64_t{x} - pos.x), ClampToInt(int64_t{y} - pos.y)};
+}
 
 constexpr int kVkTab = 9;
 constexpr int kVkControl = 17;
@@ -86,9 +97,9 @@ Widget* WidgetManager::GetAnyWidgetAt(int x, int y, int* localX, int* localY) {
     int ignoredY = 0;
     Widget* widget = FindWidget(x, y, mWidgetFlags, &ignoredX, &ignoredY);
     if (widget != nullptr) {
-        const Point2I pos = widget->GetAbsPos();
-        *localX = x - pos.x;
-        *localY = y - pos.y;
+        const Point2I local = ToLocal(widget, x, y);
+        *localX = local.x;
+        *localY = local.y;
     }
     return widget;
 }
@@ -178,8 +189,8 @@ bool WidgetManager::MouseDrag(int x, int y) {
         return true;
     }
     Widget* down = mDownWidget;
-    const Point2I pos = down->GetAbsPos();
-    down->MouseDrag(x - pos.x, y - pos.y);
+    const Point2I local = ToLocal(down, x, y);
+    down->MouseDrag(local.x, local.y);
     int localX = 0;
     int localY = 0;
     if (GetWidgetAt(x, y, &localX, &localY) == down && down == mDownWidget) {
@@ -216,8 +227,8 @@ bool WidgetManager::MouseDown(int x, int y, int clickCode) {
         SetFocus(target);
     }
     target->mIsDown = true;
-    const Point2I pos = target->GetAbsPos();
-    target->MouseDown(x - pos.x, y - pos.y, clickCode);
+    const Point2I local = ToLocal(target, x, y);
+    target->MouseDown(local.x, local.y, clickCode);
     return true;
 }
 
@@ -232,8 +243,8 @@ bool WidgetManager::MouseUp(int x, int y, int clickCode) {
             mDownWidget = nullptr;
         }
         widget->mIsDown = false;
-        const Point2I pos = widget->GetAbsPos();
-        widget->MouseUp(x - pos.x, y - pos.y, clickCode);
+        const Point2I local = ToLocal(widget, x, y);
+        widget->MouseUp(local.x, local.y, clickCode);
     } else {
         mDownButtons &= ~bit;
     }
@@ -262,8 +273,8 @@ void WidgetManager::ReleaseMouseButtons(Widget* widget, int mask) {
             continue;
         }
         widget->mIsDown = false;
-        const Point2I pos = widget->GetAbsPos();
-        widget->MouseUp(mLastMouseX - pos.x, mLastMouseY - pos.y, release.clickCode);
+        const Point2I local = ToLocal(widget, mLastMouseX, mLastMouseY);
+        widget->MouseUp(local.x, local.y, release.clickCode);
     }
 }
 

@@ -196,7 +196,9 @@ void KCMoveItem::SetFacingFromVector(float dx, float dy) {
     if (facing.empty()) {
         return;
     }
-    mFacing.assign(facing.begin(), facing.end());
+    // Built apart and moved in: assigning the view in place trips a false overlap warning
+    // (-Wrestrict) in GCC 12's optimised builds.
+    mFacing = std::string(facing);
     SetOrientation(mFacing, true);
 }
 

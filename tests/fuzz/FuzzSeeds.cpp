@@ -87,25 +87,24 @@ std::string ReplaceValues(const std::string& text, const std::set<std::string>& 
     return out;
 }
 
-// Every widget type with its sizes, offsets and rates at the extremes ("@"). The bar keeps a
-// plain width (drawing a bar takes time in proportion to it); the scale points, the texts'
-// vertical offsets and the list's height and line spacing keep plain values too.
+// Every widget type with its sizes, offsets, scale points and rates at the extremes ("@").
 const char* const kExtremeDialog = R"(<ui>
-  <element type="kcdialog" name="edge" x="@" y="@" width="@" height="@" visible="1">
+  <element type="kcdialog" name="edge" x="@" y="@" width="@" height="@" scalepointx="@"
+           scalepointy="@" visible="1">
     <texture id="normal" texture="pic" u="@" v="@" width="@" height="@"/>
-    <element type="kcbutton" name="b" x="@" y="@" width="@" height="@" label="ok" hoffset="2"
+    <element type="kcbutton" name="b" x="@" y="@" width="@" height="@" label="ok" hoffset="@"
              woffset="@" valign="0" justify="@" line_spacing="@" visible="1">
       <texture id="normal" texture="frame" fps="@" count="@"/><textattr id="normal" font="f"/>
     </element>
     <element type="kctext" name="top" x="@" y="@" width="@" height="@" label="%money% %money%"
-             hoffset="2" woffset="@" valign="1" justify="@" line_spacing="@" visible="1">
+             hoffset="@" woffset="@" valign="1" justify="@" line_spacing="@" visible="1">
       <textattr id="normal" font="f"/><textattr id="shadow" font="f"/>
     </element>
     <element type="kctext" name="mid" x="@" y="@" width="@" height="@" label="a b c d e f"
-             hoffset="2" woffset="@" valign="2" line_spacing="@" visible="1">
+             hoffset="@" woffset="@" valign="2" scalepointx="@" scalepointy="@" line_spacing="@" visible="1">
       <textattr id="normal" font="f"/>
     </element>
-    <element type="kclist" name="list" x="@" y="@" width="@" height="40" line_spacing="12"
+    <element type="kclist" name="list" x="@" y="@" width="@" height="@" line_spacing="@"
              left="@" visible="1">
       <texture id="normal" texture="pic"/><textattr id="normal" font="f"/>
       <element name="scroll" width="@" visible="1">
@@ -123,12 +122,12 @@ const char* const kExtremeDialog = R"(<ui>
     <element type="kcslider" name="slider" x="@" y="@" width="@" height="@" mz_x="@" mz_y="@"
              mz_width="@" mz_height="@" mz_dz1="@" mz_dz2="@" visible="1">
       <element name="back" x="@" y="@" width="@" height="@" visible="1"><texture id="normal" texture="pic"/></element>
-      <element name="bar" x="@" y="@" width="40" height="@" seg_width="@" visible="1">
+      <element name="bar" x="@" y="@" width="@" height="@" seg_width="@" visible="1">
         <texture id="fill" texture="pic" u="@"/><texture id="empty" texture="pic" v="@"/>
       </element>
       <element name="thumb" x="@" y="@" width="@" height="@" visible="1"><texture id="normal" texture="pic"/></element>
     </element>
-    <element type="kcbar" name="bar" x="@" y="@" width="60" height="@" seg_width="@" visible="1">
+    <element type="kcbar" name="bar" x="@" y="@" width="@" height="@" seg_width="@" visible="1">
       <texture id="fill" texture="pic"/><texture id="empty" texture="pic"/>
     </element>
     <element type="kcedit" name="edit" x="@" y="@" width="@" height="@" visible="1">

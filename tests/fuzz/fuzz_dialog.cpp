@@ -1,7 +1,8 @@
 // Loads arbitrary bytes as a user-interface description: every dialog element is loaded into a
 // dialog with the textures, texts and fonts a game would have and put in a widget manager; the
 // manager then runs its updates (text expansion, layout, scrolling, texture animation) before
-// each draw of the tree, and the dialog is shown and hidden. Every input must load or be
+// each draw of the tree while the mouse moves and clicks over it, and the dialog is shown and
+// hidden. Every input must load or be
 // skipped cleanly, never crash, recurse without bound or read out of bounds.
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +31,8 @@ constexpr int kMaxDialogs = 64;
 // few frames a second to change its frame.
 constexpr int kFrames = 3;
 constexpr int kUpdatesPerFrame = 8;
+// Where the mouse is in each frame: a corner, the middle and the far corner of the target.
+constexpr int kMousePath[kFrames][2] = {{0, 0}, {32, 24}, {63, 47}};
 
 // Every texture is a small picture.
 class PictureHost : public KCRegistryHost {
@@ -100,6 +103,14 @@ void Exercise(World& world, XmlNode element) {
     dialog.SetVisible(true);
     dialog.ShowChildren();
     for (int frame = 0; frame < kFrames; ++frame) {
+        // The mouse passes over the target and clicks, so hit tests, hover and press states
+        // of widgets at any position and size run too.
+        const int x = kMousePath[frame][0], y = kMousePath[frame][1];
+        world.manager.MouseMove(x, y);
+        world.manager.MouseDown(x, y, 1);
+        world.manager.MouseDrag(x + 1, y + 1);
+        world.manager.MouseUp(x + 1, y + 1, 1);
+        world.manager.MouseWheel(frame - 1);
         for (int i = 0; i < kUpdatesPerFrame; ++i) {
             world.manager.UpdateFrame();
         }
@@ -108,6 +119,7 @@ void Exercise(World& world, XmlNode element) {
         Zest::Graphics graphics(&world.target);
         dialog.DrawAll(walk, graphics);
     }
+    world.manager.MouseExit(0, 0);
     dialog.HideChildren();
     dialog.SetModal(false);
     dialog.SetVisible(false);

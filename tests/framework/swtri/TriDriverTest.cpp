@@ -5,12 +5,14 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <thread>
 #include <vector>
 
 #include "framework/graphics/MemoryImage.h"
 #include "framework/swtri/TriFixed.h"
 #include "framework/swtri/TriRasterizer.h"
+#include "framework/swtri/TriSamplers.h"
 #include "tests/framework/swtri/TriTestCanvas.h"
 
 namespace Zest {
@@ -134,6 +136,67 @@ TEST(SwTriDriver, FixedPointConversionTruncatesTowardZero) {
     EXPECT_EQ(TriFixed::ToFixed(0.3f * 65536.0), 19660);
     EXPECT_EQ(TriFixed::ToFixed(1e12), std::numeric_limits<int32_t>::max());
     EXPECT_EQ(TriFixed::ToFixed(-1e12), std::numeric_limits<int32_t>::min());
+}
+
+// Quotients of the set-up round to the nearest 16.16 value, so every quotient that 16.16 holds
+// comes out exact: 768 / 768 is one, where the truncated reciprocal alone gives 0xFFFF.
+TEST(SwTriDriver, ReciprocalProductsRoundToTheNearestValue) {
+    struct Case {
+        int64_t numerator;
+        int32_t denominator;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {768 << 16, 768 << 16, 0x10000},
+        {-(768 << 16), 768 << 16, -0x10000},
+        {768 << 16, -(768 << 16), -0x10000},
+        {1024 << 16, 768 << 16, 87381},   // 87381.33
+        {2 << 16, 3 << 16, 43691},        // 43690.67
+        {-(2 << 16), 3 << 16, -43691},
+        {1, 3, 21845},                    // 21845.33
+        {1, 2, 0x8000},
+        {std::numeric_limits<int32_t>::min(), 1 << 16, std::numeric_limits<int32_t>::min()},
+        {std::numeric_limits<int32_t>::max(), 1 << 16, std::numeric_limits<int32_t>::max()},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TriFixed::MulRecip(c.numerator, TriFixed::Recip(c.denominator)), c.expected)
+            << c.numerator << " / " << c.denominator;
+    }
+}
+
+// A texture drawn at its own size, placed as a memory image places it (corners half a pixel up
+// and left), puts every sample on its texel's centre, on sizes whose reciprocals are inexact:
+// the point sampler copies the texels and the filter takes each texel alone.
+TEST(SwTriDriver, TextureAtItsOwnSizeSamplesEveryTexelCentre) {
+    constexpr int kWidth = 300;
+    constexpr int kHeight = 270;
+    std::vector<uint32_t> texels(kWidth * kHeight);
+    std::mt19937 random(11);
+    for (uint32_t& texel : texels) {
+        texel = 0xFF000000u | (random() & 0xFFFFFF);
+    }
+    const TriTexture sampled = TriTest::MakeTexture(texels, kWidth);
+    auto texture = Texture(texels, kWidth);
+    const std::vector<TriVertex> strip = {Vertex(-0.5f, -0.5f, 0, 0),
+                                          Vertex(kWidth - 0.5f, -0.5f, 1, 0),
+                                          Vertex(-0.5f, kHeight - 0.5f, 0, 1),
+                                          Vertex(kWidth - 0.5f, kHeight - 0.5f, 1, 1)};
+    for (const bool linear : {false, true}) {
+        Canvas canvas(kWidth, kHeight);
+        DrawStrip(strip, texture.get(), canvas, Color::White, linear);
+        int wrong = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                // An opaque filtered texel (alpha 254) is stored as its premultiplied colour.
+                const uint32_t expected =
+                    linear ? 0xFF000000u | TriBilinearSampler::Fetch(sampled, x * 0x10000 + 0x8000,
+                                                                     y * 0x10000 + 0x8000)
+                           : texels[y * kWidth + x];
+                wrong += canvas.At(x, y) != expected;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << (linear ? "bilinear" : "nearest");
+    }
 }
 
 // Which filler draws: a colour other than opaque white tints, a texture with alpha or

@@ -171,7 +171,7 @@ const Scene kScenes[] = {
     {"rotated-rgb565-blended", 0x565, 60, 1.4, false, true, false, Color::White, false,
      0x9590e9c49d72cedd},
     {"mirrored-rgb565-filtered-tinted", 0x565, 0, 1.8, true, true, true, kTint, false,
-     0x1ec4b91383346b83},
+     0x371650e5c6c5276a},
     {"identity-rgb555-tinted", 0x555, 0, 1, false, false, false, kTint, false, 0xf2fc4f6efa16c435},
     {"rotated-rgb555-blended-vertex-tinted", 0x555, 20, 1.5, false, true, false, kTint, true,
      0x4070ca3b97365785},

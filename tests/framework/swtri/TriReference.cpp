@@ -24,6 +24,14 @@ int64_t Recip(int32_t d) {
     return (int64_t{1} << 48) / d;
 }
 
+// A x recip(d) >> 32 rounded to the nearest value, halves up: the product kept to its low 64
+// bits, plus 2^31, shifted right arithmetically.
+int64_t RecipProduct(int64_t a, int64_t recip) {
+    const __int128 product = static_cast<__int128>(a) * recip;
+    const auto low = static_cast<uint64_t>(product) + (uint64_t{1} << 31);
+    return static_cast<int64_t>(low) >> 32;
+}
+
 // ---- Pixels ----------------------------------------------------------------------------------
 
 uint32_t Channel(uint32_t pixel, int index) {  // 0 red, 1 green, 2 blue, 3 alpha
@@ -292,10 +300,10 @@ void Walk(const PixelContext& context, const TriScanVertex (&input)[3], TriTest:
         return;
     }
     const int64_t RL = Recip(Low32(int64_t{B.y} - T.y));
-    const int32_t sx = Low32(ProductShift(Low32(int64_t{B.x} - T.x), RL, 32));
+    const int32_t sx = Low32(RecipProduct(Low32(int64_t{B.x} - T.x), RL));
     int32_t sq[6];
     for (int i = 0; i < 6; ++i) {
-        sq[i] = Low32(ProductShift(Low32(int64_t{B.*kFields[i]} - T.*kFields[i]), RL, 32));
+        sq[i] = Low32(RecipProduct(Low32(int64_t{B.*kFields[i]} - T.*kFields[i]), RL));
     }
     const int32_t hM = Low32(int64_t{M.y} - T.y);
     const int32_t xLM = Low32(Low32(ProductShift(sx, hM, 16)) + int64_t{T.x});
@@ -313,7 +321,7 @@ void Walk(const PixelContext& context, const TriScanVertex (&input)[3], TriTest:
     for (int i = 0; i < 6; ++i) {
         const int64_t bracket =
             int64_t{M.*kFields[i]} - ProductShift(sq[i], hM, 16) - int64_t{T.*kFields[i]};
-        dq[i] = Low32(ProductShift(bracket, RW, 32));
+        dq[i] = Low32(RecipProduct(bracket, RW));
     }
     const bool longLeft = xLM < M.x;
 
@@ -354,7 +362,7 @@ void Walk(const PixelContext& context, const TriScanVertex (&input)[3], TriTest:
     };
 
     if (yM != yT) {
-        const int32_t s1 = Low32(ProductShift(Low32(int64_t{M.x} - T.x), Recip(hM), 32));
+        const int32_t s1 = Low32(RecipProduct(Low32(int64_t{M.x} - T.x), Recip(hM)));
         int32_t xS = Low32(Low32(ProductShift(s1, pre, 16)) + int64_t{T.x});
         for (int32_t y = yT; y < yM; ++y) {
             row(y, xS);
@@ -364,7 +372,7 @@ void Walk(const PixelContext& context, const TriScanVertex (&input)[3], TriTest:
     }
     if (yB != yM) {
         const int32_t s2 =
-            Low32(ProductShift(Low32(int64_t{B.x} - M.x), Recip(Low32(int64_t{B.y} - M.y)), 32));
+            Low32(RecipProduct(Low32(int64_t{B.x} - M.x), Recip(Low32(int64_t{B.y} - M.y))));
         const int32_t p2 = Low32(int64_t{Low32(int64_t{yM} * 65536)} - M.y);
         int32_t xS = Low32(Low32(ProductShift(s2, p2, 16)) + int64_t{M.x});
         for (int32_t y = yM; y < yB; ++y) {

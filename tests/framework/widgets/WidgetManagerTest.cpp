@@ -1,3 +1,4 @@
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -109,6 +110,37 @@ TEST_F(WidgetManagerHitTest, FindsTheTopmostWidgetWithLocalCoordinates) {
     RecordingWidget* over = Make("over", {120, 120, 100, 10});
     mManager.AddWidget(over);
     EXPECT_EQ(mManager.GetWidgetAt(125, 125, &lx, &ly), over);
+}
+
+// Positions and sizes come from data files: widgets and a panel's child at the ends of the int
+// range are tested against the mouse without wrapping round onto it.
+TEST_F(WidgetManagerHitTest, WidgetsAtTheEndsOfTheRangeNeverWrapOntoTheMouse) {
+    constexpr int kMin = std::numeric_limits<int>::min();
+    constexpr int kMax = std::numeric_limits<int>::max();
+    RecordingWidget* farLeft = Make("far left", {kMin, kMin, 10, 10});
+    RecordingWidget* farRight = Make("far right", {kMax - 5, kMax - 5, 5, 5});
+    RecordingWidget* wide = Make("wide", {kMin, 0, kMax, 50});
+    wide->mInsets = {kMin, 0, kMax, 0};
+    mManager.AddWidget(farLeft);
+    mManager.AddWidget(farRight);
+    mManager.AddWidget(wide);
+    mNested->Resize(kMax - 5, kMax - 5, 5, 5);
+    int lx = 0;
+    int ly = 0;
+    EXPECT_EQ(mManager.GetWidgetAt(105, 107, &lx, &ly), mA);
+    EXPECT_EQ(mManager.GetWidgetAt(450, 450, &lx, &ly), mPanel);
+    EXPECT_EQ(mManager.GetWidgetAt(kMax, kMax, &lx, &ly), nullptr);
+    EXPECT_EQ(mManager.GetWidgetAt(kMin, kMin, &lx, &ly), farLeft);
+    EXPECT_EQ(lx, 0);
+    EXPECT_EQ(mNested->GetAbsPos().x, kMax);
+
+    // Pressed at the far corner and dragged and released across the screen: the widget is told
+    // where the mouse is in its own coordinates, saturated.
+    mLog.clear();
+    mManager.MouseDown(kMin, kMin, kClickLeft);
+    mManager.MouseUp(kMax, kMax, kClickLeft);
+    EXPECT_THAT(mLog, ::testing::Contains("far left down 0,0 b0 n1"));
+    EXPECT_THAT(mLog, ::testing::Contains("far left up 2147483647,2147483647 b0 n1"));
 }
 
 TEST_F(WidgetManagerHitTest, DisabledWidgetHidesWhatLiesBelow) {
