@@ -122,7 +122,8 @@ void SysFont::DrawSlice(Graphics* g, int x, int y, const std::wstring& text, con
         bits[i] = coverage[i] == 0 ? 0 : (uint32_t{coverage[i]} << 24) | rgb;
     }
     image.BitsChanged();
-    g->DrawImage(&image, x, y - mAscent);
+    // The baseline may lie anywhere a layout put it: the top saturates at the end of the range.
+    g->DrawImage(&image, x, ClampToInt(int64_t{y} - mAscent));
 }
 
 }  // namespace Zest

@@ -17,6 +17,7 @@
 #include "engine/core/Xml.h"
 #include "engine/ui/Dialog.h"
 #include "engine/ui/UiServices.h"
+#include "framework/app/IntConversion.h"
 #include "framework/fonts/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
@@ -60,7 +61,8 @@ public:
     int StringWidth(const std::wstring& text) override { return 5 * static_cast<int>(text.size()); }
     void DrawString(Zest::Graphics* graphics, int x, int y, const std::wstring& text,
                     const Zest::Color&, const Zest::Rect&) override {
-        graphics->FillRect(x, y - 7, StringWidth(text), 7);
+        // The baseline may lie at the end of the range, as with the real fonts.
+        graphics->FillRect(x, Zest::ClampToInt(int64_t{y} - 7), StringWidth(text), 7);
     }
     Font* Duplicate() override { return new BoxFont(*this); }
 };

@@ -1,6 +1,7 @@
 #include "framework/fonts/SysFont.h"
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -197,6 +198,24 @@ TEST(SysFontDrawing, DrawsIntoAMemoryImage) {
     EXPECT_GT(exact, 20);
     EXPECT_EQ(bits[0], 0u);
     EXPECT_EQ(bits[200 * 59 + 199], 0u);
+}
+
+// A baseline or start at the ends of the int range (a layout's offsets come from data files)
+// draws nothing and stays defined.
+TEST(SysFontDrawing, TextAtTheEndsOfTheRangeDrawsNothing) {
+    constexpr int kMin = std::numeric_limits<int>::min();
+    constexpr int kMax = std::numeric_limits<int>::max();
+    SysFont font("DejaVu Sans", 12);
+    MemoryImage image;
+    image.Create(40, 20);
+    Graphics g(&image);
+    g.SetFont(&font);
+    const int points[][2] = {{0, kMin}, {0, kMax}, {kMin, 10}, {kMax, 10}, {kMin, kMin}};
+    for (const auto& point : points) {
+        g.DrawString(L"Hi", point[0], point[1]);
+    }
+    const uint32_t* bits = image.GetArgbBits();
+    EXPECT_EQ(std::count(bits, bits + 40 * 20, 0u), 40 * 20);
 }
 
 // A line wider than an image may be is drawn in slices: the part far along it comes out as the
