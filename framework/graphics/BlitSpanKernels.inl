@@ -375,6 +375,31 @@ struct TriOverStep {
     static bool Skip(Vec s) { return All(ZEST_V(cmpgt_epi32)(Splat(9), AlphaOf(s))); }
     static bool Copy(Vec) { return false; }
 
+    // Untinted and premultiplied, Run given the sample as its colour in 16-bit lanes P, its
+    // alpha a (0 to 255 in each 32-bit lane) and a << 8 over its channels W: a filtered sample
+    // is made in those lanes, and is blended from there without being packed and unpacked.
+    static Vec RunHalves(Vec d, const Halves& P, const Halves& W, Vec a)
+        requires(kPremultiplied && !kTinted)
+    {
+        const Vec p = Narrow(P.lo, P.hi);
+        // The alpha byte of p plays no part: every result sets the alpha anew.
+        const Vec overwrite = Or(p, Splat(0xFF000000));
+        const Vec opaque = ZEST_V(cmpgt_epi32)(a, Splat(239));
+        if (All(opaque)) {
+            return overwrite;
+        }
+        const Vec skip = ZEST_V(cmpgt_epi32)(Splat(9), a);
+        Vec blended;
+        if constexpr (kLiveAlpha) {
+            // Untinted, every pixel not skipped has an alpha of 9 or more.
+            blended = AllOpaque(d) ? CompositeOverOpaqueHalves(d, P, W) : Composite(d, a, p);
+        } else {
+            blended = OverOpaqueHalves(d, P, W);
+        }
+        return Select(skip, d, Select(opaque, overwrite, blended));
+    }
+    static bool SkipAlpha(Vec a) { return All(ZEST_V(cmpgt_epi32)(Splat(9), a)); }
+
     // (c * a) >> 8 per channel, as the high half of c times the weights a << 8, in 16-bit lanes.
     static Halves PremultiplyHalves(Vec rgb, const Halves& W) {
         const Halves C = Widen(rgb);
@@ -390,9 +415,12 @@ struct TriOverStep {
     // sum passes 255 and the sums are formed in 16-bit lanes, as the whole-word sum would give.
     // (255 - a) << 8 is 0xFF00 - (a << 8): the bits of a << 8 flipped.
     static Vec OverOpaque(Vec d, Vec rgb, const Halves& W) {
+        return OverOpaqueHalves(d, kPremultiplied ? Widen(rgb) : PremultiplyHalves(rgb, W), W);
+    }
+    // The same given the premultiplied colour in 16-bit lanes.
+    static Vec OverOpaqueHalves(Vec d, const Halves& P, const Halves& W) {
         const Halves D = Widen(d);
         const Vec flip = Splat16(0xFF00);
-        const Halves P = kPremultiplied ? Widen(rgb) : PremultiplyHalves(rgb, W);
         const Vec lo = ZEST_V(mulhi_epu16)(D.lo, ZEST_VSI(xor)(W.lo, flip));
         const Vec hi = ZEST_V(mulhi_epu16)(D.hi, ZEST_VSI(xor)(W.hi, flip));
         return Or(Narrow(ZEST_V(add_epi16)(P.lo, lo), ZEST_V(add_epi16)(P.hi, hi)),
@@ -439,8 +467,12 @@ struct TriOverStep {
     // from 1 to 255 (256 - a) << 8 is the 16-bit negation of a << 8, so the product >> 8 is one
     // high multiply.
     static Vec CompositeOverOpaque(Vec d, Vec rgb, const Halves& W) {
+        return CompositeOverOpaqueHalves(d, kPremultiplied ? Widen(rgb) : PremultiplyHalves(rgb, W),
+                                         W);
+    }
+    // The same given the premultiplied colour in 16-bit lanes.
+    static Vec CompositeOverOpaqueHalves(Vec d, const Halves& P, const Halves& W) {
         const Halves D = Widen(ZEST_V(subs_epu8)(d, Splat(0x01010101)));
-        const Halves P = kPremultiplied ? Widen(rgb) : PremultiplyHalves(rgb, W);
         const Vec zero = ZEST_VSI(setzero)();
         const Vec lo = ZEST_V(mulhi_epu16)(D.lo, ZEST_V(sub_epi16)(zero, W.lo));
         const Vec hi = ZEST_V(mulhi_epu16)(D.hi, ZEST_V(sub_epi16)(zero, W.hi));
@@ -449,12 +481,18 @@ struct TriOverStep {
     }
 };
 
+// The alpha of a texel's centre sample (below), in the alpha byte; the colour bytes are the
+// texel's own.
+inline Vec CentreAlpha(Vec texel) {
+    return ZEST_V(subs_epu8)(texel, Splat(0x01000000));
+}
+
 // The bilinear sample of texels sampled on their own centres, where both fractions are 1: the
 // first texel's coverage is 0xFFFE and the others' none, so its alpha weight is
 // (0xFFFE * alpha) >> 16, which is alpha - 1 but 0 for 0 (a saturating byte subtraction), and
 // each colour channel c * weight >> 8 (the high half of c times weight << 8).
 inline Vec CentreSample(Vec texel) {
-    const Vec weighed = ZEST_V(subs_epu8)(texel, Splat(0x01000000));
+    const Vec weighed = CentreAlpha(texel);
     const Halves T = Widen(texel), W = SpreadAlphaHigh(weighed);
     const Vec colour = Narrow(ZEST_V(mulhi_epu16)(T.lo, W.lo), ZEST_V(mulhi_epu16)(T.hi, W.hi));
     return WithAlpha(colour, weighed);
@@ -466,7 +504,21 @@ struct CentreSampledStep {
     static Vec Run(Vec d, Vec texel, const BlitSpans::Args& args) {
         return Inner::Run(d, CentreSample(texel), args);
     }
-    static bool Skip(Vec texel) { return Inner::Skip(CentreSample(texel)); }
+    // The skip looks at the sample's alpha alone, so the colour is not weighed for it.
+    static bool Skip(Vec texel) { return Inner::Skip(CentreAlpha(texel)); }
+    static bool Copy(Vec) { return false; }
+};
+
+// Untinted, the centre sample is blended from the 16-bit lanes it is made in.
+template <bool kLiveAlpha>
+struct CentreSampledStep<TriOverStep<true, kLiveAlpha, false>> {
+    using Inner = TriOverStep<true, kLiveAlpha, false>;
+    static Vec Run(Vec d, Vec texel, const BlitSpans::Args&) {
+        const Vec weighed = CentreAlpha(texel);
+        const Halves W = SpreadAlphaHigh(weighed);
+        return Inner::RunHalves(d, Inner::PremultiplyHalves(texel, W), W, AlphaOf(weighed));
+    }
+    static bool Skip(Vec texel) { return Inner::Skip(CentreAlpha(texel)); }
     static bool Copy(Vec) { return false; }
 };
 

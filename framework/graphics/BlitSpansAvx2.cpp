@@ -89,7 +89,12 @@ inline void AddWeighted(__m256i texels, const Halves& W, Halves& sum) {
 // the left and the right texels are formed side by side, in the low and the high halves of each
 // 32-bit lane. The weights of the texels' alphas add up to at most 254, so each colour channel's
 // weighted sum fits 16 bits and is formed in 16-bit lanes.
-inline __m256i Filter(const __m256i (&texels)[4], __m256i fu, __m256i fv) {
+struct FilteredSample {
+    Halves colour;  // the premultiplied channels in 16-bit lanes, as Widen gives them
+    __m256i alpha;  // 0 to 254 in each 32-bit lane
+};
+
+inline FilteredSample FilterHalves(const __m256i (&texels)[4], __m256i fu, __m256i fv) {
     const __m256i full = Splat32(0x10000);
     // The rest and the fraction across (low and high half), the rest and the fraction down
     // (both halves alike).
@@ -113,9 +118,18 @@ inline __m256i Filter(const __m256i (&texels)[4], __m256i fu, __m256i fv) {
     AddWeighted(texels[3], SpreadHighWeights(bottom), sum);
     // The four weights' sum, at most 254, in the low byte of each lane.
     const __m256i pairs = _mm256_add_epi16(top, bottom);
-    const __m256i alpha = _mm256_add_epi32(pairs, _mm256_srli_epi32(pairs, 16));
-    const __m256i colour = Narrow(_mm256_srli_epi16(sum.lo, 8), _mm256_srli_epi16(sum.hi, 8));
-    return WithAlpha(colour, _mm256_slli_epi32(alpha, 24));
+    const __m256i alpha =
+        _mm256_and_si256(_mm256_add_epi32(pairs, _mm256_srli_epi32(pairs, 16)), Splat32(0xFF));
+    return {{_mm256_srli_epi16(sum.lo, 8), _mm256_srli_epi16(sum.hi, 8)}, alpha};
+}
+
+// The filtered sample as a pixel: alpha byte and premultiplied channels.
+inline __m256i Pack(const FilteredSample& sample) {
+    return WithAlpha(Narrow(sample.colour.lo, sample.colour.hi), _mm256_slli_epi32(sample.alpha, 24));
+}
+
+inline __m256i Filter(const __m256i (&texels)[4], __m256i fu, __m256i fv) {
+    return Pack(FilterHalves(texels, fu, fv));
 }
 
 // kCount texels per lane at index + offset (0, 1, width, width + 1 for the filter). Where all
@@ -233,7 +247,9 @@ inline int32_t ShiftedByHalf(int32_t u) {
 // scale the texel column moves on by one per sample, so the texels of eight samples are eight
 // consecutive ones; enlarged (kEnlarged), eight samples reach at most eight texels (nine with
 // the right-hand ones) from the first one's, which are loaded and spread over the lanes. Next
-// gives the eight samples from `first` on, reading only texels that may be read.
+// gives the eight samples from `first` on, reading only texels that may be read, and
+// NextFiltered the same in 16-bit lanes. (A row of samples all on texel centres never comes
+// here: the rasterizer draws it with the centre kernels.)
 template <bool kEnlarged>
 class BilinearRow {
 public:
@@ -241,7 +257,6 @@ public:
         : mBits(reinterpret_cast<const int*>(args.bits)),
           mWidth(static_cast<int>(args.width)),
           mReadable(args.texelCount),
-          mCentreRow((ShiftedByHalf(args.v) & 0xFFFE) == 0),
           mFractionV(_mm256_set1_epi32((ShiftedByHalf(args.v) & 0xFFFE) + 1)),
           mStart(_mm256_set1_epi32(ShiftedByHalf(args.u) >> 16)),
           mStride(Splat32(static_cast<uint32_t>(args.du) * 8)),
@@ -249,20 +264,19 @@ public:
               _mm256_set1_epi32(ShiftedByHalf(args.u)),
               _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), Splat32(args.du)))) {}
 
-    __m256i Next(int first, int wanted) {
+    __m256i Next(int first, int wanted) { return Pack(NextFiltered(first, wanted)); }
+
+    FilteredSample NextFiltered(int first, int wanted) {
         const __m256i one = Splat32(1);
         const __m256i shifted = mShifted;
         mShifted = _mm256_add_epi32(mShifted, mStride);
         const __m256i fractionU = _mm256_add_epi32(_mm256_and_si256(shifted, Splat32(0xFFFE)), one);
         if constexpr (!kEnlarged) {
             const int* at = mBits + first;
-            if (mCentreRow && _mm256_movemask_epi8(_mm256_cmpeq_epi32(fractionU, one)) == -1) {
-                return CentreSample(LoadTexels(at, wanted));
-            }
             const __m256i texels[4] = {LoadTexels(at, wanted), LoadTexels(at + 1, wanted),
                                        LoadTexels(at + mWidth, wanted),
                                        LoadTexels(at + mWidth + 1, wanted)};
-            return Filter(texels, fractionU, mFractionV);
+            return FilterHalves(texels, fractionU, mFractionV);
         } else {
             // The shifted coordinate does not wrap, so its column (rounded down, also below 0)
             // less the first one's is the texel offset.
@@ -277,7 +291,7 @@ public:
                     LoadTexels(mBits + starts[k], static_cast<int>(std::min<int64_t>(room, 8)));
                 texels[k] = _mm256_permutevar8x32_epi32(run, spread);
             }
-            return Filter(texels, fractionU, mFractionV);
+            return FilterHalves(texels, fractionU, mFractionV);
         }
     }
 
@@ -285,7 +299,6 @@ private:
     const int* mBits;
     int mWidth;
     uint32_t mReadable;
-    bool mCentreRow;
     __m256i mFractionV, mStart, mStride, mShifted;
 };
 
@@ -325,6 +338,19 @@ void RowSpan(uint32_t* dest, int count, const BlitSpans::SampleArgs& where,
              const BlitSpans::Args& args) {
     Row row(where);
     int first = 0;
+    if constexpr (requires(const Halves& h, __m256i v) {
+                      row.NextFiltered(0, 8);
+                      Step::RunHalves(v, h, h, v);
+                  }) {
+        // A filtered row into an untinted step: the samples stay in 16-bit lanes.
+        for (; first + 8 <= count; first += 8) {
+            const FilteredSample s = row.NextFiltered(first, 8);
+            if (!Step::SkipAlpha(s.alpha)) {
+                const Halves W = SpreadWeights(_mm256_slli_epi32(s.alpha, 8));
+                Store(dest + first, Step::RunHalves(Load(dest + first), s.colour, W, s.alpha));
+            }
+        }
+    }
     for (; first + 8 <= count; first += 8) {
         const __m256i s = row.Next(first, 8);
         if (!Step::Skip(s)) {

@@ -45,7 +45,7 @@ struct TriFactors {
     uint32_t alpha;
 };
 
-// An interpolated 8.16 vertex channel kept within 0 to 255.99: the walk's truncated gradients
+// An interpolated 8.16 vertex channel kept within 0 to 255.99: the walk's fixed-point gradients
 // can step a channel a little below 0 (or above 255), which would otherwise become a factor of
 // up to 65535 and spill into the neighbouring channels.
 constexpr uint32_t TriClampChannel(int32_t value) {

@@ -148,7 +148,7 @@ TEST(SwTriUntextured, ChannelsInterpolate) {
     }
 }
 
-// A slightly negative interpolated alpha (the walk's truncated gradients at a vertex of alpha
+// A slightly negative interpolated alpha (the fixed-point gradients near a vertex of alpha
 // 0) leaves the pixel alone instead of reading as a huge unsigned alpha and overwriting it.
 TEST(SwTriUntextured, NegativeInterpolatedAlphaDrawsNothing) {
     TriScanVertex v[3] = {TriTest::ScanVertex(0, 0), TriTest::ScanVertex(4, 0),
