@@ -7,6 +7,7 @@
 #include <bit>
 #include <climits>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
 #include "framework/swtri/TriFixed.h"
@@ -207,6 +208,12 @@ private:
             column = mClipLeft;
         }
         Pixel* pixels = mBits + row * static_cast<int64_t>(mPixelPitch);
+        if constexpr (kCopiesRows) {
+            if (mGradients[kTriSlotV] == 0 && mGradients[kTriSlotU] == 0x10000 &&
+                BlitSpans::Active() != nullptr && CopyRow(pixels, column, end, values)) {
+                return;
+            }
+        }
         if constexpr (TriSpanKernel<Stage>::kHas) {
             if (const BlitSpans::Kernels* kernels = BlitSpans::Active()) {
                 DrawSpan(pixels, column, end, values, *kernels);
@@ -217,6 +224,35 @@ private:
             Stage::Shade(pixels[column], values, mTexture, mColor);
             TriForEachSlot<kSlots>([&](unsigned s) { values[s] = Add(values[s], mGradients[s]); });
         }
+    }
+
+    // The opaque point-sampled fillers of the 32-bit formats, whose pixel is the texel with its
+    // alpha set.
+    static constexpr bool kCopiesRows =
+        std::is_same_v<Stage, TriOpaqueStage<TriFormatArgb8888, TriPointSampler>> ||
+        std::is_same_v<Stage, TriOpaqueStage<TriFormatRgb888, TriPointSampler>>;
+
+    // A span along one texture row at the texture's own scale (dv 0, du exactly 1.0) reads
+    // consecutive texels. Where no texel column wraps and every index lies inside the texture,
+    // they are copied with their alpha set, which the compiler vectorises; false leaves the span
+    // to the pixel loop.
+    bool CopyRow(Pixel* pixels, int64_t column, int64_t end, const TriSlotValues& values) const {
+        const int64_t count = end - column;
+        const auto u = static_cast<uint32_t>(values[kTriSlotU]);
+        // The index as the point sampler forms it, in 32 bits.
+        const uint32_t first =
+            (static_cast<uint32_t>(values[kTriSlotV]) >> 16) * static_cast<uint32_t>(mTexture.width) +
+            (u >> 16);
+        if (count <= 0 || uint64_t{u} + uint64_t(count - 1) * 0x10000 > UINT32_MAX ||
+            uint64_t{first} + uint64_t(count) > mTexture.texelCount) {
+            return false;
+        }
+        const uint32_t* texels = mTexture.bits + first;
+        Pixel* out = pixels + column;
+        for (int64_t i = 0; i < count; ++i) {
+            out[i] = Stage::Format::Opaque(texels[i]);
+        }
+        return true;
     }
 
     // The span in batches: the samples first, at the coordinates the pixel loop would step to,

@@ -198,8 +198,8 @@ TEST(FastTriSpans, BlendedFillersMatchThePlainPixelLoop) {
 TEST(FastTriSpans, UnturnedTexturesMatchThePlainPixelLoop) {
     BlitSpans::ScopedLevel guard(BlitSpans::Best());
     std::mt19937 random(5);
-    // An odd size, and a power of two whose steps come out exact, so that samples sit on the
-    // texel centres.
+    // An odd size and a power of two; at their own size both step exactly one texel per pixel,
+    // so that samples sit on the texel centres.
     const int sizes[][2] = {{37, 9}, {32, 8}};
     constexpr int kWidth = 120, kHeight = 30;
     // Enlarged ones too: rows whose texels are loaded and spread over the lanes, reaching the
@@ -208,10 +208,13 @@ TEST(FastTriSpans, UnturnedTexturesMatchThePlainPixelLoop) {
         {0, 0, 1},          {3, 2, 1},           {3.25f, 1.5f, 1},     {-5, -2, 1},
         {20.75f, 9.5f, 1},  {0, 0, 2},           {1.5f, 0.25f, 1.5f},  {-7, 3, 3},
         {2.125f, 1, 2.75f}, {0.5f, 0.5f, 1.25f}, {-3.5f, -1.5f, 7.9f}, {1, 0, 1.01f}};
-    for (const auto& size : sizes) {
+    // Opaque textures go to the opaque fillers (unless filtered), translucent ones are blended.
+    for (const auto& [size, opaque] : {std::pair{sizes[0], false}, std::pair{sizes[1], false},
+                                       std::pair{sizes[0], true}, std::pair{sizes[1], true}}) {
         std::vector<uint32_t> texels(static_cast<size_t>(size[0]) * size[1]);
         for (auto& texel : texels) {
-            texel = (random() % 4 == 0 ? 255u : random() & 0xFF) << 24 | (random() & 0xFFFFFF);
+            texel = (opaque || random() % 4 == 0 ? 255u : random() & 0xFF) << 24 |
+                    (random() & 0xFFFFFF);
         }
         MemoryImage texture;
         texture.SetBits(texels.data(), size[0], size[1], true);
