@@ -16,7 +16,7 @@ using ContentGen::Lighter;
 using ContentGen::Path;
 using ContentGen::Vec2;
 
-constexpr float kPi = 3.14159265f;
+using ContentGen::kPi;
 constexpr uint32_t kInk = 0xFF2A1E1Au;
 
 enum class Hair { Ponytail, Short, Bun, Bald, Pigtails, Neat };

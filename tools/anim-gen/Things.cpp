@@ -19,7 +19,7 @@ using ContentGen::Path;
 using ContentGen::Vec2;
 using ContentGen::WithAlpha;
 
-constexpr float kPi = 3.14159265f;
+using ContentGen::kPi;
 
 void Shaded(Canvas& c, const Path& path, uint32_t color, float shade = 0.22f, float ink = 1.0f) {
     ContentGen::FillShaded(c, path, color, shade);

@@ -54,6 +54,15 @@ bool DrawScene(Canvas& canvas, SceneArgs& args, const char* name);
 
 // The scenes, grouped by the files that paint them. Each reads its parameters from args.
 namespace Scenes {
+
+// The canvas's width and height, as the scenes measure in them.
+inline float W(const Canvas& canvas) {
+    return static_cast<float>(canvas.Width());
+}
+inline float H(const Canvas& canvas) {
+    return static_cast<float>(canvas.Height());
+}
+
 // ScenesUi.cpp: the menus' furniture.
 void Wood(Canvas& canvas, SceneArgs& args);
 void Leather(Canvas& canvas, SceneArgs& args);

@@ -7,8 +7,6 @@ namespace ContentGen {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-
 float Length(Vec2 a, Vec2 b) {
     return std::hypot(b.x - a.x, b.y - a.y);
 }

@@ -7,12 +7,15 @@
 #pragma once
 
 #include <cstdint>
+#include <numbers>
 #include <string>
 #include <vector>
 
 #include "GenCommon.h"
 
 namespace ContentGen {
+
+inline constexpr float kPi = std::numbers::pi_v<float>;
 
 struct Vec2 {
     float x = 0.0f;

@@ -2,13 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace ContentGen::Art {
 
 namespace {
-
-constexpr float kPi = std::numbers::pi_v<float>;
 
 // Unit coordinates over a square of the box: (0, 0) its top left, (1, 1) its bottom right, the
 // square centred in the box.

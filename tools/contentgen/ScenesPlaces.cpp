@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <numbers>
 
 #include "ImageScenes.h"
 #include "SceneArt.h"
@@ -11,15 +10,6 @@
 namespace ContentGen::Scenes {
 
 namespace {
-
-constexpr float kPi = std::numbers::pi_v<float>;
-
-float W(const Canvas& canvas) {
-    return static_cast<float>(canvas.Width());
-}
-float H(const Canvas& canvas) {
-    return static_cast<float>(canvas.Height());
-}
 
 // The cafe number a scene is about: 1-3, or 4 for the finale (all three).
 int CafeArg(SceneArgs& args) {

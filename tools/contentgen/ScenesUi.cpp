@@ -2,7 +2,6 @@
 // and controls, icons, the clock, hearts and the animation frames.
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "ImageScenes.h"
 #include "SceneArt.h"
@@ -10,15 +9,6 @@
 namespace ContentGen::Scenes {
 
 namespace {
-
-constexpr float kPi = std::numbers::pi_v<float>;
-
-float W(const Canvas& canvas) {
-    return static_cast<float>(canvas.Width());
-}
-float H(const Canvas& canvas) {
-    return static_cast<float>(canvas.Height());
-}
 
 // Grain lines along a plank: wavy dark streaks seeded by the plank's number.
 void Grain(Canvas& canvas, const Box& plank, uint32_t color, uint32_t seed) {
@@ -448,12 +438,7 @@ void Clock(Canvas& canvas, SceneArgs& args) {
     const uint32_t rim = args.Color("line", 0xFF3A2A1A);
     const uint32_t sector = args.Color("fill2", 0xFFE07030);
     const float fraction = args.Float("fraction", args.T(), 0, 1);
-    const Dial dial = BeginDial(canvas);
-    const float w = dial.w;
-    const float h = dial.h;
-    const float cx = dial.cx;
-    const float cy = dial.cy;
-    const float r = dial.r;
+    const auto [w, h, cx, cy, r] = BeginDial(canvas);
     Fill(canvas, Path().Circle(cx, cy, r),
          Brush::Linear({0, 0}, Lighter(rim, 0.4f), {w, h}, Darker(rim, 0.2f)));
     Fill(canvas, Path().Circle(cx, cy, r * 0.86f),
@@ -487,12 +472,7 @@ void Gauge(Canvas& canvas, SceneArgs& args) {
     const uint32_t rim = args.Color("line", 0xFF1A2A3A);
     const uint32_t level = args.Color("fill2", 0xFF40A060);
     const float fraction = args.Float("fraction", args.T(), 0, 1);
-    const Dial dial = BeginDial(canvas);
-    const float w = dial.w;
-    const float h = dial.h;
-    const float cx = dial.cx;
-    const float cy = dial.cy;
-    const float r = dial.r;
+    const auto [w, h, cx, cy, r] = BeginDial(canvas);
     Fill(canvas, Path().Circle(cx, cy, r), Brush::Linear({0, 0}, Lighter(rim, 0.5f), {w, h}, rim));
     Fill(canvas, Path().Circle(cx, cy, r * 0.84f),
          Brush::Radial({cx, cy - r * 0.3f}, r * 1.3f, Lighter(face, 0.3f), Darker(face, 0.15f)));
