@@ -1,5 +1,6 @@
 #include "engine/fx/AnimController.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -145,7 +146,7 @@ TEST_F(AnimController, CorruptFilesAreRefused) {
     }
     // A name of exactly 63 bytes and a file with bytes beyond its blob are fine.
     std::vector<uint8_t> longName = good;
-    std::memset(&longName[20 + 68], 'x', kAnmNameSize - 1);
+    std::fill_n(longName.begin() + 20 + 68, kAnmNameSize - 1, 'x');
     longName.push_back(0);
     ASSERT_TRUE(ParseAnmFile(longName.data(), longName.size(), read));
     EXPECT_EQ(read[0].mName.size(), kAnmNameSize - 1);

@@ -260,6 +260,7 @@ void PutBigEndian(std::vector<uint8_t>& out, uint32_t value) {
 std::vector<uint8_t> PngChunk(const char* type, const std::vector<uint8_t>& data,
                               uint32_t claimedLength) {
     std::vector<uint8_t> chunk;
+    chunk.reserve(12 + data.size());
     PutBigEndian(chunk, claimedLength);
     chunk.insert(chunk.end(), type, type + 4);
     chunk.insert(chunk.end(), data.begin(), data.end());

@@ -88,7 +88,8 @@ TEST_F(SampleLevels, StaticDrawingOrderIsTheCommittedOne) {
         }
         actual += item->Name() + ":" + part->Name();
         if (index > 0) {
-            actual += "$" + std::to_string(index + 1);
+            actual += '$';
+            actual += std::to_string(index + 1);
         }
         actual += "\n";
     }
