@@ -185,6 +185,8 @@ struct TriSpanKernel<TriBlendStage<Format, Sampler, Modulation>> {
     static constexpr bool kLiveAlpha = std::is_same_v<Format, TriFormatArgb8888>;
     static constexpr bool kTinted = std::is_same_v<Modulation, TriTint>;
     static constexpr bool kFiltered = Sampler::kPremultiplied;
+    // Whether each sample's alpha is set before the kernel blends it (see TM below).
+    static constexpr bool kOpaqueSamples = false;
     static constexpr bool kHas = (kLiveAlpha || std::is_same_v<Format, TriFormatRgb888>)&&(
         kTinted || std::is_same_v<Modulation, TriPlainColor>);
 
@@ -261,6 +263,21 @@ struct TriColoredStage {
         } else {
             dst = Format::BlendStraight(dst, rgb, weight);
         }
+    }
+};
+
+// TM on the 32-bit formats draws what TBM draws for the texels made opaque: the weight is then
+// (255 x the tint's alpha) >> 8 in both, no sample falls under TBM's skip, and both overwrite
+// from 240 on and blend the modulated colour below that. So TM runs on TBM's kernel with each
+// sample's alpha set (in batches only: the row paths read the texture without a sample step).
+// The point-sampled form only: the filtered one is never selected.
+template <class Format, class Sampler>
+    requires(!Sampler::kPremultiplied)
+struct TriSpanKernel<TriColoredStage<Format, Sampler, TriTint>>
+    : TriSpanKernel<TriBlendStage<Format, Sampler, TriTint>> {
+    static constexpr bool kOpaqueSamples = true;
+    static uint32_t Sample(const TriTexture& texture, int32_t u, int32_t v) {
+        return Sampler::Fetch(texture, u, v) | 0xFF000000u;
     }
 };
 

@@ -13,6 +13,7 @@
 #include "framework/swtri/TriFixed.h"
 #include "framework/swtri/TriPixelStages.h"
 #include "framework/swtri/TriRasterizer.h"
+#include "framework/swtri/TriSamplers.h"
 
 namespace Zest {
 
@@ -267,10 +268,12 @@ private:
         const BlitSpans::Sampler sampler = Kernel::GetSampler(kernels);
         const BlitSpans::Args args = Kernel::MakeArgs(mColor);
         const int32_t du = mGradients[kTriSlotU], dv = mGradients[kTriSlotV];
-        if (dv == 0 && du >= 0x10000 - kRunSlack && du <= 0x10000 + kRunSlack) {
-            DrawRuns(pixels, column, end, values, kernels);
-        } else if (dv == 0 && du > 0 && du < 0x10000) {
-            DrawEnlargedRow(pixels, column, end, values, kernels);
+        if constexpr (!Kernel::kOpaqueSamples) {
+            if (dv == 0 && du >= 0x10000 - kRunSlack && du <= 0x10000 + kRunSlack) {
+                DrawRuns(pixels, column, end, values, kernels);
+            } else if (dv == 0 && du > 0 && du < 0x10000) {
+                DrawEnlargedRow(pixels, column, end, values, kernels);
+            }
         }
         while (column < end) {
             const int count = static_cast<int>(std::min<int64_t>(kBatch, end - column));
@@ -291,6 +294,11 @@ private:
                 const int i = std::countr_zero(left);
                 samples[i] = Kernel::Sample(mTexture, TriFixed::AddTimes(u, du, i),
                                             TriFixed::AddTimes(v, dv, i));
+            }
+            if constexpr (Kernel::kOpaqueSamples) {
+                for (int i = 0; i < count; ++i) {
+                    samples[i] |= 0xFF000000u;
+                }
             }
             values[kTriSlotU] = TriFixed::AddTimes(u, du, count);
             values[kTriSlotV] = TriFixed::AddTimes(v, dv, count);

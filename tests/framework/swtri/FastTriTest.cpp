@@ -129,6 +129,8 @@ std::vector<BlitSpans::Level> FastLevels() {
 
 // Random strips through the blended fillers, nearest and bilinear, white and tinted, on both
 // 32-bit formats: drawn with the plain pixel loop and with the span kernels at every level.
+// Opaque textures, tinted and point-sampled, go to the tinted opaque filler, which runs on the
+// blended one's kernel.
 TEST(FastTriSpans, BlendedFillersMatchThePlainPixelLoop) {
     BlitSpans::ScopedLevel guard(BlitSpans::Best());
     const std::vector<BlitSpans::Level> levels = FastLevels();
@@ -138,10 +140,12 @@ TEST(FastTriSpans, BlendedFillersMatchThePlainPixelLoop) {
         const int textureWidth = 1 + static_cast<int>(random() % 9);
         const int textureHeight = 1 + static_cast<int>(random() % 9);
         std::vector<uint32_t> texels(static_cast<size_t>(textureWidth) * textureHeight);
-        // Some textures all but opaque, so that whole vectors overwrite.
+        // Some textures all but opaque, so that whole vectors overwrite, and some opaque.
         const bool solid = round % 3 == 0;
+        const bool opaqueTexture = round % 6 == 5;
         for (auto& texel : texels) {
-            const uint32_t alpha = solid          ? 240 + random() % 16
+            const uint32_t alpha = opaqueTexture  ? 255
+                                   : solid        ? 240 + random() % 16
                                    : random() % 2 ? kAlphas[random() % 10]
                                                   : random() & 0xFF;
             texel = alpha << 24 | (random() & 0xFFFFFF);
@@ -262,8 +266,11 @@ TEST(FastTriSpans, UnturnedRowsMatchThePlainPixelLoop) {
         const int textureWidth = 1 + static_cast<int>(random() % 180);
         const int textureHeight = 1 + static_cast<int>(random() % 14);
         std::vector<uint32_t> texels(static_cast<size_t>(textureWidth) * textureHeight);
+        // Opaque in some rounds (tinted, these go to the tinted opaque filler).
+        const bool opaqueTexture = round % 7 == 6;
         for (auto& texel : texels) {
-            texel = (random() % 3 == 0 ? 255u : random() & 0xFF) << 24 | (random() & 0xFFFFFF);
+            texel = (opaqueTexture || random() % 3 == 0 ? 255u : random() & 0xFF) << 24 |
+                    (random() & 0xFFFFFF);
         }
         MemoryImage texture;
         texture.SetBits(texels.data(), textureWidth, textureHeight, true);
