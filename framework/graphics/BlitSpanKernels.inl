@@ -338,6 +338,10 @@ struct TriOverStep {
         Vec rgb = s;
         Vec a = AlphaOf(s);
         Halves weights;  // a << 8 over each pixel's channels
+        // Over an opaque destination the coverage is 256 wherever the alpha is not zero.
+        // Untinted, every pixel not skipped has an alpha of 9 or more; a tint can make it zero
+        // in a pixel that is not skipped.
+        bool drawn = true;
         if constexpr (kTinted) {
             rgb = Modulate(s, Multipliers(args));
             if constexpr (kPremultiplied) {
@@ -347,32 +351,16 @@ struct TriOverStep {
             }
             a = ZEST_V(srli_epi32)(ZEST_V(mullo_epi16)(a, Splat(args.alpha)), 8);
             weights = SpreadWeights(ZEST_V(slli_epi32)(a, 8));
+            drawn = All(Or(skip, ZEST_V(cmpgt_epi32)(a, ZEST_VSI(setzero)())));
         } else {
             weights = SpreadAlphaHigh(s);
         }
-        const Vec opaque = ZEST_V(cmpgt_epi32)(a, Splat(239));
-        const Vec overwrite = Or(rgb, Splat(0xFF000000));
-        if (All(opaque)) {
-            return overwrite;
-        }
-        Vec blended;
-        if constexpr (kLiveAlpha) {
-            // Over an opaque destination the coverage is 256 wherever the alpha is not zero.
-            // Untinted, every pixel not skipped has an alpha of 9 or more; a tint can make it
-            // zero in a pixel that is not skipped.
-            bool drawn = true;
-            if constexpr (kTinted) {
-                drawn = All(Or(skip, ZEST_V(cmpgt_epi32)(a, ZEST_VSI(setzero)())));
-            }
-            blended = drawn && AllOpaque(d)
-                          ? CompositeOverOpaque(d, rgb, weights)
-                          : Composite(d, a, kPremultiplied ? rgb : Premultiply(rgb, a));
-        } else {
-            blended = OverOpaque(d, rgb, weights);
-        }
-        return Select(skip, d, Select(opaque, overwrite, blended));
+        return Blend(d, rgb, a, weights, skip, drawn, [&] {
+            return kPremultiplied ? Widen(rgb) : PremultiplyHalves(rgb, weights);
+        });
     }
-    static bool Skip(Vec s) { return All(ZEST_V(cmpgt_epi32)(Splat(9), AlphaOf(s))); }
+    static bool Skip(Vec s) { return SkipAlpha(AlphaOf(s)); }
+    static bool SkipAlpha(Vec a) { return All(ZEST_V(cmpgt_epi32)(Splat(9), a)); }
     static bool Copy(Vec) { return false; }
 
     // Untinted and premultiplied, Run given the sample as its colour in 16-bit lanes P, its
@@ -381,24 +369,33 @@ struct TriOverStep {
     static Vec RunHalves(Vec d, const Halves& P, const Halves& W, Vec a)
         requires(kPremultiplied && !kTinted)
     {
-        const Vec p = Narrow(P.lo, P.hi);
-        // The alpha byte of p plays no part: every result sets the alpha anew.
-        const Vec overwrite = Or(p, Splat(0xFF000000));
+        return Blend(d, Narrow(P.lo, P.hi), a, W, ZEST_V(cmpgt_epi32)(Splat(9), a), true,
+                     [&] { return P; });
+    }
+
+    // The thresholds, then the composite of the colour rgb (its alpha byte unused) with the
+    // alpha a and the weights W (a << 8 over the channels); pixels under skip stay as they are.
+    // drawn says that no pixel that is not skipped has an alpha of 0. premultipliedHalves gives
+    // the premultiplied colour in 16-bit lanes, made only where a blend over an opaque
+    // destination needs it.
+    template <class MakeHalves>
+    static Vec Blend(Vec d, Vec rgb, Vec a, const Halves& W, Vec skip, bool drawn,
+                     MakeHalves premultipliedHalves) {
         const Vec opaque = ZEST_V(cmpgt_epi32)(a, Splat(239));
+        const Vec overwrite = Or(rgb, Splat(0xFF000000));
         if (All(opaque)) {
             return overwrite;
         }
-        const Vec skip = ZEST_V(cmpgt_epi32)(Splat(9), a);
         Vec blended;
         if constexpr (kLiveAlpha) {
-            // Untinted, every pixel not skipped has an alpha of 9 or more.
-            blended = AllOpaque(d) ? CompositeOverOpaqueHalves(d, P, W) : Composite(d, a, p);
+            blended = drawn && AllOpaque(d)
+                          ? CompositeOverOpaque(d, premultipliedHalves(), W)
+                          : Composite(d, a, kPremultiplied ? rgb : Premultiply(rgb, a));
         } else {
-            blended = OverOpaqueHalves(d, P, W);
+            blended = OverOpaque(d, premultipliedHalves(), W);
         }
         return Select(skip, d, Select(opaque, overwrite, blended));
     }
-    static bool SkipAlpha(Vec a) { return All(ZEST_V(cmpgt_epi32)(Splat(9), a)); }
 
     // (c * a) >> 8 per channel, as the high half of c times the weights a << 8, in 16-bit lanes.
     static Halves PremultiplyHalves(Vec rgb, const Halves& W) {
@@ -410,15 +407,11 @@ struct TriOverStep {
         return Narrow(P.lo, P.hi);
     }
 
-    // RGB888: the premultiplied colour plus each destination channel times (255 - a) >> 8; a
-    // straight colour is multiplied by a first. The weights add up to at most 255, so no channel
+    // RGB888: the premultiplied colour P plus each destination channel times (255 - a) >> 8,
+    // W being a << 8 over the channels. The weights add up to at most 255, so no channel
     // sum passes 255 and the sums are formed in 16-bit lanes, as the whole-word sum would give.
     // (255 - a) << 8 is 0xFF00 - (a << 8): the bits of a << 8 flipped.
-    static Vec OverOpaque(Vec d, Vec rgb, const Halves& W) {
-        return OverOpaqueHalves(d, kPremultiplied ? Widen(rgb) : PremultiplyHalves(rgb, W), W);
-    }
-    // The same given the premultiplied colour in 16-bit lanes.
-    static Vec OverOpaqueHalves(Vec d, const Halves& P, const Halves& W) {
+    static Vec OverOpaque(Vec d, const Halves& P, const Halves& W) {
         const Halves D = Widen(d);
         const Vec flip = Splat16(0xFF00);
         const Vec lo = ZEST_V(mulhi_epu16)(D.lo, ZEST_VSI(xor)(W.lo, flip));
@@ -462,16 +455,10 @@ struct TriOverStep {
 
     // The ARGB8888 composite over an opaque destination, where the coverage is 256: each
     // channel p + ((((d * 255) >> 8) * (256 - a)) >> 8), at most 255 (the saturating pack), in
-    // 16-bit lanes; the alpha stays 255. A straight colour is premultiplied on the way, in the
-    // same lanes. (d * 255) >> 8 is d - 1 but 0 for 0, a saturating byte subtraction, and with a
+    // 16-bit lanes, p the premultiplied colour P; the alpha stays 255. (d * 255) >> 8 is d - 1 but 0 for 0, a saturating byte subtraction, and with a
     // from 1 to 255 (256 - a) << 8 is the 16-bit negation of a << 8, so the product >> 8 is one
     // high multiply.
-    static Vec CompositeOverOpaque(Vec d, Vec rgb, const Halves& W) {
-        return CompositeOverOpaqueHalves(d, kPremultiplied ? Widen(rgb) : PremultiplyHalves(rgb, W),
-                                         W);
-    }
-    // The same given the premultiplied colour in 16-bit lanes.
-    static Vec CompositeOverOpaqueHalves(Vec d, const Halves& P, const Halves& W) {
+    static Vec CompositeOverOpaque(Vec d, const Halves& P, const Halves& W) {
         const Halves D = Widen(ZEST_V(subs_epu8)(d, Splat(0x01010101)));
         const Vec zero = ZEST_VSI(setzero)();
         const Vec lo = ZEST_V(mulhi_epu16)(D.lo, ZEST_V(sub_epi16)(zero, W.lo));
@@ -502,22 +489,16 @@ inline Vec CentreSample(Vec texel) {
 template <class Inner>
 struct CentreSampledStep {
     static Vec Run(Vec d, Vec texel, const BlitSpans::Args& args) {
-        return Inner::Run(d, CentreSample(texel), args);
+        if constexpr (requires(Vec v, const Halves& h) { Inner::RunHalves(v, h, h, v); }) {
+            // Untinted, the sample is blended from the 16-bit lanes it is made in.
+            const Vec weighed = CentreAlpha(texel);
+            const Halves W = SpreadAlphaHigh(weighed);
+            return Inner::RunHalves(d, Inner::PremultiplyHalves(texel, W), W, AlphaOf(weighed));
+        } else {
+            return Inner::Run(d, CentreSample(texel), args);
+        }
     }
     // The skip looks at the sample's alpha alone, so the colour is not weighed for it.
-    static bool Skip(Vec texel) { return Inner::Skip(CentreAlpha(texel)); }
-    static bool Copy(Vec) { return false; }
-};
-
-// Untinted, the centre sample is blended from the 16-bit lanes it is made in.
-template <bool kLiveAlpha>
-struct CentreSampledStep<TriOverStep<true, kLiveAlpha, false>> {
-    using Inner = TriOverStep<true, kLiveAlpha, false>;
-    static Vec Run(Vec d, Vec texel, const BlitSpans::Args&) {
-        const Vec weighed = CentreAlpha(texel);
-        const Halves W = SpreadAlphaHigh(weighed);
-        return Inner::RunHalves(d, Inner::PremultiplyHalves(texel, W), W, AlphaOf(weighed));
-    }
     static bool Skip(Vec texel) { return Inner::Skip(CentreAlpha(texel)); }
     static bool Copy(Vec) { return false; }
 };

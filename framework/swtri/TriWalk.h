@@ -7,6 +7,7 @@
 #include <bit>
 #include <climits>
 #include <cstdint>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -239,21 +240,33 @@ private:
     // to the pixel loop.
     bool CopyRow(Pixel* pixels, int64_t column, int64_t end, const TriSlotValues& values) const {
         const int64_t count = end - column;
-        const auto u = static_cast<uint32_t>(values[kTriSlotU]);
-        // The index as the point sampler forms it, in 32 bits.
-        const uint32_t first =
-            (static_cast<uint32_t>(values[kTriSlotV]) >> 16) * static_cast<uint32_t>(mTexture.width) +
-            (u >> 16);
-        if (count <= 0 || uint64_t{u} + uint64_t(count - 1) * 0x10000 > UINT32_MAX ||
-            uint64_t{first} + uint64_t(count) > mTexture.texelCount) {
+        const std::optional<uint32_t> first =
+            PointRunStart(values[kTriSlotU], values[kTriSlotV], 0x10000, count);
+        if (count <= 0 || !first) {
             return false;
         }
-        const uint32_t* texels = mTexture.bits + first;
+        const uint32_t* texels = mTexture.bits + *first;
         Pixel* out = pixels + column;
         for (int64_t i = 0; i < count; ++i) {
             out[i] = Stage::Format::Opaque(texels[i]);
         }
         return true;
+    }
+
+    // The texel index of the first of count point samples from (u, v) on along one texture row,
+    // u stepping du (about 1.0) per pixel, the column moving on by one per pixel: as the point
+    // sampler forms it, in 32 bits. Nothing where a texel column would wrap at 2^16 or an index
+    // pass the texel count.
+    std::optional<uint32_t> PointRunStart(int32_t u, int32_t v, int32_t du, int64_t count) const {
+        const uint32_t first = (static_cast<uint32_t>(v) >> 16) *
+                                   static_cast<uint32_t>(mTexture.width) +
+                               (static_cast<uint32_t>(u) >> 16);
+        if (static_cast<uint64_t>(static_cast<uint32_t>(u)) + uint64_t(count - 1) * du >
+                UINT32_MAX ||
+            first + uint64_t(count) > mTexture.texelCount) {
+            return std::nullopt;
+        }
+        return first;
     }
 
     // The span in batches: the samples first, at the coordinates the pixel loop would step to,
@@ -338,16 +351,13 @@ private:
         while (column < end) {
             const int32_t u = values[kTriSlotU], v = values[kTriSlotV];
             if constexpr (!Kernel::kFiltered) {
-                const auto column0 = static_cast<uint32_t>(u) >> 16;
                 const int64_t count =
                     std::min(end - column, RunLength(static_cast<uint32_t>(u) & 0xFFFF, du));
-                // The texel column must not wrap at 2^16, the index not pass the texel count.
-                const uint32_t first = (static_cast<uint32_t>(v) >> 16) * width + column0;
-                if (static_cast<uint64_t>(u) + uint64_t(count - 1) * du > UINT32_MAX ||
-                    first + uint64_t(count) > mTexture.texelCount) {
+                const std::optional<uint32_t> first = PointRunStart(u, v, du, count);
+                if (!first) {
                     return;
                 }
-                span(pixels + column, mTexture.bits + first, static_cast<int>(count), args);
+                span(pixels + column, mTexture.bits + *first, static_cast<int>(count), args);
                 values[kTriSlotU] = TriFixed::AddTimes(u, du, count);
                 column += count;
             } else {
