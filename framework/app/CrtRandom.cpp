@@ -18,4 +18,8 @@ int CrtRand() {
     return static_cast<int>((tState >> 16) & 0x7FFFu);
 }
 
+unsigned int CrtRandState() {
+    return tState;
+}
+
 }  // namespace Zest

@@ -9,5 +9,7 @@ inline constexpr int kCrtRandMax = 32767;
 
 void CrtSrand(unsigned int seed);
 int CrtRand();
+// The calling thread's state: CrtSrand of it goes on with the same sequence, on any thread.
+unsigned int CrtRandState();
 
 }  // namespace Zest

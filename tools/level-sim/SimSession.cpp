@@ -76,6 +76,16 @@ bool SimRulesBoard::SpawnClient(const std::shared_ptr<KCClientEvent>& event) {
     return true;
 }
 
+bool SimRulesBoard::LoadLevelFile(int level, bool survival) {
+    if (!mCarriedRandom) {
+        return KCBoard_Game3::LoadLevelFile(level, survival);
+    }
+    Zest::CrtSrand(*mCarriedRandom);
+    const bool loaded = KCBoard_Game3::LoadLevelFile(level, survival);
+    mCarriedRandom = Zest::CrtRandState();
+    return loaded;
+}
+
 void SimRulesBoard::LoseLife() {
     ++mLost;
     KCBoard_Game3::LoseLife();
@@ -261,11 +271,17 @@ bool SimSession::Load() {
         return false;
     }
     SimRulesBoard& board = *mBoard;
+    // The generator has one state per thread, and a survival run's plan draws its first guests
+    // while it loads. The load takes the main thread's state with it and hands back the one it
+    // ends with, so that a load on the loading thread plays the run that a load on the main
+    // thread plays.
+    board.CarryRandomState(Zest::CrtRandState());
     if (mOptions.thread) {
         board.StartLoadThread(mOptions.level, mOptions.survival);
         while (!board.IsLoadDone()) {
             std::this_thread::yield();
         }
+        Zest::CrtSrand(*board.CarriedRandomState());
         board.SetVisible(true);  // the load screen's hiding shows the board
         board.OnLoadFinished();
         if (board.HasLoadFailed()) {

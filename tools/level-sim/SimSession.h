@@ -50,6 +50,11 @@ public:
     void OnSurvivalStage() override;
     void OnLevelFinished() override;
     void OnLevelLoadFailed() override { mLoadFailed = true; }
+    // With a state carried in, the load draws from the generator starting at that state on
+    // whichever thread it runs, and carries out the state it ends with.
+    bool LoadLevelFile(int level, bool survival) override;
+    void CarryRandomState(unsigned int state) { mCarriedRandom = state; }
+    std::optional<unsigned int> CarriedRandomState() const { return mCarriedRandom; }
 
     int GetArrivals() const { return mArrivals; }
     // Guests who left content, and guests who left unhappy.
@@ -74,6 +79,7 @@ private:
     double mGameTime = 0.0;
     bool mFinished = false;
     bool mLoadFailed = false;
+    std::optional<unsigned int> mCarriedRandom;
     bool mShopShown = false;
     std::array<int, kBonusKindCount> mBonuses{};
 };
