@@ -1,5 +1,6 @@
 #include "game/world/ItemPart.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -10,6 +11,7 @@
 #include "framework/app/GameStep.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
+#include "game/world/WorldXml.h"
 
 namespace {
 
@@ -408,7 +410,8 @@ KCItemPart* FindItemPart(const std::string& reference) {
         LogWrite("WARNING: Invalid part name '%s'", reference.c_str());
         return nullptr;
     }
-    const std::string itemName = reference.substr(0, colon);
+    // The item's name is cut to 127 characters, as the item's own name is when it is read.
+    const std::string itemName = reference.substr(0, std::min(colon, kWorldNameSize - 1));
     const size_t dollar = reference.find('$', colon + 1);
     const std::string partName = reference.substr(
         colon + 1, dollar == std::string::npos ? std::string::npos : dollar - colon - 1);

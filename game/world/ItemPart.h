@@ -181,5 +181,6 @@ private:
 };
 
 // The part a reference "item:part" or "item:part$n" names (the n-th part of that name, from 1);
-// null, with a warning logged, when the reference or the item is not found.
+// null, with a warning logged, when the reference or the item is not found. The item is found by
+// the first 127 characters of its name, as every reference to an item finds it.
 KCItemPart* FindItemPart(const std::string& reference);

@@ -11,8 +11,6 @@ std::map<std::string, KCPickItem*> gPickItemMap;
 
 namespace {
 
-constexpr std::size_t kCoverNameSize = 260;
-
 bool IsRegionSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
@@ -145,7 +143,7 @@ void KCPickItem::LoadFromXml(XmlNode node) {
         return true;
     });
     XmlForEachNode(node, "picks", [this](XmlNode picks) {
-        std::string name = XmlGetAttrText(picks, L"pick", kCoverNameSize);
+        std::string name = XmlGetAttrText(picks, L"pick");
         if (!name.empty()) {
             mCoverNames.push_back(std::move(name));
         }

@@ -1,8 +1,9 @@
 // Where the tests find their fixtures and the staged game folder: the folders CTest names in the
 // environment, or else those this build was configured with, so that a test binary run on its
-// own (./engine_tests in the build folder) finds them too. Each test binary also starts with
-// SDL's dummy video and audio drivers unless the environment names others, and with the leak
-// checker's suppressions of third-party libraries.
+// own (./engine_tests in the build folder) finds them too. Each test binary also starts as CTest
+// starts it: with SDL's dummy video and audio drivers and no report window unless the environment
+// says otherwise, with the leak checker's suppressions of third-party libraries, and with
+// undefined behaviour stopping the run.
 #pragma once
 
 #include <string>

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -211,21 +213,50 @@ TEST_F(MusicPulledLayer, ShuttingDownDuringAFadeLeavesNoWorkerCall) {
     EXPECT_EQ(Peak(1000), 0);
 }
 
+// The passes of a thread, counted under a lock, so that another thread can wait for them.
+class PassCount {
+public:
+    void Add() {
+        {
+            std::lock_guard lock(mMutex);
+            ++mCount;
+        }
+        mChanged.notify_all();
+    }
+    int Count() {
+        std::lock_guard lock(mMutex);
+        return mCount;
+    }
+    // Returns once more than `count` passes were made.
+    void WaitBeyond(int count) {
+        std::unique_lock lock(mMutex);
+        mChanged.wait(lock, [&] { return mCount > count; });
+    }
+
+private:
+    std::mutex mMutex;
+    std::condition_variable mChanged;
+    int mCount = 0;
+};
+
 // The library's worker timing played by a thread of the test that runs the due workers over and
 // over, while the main thread changes the music and moves the clock: the fades and the changes
 // never meet outside the library's lock (a ThreadSanitizer build checks this), and the music is
-// in order afterwards.
+// in order afterwards. The main thread waits for the worker thread's passes, never for a time: it
+// starts changing once a pass is made, and stops the thread once a whole pass began after the
+// last change.
 using MusicThreads = MusicPulledLayer;
 
 TEST_F(MusicThreads, FadesRunWhileTheMainThreadChangesMusic) {
     std::atomic<bool> stop{false};
-    std::atomic<int> passes{0};
+    PassCount passes;
     std::thread workers([&] {
         while (!stop) {
             Plat::SoundRunWorkers();
-            ++passes;
+            passes.Add();
         }
     });
+    passes.WaitBeyond(0);
     const char* const ids[] = {"menu", "solo", "", "menu", "menu", "solo", "solo", ""};
     for (int i = 0; i < 400; ++i) {
         mMusic->Change(ids[i % std::size(ids)]);
@@ -235,9 +266,9 @@ TEST_F(MusicThreads, FadesRunWhileTheMainThreadChangesMusic) {
             Peak(64);
         }
     }
+    passes.WaitBeyond(passes.Count() + 1);
     stop = true;
     workers.join();
-    EXPECT_GT(passes, 0);
 
     mMusic->SetVolume(100);
     mMusic->Change("");

@@ -186,15 +186,15 @@ class CareerMapWithoutAPicture : public CareerMap {
 protected:
     void SetUp() override {
         namespace fs = std::filesystem;
-        const char* staged = std::getenv("ZEST_GAME_DIR");
-        ASSERT_TRUE(staged != nullptr && fs::is_directory(staged));
+        const fs::path staged = TestSupport::GameDir();
+        ASSERT_TRUE(fs::is_directory(staged)) << staged;
         for (const fs::directory_entry& entry : fs::directory_iterator(staged)) {
             const fs::path name = entry.path().filename();
             if (entry.is_directory() && name != "cfg") {
                 fs::create_directory_symlink(entry.path(), fs::path(mGame.Path()) / name);
             }
         }
-        fs::copy(fs::path(staged) / "cfg", fs::path(mGame.Path()) / "cfg");
+        fs::copy(staged / "cfg", fs::path(mGame.Path()) / "cfg");
         const fs::path ui = fs::path(mGame.Path()) / "cfg" / "ui.xml";
         std::ifstream in(ui);
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -76,9 +76,9 @@ protected:
     // A game folder that is the staged sample but for one file of cfg, made of links to it.
     std::string SampleWithout(const std::string& cfgFile) {
         namespace fs = std::filesystem;
-        const char* staged = std::getenv("ZEST_GAME_DIR");
-        EXPECT_NE(staged, nullptr);
-        if (staged == nullptr) {
+        const fs::path staged = TestSupport::GameDir();
+        EXPECT_TRUE(fs::is_directory(staged)) << staged;
+        if (!fs::is_directory(staged)) {
             return {};
         }
         std::string pattern = (fs::temp_directory_path() / "game-flow-XXXXXX").string();
@@ -93,7 +93,7 @@ protected:
             }
         }
         fs::create_directory(mFolder / "cfg");
-        for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(staged) / "cfg")) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(staged / "cfg")) {
             if (entry.path().filename() != cfgFile) {
                 fs::create_symlink(entry.path(), mFolder / "cfg" / entry.path().filename());
             }

@@ -4,6 +4,7 @@
 
 #include "engine/fx/EffectTimer.h"
 #include "game/world/MoveItem.h"
+#include "game/world/PickItem.h"
 #include "tests/game/world/SceneFixture.h"
 
 using SceneTest::Sequence;
@@ -106,6 +107,40 @@ TEST_F(SceneItem, LevelStateDecidesWhoTakesPart) {
     EXPECT_TRUE(FindItem("odd\"]name")->IsActive());
     ASSERT_NE(FindItem(longName.substr(0, 127)), nullptr);
     EXPECT_TRUE(FindItem(longName.substr(0, 127))->IsActive());
+}
+
+// Content names an item by its whole name, however long; the item and every reference to it are
+// cut to 127 characters, so that each reference still finds it: the item's level state, a pick
+// item's cover and paired item, and another item's part naming one of its parts as z-parent.
+TEST_F(SceneItem, EveryReferenceFindsALongNameByItsFirst127Characters) {
+    static constexpr ItemFactoryEntry kFactory[] = {{"item", &CreateItem}, kPickItemFactoryRow};
+    for (const size_t length : {127u, 128u, 200u, 259u, 260u, 300u}) {
+        SCOPED_TRACE(length);
+        const std::string name = "lid" + std::string(length - 3, 'n');
+        const std::string objects =
+            "<object class=\"pickable\" name=\"" + name + "\" rgn=\"40 40 60 40 60 60 40 60\">" +
+            "<part name=\"table\"/></object>" +
+            "<object class=\"pickable\" name=\"base\" rgn=\"0 0 100 0 100 100 0 100\">" +
+            "<picks pick=\"" + name + "\"/><select_block pair_item=\"" + name + "\"/>" +
+            "<part name=\"cloth\" parent_z=\"" + name + ":table\"/></object>";
+        CreateItemsFromXml(Parse("<root><objects>" + objects + "</objects></root>"), kFactory);
+        LoadItemStates(Parse("<level><objects><object name=\"" + name +
+                             "\"/><object name=\"base\"/></objects></level>"));
+
+        KCPickItem* lid = FindPickItem(name.substr(0, 127));
+        KCPickItem* base = FindPickItem("base");
+        ASSERT_NE(lid, nullptr);
+        ASSERT_NE(base, nullptr);
+        EXPECT_TRUE(lid->IsActive());
+        EXPECT_EQ(base->GetCoverItems(), std::vector<KCPickItem*>{lid});
+        EXPECT_EQ(base->GetPairedItems(), std::vector<KCItem*>{lid});
+        EXPECT_EQ(base->GetParts().front()->GetZParent(), lid->GetParts().front().get());
+        // The cover takes the clicks inside its region.
+        lid->SetVisible(true);
+        EXPECT_FALSE(base->HitTest({50, 50}));
+        EXPECT_TRUE(base->HitTest({10, 10}));
+        ResetSceneGlobals();
+    }
 }
 
 // Scene positions at the ends of the int range: the sums of position, offset and part point, and a
