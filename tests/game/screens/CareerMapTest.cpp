@@ -119,7 +119,12 @@ TEST_F(CareerMap, ExtremeNumbersStopAtTheEndsOfTheIntRange) {
     };
     const Case cases[] = {
         {"a row far right", 3e9f, 353.0f, 66.0f, {INT_MAX, INT_MAX, INT_MAX, INT_MAX}, 353},
-        {"a row far left", -3e9f, -3e9f, 66.0f, {INT_MIN, INT_MIN, INT_MIN, INT_MIN}, INT_MIN},
+        {"a row far left",
+         -3e9f,
+         -3e9f,
+         66.0f,
+         {INT_MIN, INT_MIN + 66, INT_MIN + 132, INT_MIN + 198},
+         INT_MIN},
         {"the widest step", 60.0f, 353.0f, 2147483648.0f, {60, INT_MAX, INT_MAX, INT_MAX}, 353},
         {"the widest step to the left",
          60.0f,
