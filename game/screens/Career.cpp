@@ -12,6 +12,7 @@
 #include "engine/fx/EffectFile.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "framework/app/IntConversion.h"
 #include "framework/app/Log.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/screens/ConfirmBoxes.h"
@@ -237,10 +238,11 @@ void KCBoard_Career::PlaceDayMark(Spread& spread) {
         return;
     }
     KCCandyWidget* mark = spread.dayMark;
-    const int x = button->mX + button->mWidth / 2 - mark->mWidth / 2 - 2;
-    const int y = button->mY + button->mHeight / 2 - mark->mHeight / 2 - 4;
+    // Sizes and places come from the description: the centre is worked out wide.
+    const int64_t x = int64_t{button->mX} + button->mWidth / 2 - mark->mWidth / 2 - 2;
+    const int64_t y = int64_t{button->mY} + button->mHeight / 2 - mark->mHeight / 2 - 4;
     mark->SetVisible(false);
-    mark->Move(x, y);
+    mark->Move(Zest::ClampToInt(x), Zest::ClampToInt(y));
     mark->RewindTextures();
 }
 
@@ -322,9 +324,10 @@ void KCBoard_Career::ShowAwards(int level, bool spare) {
     }
     const Spread& spread = spare ? mFake : mReal;
     const auto& earned = gProfileStore.GetProfile().awards[level];
-    const int x = static_cast<int>(gCareerAchievX);
-    const int y = static_cast<int>(gCareerAchievY);
-    const int step = static_cast<int>(gCareerAchievW);
+    // The row's start and step come from the effects' constants.
+    const int64_t x = Zest::TruncToInt(gCareerAchievX);
+    const int y = Zest::TruncToInt(gCareerAchievY);
+    const int64_t step = Zest::TruncToInt(gCareerAchievW);
     int placed = 0;
     for (int i = 0; i < kAwardCount; ++i) {
         KCCandyWidget* award = spread.awards[i];
@@ -333,7 +336,7 @@ void KCBoard_Career::ShowAwards(int level, bool spare) {
         }
         award->SetVisible(earned[i] != 0);
         if (earned[i] != 0 && i < kPlacedAwards) {
-            award->Move(x + placed * step, y);
+            award->Move(Zest::ClampToInt(x + placed * step), y);
             ++placed;
         }
     }

@@ -9,6 +9,7 @@
 #include "engine/fx/EffectFile.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UiServices.h"
+#include "framework/app/IntConversion.h"
 #include "game/world/AchTasks.h"
 #include "game/world/ChainHost.h"
 
@@ -506,7 +507,8 @@ void KBoard_Hud::LayoutAchievements() {
     std::array<int, kBonusKindCount> x{};
     std::array<bool, kBonusKindCount> used{};
     for (int kind = 0; kind < kBonusKindCount; ++kind) {
-        x[kind] = static_cast<int>(static_cast<float>(width * kind) + gMatch3PosX);
+        // The slot's width comes from the description and the start from the effects.
+        x[kind] = Zest::TruncToInt(static_cast<float>(int64_t{width} * kind) + gMatch3PosX);
         used[kind] = gAchTasks.GetInitialCount(kind) > 0;
         if (slots[kind].slot != nullptr) {
             slots[kind].slot->SetVisible(used[kind]);

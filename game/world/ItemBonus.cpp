@@ -54,10 +54,7 @@ void KCItemBonus::ShowMoney(const KCItem* client, int amount) {
         return;
     }
     // Where the client's anchor part is drawn.
-    const KCPoint at = anchor->GetOffset();
-    const KCPoint position = client->GetPosition();
-    const KCPoint offset = client->GetOffset();
-    pop->SetOffset({at.mX + position.mX + offset.mX, at.mY + position.mY + offset.mY});
+    pop->SetOffset(client->GetScreenPoint(anchor->GetOffset()));
     pop->SetOffsetX(anchor->GetEffectOffset().mX);
     pop->SetOffsetY(anchor->GetEffectOffset().mY);
 

@@ -9,11 +9,18 @@
 #include "engine/fx/EffectFile.h"
 #include "engine/fx/ParticleRegistry.h"
 #include "framework/app/GameStep.h"
+#include "framework/app/IntConversion.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "game/world/WorldXml.h"
 
 namespace {
+
+// A point moved by an offset; both come from the scene, its effects or an animation file, so the
+// sum is taken wide and stops at the ends of the int range.
+KCPoint Moved(KCPoint p, int64_t dx, int64_t dy) {
+    return {Zest::ClampToInt(p.mX + dx), Zest::ClampToInt(p.mY + dy)};
+}
 
 Zest::Color UnpackRgba(uint32_t rgba) {
     return Zest::Color(static_cast<int>(rgba >> 24), static_cast<int>((rgba >> 16) & 0xFF),
@@ -105,8 +112,8 @@ void KCItemPart::LoadFromXml(XmlNode node) {
         mEffect->SetParam(kParamVisible, &mVisible);
         mEffect->SetOwner(this);
         mEffect->Trigger("oncreate");
-        mEffect->SetParamValue(kParamScreenX, mScalePoint.mX + 512);
-        mEffect->SetParamValue(kParamScreenY, mScalePoint.mY + 384);
+        mEffect->SetParamValue(kParamScreenX, Zest::ClampToInt(int64_t{mScalePoint.mX} + 512));
+        mEffect->SetParamValue(kParamScreenY, Zest::ClampToInt(int64_t{mScalePoint.mY} + 384));
         mEffect->SetParam(kParamOrientation, &mOrientation);
         mEffect->SetParam(kParamMirrored, &mMirror);
     }
@@ -277,9 +284,8 @@ void KCItemPart::Draw(Zest::Graphics& g) {
         mAlpha = alpha;
         const KCAnimState state = mAnimation != nullptr ? mAnimation->GetState() : kAnimIdle;
         if (state == kAnimPlaying || state == kAnimHeld || mIsText) {
-            KCPoint p = mOwner->GetScreenPoint(mOffset);
-            p.mX += mEffectOffset.mX;
-            p.mY += mEffectOffset.mY;
+            const KCPoint p =
+                Moved(mOwner->GetScreenPoint(mOffset), mEffectOffset.mX, mEffectOffset.mY);
             if (mIsText) {
                 DrawText(g, p);
             } else {
@@ -356,17 +362,20 @@ void KCItemPart::DrawImageFrame(Zest::Graphics& g, KCPoint p, Zest::Image* image
         }
     }
     const Zest::Rect src(frame->mX, frame->mY, frame->mWidth, frame->mHeight);
-    const int dx = mirrored ? boxWidth - frame->mWidth - frame->mOffsetX : frame->mOffsetX;
-    const int x = p.mX + dx;
-    const int y = p.mY + frame->mOffsetY;
-    Zest::Rect dest(x, y, frame->mWidth, frame->mHeight);
+    // The frame's box, sizes and offsets come from the animation file and the scale and its
+    // point from the scene and effects: every sum and product is taken wide and comes back
+    // clamped to the int range.
+    const int64_t dx =
+        mirrored ? int64_t{boxWidth} - frame->mWidth - frame->mOffsetX : int64_t{frame->mOffsetX};
+    const KCPoint at = Moved(p, dx, frame->mOffsetY);
+    Zest::Rect dest(at.mX, at.mY, frame->mWidth, frame->mHeight);
     if (std::fabs(mScale - 1.0f) >= 0.01f) {
-        const float a = static_cast<float>(mScalePoint.mX + mEffectScalePoint.mX);
-        const float b = static_cast<float>(mScalePoint.mY + mEffectScalePoint.mY);
-        dest = Zest::Rect(static_cast<int>(static_cast<float>(x) + a - a * mScale),
-                          static_cast<int>(static_cast<float>(y) + b - b * mScale),
-                          static_cast<int>(static_cast<float>(frame->mWidth) * mScale),
-                          static_cast<int>(static_cast<float>(frame->mHeight) * mScale));
+        const auto a = static_cast<float>(int64_t{mScalePoint.mX} + mEffectScalePoint.mX);
+        const auto b = static_cast<float>(int64_t{mScalePoint.mY} + mEffectScalePoint.mY);
+        dest = Zest::Rect(Zest::TruncToInt(static_cast<float>(at.mX) + a - a * mScale),
+                          Zest::TruncToInt(static_cast<float>(at.mY) + b - b * mScale),
+                          Zest::TruncToInt(static_cast<float>(frame->mWidth) * mScale),
+                          Zest::TruncToInt(static_cast<float>(frame->mHeight) * mScale));
     }
     g.DrawImageMirror(image, dest, src, mirrored);
     if (mOwner != nullptr && mOwner->IsHighlighted()) {
@@ -387,9 +396,7 @@ void KCItemPart::AddGhost() {
     if (mAnimation == nullptr || mOwner == nullptr) {
         return;
     }
-    KCPoint p = mOwner->GetScreenPoint(mOffset);
-    p.mX += mEffectOffset.mX;
-    p.mY += mEffectOffset.mY;
+    const KCPoint p = Moved(mOwner->GetScreenPoint(mOffset), mEffectOffset.mX, mEffectOffset.mY);
     mGhosts.push_back({mAnimation->GetCurrentSequence(), mAnimation->GetCurrentFrame(), p, 70.0f});
 }
 

@@ -12,6 +12,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/UiServices.h"
 #include "framework/app/GameStep.h"
+#include "framework/app/IntConversion.h"
 #include "game/world/AchTasks.h"
 #include "game/world/ChainHost.h"
 #include "game/world/Hud.h"
@@ -237,7 +238,7 @@ void KCMiniGame::PushItem(const KCBonusImages& images, bool enabled, bool atLeft
         texture->SetSingleImage(images.spark);
     }
     item.x = atLeft ? 0.0f : static_cast<float>(mWidth);
-    item.button->Move(static_cast<int>(item.x), kTrayY);
+    item.button->Move(Zest::TruncToInt(item.x), kTrayY);
     KCButton* button = item.button;
     if (atLeft) {
         trayItems.push_front(std::move(item));
@@ -259,7 +260,8 @@ void KCMiniGame::Refill() {
 bool KCMiniGame::RemoveItem(KCButton* button, int mode, bool fly) {
     auto it = trayItems.begin();
     for (; it != trayItems.end(); ++it) {
-        it->effect->Move(it->button->mX - kSparkOffsetX, it->button->mY - kSparkOffsetY);
+        it->effect->Move(Zest::ClampToInt(int64_t{it->button->mX} - kSparkOffsetX),
+                         Zest::ClampToInt(int64_t{it->button->mY} - kSparkOffsetY));
         if (it->button == button) {
             break;
         }
@@ -338,8 +340,8 @@ void KCMiniGame::UpdateFlyGroups() {
         if (flyTime > 0.0f) {
             const float t = group.elapsed / flyTime;
             for (const KCFlyEntry& entry : group.entries) {
-                entry.widget->Move(static_cast<int>(Lerp(t, entry.x0, entry.x1)),
-                                   static_cast<int>(Lerp(t, entry.y0, entry.y1)));
+                entry.widget->Move(Zest::TruncToInt(Lerp(t, entry.x0, entry.x1)),
+                                   Zest::TruncToInt(Lerp(t, entry.y0, entry.y1)));
             }
         }
         if (!landed) {
@@ -390,7 +392,7 @@ void KCMiniGame::UpdateTray() {
         if (item.x != rest) {
             moving = true;
             item.x = item.x > rest ? std::max(item.x - step, rest) : std::min(item.x + step, rest);
-            item.button->Move(static_cast<int>(item.x), kTrayY);
+            item.button->Move(Zest::TruncToInt(item.x), kTrayY);
         }
         if (!moving) {
             if (item.kind == runKind) {
@@ -403,7 +405,8 @@ void KCMiniGame::UpdateTray() {
                 runKind = item.kind;
             }
         }
-        target = item.button->mX + item.button->mWidth;
+        // The buttons' width comes from the description.
+        target = Zest::ClampToInt(int64_t{item.button->mX} + item.button->mWidth);
     }
     for (KCCandyWidget* coin : coinAnims) {
         if (coin->mVisible && !coin->IsTexturePlaying()) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/EngineUtil.h"
+#include "framework/app/IntConversion.h"
 #include "game/world/ItemPart.h"
 
 namespace {
@@ -31,10 +32,12 @@ std::string ItemName(const KCItemPart* part) {
 }
 
 // The row of an edge segment at column x, as the depth map and the solver compute it.
+// A mover's points follow it anywhere in the int range: the differences are taken wide and the
+// row stops at the ends of the range.
 int SegmentRow(KCPoint start, KCPoint end, int x) {
-    const float slope =
-        static_cast<float>(end.mY - start.mY) / static_cast<float>(end.mX - start.mX);
-    return static_cast<int>(slope * static_cast<float>(x - start.mX) +
+    const float slope = static_cast<float>(int64_t{end.mY} - start.mY) /
+                        static_cast<float>(int64_t{end.mX} - start.mX);
+    return Zest::TruncToInt(slope * static_cast<float>(int64_t{x} - start.mX) +
                             static_cast<float>(start.mY));
 }
 
@@ -441,7 +444,9 @@ void KCZOrder::BuildFrameOrder() {
         for (int s = 0; s < 2; ++s) {
             const KCPoint start = mover->GetOrderPoint(s);
             const KCPoint end = mover->GetOrderPoint(s + 1);
-            for (int x = start.mX; x < end.mX; ++x) {
+            // Only the columns of the play area hold cells.
+            const int last = std::min(end.mX, kWidth);
+            for (int x = std::max(start.mX, 0); x < last; ++x) {
                 const int y = SegmentRow(start, end, x);
                 if (!InPlayArea({x, y})) {
                     continue;
@@ -483,8 +488,8 @@ float PartEdgeLength(const KCItemPart* part) {
     for (int s = 0; s < 2; ++s) {
         const KCPoint a = part->GetOrderPoint(s);
         const KCPoint b = part->GetOrderPoint(s + 1);
-        const float dx = static_cast<float>(b.mX - a.mX);
-        const float dy = static_cast<float>(b.mY - a.mY);
+        const auto dx = static_cast<float>(int64_t{b.mX} - a.mX);
+        const auto dy = static_cast<float>(int64_t{b.mY} - a.mY);
         length += std::sqrt(dx * dx + dy * dy);
     }
     return length;

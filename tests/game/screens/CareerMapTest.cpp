@@ -1,6 +1,7 @@
 // The career map on the sample's "career_menu": where it opens for a highest level, how a day's
 // result is recorded, the day page and tabs, the page turn between cafes and the picture
 // fallback.
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -103,6 +104,61 @@ TEST_F(CareerMap, RecordLevelResult) {
     Map().RecordLevelResult(1000, 1, 59);
     EXPECT_EQ(Profile().highestLevel, 60);
     EXPECT_EQ(gProfileStore.GetRecordTable(0)[0].score, 1700);
+}
+
+// The awards' row comes from the effects' constants: its places stop at the ends of the int range.
+TEST_F(CareerMap, ExtremeNumbersStopAtTheEndsOfTheIntRange) {
+    for (int i = 0; i < KCBoard_Career::kAwardCount; ++i) {
+        Profile().awards[1][i] = 1;
+    }
+    struct Case {
+        const char* what;
+        float x, y, step;
+        int placedX[4];
+        int placedY;
+    };
+    const Case cases[] = {
+        {"a row far right", 3e9f, 353.0f, 66.0f, {INT_MAX, INT_MAX, INT_MAX, INT_MAX}, 353},
+        {"a row far left",
+         -3e9f,
+         -3e9f,
+         66.0f,
+         {INT_MIN, INT_MIN + 66, INT_MIN + 132, INT_MIN + 198},
+         INT_MIN},
+        {"the widest step", 60.0f, 353.0f, 2147483648.0f, {60, INT_MAX, INT_MAX, INT_MAX}, 353},
+        {"the widest step to the left",
+         60.0f,
+         353.0f,
+         -2147483648.0f,
+         {60, INT_MIN + 60, INT_MIN, INT_MIN},
+         353},
+    };
+    const char* placed[] = {"achiev_flash_active", "achiev_clean_active", "achiev_expert_active",
+                            "achiev_match_active"};
+    for (const Case& c : cases) {
+        gCareerAchievX = c.x;
+        gCareerAchievY = c.y;
+        gCareerAchievW = c.step;
+        Map().ShowAwards(1, false);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(Right(placed[i])->mX, c.placedX[i]) << c.what << i;
+            EXPECT_EQ(Right(placed[i])->mY, c.placedY) << c.what << i;
+        }
+    }
+
+    // The day's mark is centred on its button, both of the description's sizes.
+    Open();
+    KCCandyWidget* button = Left("day_button_01");
+    KCCandyWidget* mark = Left("day_mark");
+    button->mX = INT_MAX;
+    button->mWidth = INT_MAX;
+    button->mY = INT_MIN;
+    button->mHeight = 0;
+    mark->mWidth = 0;
+    mark->mHeight = INT_MAX;
+    Map().UpdateDayPage(false, false);
+    EXPECT_EQ(mark->mX, INT_MAX);
+    EXPECT_EQ(mark->mY, INT_MIN);
 }
 
 TEST_F(CareerMap, DayPageAndTabsAfterCafeOneIsWon) {

@@ -3,10 +3,12 @@
 // lacks parts.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <limits>
 
 #include "engine/core/Texture.h"
+#include "engine/fx/EffectFile.h"
 #include "engine/ui/Button.h"
 #include "framework/app/Log.h"
 #include "tests/game/world/ChainFixture.h"
@@ -241,6 +243,34 @@ TEST_F(HudAchievements, UsedSlotsPackToTheRight) {
     }
     mHud->SetMode(true);
     EXPECT_FALSE(Visible("achievments"));
+}
+
+// The slots' start comes from the effects' constants and their width from the description: the
+// places stop at the ends of the int range.
+TEST_F(HudAchievements, ExtremeNumbersStopAtTheEndsOfTheIntRange) {
+    BuildSample();
+    SetTasks(R"(coin="1" happy="1" clean="1" speed="1" ice="1")");
+    const int sampleWidth = mHud->GetSlotWidget(0)->mWidth;
+    struct Case {
+        const char* what;
+        int width;
+        float start;
+        std::array<int, 5> x;
+    };
+    const Case cases[] = {
+        {"the widest slots", INT_MAX, 512.0f, {512, INT_MAX, INT_MAX, INT_MAX, INT_MAX}},
+        {"a start far right", sampleWidth, 3e9f, {INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX}},
+        {"a start far left", sampleWidth, -3e9f, {INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN}},
+    };
+    for (const Case& c : cases) {
+        mHud->GetSlotWidget(0)->mWidth = c.width;
+        gMatch3PosX = c.start;
+        mHud->SetMode(false);
+        for (int kind = 0; kind < kBonusKindCount; ++kind) {
+            EXPECT_EQ(mHud->GetSlotWidget(kind)->mX, c.x[kind]) << c.what << kind;
+        }
+    }
+    ResetEffectConstants();
 }
 
 TEST_F(HudAchievements, AThreeRunTaskCountsDownToTheCheckMark) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -111,6 +112,17 @@ TEST_F(SmallItemsBonus, TheAmountIsShownWithItsSign) {
     gBonusItem->ShowMoney(nullptr, 10);
     gBonusItem->ShowMoney(&plain, 10);
     EXPECT_TRUE(ShownCash().empty());
+}
+
+// A client at the end of the int range: its money shows at the end of the range instead of
+// wrapping round to the other side.
+TEST_F(SmallItemsBonus, MoneyOfAClientAtTheEndOfTheIntRange) {
+    CreateBonus();
+    FixtureClient& client = Client("client01");
+    client.SetPosition({INT_MIN, INT_MIN});
+    gBonusItem->ShowMoney(&client, 25);
+    ASSERT_EQ(ShownCash().size(), 1u);
+    EXPECT_EQ(ShownCash()[0]->GetOffset(), (KCPoint{INT_MIN, INT_MIN}));
 }
 
 TEST_F(SmallItemsBonus, OnlyABonusItemIsBoundAndADeletedOneIsForgotten) {

@@ -1,3 +1,5 @@
+#include <climits>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -214,6 +216,86 @@ TEST_F(ItemPartDrawing, GhostsAreDrawnFirstAtTheirOwnAlpha) {
     EXPECT_EQ(part.GetGhosts().size(), 1u);
     part.FadeGhosts(40.0f);
     EXPECT_TRUE(part.GetGhosts().empty());
+}
+
+// Numbers at the ends of the int range from the scene, its effects and the animation files: the
+// part's sums and scaled sizes stop at the ends of the range instead of wrapping.
+TEST_F(ItemPartDrawing, ExtremeNumbersStopAtTheEndsOfTheIntRange) {
+    // The rectangle a frame of a part of the element is drawn at, the part at the point with
+    // its scale and its effect's scale point, the sequence's box of that width.
+    auto dest = [&](const char* element, KCPoint at, const KCAnmFrame& frame, float scale,
+                    int effectScalePointX, int boxWidth) {
+        KCItem owner;
+        KCItemPart part(&owner);
+        part.LoadFromXml(Parse(element));
+        part.SetScale(scale);
+        part.GetEffectRecord().mScalePoint->mX = effectScalePointX;
+        mSequence.mFrameBoxWidth = boxWidth;
+        mTarget.blits.clear();
+        part.DrawFrame(mGraphics, at, &mSequence, &frame);
+        return mTarget.blits.size() == 1 ? mTarget.blits[0].dest : Rect();
+    };
+    const char* plain = R"(<part name="p"/>)";
+    const struct {
+        const char* what;
+        Rect actual;
+        Rect expected;
+    } cases[] = {
+        {"a frame offset beyond the part's point",
+         dest(plain, {INT_MAX, INT_MIN}, {0, 0, 10, 10, 5, -5}, 1.0f, 0, 10),
+         {INT_MAX, INT_MIN, 10, 10}},
+        {"a mirrored frame in a box at the far left",
+         dest(R"(<part name="p" mirror="1"/>)", {0, 0}, {0, 0, 10, 10, 0, 0}, 1.0f, 0, INT_MIN),
+         {INT_MIN, 0, 10, 10}},
+        {"a mirrored frame offset far left in its box",
+         dest(R"(<part name="p" mirror="1"/>)", {0, 0}, {0, 0, 10, 10, INT_MIN, 0}, 1.0f, 0, 10),
+         {INT_MAX, 0, 10, 10}},
+        {"the widest frame doubled",
+         dest(plain, {0, 0}, {0, 0, INT_MAX, 10, 0, 0}, 2.0f, 0, 10),
+         {0, 0, INT_MAX, 20}},
+        {"a halved part at the far right",
+         dest(plain, {INT_MAX, 0}, {0, 0, 10, 10, 0, 0}, 0.5f, 0, 10),
+         {INT_MAX, 0, 5, 5}},
+        {"the scene's and the effect's scale points beyond the range",
+         dest(R"(<part name="p" scale_point_x="2147483647"/>)", {0, 0}, {0, 0, 10, 10, 0, 0}, 0.5f,
+              1, 10),
+         {1073741824, 0, 5, 5}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.actual, c.expected) << c.what;
+    }
+
+    // The effect's screen point is the scale point moved to the screen's centre.
+    auto item = ReadItem(R"(<object name="a" pos_x="2147483647" pos_y="-2147483648"><part
+        name="body" effect="created" scale_point_x="2147483647" scale_point_y="-2147483648"/>
+        </object>)");
+    KCItemPart& part = FirstPart(*item);
+    std::intptr_t screenX = 0;
+    std::intptr_t screenY = 0;
+    ASSERT_TRUE(part.GetEffect()->GetParamValue(kParamScreenX, screenX));
+    ASSERT_TRUE(part.GetEffect()->GetParamValue(kParamScreenY, screenY));
+    EXPECT_EQ(screenX, INT_MAX);
+    EXPECT_EQ(screenY, INT_MIN + 384);
+
+    // The effect's offset moves the part and its ghosts no further than the ends of the range.
+    WriteAnm("body", {Sequence("bodyidle", 2, 4, kAnmLoop)});
+    item = ReadItem(R"(<object name="a" pos_x="2147483647" pos_y="-2147483648"><part
+        name="body"/></object>)");
+    item->SetVisible(true);
+    KCItemPart& body = FirstPart(*item);
+    ASSERT_TRUE(body.Play("idle", false));
+    auto* sheet = new Zest::MemoryImage();
+    sheet->Create(40, 20);
+    body.GetAnimation()->GetSequences()[0].mImage = sheet;
+    body.SetOffsetX(10);
+    body.SetOffsetY(-10);
+    body.AddGhost();
+    mTarget.blits.clear();
+    body.Draw(mGraphics);
+    ASSERT_EQ(mTarget.blits.size(), 2u);
+    for (const auto& blit : mTarget.blits) {
+        EXPECT_EQ(blit.dest, Rect(INT_MAX, INT_MIN, 10, 20));
+    }
 }
 
 // Records the strings it draws and the colour of each.

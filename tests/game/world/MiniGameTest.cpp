@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <set>
 #include <thread>
 
@@ -169,6 +170,21 @@ TEST_F(MiniGameTray, SpeedBelowOneHundredMovesNothing) {
         mGame->Update();
         EXPECT_EQ(mGame->GetTrayItems().front().button->mX, x) << speed;
         EXPECT_EQ(mGame->GetTrayItems().front().button->mY, KCMiniGame::kTrayY);
+    }
+}
+
+// The tray's width comes from the description: an item entering at the right of the widest tray
+// stands at the end of the int range, and the next rest place after it stays there.
+TEST_F(MiniGameTray, TheWidestTrayKeepsItsItemsAtTheEndOfTheIntRange) {
+    Params(R"(bonus_coin="1" speed="99")");
+    mGame->Reset();
+    mGame->mWidth = INT_MAX;
+    mGame->PushKind(kBonusCoin, true, false);
+    mGame->PushKind(kBonusCoin, true, false);
+    EXPECT_EQ(mGame->GetTrayItems().front().button->mX, INT_MAX);
+    mGame->Update();
+    for (const KCTrayItem& item : mGame->GetTrayItems()) {
+        EXPECT_EQ(item.button->mX, INT_MAX);
     }
 }
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -111,6 +112,18 @@ TEST_F(ZOrder, MoverOverEmptyCellsGoesLast) {
     Build(Object("fixed", Flat("table", 0, 200, 400)) +
           Object("m", Flat("body", 150, 250, 500), "mover"));
     EXPECT_EQ(FrameOrder(), (Names_t{"fixed:table", "m:body"}));
+}
+
+// A mover's points follow it anywhere in the int range: its edge's rows stop at the ends of the
+// range, and only the columns of the play area are looked at.
+TEST_F(ZOrder, MoversAtTheEndsOfTheIntRange) {
+    Build(Object("fixed", Flat("table", 0, 200, 400)) +
+          Object("low",
+                 Part("body", INT_MAX - 20, INT_MAX, INT_MAX - 10, INT_MAX, INT_MAX, INT_MAX),
+                 "mover") +
+          Object("wide", Part("body", INT_MIN, 500, 0, 500, INT_MAX, 500), "mover") +
+          Object("steep", Part("body", 100, INT_MIN, 150, INT_MAX, 200, INT_MIN), "mover"));
+    EXPECT_EQ(FrameOrder(), (Names_t{"fixed:table", "low:body", "wide:body", "steep:body"}));
 }
 
 TEST_F(ZOrder, HandPartsFollowTheBossForOneFrame) {
