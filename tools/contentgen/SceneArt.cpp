@@ -529,7 +529,8 @@ void CupSign(Canvas& canvas, float cx, float cy, float size, int cafe) {
 struct SignPlace {
     float mX, mY, mSize;
 };
-constexpr SignPlace kSignPlaces[] = {{0.75f, 0.36f, 0.13f}, {0.5f, 0.255f, 0.11f}, {0.5f, 0.05f, 0.1f}};
+constexpr SignPlace kSignPlaces[] = {
+    {0.75f, 0.36f, 0.13f}, {0.5f, 0.255f, 0.11f}, {0.5f, 0.05f, 0.1f}};
 
 void Bricks(Canvas& canvas, const Box& b, uint32_t wall, float brick) {
     const uint32_t joint = WithAlpha(Darker(wall, 0.25f), 0.35f);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,61 @@ double Contrast(double a, double b) {
     return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
+// What a frame shows in a box (cut to the screen): the largest spread of a colour channel and
+// the luminance of the mean colour.
+struct Area {
+    int spread;
+    double luminance;
+};
+
+Area Measure(Zest::MemoryImage& frame, Box box) {
+    box = {std::max(box.x0, 0), std::max(box.y0, 0), std::min(box.x1, kScreenWidth),
+           std::min(box.y1, kScreenHeight)};
+    const uint32_t* bits = frame.GetArgbBits();
+    int low[3] = {255, 255, 255};
+    int high[3] = {0, 0, 0};
+    double sum[3] = {0, 0, 0};
+    for (int y = box.y0; y < box.y1; ++y) {
+        for (int x = box.x0; x < box.x1; ++x) {
+            const uint32_t pixel = bits[static_cast<size_t>(y) * kScreenWidth + x];
+            for (int c = 0; c < 3; ++c) {
+                const int value = static_cast<int>((pixel >> (16 - 8 * c)) & 0xFF);
+                low[c] = std::min(low[c], value);
+                high[c] = std::max(high[c], value);
+                sum[c] += value;
+            }
+        }
+    }
+    const double pixels = std::max(1.0, static_cast<double>(box.x1 - box.x0) * (box.y1 - box.y0));
+    int spread = 0;
+    for (int c = 0; c < 3; ++c) {
+        spread = std::max(spread, high[c] - low[c]);
+    }
+    return {spread, Luminance(sum[0] / pixels, sum[1] / pixels, sum[2] / pixels)};
+}
+
+// The strip's text panels, and those of them that show whole: visible, opaque, neither scaled
+// nor turned.
+std::vector<KCComixObjectText*> TextPanels(KCComix& player) {
+    std::vector<KCComixObjectText*> texts;
+    for (const auto& object : player.GetObjects()) {
+        if (auto* text = dynamic_cast<KCComixObjectText*>(object.get())) {
+            texts.push_back(text);
+        }
+    }
+    return texts;
+}
+
+std::vector<KCComixObjectText*> ShownWhole(KCComix& player) {
+    std::vector<KCComixObjectText*> shown = TextPanels(player);
+    std::erase_if(shown, [](const KCComixObjectText* text) {
+        const KCComixPicState& state = text->mState;
+        return !state.mVisible || state.mAlpha < 0.99f || state.mScale != 1.0f ||
+               state.mAngle != 0.0f;
+    });
+    return shown;
+}
+
 class ComixSample : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -108,22 +164,19 @@ protected:
         return names;
     }
 
-    // The strip drawn as the game draws it, on black, with or without its text panels.
-    void DrawFrame(KCComix& player, bool withTexts, Zest::MemoryImage& canvas) {
-        std::vector<KCComixObjectPic*> hidden;
-        for (const auto& object : player.GetObjects()) {
-            auto* text = dynamic_cast<KCComixObjectText*>(object.get());
-            if (!withTexts && text != nullptr && text->mState.mVisible) {
-                text->mState.mVisible = false;
-                hidden.push_back(text);
-            }
+    // The strip drawn as the game draws it, on black, leaving out its text panels.
+    void DrawWithoutTexts(KCComix& player, Zest::MemoryImage& canvas) {
+        std::vector<KCComixObjectText*> hidden = TextPanels(player);
+        std::erase_if(hidden, [](const KCComixObjectText* text) { return !text->mState.mVisible; });
+        for (KCComixObjectText* text : hidden) {
+            text->mState.mVisible = false;
         }
         canvas.Create(kScreenWidth, kScreenHeight);
         Zest::Graphics graphics(&canvas);
         graphics.SetColor(Zest::Color(0, 0, 0));
         graphics.FillRect(0, 0, kScreenWidth, kScreenHeight);
         player.Draw(graphics);
-        for (KCComixObjectPic* text : hidden) {
+        for (KCComixObjectText* text : hidden) {
             text->mState.mVisible = true;
         }
     }
@@ -182,9 +235,10 @@ TEST_F(ComixSample, EveryCaptionFitsItsPanelOnTheScreen) {
 // after it; and the caption's colour stands out from that colour as print does (a contrast ratio
 // of at least 4.5). Every caption is seen so at least once.
 TEST_F(ComixSample, CaptionsReadOnAPlainArea) {
-    constexpr int kStep = 20;      // updates between two looks
-    constexpr int kMargin = 3;     // pixels around the ink that must be plain too
+    constexpr int kStep = 20;       // updates between two looks
+    constexpr int kMargin = 3;      // pixels around the ink that must be plain too
     constexpr int kTolerance = 12;  // the largest spread of a channel on a plain area
+    constexpr int kAfterEnd = 100;  // updates played past the last episode
     SampleHost host(mTexts);
     Zest::MemoryImage canvas;
     for (const std::string& name : StripNames()) {
@@ -192,69 +246,32 @@ TEST_F(ComixSample, CaptionsReadOnAPlainArea) {
         KCComix player(host);
         ASSERT_TRUE(player.Load(name));
         player.Show();
-        std::vector<std::string> seen;
+        std::set<std::string> seen;
         int afterEnd = 0;
-        for (int update = 1; update <= 6000 && afterEnd < 100; ++update) {
+        for (int update = 1; update <= 6000 && afterEnd < kAfterEnd; ++update) {
             player.Update();
-            if (player.GetCurrentEpisode() >= player.GetEpisodeCount()) {
-                ++afterEnd;
-            }
-            if (update % kStep != 0) {
+            afterEnd += player.GetCurrentEpisode() >= player.GetEpisodeCount() ? 1 : 0;
+            const std::vector<KCComixObjectText*> shown = ShownWhole(player);
+            if (update % kStep != 0 || shown.empty()) {
                 continue;
             }
-            std::vector<KCComixObjectText*> shown;
-            for (const auto& object : player.GetObjects()) {
-                auto* text = dynamic_cast<KCComixObjectText*>(object.get());
-                if (text != nullptr && text->mState.mVisible && text->mState.mAlpha >= 0.99f &&
-                    text->mState.mScale == 1.0f && text->mState.mAngle == 0.0f) {
-                    shown.push_back(text);
-                }
-            }
-            if (shown.empty()) {
-                continue;
-            }
-            DrawFrame(player, false, canvas);
-            const uint32_t* bits = canvas.GetArgbBits();
+            DrawWithoutTexts(player, canvas);
             for (KCComixObjectText* text : shown) {
                 SCOPED_TRACE(text->mName + " at update " + std::to_string(update));
                 const Box ink = InkOnScreen(*text);
                 ASSERT_FALSE(ink.Empty());
-                const Box area{std::max(ink.x0 - kMargin, 0), std::max(ink.y0 - kMargin, 0),
-                               std::min(ink.x1 + kMargin, kScreenWidth),
-                               std::min(ink.y1 + kMargin, kScreenHeight)};
-                int low[3] = {255, 255, 255};
-                int high[3] = {0, 0, 0};
-                double sum[3] = {0, 0, 0};
-                for (int y = area.y0; y < area.y1; ++y) {
-                    for (int x = area.x0; x < area.x1; ++x) {
-                        const uint32_t pixel = bits[static_cast<size_t>(y) * kScreenWidth + x];
-                        for (int c = 0; c < 3; ++c) {
-                            const int value = static_cast<int>((pixel >> (16 - 8 * c)) & 0xFF);
-                            low[c] = std::min(low[c], value);
-                            high[c] = std::max(high[c], value);
-                            sum[c] += value;
-                        }
-                    }
-                }
-                for (int c = 0; c < 3; ++c) {
-                    EXPECT_LE(high[c] - low[c], kTolerance) << "channel " << c;
-                }
-                const double pixels = static_cast<double>(area.x1 - area.x0) * (area.y1 - area.y0);
-                const Zest::Color& inkColor = text->mState.mColor;
-                EXPECT_GE(Contrast(Luminance(sum[0] / pixels, sum[1] / pixels, sum[2] / pixels),
-                                   Luminance(inkColor.mRed, inkColor.mGreen, inkColor.mBlue)),
-                          4.5);
-                if (std::find(seen.begin(), seen.end(), text->mName) == seen.end()) {
-                    seen.push_back(text->mName);
-                }
+                const Area under = Measure(canvas, {ink.x0 - kMargin, ink.y0 - kMargin,
+                                                    ink.x1 + kMargin, ink.y1 + kMargin});
+                EXPECT_LE(under.spread, kTolerance);
+                const Zest::Color& color = text->mState.mColor;
+                EXPECT_GE(
+                    Contrast(under.luminance, Luminance(color.mRed, color.mGreen, color.mBlue)),
+                    4.5);
+                seen.insert(text->mName);
             }
         }
-        EXPECT_EQ(afterEnd, 100) << "the strip does not end";
-        int captions = 0;
-        for (const auto& object : player.GetObjects()) {
-            captions += dynamic_cast<KCComixObjectText*>(object.get()) != nullptr ? 1 : 0;
-        }
-        EXPECT_EQ(static_cast<int>(seen.size()), captions);
+        EXPECT_EQ(afterEnd, kAfterEnd) << "the strip does not end";
+        EXPECT_EQ(seen.size(), TextPanels(player).size());
     }
 }
 

@@ -285,24 +285,29 @@ TEST_F(BookTurnScreen, TheHeroineStaysWhollyBehindTheBookOfEveryBookScreen) {
         constexpr int kCorner = 16;
         const Zest::Rect her = OnScreen(heroine);
         const Zest::Rect cover = OnScreen(book);
-        const Zest::Rect inside(cover.mX + kCorner, cover.mY + kCorner,
-                                cover.mWidth - 2 * kCorner, cover.mHeight - 2 * kCorner);
+        const Zest::Rect inside(cover.mX + kCorner, cover.mY + kCorner, cover.mWidth - 2 * kCorner,
+                                cover.mHeight - 2 * kCorner);
         EXPECT_EQ(her.Intersection(inside), her);
     };
     expectBehindTheBook(&Menu(), "the menu first shown");
-    const std::pair<KCButton*, KCDialog*> screens[] = {
-        {Menu().mCareerButton, mApp->mCareer},
-        {Menu().mScoresButton, mApp->mHiScores},
-        {Menu().mSurvivalButton, mApp->mSurvival},
-        {Menu().mHelpButton, mApp->mHelp},
+    struct BookScreen {
+        const char* name;
+        KCButton* button;
+        KCDialog* screen;
     };
-    for (const auto& [button, screen] : screens) {
-        Click(button);
+    const BookScreen screens[] = {
+        {"career", Menu().mCareerButton, mApp->mCareer},
+        {"hi-scores", Menu().mScoresButton, mApp->mHiScores},
+        {"survival", Menu().mSurvivalButton, mApp->mSurvival},
+        {"help", Menu().mHelpButton, mApp->mHelp},
+    };
+    for (const BookScreen& book : screens) {
+        Click(book.button);
         Updates(80);
-        expectBehindTheBook(screen, screen->GetName().c_str());
+        expectBehindTheBook(book.screen, book.name);
         Menu().TurnBookPage(nullptr, true, kBookTargetMainMenu);
         Updates(80);
-        expectBehindTheBook(&Menu(), ("the menu back from " + screen->GetName()).c_str());
+        expectBehindTheBook(&Menu(), (std::string("the menu back from ") + book.name).c_str());
     }
 }
 
