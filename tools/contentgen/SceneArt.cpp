@@ -524,6 +524,14 @@ void CupSign(Canvas& canvas, float cx, float cy, float size, int cafe) {
     DrawProduct(canvas, "0400", {cx - size * 0.3f, cy - size * 0.3f, size * 0.6f, size * 0.6f});
 }
 
+// Where each cafe hangs its cup sign on its front: the centre and the size, in shares of the
+// front's width (x, size) and height (y).
+struct SignPlace {
+    float mX, mY, mSize;
+};
+constexpr SignPlace kSignPlaces[] = {
+    {0.75f, 0.36f, 0.13f}, {0.5f, 0.255f, 0.11f}, {0.5f, 0.05f, 0.1f}};
+
 void Bricks(Canvas& canvas, const Box& b, uint32_t wall, float brick) {
     const uint32_t joint = WithAlpha(Darker(wall, 0.25f), 0.35f);
     int row = 0;
@@ -537,7 +545,7 @@ void Bricks(Canvas& canvas, const Box& b, uint32_t wall, float brick) {
 
 }  // namespace
 
-void CafeFacade(Canvas& canvas, int cafe, const Box& box, bool night) {
+void CafeFacade(Canvas& canvas, int cafe, const Box& box, bool night, bool withSign) {
     const float W = box.w;
     const float H = box.h;
     const float x = box.x;
@@ -569,7 +577,6 @@ void CafeFacade(Canvas& canvas, int cafe, const Box& box, bool night) {
                0xFFFFF4EA, 7, false);
         FlowerBox(canvas, x + W * 0.11f, y + H * 0.88f, W * 0.44f, 0xFFE85A7A);
         Door(canvas, {x + W * 0.64f, y + H * 0.46f, W * 0.22f, H * 0.54f}, 0xFF3E7A4E, false);
-        CupSign(canvas, x + W * 0.75f, y + H * 0.36f, W * 0.13f, 1);
     } else if (cafe == 2) {
         // A city corner house: two floors, a blue and white awning over a wide front.
         FillShaded(canvas, Path().Rect(x + W * 0.03f, y, W * 0.94f, H), wall, 0.15f);
@@ -587,7 +594,6 @@ void CafeFacade(Canvas& canvas, int cafe, const Box& box, bool night) {
         Door(canvas, {x + W * 0.42f, y + H * 0.56f, W * 0.16f, H * 0.44f}, trim, false);
         Awning(canvas, x + W * 0.05f, x + W * 0.95f, y + H * 0.47f, H * 0.09f, 0xFF2E6AB0,
                0xFFF4F8FF, 12, true);
-        CupSign(canvas, x + W * 0.5f, y + H * 0.255f, W * 0.11f, 2);
     } else {
         // A grand cafe: dark green with gold trim, arched windows, columns and lanterns.
         FillShaded(canvas, Path().Rect(x + W * 0.02f, y + H * 0.12f, W * 0.96f, H * 0.88f), wall,
@@ -598,7 +604,6 @@ void CafeFacade(Canvas& canvas, int cafe, const Box& box, bool night) {
         Fill(canvas,
              Path().Arc(x + W * 0.5f, y + H * 0.08f, W * 0.16f, H * 0.08f, kPi, 2 * kPi).Close(),
              trim);
-        CupSign(canvas, x + W * 0.5f, y + H * 0.05f, W * 0.1f, 3);
         for (const float cx : {0.06f, 0.36f, 0.64f, 0.94f}) {
             FillShaded(canvas,
                        Path().Rect(x + W * (cx - 0.025f), y + H * 0.14f, W * 0.05f, H * 0.86f),
@@ -627,6 +632,11 @@ void CafeFacade(Canvas& canvas, int cafe, const Box& box, bool night) {
                                     W * 0.006f),
                    std::max(0.8f, W * 0.004f), trim);
         }
+    }
+    if (withSign) {
+        const int look = cafe == 1 || cafe == 2 ? cafe : 3;  // the front drawn above
+        const SignPlace& sign = kSignPlaces[look - 1];
+        CupSign(canvas, x + W * sign.mX, y + H * sign.mY, W * sign.mSize, look);
     }
     // The step in front of the door line.
     Fill(canvas, Path().Rect(x, y + H - H * 0.015f, W, H * 0.015f), 0x50000000);

@@ -48,8 +48,8 @@ void Person(Canvas& canvas, Who who, float cx, float footY, float height, Mood m
 void Bust(Canvas& canvas, Who who, float cx, float cy, float r, Mood mood);
 
 // The front of cafe 1, 2 or 3 in the box (the building from the pavement up); night lights the
-// windows.
-void CafeFacade(Canvas& canvas, int cafe, const Box& box, bool night);
+// windows. Without its sign the cafe's cup sign is left off (a comic strip hangs its own).
+void CafeFacade(Canvas& canvas, int cafe, const Box& box, bool night, bool withSign = true);
 // The base colour of each cafe (the walls inside and out).
 uint32_t CafeWall(int cafe);
 uint32_t CafeTrim(int cafe);

@@ -167,7 +167,9 @@ void Place(Canvas& canvas, const Canvas& picture, float x, float y) {
 
 // The street before cafe 1-3, or the three cafes side by side for the finale, in the box. The
 // houses stand on the ground line (a share of the box's height); the pavement fills the rest.
-void StreetView(Canvas& canvas, int cafe, const Box& box, bool night, float ground = 0.84f) {
+// Without its sign the cafe's own cup sign is left off its front.
+void StreetView(Canvas& canvas, int cafe, const Box& box, bool night, float ground = 0.84f,
+                bool withSign = true) {
     const float groundY = box.y + box.h * ground;
     const float houses = groundY - box.y;  // the height the houses may take
     Sky(canvas, {box.x, box.y, box.w, groundY - box.y}, night);
@@ -192,7 +194,7 @@ void StreetView(Canvas& canvas, int cafe, const Box& box, bool night, float grou
               neighbours[cafe % 3], night, 4);
     Art::CafeFacade(canvas, cafe,
                     {box.x + box.w * 0.2f, box.y + houses * 0.17f, box.w * 0.6f, houses * 0.83f},
-                    night);
+                    night, withSign);
     // The lamp post and the tree stand at the kerb, in front of the houses.
     const float kerb = groundY + (box.y + box.h - groundY) * 0.4f;
     const float size = box.h * 0.84f - (kerb - groundY);
@@ -217,8 +219,10 @@ void CafeFront(Canvas& canvas, SceneArgs& args) {
 
 void Street(Canvas& canvas, SceneArgs& args) {
     const int cafe = CafeArg(args);
-    // The houses take the upper part; the captions of the strips read over the pavement below.
-    StreetView(canvas, cafe, {0, 0, W(canvas), H(canvas)}, cafe == 4, 0.56f);
+    // The houses take the upper part, the pavement below. A strip that hangs the cafe's sign
+    // as a picture of its own draws its street with sign="0", so that one sign shows.
+    const bool withSign = args.Int("sign", 1, 0, 1) != 0;
+    StreetView(canvas, cafe, {0, 0, W(canvas), H(canvas)}, cafe == 4, 0.56f, withSign);
 }
 
 void Night(Canvas& canvas, SceneArgs&) {

@@ -1,5 +1,6 @@
 // The main menu with its profiles (first start, create, duplicate names, keys, select, delete)
-// and the book's page turn (its geometry, and a level started while a page turns).
+// and the book's page turn (its geometry, a level started while a page turns, and the heroine
+// behind the book through the turns).
 #include <fstream>
 
 #include "engine/core/TextVars.h"
@@ -22,6 +23,10 @@ protected:
         }
     }
     bool CreatePageOpen() { return Menu().mCreateProfile->mVisible; }
+    static Zest::Rect OnScreen(KCCandyWidget* widget) {
+        const Zest::Point2I at = widget->GetAbsPos();
+        return {at.x, at.y, widget->mWidth, widget->mHeight};
+    }
     int MapDay() { return mApp->mCareer->GetOffset() + mApp->mCareer->GetSelectedDay(); }
     void OpenMap() {
         Updates(80);
@@ -261,6 +266,49 @@ TEST_F(BookTurnScreen, PlayClickedDuringTheTurnLeavesTheMapHidden) {
     EXPECT_FALSE(mApp->mCareer->mVisible);
     EXPECT_TRUE(mApp->mLoadScreen->mVisible);
     EXPECT_EQ(mBoard.mStarted, std::vector<int>{1});
+}
+
+// The heroine beside the book stands wholly behind it on every book screen, before and after
+// each page turn: she is drawn before that screen's book and lies inside it, clear of its
+// rounded corners, so that the spread a turn brings to the front leaves nothing of her showing.
+TEST_F(BookTurnScreen, TheHeroineStaysWhollyBehindTheBookOfEveryBookScreen) {
+    StartWithProfile(L"Ann");
+    Updates(80);
+    KCCandyWidget* heroine = Menu().FindChild("girl_front");
+    ASSERT_NE(heroine, nullptr);
+    const auto expectBehindTheBook = [&](KCDialog* screen, const char* what) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(screen->mVisible);
+        KCCandyWidget* book = screen->FindChild("pages");
+        ASSERT_NE(book, nullptr);
+        EXPECT_TRUE(mApp->mWidgetManager->IsBelow(heroine, book));
+        constexpr int kCorner = 16;
+        const Zest::Rect her = OnScreen(heroine);
+        const Zest::Rect cover = OnScreen(book);
+        const Zest::Rect inside(cover.mX + kCorner, cover.mY + kCorner, cover.mWidth - 2 * kCorner,
+                                cover.mHeight - 2 * kCorner);
+        EXPECT_EQ(her.Intersection(inside), her);
+    };
+    expectBehindTheBook(&Menu(), "the menu first shown");
+    struct BookScreen {
+        const char* name;
+        KCButton* button;
+        KCDialog* screen;
+    };
+    const BookScreen screens[] = {
+        {"career", Menu().mCareerButton, mApp->mCareer},
+        {"hi-scores", Menu().mScoresButton, mApp->mHiScores},
+        {"survival", Menu().mSurvivalButton, mApp->mSurvival},
+        {"help", Menu().mHelpButton, mApp->mHelp},
+    };
+    for (const BookScreen& book : screens) {
+        Click(book.button);
+        Updates(80);
+        expectBehindTheBook(book.screen, book.name);
+        Menu().TurnBookPage(nullptr, true, kBookTargetMainMenu);
+        Updates(80);
+        expectBehindTheBook(&Menu(), (std::string("the menu back from ") + book.name).c_str());
+    }
 }
 
 }  // namespace
