@@ -59,6 +59,23 @@ def rgn(x0, y0, x1, y1):
     return f'{x0} {y0} {x1} {y0} {x1} {y1} {x0} {y1}'
 
 
+# Where the persons of a family sit, from their table's foot point: on the four chairs that the
+# table's picture draws (tools/anim-gen), two beside the table and two in front of it.
+FAMILY_SEATS = ((-64, -16), (64, -16), (-44, 28), (44, 28))
+# Half the width of a family table with its guests: the place's pick region.
+FAMILY_HALF = 90
+
+# The order bubble and the patience gauge (its smile above it) of a guest, from the guest's
+# foot point. The heroine serves a guest at the bar from behind the counter and a family from
+# behind its table: the gauge and the bubble below it stand to her right, so that neither hides
+# her or what she carries. At the bar the bubble sits beside the guest's head, clear of the next
+# place's guest; at a table above the guests' heads.
+BUBBLE_STAND = (32, -172)
+GAUGE_STAND = (40, -220)
+BUBBLE_SIT = (34, -196)
+GAUGE_SIT = (40, -244)
+
+
 class Scene:
     """One cafe's layout: where the stations, machines, places and aisle points stand. Names and
     parts follow the first cafe's scene, so that the same animation parts serve every cafe."""
@@ -143,7 +160,8 @@ class Scene:
             p = f"client_place{i:02d}"
             out.append(f'    <object class="pickable" name="{p}" pos_x="{x}" pos_y="640" '
                        f'rgn="{rgn(x - 65, 500, x + 65, 705)}">\n'
-                       f'      <part name="bar" {order_attrs(x - 65, x, x + 64, 640)}/>\n'
+                       f'      <part name="bar_counter" {order_attrs(x - 65, x, x + 64, 640)}/>\n'
+                       f'      <part name="bar" parent_z="{p}:bar_counter"/>\n'
                        f'      <part name="bar01_shadow{i:02d}" parent_z="{p}:bar"/>\n'
                        '      <part name="client_money" zover="1" offs_y="-70"/>\n' + CHECKMARKS +
                        f'      <point owner="boss" direction="b" offs_x="{x}" offs_y="580"/>\n    </object>\n')
@@ -154,7 +172,7 @@ class Scene:
         for i, (x, y) in enumerate(self.families, 1):
             p = f"client_sit_place{i:02d}"
             out.append(f'    <object class="pickable" name="{p}" pos_x="{x}" pos_y="{y}" '
-                       f'rgn="{rgn(x - 82, y - 150, x + 82, y + 40)}">\n'
+                       f'rgn="{rgn(x - FAMILY_HALF, y - 150, x + FAMILY_HALF, y + 40)}">\n'
                        f'      <part name="client_table" {order_attrs(x - 80, x, x + 80, y)}/>\n'
                        f'      <part name="client_table01_shadow01" parent_z="{p}:client_table"/>\n')
             for s in range(2, 5):
@@ -164,30 +182,31 @@ class Scene:
                        f'      <point owner="boss" direction="b" offs_x="{x}" offs_y="{y - 100}"/>\n    </object>\n')
         for i, (x, y) in enumerate(self.families, 1):
             s = f"client_sit{i:02d}"
-            out.append(f'    <object class="client_sit" name="{s}" pos_x="{x}" pos_y="{y}" orient="b">\n'
-                       '      <part name="client_sitting_up" offs_x="-90" offs_y="-20" '
-                       f'parent_z="client_sit_place{i:02d}:client_table01_shadow04"/>\n'
-                       f'      <part name="client_sitting_up" offs_x="90" offs_y="-20" parent_z="{s}:client_sitting_up"/>\n'
-                       f'      <part name="client_sitting_up" offs_x="-70" offs_y="30" parent_z="{s}:client_sitting_up$2"/>\n'
-                       f'      <part name="client_sitting_up" offs_x="70" offs_y="30" parent_z="{s}:client_sitting_up$3"/>\n'
-                       '      <part name="cash" zover="1" offs_x="-102" offs_y="-200"/>\n    </object>\n')
+            out.append(f'    <object class="client_sit" name="{s}" pos_x="{x}" pos_y="{y}" orient="b">\n')
+            parent = f"client_sit_place{i:02d}:client_table01_shadow04"
+            for k, (dx, dy) in enumerate(FAMILY_SEATS):
+                out.append(f'      <part name="client_sitting_up" offs_x="{dx}" offs_y="{dy}" parent_z="{parent}"/>\n')
+                parent = f"{s}:client_sitting_up" + (f"${k + 1}" if k else "")
+            out.append('      <part name="cash" zover="1" offs_x="-102" offs_y="-200"/>\n    </object>\n')
         for name in self.indicator_names("status_bubble_worker"):
             out.append(f'    <object class="status_bubble" name="{name}" effect="bubble">\n'
                        '      <part name="status_bubble" zover="1" offs_x="20" offs_y="-150" scale_point_x="40" scale_point_y="32"/>\n'
                        '      <part name="status_production" zover="1" offs_x="36" offs_y="-142"/>\n    </object>\n')
         for name in self.indicator_names("status_bubble_client"):
+            x, y = BUBBLE_SIT if "_sit" in name else BUBBLE_STAND
             out.append(f'    <object class="status_bubble" name="{name}" effect="bubble">\n'
-                       '      <part name="status_bubble" zover="1" offs_x="-40" offs_y="-250" scale_point_x="40" scale_point_y="32"/>\n'
-                       '      <part name="status_production" zover="1" offs_x="-24" offs_y="-242"/>\n    </object>\n')
+                       f'      <part name="status_bubble" zover="1" offs_x="{x}" offs_y="{y}" scale_point_x="40" scale_point_y="32"/>\n'
+                       f'      <part name="status_production" zover="1" offs_x="{x + 16}" offs_y="{y + 8}"/>\n    </object>\n')
         for name in self.indicator_names("status_hp_worker"):
             out.append(f'    <object class="status_hp_worker" name="{name}" effect="hp_blink">\n'
                        '      <part name="status_hp_worker_back" zover="1" offs_x="-64" offs_y="-110"/>\n'
                        '      <part name="status_hp_worker" zover="1" offs_x="-62" offs_y="-108"/>\n    </object>\n')
         for name in self.indicator_names("status_hp_client"):
+            x, y = GAUGE_SIT if "_sit" in name else GAUGE_STAND
             out.append(f'    <object class="status_hp_client" name="{name}" effect="hp_blink">\n'
-                       '      <part name="status_hp_client_back" zover="1" offs_x="40" offs_y="-220"/>\n'
-                       '      <part name="status_hp_client" zover="1" offs_x="42" offs_y="-218"/>\n'
-                       '      <part name="status_hp_client_smile" zover="1" offs_x="40" offs_y="-250"/>\n    </object>\n')
+                       f'      <part name="status_hp_client_back" zover="1" offs_x="{x}" offs_y="{y}"/>\n'
+                       f'      <part name="status_hp_client" zover="1" offs_x="{x + 2}" offs_y="{y + 2}"/>\n'
+                       f'      <part name="status_hp_client_smile" zover="1" offs_x="{x}" offs_y="{y - 30}"/>\n    </object>\n')
         out.append('    <object class="item_bonus" name="bonus" pos_x="0" pos_y="0">\n'
                    + '      <part name="cash" font="digits" zover="1" effect="cash_popup"/>\n' * 4
                    + "    </object>\n  </objects>\n</root>\n")
@@ -216,10 +235,10 @@ def cafe2_scene():
                     ("period_item", "material01", 860, 320, "0500", "praline_box", 35, ("t", 860, 365)),
                     ("tray", "super_material", 975, 330, "super", "super_jar", 25, ("t", 975, 370))]
     s.wash = (70, 300, "r", 125, 330)
-    s.trash = (70, 430, "r", 125, 430)
+    s.trash = (70, 415, "r", 120, 415)
     s.bars = [630, 770, 910]
-    s.families = [(110, 630), (290, 640), (470, 630)]
-    s.decor = 940
+    s.families = [(115, 670), (295, 670), (475, 670)]
+    s.decor = 700  # beside the window, clear of the menu button
     s.edges = [("start", "aw"), ("start", "ae"), ("aw", "wash_stand"), ("aw", "trash_bin"),
                ("aw", "table01"), ("aw", "table02"), ("start", "table03"),
                ("aw", "client_sit_place01"), ("aw", "client_sit_place02"),
@@ -241,9 +260,9 @@ def cafe3_scene():
                     ("period_item", "material01", 210, 320, "0500", "praline_box", 35, ("t", 210, 365)),
                     ("tray", "super_material", 315, 330, "super", "super_jar", 25, ("t", 315, 370))]
     s.wash = (975, 330, "r", 975, 370)
-    s.trash = (975, 480, "r", 920, 470)
+    s.trash = (965, 450, "r", 900, 440)
     s.bars = [90, 230, 370, 510]
-    s.families = [(680, 630), (860, 630)]
+    s.families = [(712, 670), (892, 670)]
     s.decor = 215
     s.edges = [("start", "aw"), ("start", "ae"), ("aw", "coffeemachine"), ("aw", "material01"),
                ("aw", "super_material"), ("start", "table01"), ("start", "table02"),
@@ -262,7 +281,7 @@ def cafe1_scene():
                     (None, "material01", 0, 0, "0500", None, 0, None),
                     (None, "super_material", 0, 0, "super", None, 0, None)]
     s.bars = [600, 740, 880]
-    s.families = [(260, 620), (460, 640)]
+    s.families = [(225, 670), (425, 670)]
     return s
 
 
