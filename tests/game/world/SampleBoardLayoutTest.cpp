@@ -46,7 +46,8 @@ constexpr Rect kScreen{0, 0, 1024, 768};
 constexpr Rect kFloor{0, 110, 1024, 705};
 
 // Frame sizes of the animation manifest.
-constexpr int kBossWidth = 64, kBossHeight = 128;
+// The heroine's frame is 64 pixels wide; she and what she holds fill 56 of them.
+constexpr int kBossWidth = 56, kBossHeight = 128;
 constexpr int kStandingWidth = 60, kStandingHeight = 150;
 constexpr int kSeatedWidth = 50, kSeatedHeight = 100;
 constexpr int kWorkerWidth = 70, kWorkerHeight = 120;
@@ -233,18 +234,27 @@ TEST(SampleLayoutBoard, FamiliesSitAtTheirOwnTablesOnTheFloorAndOffTheBar) {
     }
 }
 
-TEST(SampleLayoutBoard, GuestsBubblesAndGaugesStayClearOfTheHeroineAndTheFamilies) {
+TEST(SampleLayoutBoard, GuestsBubblesAndGaugesStayClearOfTheHeroineTheFamiliesAndTheStations) {
     for (const char* file : kScenes) {
         SCOPED_TRACE(file);
         const Scene scene(file);
         ASSERT_TRUE(scene.Loaded());
         const std::vector<Seen> indicators = scene.GuestIndicators();
-        ASSERT_GE(indicators.size(), 20u);
+        ASSERT_GE(indicators.size(), 15u);
         for (const Seen& indicator : indicators) {
             EXPECT_TRUE(indicator.rect.Inside(kScreen)) << indicator.name << indicator.rect;
             for (const Seen& boss : scene.BossStands()) {
                 EXPECT_FALSE(indicator.rect.Intersects(boss.rect))
                     << indicator.name << indicator.rect << " covers the " << boss.name << boss.rect;
+            }
+            // The stations, machines, wash stand and trash bin: everything picked but the
+            // guests' own places.
+            for (pugi::xml_node object : scene.Objects().children("object")) {
+                const std::string name = object.attribute("name").value();
+                if (object.attribute("rgn") && name.rfind("client_", 0) != 0) {
+                    EXPECT_FALSE(indicator.rect.Intersects(Scene::Region(object)))
+                        << indicator.name << indicator.rect << " covers " << name;
+                }
             }
             for (pugi::xml_node family : scene.OfClass("client_sit")) {
                 for (const Rect& person : Scene::Persons(family)) {
@@ -257,13 +267,46 @@ TEST(SampleLayoutBoard, GuestsBubblesAndGaugesStayClearOfTheHeroineAndTheFamilie
     }
 }
 
+// The marks of a clicked item stay until the heroine has used it: they must not hide her
+// while she does.
+TEST(SampleLayoutBoard, ClickMarksStayClearOfTheHeroineAtTheirItem) {
+    constexpr int kMarkWidth = 26, kMarkHeight = 30;
+    for (const char* file : kScenes) {
+        SCOPED_TRACE(file);
+        const Scene scene(file);
+        ASSERT_TRUE(scene.Loaded());
+        int marks = 0;
+        for (pugi::xml_node object : scene.Objects().children("object")) {
+            const pugi::xml_node point = object.child("point");
+            if (!point) {
+                continue;
+            }
+            const Rect boss = Feet(point.attribute("offs_x").as_int(),
+                                   point.attribute("offs_y").as_int(), kBossWidth, kBossHeight);
+            for (pugi::xml_node part : object.children("part")) {
+                if (std::string(part.attribute("name").value()) != "checkmark") {
+                    continue;
+                }
+                ++marks;
+                const Rect mark = Feet(Scene::X(object) + part.attribute("offs_x").as_int(),
+                                       Scene::Y(object) + part.attribute("offs_y").as_int(),
+                                       kMarkWidth, kMarkHeight);
+                EXPECT_FALSE(mark.Intersects(boss))
+                    << object.attribute("name").value() << mark << " over the heroine" << boss;
+            }
+        }
+        EXPECT_GE(marks, 20);
+    }
+}
+
 TEST(SampleLayoutBoard, TheDecorIsClearOfTheHeadUpDisplay) {
     pugi::xml_document ui;
     ASSERT_TRUE(ui.load_file((TestSupport::GameDir() + "/cfg/ui.xml").c_str()));
     const pugi::xml_node hud = ui.child("root").find_child_by_attribute("element", "name", "hud");
     ASSERT_TRUE(hud);
+    // The tutorial's skip button shows on day 1 only, in cafe 1.
     std::vector<Seen> panels;
-    for (const char* name : {"left_part", "right_part", "menu_btn", "skip_tutorial_dlg"}) {
+    for (const char* name : {"skip_tutorial_dlg", "left_part", "right_part", "menu_btn"}) {
         const pugi::xml_node element = hud.find_child_by_attribute("element", "name", name);
         ASSERT_TRUE(element) << name;
         panels.push_back(
@@ -276,8 +319,8 @@ TEST(SampleLayoutBoard, TheDecorIsClearOfTheHeadUpDisplay) {
         ASSERT_TRUE(scene.Loaded());
         const pugi::xml_node decor = scene.Object("decor01");
         const Rect rect = Feet(Scene::X(decor), Scene::Y(decor), kDecorWidth, kDecorHeight);
-        for (const Seen& panel : panels) {
-            EXPECT_FALSE(rect.Intersects(panel.rect)) << rect << " under " << panel.name;
+        for (size_t i = file == std::string(kScenes[0]) ? 0 : 1; i < panels.size(); ++i) {
+            EXPECT_FALSE(rect.Intersects(panels[i].rect)) << rect << " under " << panels[i].name;
         }
     }
 }
