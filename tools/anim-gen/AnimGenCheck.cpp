@@ -96,7 +96,7 @@ std::map<std::string, std::set<std::string>> ComposedNames() {
 
 TEST(SampleContentAnims, EverySequenceOfTheManifestIsInItsFile) {
     const std::map<std::string, std::set<std::string>> composed = ComposedNames();
-    ASSERT_EQ(composed.size(), 40u);
+    ASSERT_EQ(composed.size(), 41u);
     for (const auto& [part, names] : composed) {
         std::set<std::string> written;
         for (const KCAnmSequence& sequence : ReadAnm(part)) {

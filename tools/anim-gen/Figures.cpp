@@ -908,15 +908,6 @@ void DrawCane(Canvas& c, const Frame& f, const Pose& p) {
     ContentGen::Stroke(c, crook, f.L(2.2f), 0xFF6A4420u, false);
 }
 
-// A stool under a seated guest (the table's picture has the chairs with backs).
-void DrawStool(Canvas& c, const Frame& f) {
-    ContentGen::Line(c, f.X(-13.0f), f.Y(88.0f), f.X(-14.0f), f.Y(112.0f), f.L(3.0f), 0xFF704428u);
-    ContentGen::Line(c, f.X(13.0f), f.Y(88.0f), f.X(14.0f), f.Y(112.0f), f.L(3.0f), 0xFF704428u);
-    Path seat;
-    seat.RoundRect(f.X(-17.0f), f.Y(80.0f), f.L(34.0f), f.L(9.0f), f.L(3.0f));
-    Shaded(c, f, seat, 0xFFB8784Au);
-}
-
 }  // namespace
 
 void DrawPerson(Canvas& canvas, const Picture& pic) {
@@ -945,9 +936,6 @@ void DrawPerson(Canvas& canvas, const Picture& pic) {
     }
     ContentGen::SoftShadow(canvas, w / 2.0f, f.Y(p.seated ? 112.0f : kFootV + 1.5f),
                            f.L(17.0f * o.girth), f.L(4.0f), 0.35f);
-    if (p.seated) {
-        DrawStool(canvas, f);
-    }
     if (p.left.behind || p.facing == Facing::Side) {
         DrawArm(canvas, f, o, p, p.left, -1.0f);
     }

@@ -506,7 +506,8 @@ void DrawTrashBin(Canvas& c, const Picture& p) {
     }
 }
 
-void DrawBar(Canvas& c, const Picture& p, const CafeLook& look) {
+// The bar counter of one place, drawn whether or not a guest stands at it.
+void DrawBarCounter(Canvas& c, const CafeLook& look) {
     const float w = static_cast<float>(c.Width());
     const float h = static_cast<float>(c.Height());
     ContentGen::SoftShadow(c, w / 2.0f, h - 3.0f, w / 2.0f, 5.0f, 0.3f);
@@ -524,61 +525,97 @@ void DrawBar(Canvas& c, const Picture& p, const CafeLook& look) {
                      ContentGen::Brush::Linear({0, 6.0f}, Lighter(look.mWallTrim, 0.5f), {0, 18.0f},
                                                look.mWallTrim));
     ContentGen::Stroke(c, top, 1.0f, Darker(look.mWallTrim, 0.4f));
-    if (p.mAnim == "pack") {
-        // A paper bag filled and folded for the guest.
-        const float t = Progress(p);
-        Path bag;
-        const float bh = 10.0f + 12.0f * std::min(1.0f, t * 2.0f);
-        bag.RoundRect(w / 2.0f - 10.0f, 12.0f - bh, 20.0f, bh, 2.0f);
-        Shaded(c, bag, 0xFFD8B080u, 0.2f);
-        if (t > 0.6f) {
-            Sparkle(c, {w / 2.0f + 14.0f, 2.0f + 4.0f}, 4.0f, 0xFFFFF4C0u);
-        }
+}
+
+// The place laid on the counter for a guest: a napkin beside the guest, and a paper bag filled
+// and folded while the place is packed. The frame matches the counter's, so that both stand on
+// the same line.
+void DrawBarSetting(Canvas& c, const Picture& p) {
+    const float w = static_cast<float>(c.Width());
+    Path napkin;
+    napkin.Polygon({{w / 2.0f + 30.0f, 9.0f},
+                    {w / 2.0f + 48.0f, 9.0f},
+                    {w / 2.0f + 44.0f, 15.0f},
+                    {w / 2.0f + 26.0f, 15.0f}});
+    Shaded(c, napkin, 0xFFF4F0E4u, 0.15f);
+    if (p.mAnim != "pack") {
+        return;
+    }
+    const float t = Progress(p);
+    Path bag;
+    const float bh = 10.0f + 12.0f * std::min(1.0f, t * 2.0f);
+    bag.RoundRect(w / 2.0f - 10.0f, 12.0f - bh, 20.0f, bh, 2.0f);
+    Shaded(c, bag, 0xFFD8B080u, 0.2f);
+    if (t > 0.6f) {
+        Sparkle(c, {w / 2.0f + 14.0f, 2.0f + 4.0f}, 4.0f, 0xFFFFF4C0u);
     }
 }
 
+// The seats of a family table, from the table's foot point: two beside the table and two in
+// front of it. The scenes sit the persons of a family on these same offsets (client_sitting_up
+// parts), so every guest sits on a chair of its own table.
+constexpr Vec2 kFamilySeats[] = {
+    {-64.0f, -16.0f}, {64.0f, -16.0f}, {-44.0f, 28.0f}, {44.0f, 28.0f}};
+
+// A chair whose legs stand on (x, footY), its back behind the guest who faces the room.
+void DrawChair(Canvas& c, float x, float footY) {
+    Path back;
+    back.RoundRect(x - 12.0f, footY - 62.0f, 24.0f, 32.0f, 6.0f);
+    Shaded(c, back, 0xFFA0643Cu);
+    ContentGen::Line(c, x - 11.0f, footY - 26.0f, x - 12.0f, footY, 3.0f, 0xFF704428u);
+    ContentGen::Line(c, x + 11.0f, footY - 26.0f, x + 12.0f, footY, 3.0f, 0xFF704428u);
+    Path seat;
+    seat.RoundRect(x - 15.0f, footY - 32.0f, 30.0f, 8.0f, 3.0f);
+    Shaded(c, seat, 0xFFB8784Au);
+}
+
+// How far the table's frame reaches below its foot point, for the front chairs' legs and
+// shadows: the manifest's offset of "client_table" is -(height - this).
+constexpr float kTableFrameBelowFoot = 34.0f;
+
+// The round table with its four chairs.
 void DrawClientTable(Canvas& c, const Picture& p, const CafeLook& look) {
     const float w = static_cast<float>(c.Width());
-    const float h = static_cast<float>(c.Height());
-    ContentGen::SoftShadow(c, w / 2.0f, h - 8.0f, w / 2.0f - 10.0f, 9.0f, 0.3f);
-    // The chairs at either side.
-    for (float side : {-1.0f, 1.0f}) {
-        const float x = w / 2.0f + side * (w / 2.0f - 16.0f);
-        Path back;
-        back.RoundRect(x - 12.0f, 14.0f, 24.0f, 30.0f, 6.0f);
-        Shaded(c, back, 0xFFA0643Cu);
-        Path seat;
-        seat.RoundRect(x - 14.0f, 42.0f, 28.0f, 8.0f, 3.0f);
-        Shaded(c, seat, 0xFFB8784Au);
-        ContentGen::Line(c, x - 11.0f, 50.0f, x - 12.0f, h - 8.0f, 3.0f, 0xFF704428u);
-        ContentGen::Line(c, x + 11.0f, 50.0f, x + 12.0f, h - 8.0f, 3.0f, 0xFF704428u);
-    }
-    ContentGen::Line(c, w / 2.0f, 40.0f, w / 2.0f, h - 10.0f, 7.0f, 0xFF5A4030u);
-    Path foot;
-    foot.Ellipse(w / 2.0f, h - 9.0f, 18.0f, 4.0f);
-    Shaded(c, foot, 0xFF5A4030u);
+    const float cx = w / 2.0f;
+    const float foot = static_cast<float>(c.Height()) - kTableFrameBelowFoot;
+    const float top = foot - 80.0f;  // the top of the 80 pixels the table itself stands in
+    auto chairs = [&](bool front) {
+        for (const Vec2& seat : kFamilySeats) {
+            if ((seat.y > 0.0f) == front) {
+                ContentGen::SoftShadow(c, cx + seat.x, foot + seat.y - 1.0f, 16.0f, 3.0f, 0.25f);
+                DrawChair(c, cx + seat.x, foot + seat.y);
+            }
+        }
+    };
+    ContentGen::SoftShadow(c, cx, foot - 8.0f, 70.0f, 9.0f, 0.3f);
+    chairs(false);
+    ContentGen::Line(c, cx, top + 40.0f, cx, foot - 10.0f, 7.0f, 0xFF5A4030u);
+    Path pedestal;
+    pedestal.Ellipse(cx, foot - 9.0f, 18.0f, 4.0f);
+    Shaded(c, pedestal, 0xFF5A4030u);
     Path cloth;
-    cloth.Ellipse(w / 2.0f, 34.0f, 50.0f, 18.0f);
+    cloth.Ellipse(cx, top + 34.0f, 50.0f, 18.0f);
     Path drape;
-    drape.MoveTo(w / 2.0f - 50.0f, 34.0f)
-        .LineTo(w / 2.0f - 48.0f, 48.0f)
-        .QuadTo(w / 2.0f, 60.0f, w / 2.0f + 48.0f, 48.0f)
-        .LineTo(w / 2.0f + 50.0f, 34.0f)
+    drape.MoveTo(cx - 50.0f, top + 34.0f)
+        .LineTo(cx - 48.0f, top + 48.0f)
+        .QuadTo(cx, top + 60.0f, cx + 48.0f, top + 48.0f)
+        .LineTo(cx + 50.0f, top + 34.0f)
         .Close();
     Shaded(c, drape, look.mAccent, 0.2f);
     ContentGen::Fill(
         c, cloth,
-        ContentGen::Brush::Radial({w / 2.0f - 12.0f, 28.0f}, 56.0f, 0xFFFFFFFFu, 0xFFDCD8D0u));
+        ContentGen::Brush::Radial({cx - 12.0f, top + 28.0f}, 56.0f, 0xFFFFFFFFu, 0xFFDCD8D0u));
     ContentGen::Stroke(c, cloth, 1.0f, 0xFFA8A49Cu);
     Path vase;
-    vase.RoundRect(w / 2.0f - 3.0f, 20.0f, 6.0f, 12.0f, 2.0f);
+    vase.RoundRect(cx - 3.0f, top + 20.0f, 6.0f, 12.0f, 2.0f);
     Shaded(c, vase, 0xFF70B0D0u, 0.2f, 0.7f);
-    Disc(c, w / 2.0f, 18.0f, 3.5f, look.mAccent);
+    Disc(c, cx, top + 18.0f, 3.5f, look.mAccent);
+    chairs(true);
     if (p.mAnim == "pack" && Progress(p) < 1.0f) {
         // The cleared table sparkles for a moment.
         const float t = Progress(p);
-        Sparkle(c, {w / 2.0f - 24.0f, 30.0f - 8.0f * t}, 4.0f + 3.0f * t, 0xFFFFF4C0u);
-        Sparkle(c, {w / 2.0f + 24.0f, 28.0f - 8.0f * t}, 3.0f + 3.0f * t, 0xFFFFF4C0u);
+        Sparkle(c, {cx - 24.0f, top + 30.0f - 8.0f * t}, 4.0f + 3.0f * t, 0xFFFFF4C0u);
+        Sparkle(c, {cx + 24.0f, top + 28.0f - 8.0f * t}, 3.0f + 3.0f * t, 0xFFFFF4C0u);
     }
 }
 
@@ -968,8 +1005,10 @@ void DrawThing(Canvas& c, const Picture& p) {
         DrawWashStand(c, p);
     } else if (part == "trash_bin") {
         DrawTrashBin(c, p);
+    } else if (part == "bar_counter") {
+        DrawBarCounter(c, LookOf(p.mSkin));
     } else if (part == "bar") {
-        DrawBar(c, p, LookOf(p.mSkin));
+        DrawBarSetting(c, p);
     } else if (part == "client_table") {
         DrawClientTable(c, p, LookOf(p.mSkin));
     } else if (part.find("_shadow") != std::string::npos) {

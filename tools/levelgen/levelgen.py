@@ -46,8 +46,16 @@ def num(value):
 
 # --- scenes ---------------------------------------------------------------------------------
 
-CHECKMARKS = ('      <part name="checkmark" zover="1" effect="checkmark" offs_x="-13" offs_y="-150"/>\n'
-              '      <part name="checkmark" zover="1" effect="checkmark" offs_x="13" offs_y="-150"/>\n')
+def checkmarks(y=-150):
+    """The two marks of a clicked item, y above its foot point."""
+    return (f'      <part name="checkmark" zover="1" effect="checkmark" offs_x="-13" offs_y="{y}"/>\n'
+            f'      <part name="checkmark" zover="1" effect="checkmark" offs_x="13" offs_y="{y}"/>\n')
+
+
+CHECKMARKS = checkmarks()
+# The marks of a bar place and a family table stand above the heroine's head while she serves.
+BAR_CHECKMARKS = checkmarks(-190)
+TABLE_CHECKMARKS = checkmarks(-230)
 
 
 def order_attrs(left, mid, right, y):
@@ -57,6 +65,23 @@ def order_attrs(left, mid, right, y):
 
 def rgn(x0, y0, x1, y1):
     return f'{x0} {y0} {x1} {y0} {x1} {y1} {x0} {y1}'
+
+
+# Where the persons of a family sit, from their table's foot point: on the four chairs that the
+# table's picture draws (tools/anim-gen), two beside the table and two in front of it.
+FAMILY_SEATS = ((-64, -16), (64, -16), (-44, 28), (44, 28))
+# Half the width of a family table with its guests: the place's pick region.
+FAMILY_HALF = 90
+
+# The order bubble and the patience gauge (its smile above it) of a guest, from the guest's
+# foot point. The heroine serves a guest at the bar from behind the counter and a family from
+# behind its table: the gauge and the bubble below it stand to her right, so that neither hides
+# her or what she carries. At the bar the bubble sits beside the guest's head, clear of the next
+# place's guest; at a table above the guests' heads.
+BUBBLE_STAND = (30, -172)
+GAUGE_STAND = (40, -220)
+BUBBLE_SIT = (34, -188)
+GAUGE_SIT = (40, -236)
 
 
 class Scene:
@@ -143,9 +168,10 @@ class Scene:
             p = f"client_place{i:02d}"
             out.append(f'    <object class="pickable" name="{p}" pos_x="{x}" pos_y="640" '
                        f'rgn="{rgn(x - 65, 500, x + 65, 705)}">\n'
-                       f'      <part name="bar" {order_attrs(x - 65, x, x + 64, 640)}/>\n'
+                       f'      <part name="bar_counter" {order_attrs(x - 65, x, x + 64, 640)}/>\n'
+                       f'      <part name="bar" parent_z="{p}:bar_counter"/>\n'
                        f'      <part name="bar01_shadow{i:02d}" parent_z="{p}:bar"/>\n'
-                       '      <part name="client_money" zover="1" offs_y="-70"/>\n' + CHECKMARKS +
+                       '      <part name="client_money" zover="1" offs_y="-70"/>\n' + BAR_CHECKMARKS +
                        f'      <point owner="boss" direction="b" offs_x="{x}" offs_y="580"/>\n    </object>\n')
         for i, x in enumerate(self.bars, 1):
             out.append(f'    <object class="client" name="client{i:02d}" pos_x="{x}" pos_y="700" orient="t">\n'
@@ -154,40 +180,41 @@ class Scene:
         for i, (x, y) in enumerate(self.families, 1):
             p = f"client_sit_place{i:02d}"
             out.append(f'    <object class="pickable" name="{p}" pos_x="{x}" pos_y="{y}" '
-                       f'rgn="{rgn(x - 82, y - 150, x + 82, y + 40)}">\n'
+                       f'rgn="{rgn(x - FAMILY_HALF, y - 150, x + FAMILY_HALF, y + 40)}">\n'
                        f'      <part name="client_table" {order_attrs(x - 80, x, x + 80, y)}/>\n'
                        f'      <part name="client_table01_shadow01" parent_z="{p}:client_table"/>\n')
             for s in range(2, 5):
                 out.append(f'      <part name="client_table01_shadow{s:02d}" '
                            f'parent_z="{p}:client_table01_shadow{s - 1:02d}"/>\n')
-            out.append('      <part name="client_money" zover="1" offs_y="-70"/>\n' + CHECKMARKS +
+            out.append('      <part name="client_money" zover="1" offs_y="-70"/>\n' + TABLE_CHECKMARKS +
                        f'      <point owner="boss" direction="b" offs_x="{x}" offs_y="{y - 100}"/>\n    </object>\n')
         for i, (x, y) in enumerate(self.families, 1):
             s = f"client_sit{i:02d}"
-            out.append(f'    <object class="client_sit" name="{s}" pos_x="{x}" pos_y="{y}" orient="b">\n'
-                       '      <part name="client_sitting_up" offs_x="-90" offs_y="-20" '
-                       f'parent_z="client_sit_place{i:02d}:client_table01_shadow04"/>\n'
-                       f'      <part name="client_sitting_up" offs_x="90" offs_y="-20" parent_z="{s}:client_sitting_up"/>\n'
-                       f'      <part name="client_sitting_up" offs_x="-70" offs_y="30" parent_z="{s}:client_sitting_up$2"/>\n'
-                       f'      <part name="client_sitting_up" offs_x="70" offs_y="30" parent_z="{s}:client_sitting_up$3"/>\n'
-                       '      <part name="cash" zover="1" offs_x="-102" offs_y="-200"/>\n    </object>\n')
+            out.append(f'    <object class="client_sit" name="{s}" pos_x="{x}" pos_y="{y}" orient="b">\n')
+            parent = f"client_sit_place{i:02d}:client_table01_shadow04"
+            for k, (dx, dy) in enumerate(FAMILY_SEATS):
+                out.append(f'      <part name="client_sitting_up" offs_x="{dx}" offs_y="{dy}" parent_z="{parent}"/>\n')
+                parent = f"{s}:client_sitting_up" + (f"${k + 1}" if k else "")
+            out.append('      <part name="cash" zover="1" offs_x="-102" offs_y="-200"/>\n    </object>\n')
         for name in self.indicator_names("status_bubble_worker"):
             out.append(f'    <object class="status_bubble" name="{name}" effect="bubble">\n'
                        '      <part name="status_bubble" zover="1" offs_x="20" offs_y="-150" scale_point_x="40" scale_point_y="32"/>\n'
                        '      <part name="status_production" zover="1" offs_x="36" offs_y="-142"/>\n    </object>\n')
         for name in self.indicator_names("status_bubble_client"):
+            x, y = BUBBLE_SIT if "_sit" in name else BUBBLE_STAND
             out.append(f'    <object class="status_bubble" name="{name}" effect="bubble">\n'
-                       '      <part name="status_bubble" zover="1" offs_x="-40" offs_y="-250" scale_point_x="40" scale_point_y="32"/>\n'
-                       '      <part name="status_production" zover="1" offs_x="-24" offs_y="-242"/>\n    </object>\n')
+                       f'      <part name="status_bubble" zover="1" offs_x="{x}" offs_y="{y}" scale_point_x="40" scale_point_y="32"/>\n'
+                       f'      <part name="status_production" zover="1" offs_x="{x + 16}" offs_y="{y + 8}"/>\n    </object>\n')
         for name in self.indicator_names("status_hp_worker"):
             out.append(f'    <object class="status_hp_worker" name="{name}" effect="hp_blink">\n'
                        '      <part name="status_hp_worker_back" zover="1" offs_x="-64" offs_y="-110"/>\n'
                        '      <part name="status_hp_worker" zover="1" offs_x="-62" offs_y="-108"/>\n    </object>\n')
         for name in self.indicator_names("status_hp_client"):
+            x, y = GAUGE_SIT if "_sit" in name else GAUGE_STAND
             out.append(f'    <object class="status_hp_client" name="{name}" effect="hp_blink">\n'
-                       '      <part name="status_hp_client_back" zover="1" offs_x="40" offs_y="-220"/>\n'
-                       '      <part name="status_hp_client" zover="1" offs_x="42" offs_y="-218"/>\n'
-                       '      <part name="status_hp_client_smile" zover="1" offs_x="40" offs_y="-250"/>\n    </object>\n')
+                       f'      <part name="status_hp_client_back" zover="1" offs_x="{x}" offs_y="{y}"/>\n'
+                       f'      <part name="status_hp_client" zover="1" offs_x="{x + 2}" offs_y="{y + 2}"/>\n'
+                       f'      <part name="status_hp_client_smile" zover="1" offs_x="{x}" offs_y="{y - 30}"/>\n    </object>\n')
         out.append('    <object class="item_bonus" name="bonus" pos_x="0" pos_y="0">\n'
                    + '      <part name="cash" font="digits" zover="1" effect="cash_popup"/>\n' * 4
                    + "    </object>\n  </objects>\n</root>\n")
@@ -216,10 +243,10 @@ def cafe2_scene():
                     ("period_item", "material01", 860, 320, "0500", "praline_box", 35, ("t", 860, 365)),
                     ("tray", "super_material", 975, 330, "super", "super_jar", 25, ("t", 975, 370))]
     s.wash = (70, 300, "r", 125, 330)
-    s.trash = (70, 430, "r", 125, 430)
+    s.trash = (70, 415, "r", 120, 415)
     s.bars = [630, 770, 910]
-    s.families = [(110, 630), (290, 640), (470, 630)]
-    s.decor = 940
+    s.families = [(115, 670), (295, 670), (475, 670)]
+    s.decor = 700  # beside the window, clear of the menu button
     s.edges = [("start", "aw"), ("start", "ae"), ("aw", "wash_stand"), ("aw", "trash_bin"),
                ("aw", "table01"), ("aw", "table02"), ("start", "table03"),
                ("aw", "client_sit_place01"), ("aw", "client_sit_place02"),
@@ -230,8 +257,8 @@ def cafe2_scene():
 
 
 def cafe3_scene():
-    # The city cafe: the machines on the left, four stations (a second barista) on the right,
-    # four bar places along the left and two family tables on the right.
+    # The city cafe: the machines and the trash bin on the left, four stations (a second
+    # barista) on the right, four bar places along the left and two family tables on the right.
     s = Scene(3, "cafe3", "Cafe 3, the city cafe: the machines on the left, four stations on the "
               "right (two baristas), four bar places and two family tables. Generated by "
               "tools/levelgen/levelgen.py from data/gen/career.xml.")
@@ -241,13 +268,13 @@ def cafe3_scene():
                     ("period_item", "material01", 210, 320, "0500", "praline_box", 35, ("t", 210, 365)),
                     ("tray", "super_material", 315, 330, "super", "super_jar", 25, ("t", 315, 370))]
     s.wash = (975, 330, "r", 975, 370)
-    s.trash = (975, 480, "r", 920, 470)
+    s.trash = (40, 470, "l", 95, 460)  # by the left wall, clear of the families' gauges
     s.bars = [90, 230, 370, 510]
-    s.families = [(680, 630), (860, 630)]
+    s.families = [(712, 670), (892, 670)]
     s.decor = 215
     s.edges = [("start", "aw"), ("start", "ae"), ("aw", "coffeemachine"), ("aw", "material01"),
                ("aw", "super_material"), ("start", "table01"), ("start", "table02"),
-               ("ae", "table03"), ("ae", "table04"), ("ae", "wash_stand"), ("ae", "trash_bin"),
+               ("ae", "table03"), ("ae", "table04"), ("ae", "wash_stand"), ("aw", "trash_bin"),
                ("aw", "client_place01"), ("aw", "client_place02"), ("aw", "client_place03"),
                ("start", "client_place04"), ("ae", "client_sit_place01"),
                ("ae", "client_sit_place02")]
@@ -262,7 +289,7 @@ def cafe1_scene():
                     (None, "material01", 0, 0, "0500", None, 0, None),
                     (None, "super_material", 0, 0, "super", None, 0, None)]
     s.bars = [600, 740, 880]
-    s.families = [(260, 620), (460, 640)]
+    s.families = [(225, 670), (425, 670)]
     return s
 
 

@@ -1,0 +1,402 @@
+// The sample's boards as the player sees them: nothing the player must see hides behind
+// something else. Every family sits at its own table inside the floor and off the bar; the
+// guests' order bubbles and patience gauges stand clear of the heroine wherever she stops; the
+// wall's decor is clear of the head-up display; the tutorial's hints on day 1 leave every guest,
+// worker, table and counter in sight. Rectangles come from the scene descriptions of the staged
+// game folder and the frame sizes of the animation manifest (data/gen/anims.xml), a figure's
+// frame standing with its feet on its point.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "tests/support/TestPaths.h"
+
+namespace {
+
+struct Rect {
+    int left, top, right, bottom;
+
+    bool Intersects(const Rect& other) const {
+        return left < other.right && other.left < right && top < other.bottom && other.top < bottom;
+    }
+    bool Inside(const Rect& other) const {
+        return left >= other.left && right <= other.right && top >= other.top &&
+               bottom <= other.bottom;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const Rect& r) {
+    return out << "(" << r.left << "," << r.top << ")-(" << r.right << "," << r.bottom << ")";
+}
+
+// A thing on the board the player must see, with the name a failure shows.
+struct Seen {
+    std::string name;
+    Rect rect;
+};
+
+constexpr Rect kScreen{0, 0, 1024, 768};
+// The floor between the wall and the mini-game's tray.
+constexpr Rect kFloor{0, 110, 1024, 705};
+
+// Frame sizes of the animation manifest.
+// The heroine's frame is 64 pixels wide; she and what she holds fill 56 of them.
+constexpr int kBossWidth = 56, kBossHeight = 128;
+constexpr int kStandingWidth = 60, kStandingHeight = 150;
+constexpr int kSeatedWidth = 50, kSeatedHeight = 100;
+constexpr int kWorkerWidth = 70, kWorkerHeight = 120;
+constexpr int kCounterWidth = 130, kCounterHeight = 60;
+constexpr int kDecorWidth = 160, kDecorHeight = 90;
+
+Rect Feet(int x, int y, int width, int height) {
+    return {x - width / 2, y - height, x + width / 2, y};
+}
+
+Rect Box(int x, int y, int width, int height) {
+    return {x, y, x + width, y + height};
+}
+
+// The width and height of a status part's picture.
+struct PartSize {
+    const char* part;
+    int width, height;
+};
+constexpr PartSize kStatusParts[] = {
+    {"status_bubble", 80, 64},
+    {"status_hp_client_back", 20, 44},
+    {"status_hp_client_smile", 24, 24},
+    {"status_hp_worker_back", 16, 56},
+};
+
+class Scene {
+public:
+    explicit Scene(const std::string& file) {
+        const std::string path = TestSupport::GameDir() + "/cfg/" + file;
+        mLoaded = static_cast<bool>(mDoc.load_file(path.c_str()));
+    }
+
+    bool Loaded() const { return mLoaded; }
+    pugi::xml_node Objects() const { return mDoc.child("root").child("objects"); }
+    pugi::xml_node Object(const std::string& name) const {
+        return Objects().find_child_by_attribute("object", "name", name.c_str());
+    }
+    std::vector<pugi::xml_node> OfClass(const char* cls) const {
+        std::vector<pugi::xml_node> found;
+        for (pugi::xml_node object : Objects().children("object")) {
+            if (std::string(object.attribute("class").value()) == cls) {
+                found.push_back(object);
+            }
+        }
+        return found;
+    }
+
+    static int X(pugi::xml_node node) { return node.attribute("pos_x").as_int(); }
+    static int Y(pugi::xml_node node) { return node.attribute("pos_y").as_int(); }
+
+    // The bounding box of a pick item's region.
+    static Rect Region(pugi::xml_node object) {
+        std::vector<int> values;
+        std::string text = object.attribute("rgn").value();
+        for (size_t at = 0; at < text.size();) {
+            const size_t end = text.find(' ', at);
+            values.push_back(std::stoi(text.substr(at, end - at)));
+            at = end == std::string::npos ? text.size() : end + 1;
+        }
+        Rect box{kScreen.right, kScreen.bottom, 0, 0};
+        for (size_t i = 0; i + 1 < values.size(); i += 2) {
+            box = {std::min(box.left, values[i]), std::min(box.top, values[i + 1]),
+                   std::max(box.right, values[i]), std::max(box.bottom, values[i + 1])};
+        }
+        return box;
+    }
+
+    // Where the heroine stands at each of her points.
+    std::vector<Seen> BossStands() const {
+        std::vector<Seen> stands;
+        for (pugi::xml_node object : Objects().children("object")) {
+            for (pugi::xml_node point : object.children("point")) {
+                stands.push_back(
+                    {std::string("heroine at ") + object.attribute("name").value(),
+                     Feet(point.attribute("offs_x").as_int(), point.attribute("offs_y").as_int(),
+                          kBossWidth, kBossHeight)});
+            }
+        }
+        return stands;
+    }
+
+    std::vector<Seen> Counters() const {
+        std::vector<Seen> counters;
+        for (pugi::xml_node place : OfClass("pickable")) {
+            if (place.find_child_by_attribute("part", "name", "bar_counter")) {
+                counters.push_back({std::string(place.attribute("name").value()) + " counter",
+                                    Feet(X(place), Y(place), kCounterWidth, kCounterHeight)});
+            }
+        }
+        return counters;
+    }
+
+    // The persons of a family, one per seat.
+    static std::vector<Rect> Persons(pugi::xml_node family) {
+        std::vector<Rect> persons;
+        for (pugi::xml_node part : family.children("part")) {
+            if (std::string(part.attribute("name").value()) == "client_sitting_up") {
+                persons.push_back(Feet(X(family) + part.attribute("offs_x").as_int(),
+                                       Y(family) + part.attribute("offs_y").as_int(), kSeatedWidth,
+                                       kSeatedHeight));
+            }
+        }
+        return persons;
+    }
+
+    // The pictures of a status indicator placed over the item it shows ("status_bubble_client01"
+    // over "client01").
+    std::vector<Seen> Indicator(const std::string& name, const std::string& source) const {
+        std::vector<Seen> seen;
+        const pugi::xml_node owner = Object(source);
+        for (pugi::xml_node part : Object(name).children("part")) {
+            for (const PartSize& size : kStatusParts) {
+                if (std::string(part.attribute("name").value()) == size.part) {
+                    seen.push_back(
+                        {name + ":" + size.part, Box(X(owner) + part.attribute("offs_x").as_int(),
+                                                     Y(owner) + part.attribute("offs_y").as_int(),
+                                                     size.width, size.height)});
+                }
+            }
+        }
+        return seen;
+    }
+
+    // Every guest's bubble, gauge and smile.
+    std::vector<Seen> GuestIndicators() const {
+        std::vector<Seen> seen;
+        for (const char* cls : {"client", "client_sit"}) {
+            for (pugi::xml_node guest : OfClass(cls)) {
+                const std::string name = guest.attribute("name").value();
+                const std::string suffix = name.substr(std::string("client").size());
+                for (const char* prefix : {"status_bubble_client", "status_hp_client"}) {
+                    for (const Seen& part : Indicator(prefix + suffix, name)) {
+                        seen.push_back(part);
+                    }
+                }
+            }
+        }
+        return seen;
+    }
+
+private:
+    pugi::xml_document mDoc;
+    bool mLoaded = false;
+};
+
+const char* const kScenes[] = {"scene_cafe1.xml", "scene_cafe2.xml", "scene_cafe3.xml"};
+
+TEST(SampleLayoutBoard, FamiliesSitAtTheirOwnTablesOnTheFloorAndOffTheBar) {
+    for (const char* file : kScenes) {
+        SCOPED_TRACE(file);
+        const Scene scene(file);
+        ASSERT_TRUE(scene.Loaded());
+        const std::vector<pugi::xml_node> families = scene.OfClass("client_sit");
+        ASSERT_FALSE(families.empty());
+        for (pugi::xml_node family : families) {
+            const std::string name = family.attribute("name").value();
+            const std::string own =
+                "client_sit_place" + name.substr(std::string("client_sit").size());
+            const std::vector<Rect> persons = Scene::Persons(family);
+            EXPECT_EQ(persons.size(), 4u) << name;
+            for (const Rect& person : persons) {
+                SCOPED_TRACE(name);
+                EXPECT_TRUE(person.Inside(kFloor)) << person;
+                for (const Seen& counter : scene.Counters()) {
+                    EXPECT_FALSE(person.Intersects(counter.rect)) << person << " " << counter.name;
+                }
+                // Its feet within its own table's region, clear of every other table's.
+                const int footX = (person.left + person.right) / 2;
+                for (pugi::xml_node place : scene.OfClass("pickable")) {
+                    const std::string placeName = place.attribute("name").value();
+                    if (placeName.rfind("client_sit_place", 0) != 0) {
+                        continue;
+                    }
+                    const Rect region = Scene::Region(place);
+                    if (placeName == own) {
+                        EXPECT_TRUE(footX >= region.left && footX <= region.right) << person;
+                    } else {
+                        EXPECT_FALSE(person.Intersects(region)) << person << " " << placeName;
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(SampleLayoutBoard, GuestsBubblesAndGaugesStayClearOfTheHeroineTheFamiliesAndTheStations) {
+    for (const char* file : kScenes) {
+        SCOPED_TRACE(file);
+        const Scene scene(file);
+        ASSERT_TRUE(scene.Loaded());
+        const std::vector<Seen> indicators = scene.GuestIndicators();
+        ASSERT_GE(indicators.size(), 15u);
+        for (const Seen& indicator : indicators) {
+            EXPECT_TRUE(indicator.rect.Inside(kScreen)) << indicator.name << indicator.rect;
+            for (const Seen& boss : scene.BossStands()) {
+                EXPECT_FALSE(indicator.rect.Intersects(boss.rect))
+                    << indicator.name << indicator.rect << " covers the " << boss.name << boss.rect;
+            }
+            // The stations, machines, wash stand and trash bin: everything picked but the
+            // guests' own places.
+            for (pugi::xml_node object : scene.Objects().children("object")) {
+                const std::string name = object.attribute("name").value();
+                if (object.attribute("rgn") && name.rfind("client_", 0) != 0) {
+                    EXPECT_FALSE(indicator.rect.Intersects(Scene::Region(object)))
+                        << indicator.name << indicator.rect << " covers " << name;
+                }
+            }
+            for (pugi::xml_node family : scene.OfClass("client_sit")) {
+                for (const Rect& person : Scene::Persons(family)) {
+                    EXPECT_FALSE(indicator.rect.Intersects(person))
+                        << indicator.name << indicator.rect << " covers "
+                        << family.attribute("name").value() << person;
+                }
+            }
+        }
+    }
+}
+
+// The marks of a clicked item stay until the heroine has used it: they must not hide her
+// while she does.
+TEST(SampleLayoutBoard, ClickMarksStayClearOfTheHeroineAtTheirItem) {
+    constexpr int kMarkWidth = 26, kMarkHeight = 30;
+    for (const char* file : kScenes) {
+        SCOPED_TRACE(file);
+        const Scene scene(file);
+        ASSERT_TRUE(scene.Loaded());
+        int marks = 0;
+        for (pugi::xml_node object : scene.Objects().children("object")) {
+            const pugi::xml_node point = object.child("point");
+            if (!point) {
+                continue;
+            }
+            const Rect boss = Feet(point.attribute("offs_x").as_int(),
+                                   point.attribute("offs_y").as_int(), kBossWidth, kBossHeight);
+            for (pugi::xml_node part : object.children("part")) {
+                if (std::string(part.attribute("name").value()) != "checkmark") {
+                    continue;
+                }
+                ++marks;
+                const Rect mark = Feet(Scene::X(object) + part.attribute("offs_x").as_int(),
+                                       Scene::Y(object) + part.attribute("offs_y").as_int(),
+                                       kMarkWidth, kMarkHeight);
+                EXPECT_FALSE(mark.Intersects(boss))
+                    << object.attribute("name").value() << mark << " over the heroine" << boss;
+            }
+        }
+        EXPECT_GE(marks, 20);
+    }
+}
+
+TEST(SampleLayoutBoard, TheDecorIsClearOfTheHeadUpDisplay) {
+    pugi::xml_document ui;
+    ASSERT_TRUE(ui.load_file((TestSupport::GameDir() + "/cfg/ui.xml").c_str()));
+    const pugi::xml_node hud = ui.child("root").find_child_by_attribute("element", "name", "hud");
+    ASSERT_TRUE(hud);
+    // The tutorial's skip button shows on day 1 only, in cafe 1.
+    std::vector<Seen> panels;
+    for (const char* name : {"skip_tutorial_dlg", "left_part", "right_part", "menu_btn"}) {
+        const pugi::xml_node element = hud.find_child_by_attribute("element", "name", name);
+        ASSERT_TRUE(element) << name;
+        panels.push_back(
+            {name, Box(element.attribute("x").as_int(), element.attribute("y").as_int(),
+                       element.attribute("width").as_int(), element.attribute("height").as_int())});
+    }
+    for (const char* file : kScenes) {
+        SCOPED_TRACE(file);
+        const Scene scene(file);
+        ASSERT_TRUE(scene.Loaded());
+        const pugi::xml_node decor = scene.Object("decor01");
+        const Rect rect = Feet(Scene::X(decor), Scene::Y(decor), kDecorWidth, kDecorHeight);
+        for (size_t i = file == std::string(kScenes[0]) ? 0 : 1; i < panels.size(); ++i) {
+            EXPECT_FALSE(rect.Intersects(panels[i].rect)) << rect << " under " << panels[i].name;
+        }
+    }
+}
+
+// Everything of day 1 that a hint must leave in sight: the guests and their indicators, the
+// workers and theirs, and the pick items the day lists (tables, wash stand, trash bin, the bar
+// places and the family tables), with the bar's counters.
+std::vector<Seen> DayOneInSight(const Scene& scene, const std::set<std::string>& listed) {
+    std::vector<Seen> seen = scene.GuestIndicators();
+    for (const Seen& counter : scene.Counters()) {
+        seen.push_back(counter);
+    }
+    for (pugi::xml_node guest : scene.OfClass("client")) {
+        seen.push_back({guest.attribute("name").value(),
+                        Feet(Scene::X(guest), Scene::Y(guest), kStandingWidth, kStandingHeight)});
+    }
+    for (pugi::xml_node family : scene.OfClass("client_sit")) {
+        for (const Rect& person : Scene::Persons(family)) {
+            seen.push_back({family.attribute("name").value(), person});
+        }
+    }
+    for (pugi::xml_node worker : scene.OfClass("worker")) {
+        const std::string name = worker.attribute("name").value();
+        seen.push_back(
+            {name, Feet(Scene::X(worker), Scene::Y(worker), kWorkerWidth, kWorkerHeight)});
+        const std::string suffix = name.substr(std::string("worker").size());
+        for (const char* prefix : {"status_bubble_worker", "status_hp_worker"}) {
+            for (const Seen& part : scene.Indicator(prefix + suffix, name)) {
+                seen.push_back(part);
+            }
+        }
+    }
+    for (pugi::xml_node object : scene.Objects().children("object")) {
+        const std::string name = object.attribute("name").value();
+        if (object.attribute("rgn") && listed.count(name) != 0) {
+            seen.push_back({name, Scene::Region(object)});
+        }
+    }
+    return seen;
+}
+
+TEST(SampleLayoutBoard, DayOnesHintsLeaveTheBoardInSight) {
+    const Scene scene("scene_cafe1.xml");
+    ASSERT_TRUE(scene.Loaded());
+    pugi::xml_document level;
+    ASSERT_TRUE(level.load_file((TestSupport::GameDir() + "/cfg/l001.xml").c_str()));
+    std::set<std::string> listed;
+    for (pugi::xml_node object : level.child("level").child("objects").children("object")) {
+        listed.insert(object.attribute("name").value());
+    }
+    const std::vector<Seen> inSight = DayOneInSight(scene, listed);
+    ASSERT_GE(inSight.size(), 40u);
+
+    pugi::xml_document ui;
+    ASSERT_TRUE(ui.load_file((TestSupport::GameDir() + "/cfg/ui.xml").c_str()));
+    const pugi::xml_node hud = ui.child("root").find_child_by_attribute("element", "name", "hud");
+    ASSERT_TRUE(hud);
+    int hints = 0;
+    for (pugi::xml_node hint : hud.children("element")) {
+        const std::string name = hint.attribute("name").value();
+        // The bonus hints hold the game while they show, in every cafe; the hint of a broken
+        // chain shows over the dark layer that hides the board.
+        if (name.rfind("tutorial", 0) != 0 || name.rfind("tutorial_bonus", 0) == 0 ||
+            name == "tutorial21b") {
+            continue;
+        }
+        ++hints;
+        const Rect rect = Box(hint.attribute("x").as_int(), hint.attribute("y").as_int(),
+                              hint.attribute("width").as_int(), hint.attribute("height").as_int());
+        EXPECT_TRUE(rect.Inside(kScreen)) << name << rect;
+        for (const Seen& thing : inSight) {
+            EXPECT_FALSE(rect.Intersects(thing.rect))
+                << name << rect << " covers " << thing.name << thing.rect;
+        }
+    }
+    EXPECT_GE(hints, 30);
+}
+
+}  // namespace
