@@ -13,5 +13,9 @@ std::string UserDataFolder();
 std::string UserConfigFolder();
 // Creates the folder and its missing parents (mode 0700 for new ones); true when it exists after.
 bool CreateFolders(const std::string& path);
+// The folder's one name: made first when it is missing, then resolved (links followed, "." and
+// ".." and repeated '/' folded), so that every spelling of a folder gives the same text. The
+// path as given when it cannot be made or resolved; empty for an empty path.
+std::string ResolvedFolder(const std::string& path);
 
 }  // namespace Plat

@@ -2,8 +2,9 @@
 // current user ("SOFTWARE\Maker\Product\Sub"). Each key path is one small text file under the
 // user's configuration folder; "SOFTWARE\Maker\Product" lives in
 // $XDG_CONFIG_HOME/Maker/Product.settings and its sub-key "Sub" in .../Maker/Product/Sub.settings.
-// Every write replaces the file atomically (a new file, then a rename); a file that cannot be
-// parsed reads as empty, with a log line.
+// Every write replaces the file atomically (a new file, then a rename) and first removes from
+// its folder the new files that writers killed mid-save left behind (those of processes that
+// still run are kept); a file that cannot be parsed reads as empty, with a log line.
 #pragma once
 
 #include <cstdint>

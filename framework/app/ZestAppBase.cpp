@@ -185,8 +185,10 @@ Plat::Size ZestAppBase::FullScreenSize() {
 
 bool ZestAppBase::TakeInstanceGuard() {
     if (!mInstanceGuard) {
-        mInstanceGuard = std::make_unique<Plat::InstanceGuard>(mProductName + "Mutex:" +
-                                                               Plat::UserDataFolder());
+        // Keyed on the data folder's resolved path: a link to it or another spelling of it
+        // ("//", "/./") is the same player's folder and must find the first copy's guard.
+        mInstanceGuard = std::make_unique<Plat::InstanceGuard>(
+            mProductName + "Mutex:" + Plat::ResolvedFolder(Plat::UserDataFolder()));
         if (!mInstanceGuard->Acquire()) {
             SecondInstanceFound();
         }

@@ -17,6 +17,7 @@ void SetLocalised(KCText* text, const std::wstring& label) {
 }  // namespace
 
 void KCBoard_Briefing::OnShow() {
+    Host().CloseBoxesOverTheLevel();
     const int level = Host().GetLevel();
     const bool survival = Host().IsSurvival();
     mPictureName = NumberedId(survival ? "ebriefing_%02d" : "briefing_%02d", level);

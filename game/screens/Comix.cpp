@@ -251,6 +251,7 @@ void KCComix::Hide() {
 
 void KCComix::OnShow() {
     mHost.StopMusic();
+    mHost.CloseBoxesOverTheLevel();
     mHost.PauseBoard();
 }
 

@@ -81,7 +81,7 @@ public:
     void Hide();
     void SetVisible(bool visible) { mVisible = visible; }
     bool IsVisible() const { return mVisible; }
-    // Stops the music and pauses the board.
+    // Stops the music, closes the boxes opened over the level and pauses the board.
     void OnShow();
     // Resumes the board and begins play.
     void OnHide();

@@ -9,6 +9,7 @@
 #include "framework/graphics/ImageLib.h"
 #include "framework/graphics/MemoryImage.h"
 #include "game/screens/Debriefing.h"
+#include "game/screens/GameScreenHost.h"
 #include "game/world/RulesBoard.h"
 
 namespace {
@@ -122,6 +123,10 @@ void KCComixGameHost::StopMusic() {
     if (KCMusic* music = GetMusic()) {
         music->Change("");
     }
+}
+
+void KCComixGameHost::CloseBoxesOverTheLevel() {
+    GameScreenHost().CloseBoxesOverTheLevel();
 }
 
 void KCComixGameHost::PauseBoard() {

@@ -37,6 +37,7 @@ public:
     int GetAppHeight() override;
 
     void StopMusic() override;
+    void CloseBoxesOverTheLevel() override;
     void PauseBoard() override;
     void ResumeBoard() override;
     void PlayCafeMusic() override;

@@ -63,11 +63,13 @@ public:
     virtual int GetAppWidth() { return 1024; }
     virtual int GetAppHeight() { return 768; }
 
-    // The steps around a strip: the music stops and the board pauses while a strip shows; the
-    // opening strip's end begins play (head-up display, briefing, the cafe's music); the closing
-    // strip's end asks the success debriefing for the next day. A strip played on its own (a
-    // tool) has nothing around it: each does nothing by default.
+    // The steps around a strip: the music stops, the options and the help opened over the
+    // level close and the board pauses while a strip shows; the opening strip's end begins play
+    // (head-up display, briefing, the cafe's music); the closing strip's end asks the success
+    // debriefing for the next day. A strip played on its own (a tool) has nothing around it:
+    // each does nothing by default.
     virtual void StopMusic() {}
+    virtual void CloseBoxesOverTheLevel() {}
     virtual void PauseBoard() {}
     virtual void ResumeBoard() {}
     virtual void PlayCafeMusic() {}

@@ -18,7 +18,12 @@ void KCBoard_EscapeMenu::OnShow() {
     GiveFocus(this);
 }
 
+// Whatever closes the menu (its buttons, Esc, the level's end), the options and the help opened
+// from it go with it; a hide of the hidden menu leaves boxes of the main menu alone.
 void KCBoard_EscapeMenu::OnHide() {
+    if (mVisible) {
+        Host().CloseBoxesOverTheLevel();
+    }
     Host().FocusBoard();
     ReleaseBoardPause();
 }
@@ -90,20 +95,9 @@ void KCBoard_EscapeMenu::QuitToMenu() {
         return;
     }
     Host().AbandonLevel();
-    CloseBoxesOverTheLevel();
     Hide();
     Host().HideBoard();
     Host().HideUpgradeShop();
     Host().StopLevel();
     Host().ShowMainMenu();
-}
-
-// The options and the help opened from this menu belong to the level and leave with it.
-void KCBoard_EscapeMenu::CloseBoxesOverTheLevel() {
-    if (KCBoard_Options* options = Host().GetOptions()) {
-        options->Dismiss();
-    }
-    if (KCBoard_Help* help = Host().GetHelp(); help != nullptr && help->mVisible) {
-        help->Hide();
-    }
 }

@@ -1,6 +1,7 @@
 // The pause menu of a running level (dialog "escape_menu"): restart, resume, options, help and
 // quit to the main menu, on the right page of its spread "escape_dlg". Showing it pauses the game
 // board and hiding it resumes the board, once each, whatever shows or hides it; Esc closes it.
+// The options and the help opened from it close with it.
 #pragma once
 
 #include "game/screens/ScreenHost.h"
@@ -29,7 +30,6 @@ private:
     void Restart();
     void OpenHelp();
     void QuitToMenu();
-    void CloseBoxesOverTheLevel();
 
     KCCandyWidget* mSpread = nullptr;
     KCButton* mRestart = nullptr;

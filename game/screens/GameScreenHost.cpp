@@ -169,6 +169,12 @@ void KCGameScreenHost::TurnBookPage(KCCandyWidget* page, bool backward, KCBookTa
     }
 }
 
+void KCGameScreenHost::FinishBookTurn() {
+    if (gEngine3 != nullptr && gEngine3->mMainMenu != nullptr) {
+        gEngine3->mMainMenu->FinishTurnInPlace();
+    }
+}
+
 KCBoard_Options* KCGameScreenHost::GetOptions() {
     return gEngine3 != nullptr ? gEngine3->mOptions : nullptr;
 }

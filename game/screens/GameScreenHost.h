@@ -36,6 +36,7 @@ public:
     void PlayLevel(int level) override;
     void ClearCareerDay() override;
     void TurnBookPage(KCCandyWidget* page, bool backward, KCBookTarget target) override;
+    void FinishBookTurn() override;
     KCBoard_Options* GetOptions() override;
     KCBoard_Help* GetHelp() override;
     KCBoard_EscapeMenu* GetEscapeMenu() override;

@@ -9,6 +9,8 @@
 #include "framework/widgets/WidgetManager.h"
 #include "game/screens/ConfirmBoxes.h"
 #include "game/screens/EscapeMenu.h"
+#include "game/screens/Help.h"
+#include "game/screens/Options.h"
 #include "game/screens/ProfileStore.h"
 
 int KCScreenHost::AskConfirm(const std::string& key) {
@@ -17,6 +19,23 @@ int KCScreenHost::AskConfirm(const std::string& key) {
 
 bool KCScreenHost::IsWindowed() {
     return gEngine != nullptr ? gEngine->mWindowed : gProfileStore.GetHeader().windowed;
+}
+
+void KCScreenHost::CloseBoxesOverTheLevel() {
+    if (KCBoard_Options* options = GetOptions()) {
+        options->Dismiss();
+    }
+    KCBoard_Help* help = GetHelp();
+    if (help == nullptr || !help->mVisible) {
+        return;
+    }
+    // A turn to a help page (or back from one) would show the help again at its end.
+    FinishBookTurn();
+    help->Hide();
+    // The pause menu slid aside for the help: it slides back for its next show.
+    if (KCBoard_EscapeMenu* menu = GetEscapeMenu()) {
+        menu->TriggerEffect("onshiftleft");
+    }
 }
 
 KCScreenHost& KCScreen::Host() const {

@@ -80,6 +80,8 @@ public:
     // The main menu's page turn; a null page turns back to the main menu.
     virtual void TurnBookPage(KCCandyWidget* /*page*/, bool /*backward*/, KCBookTarget /*target*/) {
     }
+    // Ends a page turn in progress at its final layout without settling any screen.
+    virtual void FinishBookTurn() {}
 
     // The yes/no question of the key: 1 yes, anything else no. The default asks the shared
     // confirmation box.
@@ -93,6 +95,10 @@ public:
     virtual KCBoard_Options* GetOptions() { return nullptr; }
     virtual KCBoard_Help* GetHelp() { return nullptr; }
     virtual KCBoard_EscapeMenu* GetEscapeMenu() { return nullptr; }
+
+    // Closes the options (as "cancel") and the help when they are open: opened from the pause
+    // menu, they belong to it and must not stay over the level, a strip or a briefing.
+    void CloseBoxesOverTheLevel();
 };
 
 class KCScreen : public KCDialog {

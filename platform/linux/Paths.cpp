@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace Plat {
@@ -67,6 +68,15 @@ bool CreateFolders(const std::string& path) {
     }
     struct stat info {};
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string ResolvedFolder(const std::string& path) {
+    if (!CreateFolders(path)) {
+        return path;
+    }
+    const std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr),
+                                                               &std::free);
+    return resolved != nullptr ? std::string(resolved.get()) : path;
 }
 
 }  // namespace Plat

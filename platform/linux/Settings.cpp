@@ -1,12 +1,16 @@
 #include "platform/Settings.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <strings.h>
 #include <atomic>
 #include <cctype>
+#include <charconv>
+#include <climits>
 #include <fstream>
 #include <sstream>
 
@@ -229,6 +233,76 @@ bool WriteAll(int fd, const std::string& text) {
     return true;
 }
 
+// A save writes "<key>.settings.tmp.<pid>.<n>" and renames it over "<key>.settings".
+std::string TemporaryName(const std::string& file, unsigned long long pid,
+                          unsigned long long counter) {
+    return file + ".tmp." + std::to_string(pid) + "." + std::to_string(counter);
+}
+
+// The decimal number after the last '.' of text, cut off with its '.'; nullopt when there is none.
+std::optional<unsigned long long> TakeLastNumber(std::string_view& text) {
+    const size_t dot = text.rfind('.');
+    if (dot == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::string_view digits = text.substr(dot + 1);
+    unsigned long long value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
+        return std::nullopt;
+    }
+    text = text.substr(0, dot);
+    return value;
+}
+
+// The process that wrote a save's temporary, or 0 when the name is not exactly one that a save
+// writes (a key's file name, ".tmp", a process id and a counter, spelled as TemporaryName does).
+pid_t TemporaryOwner(std::string_view name) {
+    std::string_view rest = name;
+    const auto counter = TakeLastNumber(rest);
+    const auto pid = TakeLastNumber(rest);
+    constexpr std::string_view kTmp = ".tmp";
+    if (!counter || !pid || *pid == 0 || *pid > static_cast<unsigned long long>(INT_MAX) ||
+        !rest.ends_with(kTmp)) {
+        return 0;
+    }
+    const std::string_view file = rest.substr(0, rest.size() - kTmp.size());
+    if (file.size() <= kExtension.size() || !file.ends_with(kExtension) ||
+        TemporaryName(std::string(file), *pid, *counter) != name) {
+        return 0;
+    }
+    return static_cast<pid_t>(*pid);
+}
+
+// Only a process that surely no longer exists counts as gone: any answer but "no such process"
+// (a process of another user answers "not permitted") keeps its files.
+bool ProcessGone(pid_t pid) {
+    return kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+// Removes the temporaries that saves of processes killed mid-write left in the folder. A live
+// copy's temporary is kept: it may be about to be renamed over its key's file.
+void RemoveStaleTemporaries(const std::string& folder) {
+    DIR* listing = opendir(folder.c_str());
+    if (listing == nullptr) {
+        return;
+    }
+    const int folderFd = dirfd(listing);
+    while (const dirent* entry = readdir(listing)) {
+        const pid_t owner = TemporaryOwner(entry->d_name);
+        struct stat info {};
+        if (owner == 0 || fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(info.st_mode) || !ProcessGone(owner)) {
+            continue;
+        }
+        if (unlinkat(folderFd, entry->d_name, 0) == 0) {
+            Log("Settings: removed %s/%s, left by a save that never finished", folder.c_str(),
+                entry->d_name);
+        }
+    }
+    closedir(listing);
+}
+
 }  // namespace
 
 SettingValue SettingValue::FromDword(std::uint32_t value) {
@@ -296,10 +370,12 @@ SettingsStore::Values SettingsStore::Load(const std::string& file) const {
 
 bool SettingsStore::Save(const std::string& file, const Values& values) const {
     const size_t slash = file.find_last_of('/');
-    if (slash == std::string::npos || !CreateFolders(file.substr(0, slash))) {
+    const std::string folder = slash != std::string::npos ? file.substr(0, slash) : std::string();
+    if (!CreateFolders(folder)) {
         Log("Settings: cannot create the folder of %s", file.c_str());
         return false;
     }
+    RemoveStaleTemporaries(folder);
     std::string text(kHeader);
     text += '\n';
     for (const auto& [name, value] : values) {
@@ -312,7 +388,7 @@ bool SettingsStore::Save(const std::string& file, const Values& values) const {
     }
     static std::atomic<unsigned> counter{0};
     const std::string temp =
-        file + ".tmp." + std::to_string(getpid()) + "." + std::to_string(counter.fetch_add(1));
+        TemporaryName(file, static_cast<unsigned long long>(getpid()), counter.fetch_add(1));
     const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {
         Log("Settings: cannot write %s", temp.c_str());

@@ -5,7 +5,8 @@
 # typed name and Enter create the player, "Career" opens the career map, day 1 and "Play" show the
 # day's briefing, closing the window asks whether to quit and "yes" ends the program with exit
 # code 0, and "pref.dat" holds the new player. On the way, a second start with the same folders
-# ends at once and writes nothing, and a copy with another data folder runs beside the first.
+# (however its data folder is spelled) ends at once and writes nothing, and a copy with another
+# data folder runs beside the first.
 #   XvfbMakeRun.sh BUILDDIR PREFDUMP XCLOSE WORKDIR   (run inside xvfb-run)
 set -eu
 build=$1 prefdump=$2 xclose=$3 work=$4
@@ -97,13 +98,18 @@ sleep 1
 import -window root "$work/created.png"
 
 # A second start with the same folders ends at once with code 0, says why on stderr, and writes
-# nothing: "pref.dat", its temporary name and the settings stay as the first copy left them.
+# nothing: "pref.dat", its temporary name and the settings stay as the first copy left them. The
+# same holds when it reaches the data folder through a link or with a doubled '/'.
 touch "$work/before-second"
-timeout 60 "$build/game/pralincafe" >"$work/second.txt" 2>&1 ||
-    fail "the second start ended with code $?"
-grep -q "already running" "$work/second.txt" || fail "the second start did not say why it ended"
+ln -s "$work/data" "$work/data-link"
+for data in "$work/data" "$work/data-link" "$work//data"; do
+    XDG_DATA_HOME="$data" timeout 60 "$build/game/pralincafe" >"$work/second.txt" 2>&1 ||
+        fail "the second start with the data folder $data ended with code $?"
+    grep -q "already running" "$work/second.txt" ||
+        fail "the second start with the data folder $data did not say why it ended"
+done
 written=$(find "$work/data" "$work/config" -newer "$work/before-second")
-[ -z "$written" ] || fail "the second start wrote $written"
+[ -z "$written" ] || fail "a second start wrote $written"
 
 # A copy with another data folder belongs to another player: it runs beside the first, up to
 # its main menu.

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <filesystem>
 
 #include "PlatformTestSupport.h"
 #include "platform/Events.h"
@@ -127,6 +128,25 @@ TEST(PlatformPaths, CreateFoldersMakesTheMissingParents) {
     PlatTest::WriteFile(temp.Path() + "/file", "x");
     EXPECT_FALSE(Plat::CreateFolders(temp.Path() + "/file/sub"));
     EXPECT_FALSE(Plat::CreateFolders(""));
+}
+
+// Every spelling of one folder resolves to one name, the missing folder made first.
+TEST(PlatformPaths, ResolvedFolderGivesOneNameForEverySpelling) {
+    TempDir temp;
+    const std::string real = std::filesystem::canonical(temp.Path()).string() + "/data";
+    std::filesystem::create_symlink(temp.Path(), temp.Path() + "/link");
+    const std::string spellings[] = {
+        temp.Path() + "/data",      temp.Path() + "//data",     temp.Path() + "/./data",
+        temp.Path() + "/x/../data", temp.Path() + "/link/data", temp.Path() + "/link//data/.",
+    };
+    for (const std::string& spelling : spellings) {
+        EXPECT_EQ(Plat::ResolvedFolder(spelling), real) << spelling;
+        EXPECT_TRUE(std::filesystem::is_directory(real)) << spelling;
+    }
+    // What cannot be made stays as written.
+    PlatTest::WriteFile(temp.Path() + "/file", "x");
+    EXPECT_EQ(Plat::ResolvedFolder(temp.Path() + "/file/sub"), temp.Path() + "/file/sub");
+    EXPECT_EQ(Plat::ResolvedFolder(""), "");
 }
 
 }  // namespace

@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <utility>
+
 #include "PlatformTestSupport.h"
 #include "platform/Settings.h"
 
@@ -98,6 +105,66 @@ TEST_F(SettingsStoreTest, AnUnwritableFolderFailsTheWriteCleanly) {
     EXPECT_FALSE(mStore.Write(kKey, "Volume", SettingValue::FromDword(1)));
     EXPECT_FALSE(mStore.Read(kKey, "Volume").has_value());
     EXPECT_TRUE(log.Contains("cannot"));
+}
+
+// A process id that no longer exists: a child that has ended and been waited for.
+pid_t EndedProcess() {
+    const pid_t child = fork();
+    if (child == 0) {
+        _exit(0);
+    }
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+// A writer killed mid-save leaves its temporary; the next write in the folder removes those of
+// ended processes and keeps those of live ones and every name that only looks like one.
+TEST_F(SettingsStoreTest, AWriteRemovesTheTemporariesOfEndedWritersOnly) {
+    const std::string dead = std::to_string(EndedProcess());
+    const std::string self = std::to_string(getpid());
+    const std::string parent = std::to_string(getppid());
+    const std::string folder = mTemp.Path() + "/Maker";
+    const std::vector<std::string> stale = {
+        "Product.settings.tmp." + dead + ".0", "Product.settings.tmp." + dead + ".4294967295",
+        "Other.settings.tmp." + dead + ".3",  // another key's, in the same folder
+    };
+    std::vector<std::string> kept = {
+        "Product.settings.tmp." + self + ".7",    // this process's own
+        "Product.settings.tmp." + parent + ".0",  // a live copy's
+        "Product.settings.tmp." + dead,
+        "Product.settings.tmp." + dead + ".",
+        "Product.settings.tmp." + dead + ".0.bak",
+        "Product.settings.tmp.0" + dead + ".0",
+        "Product.settings.tmp.+" + dead + ".0",
+        "Product.settings.tmp.-" + dead + ".0",
+        "Product.settings.tmp." + dead + ".99999999999999999999999",
+        "Product.settings.tmp.0.0",
+        "Product.settings.tmp.99999999999.0",  // beyond any process id
+        "Product.txt.tmp." + dead + ".0",
+        ".settings.tmp." + dead + ".0",
+        "Product.settings.bak." + dead + ".0",
+        "Product.settings.tmp",
+    };
+    std::filesystem::create_directories(folder);
+    for (const std::vector<std::string>* names : {&stale, &std::as_const(kept)}) {
+        for (const std::string& name : *names) {
+            PlatTest::WriteFile(folder + "/" + name, "left over");
+        }
+    }
+    // Only files are a save's temporaries: a folder or a link of such a name stays.
+    const std::string folderLike = "Sub.settings.tmp." + dead + ".1";
+    const std::string linkLike = "Link.settings.tmp." + dead + ".2";
+    std::filesystem::create_directory(folder + "/" + folderLike);
+    std::filesystem::create_symlink(folder + "/" + folderLike, folder + "/" + linkLike);
+
+    PlatTest::LogLines log;
+    ASSERT_TRUE(mStore.Write(kKey, "Volume", SettingValue::FromDword(1)));
+    kept.insert(kept.end(), {"Product.settings", folderLike, linkLike});
+    std::vector<std::string> left = PlatTest::ListFolder(folder);
+    std::sort(kept.begin(), kept.end());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, kept);
+    EXPECT_TRUE(log.Contains(stale.front()));
 }
 
 }  // namespace

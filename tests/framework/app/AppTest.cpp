@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "framework/app/TestApp.h"
@@ -14,6 +16,7 @@
 #include "platform/Events.h"
 #include "platform/Instance.h"
 #include "platform/Window.h"
+#include "tests/support/TempFolder.h"
 
 namespace Zest::testing {
 namespace {
@@ -35,6 +38,14 @@ protected:
         mApp.reset();
         Plat::ResetDDConfig();
         Plat::ClearEvents();
+    }
+
+    // A new application of the given product in place of the current one.
+    void Remake(const std::string& product) {
+        mApp.reset();
+        mApp = std::make_unique<TestApp>();
+        mApp->mProductName = product;
+        mApp->mWindowed = true;
     }
 
     int Count(const std::string& call) const {
@@ -85,32 +96,63 @@ TEST_F(AppTest, InitialisationRunsItsStepsInOrder) {
     EXPECT_NE(mApp->mMusicInterface, nullptr);
 }
 
-// Another copy with the same data folder holds the guard: this one ends with code 0 before it
-// reads or writes anything. With a data folder of its own it starts beside the other.
-TEST_F(AppTest, ASecondCopyEndsBeforeTheSettingsUnlessItsDataFolderDiffers) {
-    const char* old = std::getenv("XDG_DATA_HOME");
-    const std::string oldHome = old != nullptr ? old : "";
-    setenv("XDG_DATA_HOME", "/tmp/zest-app-test-player-a", 1);
-    // The guard's name as the application makes it: the product and the data folder.
-    Plat::InstanceGuard first(mApp->mProductName + "Mutex:/tmp/zest-app-test-player-a");
-    ASSERT_TRUE(first.Acquire());
-    mApp->InitializeApp();
-    EXPECT_EQ(mApp->mExitCodes, std::vector<int>{0});
-    EXPECT_EQ(mApp->mCalls, std::vector<std::string>{"PreInitHook"});
+// Sets an environment variable for the life of the object, then puts back what was there.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::string& value) : mName(name) {
+        if (const char* old = std::getenv(name)) {
+            mOld = old;
+        }
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable() {
+        if (mOld) {
+            setenv(mName, mOld->c_str(), 1);
+        } else {
+            unsetenv(mName);
+        }
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
 
-    mApp.reset();
-    mApp = std::make_unique<TestApp>();
-    mApp->mProductName = UniqueProduct();
-    mApp->mWindowed = true;
-    setenv("XDG_DATA_HOME", "/tmp/zest-app-test-player-b", 1);
+private:
+    const char* mName;
+    std::optional<std::string> mOld;
+};
+
+// Another copy with the same data folder holds the guard, however this copy spells the folder
+// (a link to it, "//", "/./"): this one says why on stderr and ends with code 0 before it reads
+// or writes anything. With a data folder of its own it starts beside the other.
+TEST_F(AppTest, ASecondCopyEndsBeforeTheSettingsUnlessItsDataFolderDiffers) {
+    const TestSupport::TempFolder temp;
+    const std::string data = temp.Path() + "/player-a";
+    std::filesystem::create_directory(data);
+    std::filesystem::create_symlink(data, temp.Path() + "/link");
+    const ScopedVariable config("XDG_CONFIG_HOME", temp.Path() + "/config");
+    // The guard's name as the application makes it: the product and the resolved data folder.
+    const std::string product = mApp->mProductName;
+    Plat::InstanceGuard first(product + "Mutex:" + std::filesystem::canonical(data).string());
+    ASSERT_TRUE(first.Acquire());
+    for (const std::string& spelling : {data, temp.Path() + "/link", temp.Path() + "//player-a",
+                                        data + "/./", temp.Path() + "/link/../player-a"}) {
+        SCOPED_TRACE(spelling);
+        const ScopedVariable dataHome("XDG_DATA_HOME", spelling);
+        Remake(product);
+        ::testing::internal::CaptureStderr();
+        mApp->InitializeApp();
+        EXPECT_NE(::testing::internal::GetCapturedStderr().find("already running"),
+                  std::string::npos);
+        EXPECT_EQ(mApp->mExitCodes, std::vector<int>{0});
+        EXPECT_EQ(mApp->mCalls, std::vector<std::string>{"PreInitHook"});
+        EXPECT_TRUE(std::filesystem::is_empty(data));
+        EXPECT_FALSE(std::filesystem::exists(temp.Path() + "/config"));
+    }
+
+    const ScopedVariable dataHome("XDG_DATA_HOME", temp.Path() + "/player-b");
+    Remake(product);
     mApp->InitializeApp();
     EXPECT_TRUE(mApp->mExitCodes.empty());
     EXPECT_EQ(Count("LoadSettings"), 1);
-    if (old != nullptr) {
-        setenv("XDG_DATA_HOME", oldHome.c_str(), 1);
-    } else {
-        unsetenv("XDG_DATA_HOME");
-    }
 }
 
 TEST_F(AppTest, ShutdownRunsOnceInOrder) {

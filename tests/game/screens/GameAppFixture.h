@@ -51,9 +51,11 @@ public:
     void ShowFatalError(const std::string& text) override { mFatalTexts.push_back(text); }
 
     std::vector<std::string> mFatalTexts;
+    std::vector<int> mExitCodes;
 
 protected:
-    void ExitProcess(int) override {
+    void ExitProcess(int code) override {
+        mExitCodes.push_back(code);
         mShuttingDown = true;
         mStopStepping = true;
     }

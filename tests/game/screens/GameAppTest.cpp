@@ -6,6 +6,7 @@
 
 #include "engine/audio/Music.h"
 #include "engine/core/CursorManager.h"
+#include "platform/Instance.h"
 #include "tests/game/screens/GameAppFixture.h"
 
 namespace GameAppTest {
@@ -96,6 +97,33 @@ TEST_F(GameApp, TheEndOfTheSessionSavesWithoutAsking) {
     EXPECT_EQ(mAnswers.mSteps, 0);
     EXPECT_TRUE(mApp->mShuttingDown);
     EXPECT_EQ(ReadPref().size(), 7320u + 920u);
+}
+
+// A second start whose data folder is the running copy's under another spelling (a link to it,
+// a doubled '/') ends at once with code 0 and says why, before the profile store can load or
+// save: the data folder stays as the first copy left it.
+TEST_F(GameApp, ASecondStartThroughAnotherSpellingOfTheDataFolderWritesNothing) {
+    const std::string data = mUserData.Path();
+    const TestSupport::TempFolder links;
+    std::filesystem::create_directory_symlink(data, links.Path() + "/data");
+    std::string doubled = data;
+    doubled.insert(doubled.rfind('/'), "/");
+    Plat::InstanceGuard first("Pralin CafeMutex:" + std::filesystem::canonical(data).string());
+    ASSERT_TRUE(first.Acquire());
+    for (const std::string& spelling : {links.Path() + "/data", doubled}) {
+        SCOPED_TRACE(spelling);
+        setenv("XDG_DATA_HOME", spelling.c_str(), 1);
+        Make();
+        ::testing::internal::CaptureStderr();
+        mApp->InitializeApp();
+        EXPECT_NE(::testing::internal::GetCapturedStderr().find("Pralin Cafe is already running"),
+                  std::string::npos);
+        EXPECT_EQ(mApp->mExitCodes, std::vector<int>{0});
+        EXPECT_FALSE(mApp->mInitialized);
+        EXPECT_TRUE(std::filesystem::is_empty(data));
+        mApp.reset();
+    }
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
 }
 
 TEST_F(GameApp, FirstStartIsFullScreenAndTheModeIsKeptForTheNextStart) {

@@ -10,6 +10,7 @@
 
 #include "engine/core/TextVars.h"
 #include "engine/ui/EditWidget.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "framework/app/Strings.h"
 #include "game/screens/Briefing.h"
@@ -599,6 +600,87 @@ TEST_F(GameFlow, ThePauseMenuOfARunningDay) {
     EXPECT_EQ(Board().GetPauseCount(), 0);
     EXPECT_EQ(gProfileStore.GetProfile().highestLevel, 2);
     EXPECT_FALSE(mLog.Contains("Resume without a matching Pause"));
+}
+
+// The options and the help opened from the pause menu leave with it by any of its buttons (the
+// options as "cancel"), and whatever left them open, a strip or a briefing opening over the day
+// closes them: none covers the day's opening strip, its briefing or the running day.
+TEST_F(GameFlow, NoBoxOpenedFromThePauseMenuStaysOverTheDay) {
+    StartWithRulesBoard();
+    NewPlayer(L"Di");
+    OpenMapAtNewestDay();
+    ClickNamed(mApp->mCareer, "play_button");
+    FinishLoading();
+    ASSERT_EQ(Board().GetLevel(), 1);
+    KCComixDialog& strip = *Board().GetComix();
+    KCBoard_Options& options = *mApp->mOptions;
+    KCBoard_Help& help = *mApp->mHelp;
+    KCBoard_EscapeMenu& pause = *Board().GetPauseMenu();
+    const auto nothingOver = [&] {
+        EXPECT_FALSE(options.mVisible);
+        EXPECT_FALSE(help.mVisible);
+    };
+    // The pause menu's button clicked as the widget manager would; in the sample's layout the
+    // options lie over some of the buttons, which a smaller box would leave free.
+    const auto press = [&](const char* name) {
+        pause.OnButtonClick(dynamic_cast<KCButton*>(FindBelow(&pause, name))->GetId());
+    };
+    const auto throughStripAndBriefing = [&] {
+        ASSERT_TRUE(strip.mVisible);
+        nothingOver();
+        ClickNamed(&strip, "next");
+        Updates(80);
+        ASSERT_TRUE(Board().GetBriefing()->mVisible);
+        nothingOver();
+        CloseBriefing();
+    };
+    throughStripAndBriefing();
+
+    // "Restart" with the options open: the strip and the briefing show alone, and the volume
+    // moved in the options is back where it was.
+    const int volume = gProfileStore.GetHeader().soundVolume;
+    OpenPauseMenu();
+    ClickNamed(&pause, "settings");
+    Updates(40);
+    ASSERT_TRUE(options.mVisible);
+    auto* slider = dynamic_cast<KCSlider*>(FindBelow(&options, "sndvol_slider"));
+    ASSERT_NE(slider, nullptr);
+    slider->SetValue(volume / 2);
+    Updates(1);
+    ASSERT_EQ(gProfileStore.GetHeader().soundVolume, volume / 2);
+    mAnswers.mAnswers = {1};
+    press("restart");
+    EXPECT_EQ(gProfileStore.GetHeader().soundVolume, volume);
+    FinishLoading();
+    throughStripAndBriefing();
+
+    // "Resume" while the book still turns to the help's first page: the turn's end does not
+    // bring the help back.
+    OpenPauseMenu();
+    press("help");
+    Updates(10);
+    ASSERT_TRUE(help.mVisible);
+    press("resume");
+    Updates(80);
+    EXPECT_FALSE(pause.mVisible);
+    nothingOver();
+    EXPECT_EQ(Board().GetPauseCount(), 0);
+
+    // Left open over the running day by any other way, they close when the strip opens, and
+    // again when the briefing does.
+    options.Show();
+    help.Show();
+    Board().RestartLevel();
+    FinishLoading();
+    ASSERT_TRUE(strip.mVisible);
+    nothingOver();
+    // The options lie over the strip's button: its click goes to the strip as it would beside
+    // a smaller box.
+    options.Show();
+    strip.ButtonReleased(dynamic_cast<KCButton*>(FindBelow(&strip, "next"))->GetId());
+    Updates(80);
+    ASSERT_TRUE(Board().GetBriefing()->mVisible);
+    nothingOver();
 }
 
 TEST_F(GameFlow, ADayWithoutItsLevelFileLeadsBackToTheCareerMap) {

@@ -1,15 +1,17 @@
 // The pause menu and the help screen: the board's pause held once per show whatever hides the
 // menu, the buttons' effects through the host (restart and quit asked first, the level stopped
-// before the menus show), help paging, and help closed from the pause menu handing the keys back
-// to the menu.
+// before the menus show, the options and help opened from it closed with it), help paging, and
+// help closed from the pause menu handing the keys back to the menu.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 
+#include "engine/ui/Slider.h"
 #include "game/screens/EscapeMenu.h"
 #include "game/screens/Help.h"
 #include "game/screens/Options.h"
+#include "game/screens/ProfileStore.h"
 #include "tests/game/screens/ScreenTestSupport.h"
 
 namespace {
@@ -30,7 +32,10 @@ constexpr const char* kUi = R"(<root>
       </element>
     </element>
   </element>
-  <element type="kcdialog" name="options" x="262" y="184" width="500" height="400"/>
+  <element type="kcdialog" name="options" x="262" y="184" width="500" height="400">
+    <element type="kcslider" name="sndvol_slider" x="150" y="100" width="300" height="32"
+             mz_width="300" mz_height="32" visible="1"/>
+  </element>
   <element type="kcdialog" name="help" x="0" y="0" width="1024" height="768">
     <element type="kctext" name="pages" x="0" y="0" width="10" height="10" visible="1"/>
     <element type="kcdialog" name="page_1" x="37" y="20" width="950" height="600" visible="1"/>
@@ -166,23 +171,58 @@ TEST_F(PauseMenu, SettingsAndHelpOpenTheirScreensOverTheMenu) {
     EXPECT_EQ(mHost.mPauseCount, 1);
 }
 
-// Menu, then yes, with the options or the help still open over the pause menu: it leaves with
-// the level, so that the main menu shows alone.
-TEST_F(PauseMenu, QuitClosesTheBoxOpenedOverTheLevel) {
-    for (const char* opener : {"settings", "help"}) {
-        SCOPED_TRACE(opener);
-        KCScreen* box = std::string(opener) == "help" ? static_cast<KCScreen*>(mHelp) : mOptions;
-        OpenMenu();
-        Click(MenuButton(opener));
-        ASSERT_TRUE(box->mVisible);
-        mHost.mAnswer = 1;
-        // The fixture's options box lies over the button: the click goes to the menu itself.
-        mMenu->OnButtonClick(MenuButton("quit")->GetId());
-        EXPECT_FALSE(box->mVisible);
-        EXPECT_FALSE(mMenu->mVisible);
-        ASSERT_FALSE(mHost.mCalls.empty());
-        EXPECT_EQ(mHost.mCalls.back(), "show main menu");
+// The options and the help opened from the pause menu leave with it, whichever way it closes:
+// the options as "cancel" (the volume goes back to what they opened with), the help with the
+// book's page turn ended, so that neither stays over the level, its restart or the main menu.
+TEST_F(PauseMenu, EveryWayOutClosesTheBoxesOpenedFromIt) {
+    struct Way {
+        const char* name;
+        std::function<void()> leave;
+    };
+    // The fixture's boxes lie over the menu's buttons: the clicks go to the menu itself.
+    const auto button = [this](const char* name) {
+        return [this, name] { mMenu->OnButtonClick(MenuButton(name)->GetId()); };
+    };
+    const Way ways[] = {
+        {"Esc", [this] { mMenu->KeyUp(KCBoard_EscapeMenu::kVkEscape); }},
+        {"resume", button("resume")},
+        {"restart", button("restart")},
+        {"quit", button("quit")},
+    };
+    auto* sound = dynamic_cast<KCSlider*>(mOptions->FindChild("sndvol_slider"));
+    ASSERT_NE(sound, nullptr);
+    for (const Way& way : ways) {
+        for (const char* opener : {"settings", "help"}) {
+            SCOPED_TRACE(std::string(way.name) + " after " + opener);
+            gProfileStore.GetHeader().soundVolume = 80;
+            OpenMenu();
+            Click(MenuButton(opener));
+            if (std::string(opener) == "settings") {
+                ASSERT_TRUE(mOptions->mVisible);
+                sound->SetValue(20);
+                mOptions->ApplyLive();
+                ASSERT_EQ(gProfileStore.GetHeader().soundVolume, 20);
+            } else {
+                ASSERT_TRUE(mHelp->mVisible);
+            }
+            mHost.mAnswer = 1;
+            way.leave();
+            EXPECT_FALSE(mMenu->mVisible);
+            EXPECT_FALSE(mOptions->mVisible);
+            EXPECT_FALSE(mHelp->mVisible);
+            EXPECT_EQ(gProfileStore.GetHeader().soundVolume, 80);
+            EXPECT_EQ(mHost.mPauseCount, 0);
+            const bool turnEnded = std::find(mHost.mCalls.begin(), mHost.mCalls.end(),
+                                             "finish turn") != mHost.mCalls.end();
+            EXPECT_EQ(turnEnded, std::string(opener) == "help");
+        }
     }
+    // A hide of the hidden menu leaves the boxes of the main menu open.
+    mHost.mLevelRunning = false;
+    mOptions->Show();
+    mMenu->Hide();
+    EXPECT_TRUE(mOptions->mVisible);
+    gProfileStore.Reset();
 }
 
 TEST_F(HelpScreen, PagesTurnAndThePagingButtonsFollow) {

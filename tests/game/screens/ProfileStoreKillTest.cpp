@@ -134,8 +134,10 @@ TEST_F(ProfileStoreKill, AKilledSaveLeavesTheOldOrTheNewFileWhole) {
         Reload();
         EXPECT_TRUE(mStore.IsProfileLoaded());
         EXPECT_EQ(mStore.GetHeader().musicVolume, 77);
-        // The next save goes over what the killed one left behind.
+        // The next save goes over what the killed one left behind, its temporary included: a
+        // save has one temporary name, so kills never pile up files.
         EXPECT_TRUE(mStore.Save());
+        EXPECT_FALSE(std::filesystem::exists(PrefPath() + ".tmp"));
     }
 }
 

@@ -57,6 +57,7 @@ public:
     void TurnBookPage(KCCandyWidget* page, bool backward, KCBookTarget target) override {
         mTurns.push_back({page, backward, target});
     }
+    void FinishBookTurn() override { mCalls.push_back("finish turn"); }
     int AskConfirm(const std::string& key) override {
         mCalls.push_back("ask " + key);
         return mAnswer;
