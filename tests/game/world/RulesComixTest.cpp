@@ -61,7 +61,7 @@ TEST_F(ComixPlayerOnBoard, OpeningStripPlaysBeforeTheDisplayAndBriefing) {
     EXPECT_EQ(Player().GetName(), "intro_day1");
     EXPECT_EQ(Player().GetPurpose(), KCComixPurpose::Opening);
     EXPECT_EQ(Player().GetEpisodeCount(), 3);
-    EXPECT_EQ(Player().GetObjects().size(), 9u);
+    EXPECT_EQ(Player().GetObjects().size(), 12u);
     EXPECT_TRUE(mBoard->IsSceneHidden());
     EXPECT_FALSE(Hud().mVisible);
     EXPECT_FALSE(mBoard->GetBriefing()->mVisible);
