@@ -419,7 +419,7 @@ def career_day(cafe, scene, day):
 SURVIVAL = {
     # cafe: (stage targets, stage-1 gap range, stage-2 gap range, items switched on at stage 2)
     2: ((200, 450), (6.0, 9.0), (5.0, 8.0), ("super_material",)),
-    3: ((200, 440), (7.0, 10.0), (7.0, 10.0), ("super_material",)),
+    3: ((200, 400), (7.0, 10.0), (7.0, 10.0), ("super_material",)),
 }
 
 SURVIVAL_TEMPLATES = """    <templates>
