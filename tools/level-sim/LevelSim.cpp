@@ -11,7 +11,7 @@
 //             [--game DIR] [--player idle|script|greedy|tutorial] [--script FILE [--mouse]]
 //             [--tutorial-wait RULE SECONDS] [--tutorial-skip RULE] [--hint-wait SECONDS]
 //             [--pace SECONDS] [--png DIR --every K]
-//   level-sim --all [--seed S] [--game DIR]
+//   level-sim --all [--seed S] [--pace SECONDS] [--game DIR]
 // --thread loads on the loading thread and hands over as the game does. The player "idle"
 // clicks nothing; "script" (the default with --script) makes the timed clicks of FILE ("TIME
 // ITEM" per line), through the click queue or, with --mouse, as mouse moves and presses inside
@@ -23,9 +23,10 @@
 // SECONDS before pressing its button, and print the clocks the hint holds. --pace makes the greedy
 // or tutorial player leave at least SECONDS of game time between two of its actions (clicks on
 // the scene, the tray and hints), as a slow, careful player does.
-// --all plays every career day and survival run greedily and idle and prints one table row per
-// level; it exits 1 when a level cannot be loaded, the greedy player loses it or the idle player
-// wins it.
+// --all plays every career day and survival run greedily at a human pace (--pace, 2 s unless
+// given) and idle and prints one table row per level, with the greedy player's margin over the
+// goal; it exits 1 when a level cannot be loaded, the paced greedy player loses it or the idle
+// player wins it.
 // --seed seeds the main thread's generator and the plan. --until-stage stops a survival run when it
 // reaches that stage. --png writes every K-th frame as DIR/frame_NNNNNN.png.
 #include <cstdio>
@@ -50,7 +51,7 @@ int Usage() {
                  "[--seed S] [--thread] [--game DIR] [--player idle|script|greedy|tutorial] "
                  "[--script FILE [--mouse]] [--tutorial-wait RULE SECONDS] [--tutorial-skip RULE] "
                  "[--hint-wait SECONDS] [--pace SECONDS] [--png DIR --every K]\n"
-                 "       level-sim --all [--seed S] [--game DIR]\n");
+                 "       level-sim --all [--seed S] [--pace SECONDS] [--game DIR]\n");
     return 2;
 }
 
@@ -63,6 +64,7 @@ struct Options {
     double hintWait = 0.0;
     // The least game seconds between two of the greedy or tutorial player's actions.
     double pace = 0.0;
+    bool paceGiven = false;
     bool all = false;
 };
 
@@ -100,6 +102,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             options.hintWait = std::atof(argv[++i]);
         } else if (std::strcmp(arg, "--pace") == 0 && hasValue) {
             options.pace = std::atof(argv[++i]);
+            options.paceGiven = true;
         } else if (std::strcmp(arg, "--all") == 0) {
             options.all = true;
         } else if (std::strcmp(arg, "--mouse") == 0) {
@@ -125,8 +128,11 @@ bool ParseOptions(int argc, char** argv, Options& options) {
                                                 options.player == "tutorial");
     options.tutorial.pace = options.pace;
     if (options.all) {
+        if (!options.paceGiven) {
+            options.pace = kTablePace;
+        }
         return sim.level == 0 && options.player == "idle" && options.script.empty() &&
-               sim.pngDir.empty() && sim.drawEvery == 0;
+               sim.pngDir.empty() && sim.drawEvery == 0 && options.pace >= 0.0;
     }
     return sim.level > 0 && sim.seconds > 0.0 && sim.untilStage >= 0 && playerOk && pngOk &&
            hintWaitOk && paceOk;
@@ -221,7 +227,7 @@ int main(int argc, char** argv) {
     // Line by line, so that the trace and the game's log (on stderr) interleave in their order.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (options.all) {
-        return PrintLevelTable(options.sim, stdout) == 0 ? 0 : 1;
+        return PrintLevelTable(options.sim, options.pace, stdout) == 0 ? 0 : 1;
     }
     int status = 0;
     {

@@ -1,5 +1,6 @@
 #include "tools/level-sim/LevelTable.h"
 
+#include <memory>
 #include <string>
 
 #include "tools/level-sim/SimPlayer.h"
@@ -28,12 +29,13 @@ bool Play(SimOptions options, SimPlayer* player, SimResult& result) {
     return true;
 }
 
-Row PlayLevel(const SimOptions& base, int level, bool survival) {
+Row PlayLevel(const SimOptions& base, double pace, int level, bool survival) {
     SimOptions options = base;
     options.level = level;
     options.survival = survival;
     Row row;
-    const std::unique_ptr<SimPlayer> greedy = MakeGreedyPlayer();
+    const std::unique_ptr<SimPlayer> greedy =
+        MakeGreedyPlayer(nullptr, 0.0, std::make_shared<SimPace>(pace));
     row.loaded = Play(options, greedy.get(), row.greedy) && Play(options, nullptr, row.idle);
     return row;
 }
@@ -59,32 +61,46 @@ std::string Verdict(const Row& row) {
     return verdict.empty() ? "ok" : verdict;
 }
 
+// The greedy player's money minus the goal, over the goal, with its sign ("+0.25").
+std::string Margin(const SimResult& result) {
+    if (result.goal <= 0) {
+        return "-";
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%+.2f",
+                  static_cast<double>(result.money - result.goal) / result.goal);
+    return text;
+}
+
 void PrintRow(std::FILE* out, const Row& row, int level, bool survival) {
     const std::string name = (survival ? "survival " : "day ") + std::to_string(level);
     const std::string verdict = Verdict(row);
     if (!row.loaded) {
         std::fprintf(out, "%-12s %s\n", name.c_str(), verdict.c_str());
     } else if (survival) {
-        std::fprintf(out, "%-12s %7s %7s %9d %7d (stage %d) %6d (stage %d)  %s\n", name.c_str(),
-                     "stage 3", "-", row.greedy.arrivals, row.greedy.money, row.greedy.stage,
+        // A run has no goal: the margin column shows the stage the greedy player reached.
+        const std::string stage = "stage " + std::to_string(row.greedy.stage);
+        std::fprintf(out, "%-12s %7s %7s %9d %7d %7s %8d (stage %d)  %s\n", name.c_str(),
+                     "stage 3", "-", row.greedy.arrivals, row.greedy.money, stage.c_str(),
                      row.idle.money, row.idle.stage, verdict.c_str());
     } else {
-        std::fprintf(out, "%-12s %7d %7d %9d %7d %18d  %s\n", name.c_str(), row.greedy.goal,
-                     row.greedy.expertGoal, row.greedy.arrivals, row.greedy.money, row.idle.money,
-                     verdict.c_str());
+        std::fprintf(out, "%-12s %7d %7d %9d %7d %7s %18d  %s\n", name.c_str(), row.greedy.goal,
+                     row.greedy.expertGoal, row.greedy.arrivals, row.greedy.money,
+                     Margin(row.greedy).c_str(), row.idle.money, verdict.c_str());
     }
 }
 
 }  // namespace
 
-int PrintLevelTable(const SimOptions& base, std::FILE* out) {
-    std::fprintf(out, "%-12s %7s %7s %9s %7s %18s  %s\n", "level", "goal", "expert", "arrivals",
-                 "greedy", "idle", "verdict");
+int PrintLevelTable(const SimOptions& base, double pace, std::FILE* out) {
+    std::fprintf(out, "greedy player at pace %.2f s\n", pace);
+    std::fprintf(out, "%-12s %7s %7s %9s %7s %7s %18s  %s\n", "level", "goal", "expert",
+                 "arrivals", "greedy", "margin", "idle", "verdict");
     int failures = 0;
     for (const bool survival : {false, true}) {
         const int count = survival ? kSurvivalRuns : kCareerDays;
         for (int level = 1; level <= count; ++level) {
-            const Row row = PlayLevel(base, level, survival);
+            const Row row = PlayLevel(base, pace, level, survival);
             PrintRow(out, row, level, survival);
             failures += Verdict(row) == "ok" ? 0 : 1;
         }

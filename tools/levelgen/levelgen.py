@@ -320,15 +320,17 @@ def level_objects(scene, cafe, skin, stopped=(), absent=()):
 
 
 # The guests' client_patience_speed in cfg.xml.
-PATIENCE_SPEED = {"girl": 1.5, "boy": 2.0, "granny": 1.0}
+PATIENCE_SPEED = {"girl": 1.5, "boy": 2.0, "granny": 1.0, "vip": 2.5}
 
 
-def patience_overrides(factor):
-    """The guests' patience speeds scaled by factor; nothing for the records' own."""
+def patience_overrides(factor, vip=False):
+    """The guests' patience speeds scaled by factor (the VIP's too on a day she comes); nothing
+    for the records' own."""
     if abs(factor - 1.0) <= 0.005:
         return ""
+    names = GUESTS + ("vip",) if vip else GUESTS
     lines = [f'    <client name="{name}" client_patience_speed="{num(PATIENCE_SPEED[name] * factor)}"/>\n'
-             for name in GUESTS]
+             for name in names]
     return "  <override_clients>\n" + "".join(lines) + "  </override_clients>\n"
 
 
@@ -425,7 +427,7 @@ def career_day(cafe, scene, day):
            level_objects(scene, num_cafe, cafe.get("skin"), absent=absent),
            "  <events_queue>\n", "\n".join(events), "\n  </events_queue>\n",
            f'  <params normal="{goal}" expert="{expert}"/>\n']
-    out.append(patience_overrides(v["patience"]))
+    out.append(patience_overrides(v["patience"], day in lists["vip"]))
     tasks = cafe.get("tasks").split()
     first = int(cafe.get("first"))
     count = 1 + (day - first) * 2 // max(1, int(cafe.get("last")) - first + 1)
@@ -443,8 +445,8 @@ def career_day(cafe, scene, day):
 
 SURVIVAL = {
     # cafe: (stage targets, stage-1 gap range, stage-2 gap range, items switched on at stage 2)
-    2: ((200, 450), (4.5, 7.5), (3.5, 6.5), ("super_material",)),
-    3: ((220, 480), (4.5, 7.5), (4.0, 7.0), ("super_material",)),
+    2: ((200, 450), (6.0, 9.0), (5.0, 8.0), ("super_material",)),
+    3: ((200, 400), (7.0, 10.0), (7.0, 10.0), ("super_material",)),
 }
 
 SURVIVAL_TEMPLATES = """    <templates>
@@ -467,6 +469,11 @@ SURVIVAL_TEMPLATES = """    <templates>
 """
 
 
+# The guests' patience in every survival run: a run has no end, so a slow player must be able to
+# keep up with the first two stages.
+SURVIVAL_PATIENCE = 0.6
+
+
 def survival_run(cafe, scene, skin):
     targets, gap1, gap2, stage_items = SURVIVAL[cafe]
     out = ['<?xml version="1.0" encoding="utf-8"?>\n',
@@ -485,7 +492,7 @@ def survival_run(cafe, scene, skin):
                    "      </stage>\n")
     out.append("    </stages>\n  </events_queue>\n")
     out.append('  <params normal="0" expert="0"/>\n')
-    out.append(patience_overrides(0.8))
+    out.append(patience_overrides(SURVIVAL_PATIENCE))
     out.append('  <partparams bonus_coin="1" bonus_happy="1" bonus_clean="1" bonus_speed="1" bonus_ice="1" speed="260"/>\n')
     out.append("</level>\n")
     return "".join(out)

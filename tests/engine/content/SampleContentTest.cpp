@@ -566,6 +566,69 @@ TEST_F(SampleContent, ComicStripsNameDeclaredTextsFontsAndSounds) {
                                             "intro_cafe3", "outro_career"}));
 }
 
+// The career grows harder day by day: within a cafe (the days that play in one scene) neither the
+// goal nor the expert goal ever drops from one day to the next. The first VIP of the career comes
+// gently: not among the first guests of her day, with a single product to wish, and no less
+// patient than the VIP's own record.
+TEST_F(SampleContent, CareerGoalsNeverDropWithinACafe) {
+    XmlDocument cfg;
+    float vipSpeed = 0.0f;
+    for (const XmlNode& client : Load("cfg\\cfg.xml", cfg).child("clients").children("client")) {
+        if (std::string(client.attribute("name").value()) == "vip") {
+            vipSpeed = client.attribute("client_patience_speed").as_float();
+        }
+    }
+    ASSERT_GT(vipSpeed, 0.0f);
+    std::string scene;
+    int goal = 0;
+    int expert = 0;
+    int cafes = 0;
+    bool vipSeen = false;
+    for (int day = 1; day <= 59; ++day) {
+        char path[32];
+        std::snprintf(path, sizeof path, "cfg\\l%03d.xml", day);
+        XmlDocument document;
+        const XmlNode level = Load(path, document);
+        ASSERT_TRUE(level) << path;
+        const XmlNode params = level.child("params");
+        const int dayGoal = params.attribute("normal").as_int();
+        const int dayExpert = params.attribute("expert").as_int();
+        EXPECT_GT(dayExpert, dayGoal) << path;
+        if (level.attribute("doc").value() != scene) {
+            scene = level.attribute("doc").value();
+            ++cafes;
+        } else {
+            EXPECT_GE(dayGoal, goal) << path;
+            EXPECT_GE(dayExpert, expert) << path;
+        }
+        goal = dayGoal;
+        expert = dayExpert;
+        int arrival = 0;
+        for (const XmlNode& point : level.child("events_queue").children("time_point")) {
+            ++arrival;
+            if (vipSeen || point.attribute("isVip").as_int() == 0) {
+                continue;
+            }
+            vipSeen = true;
+            EXPECT_GT(arrival, 2) << path << ": the first VIP comes among the first guests";
+            EXPECT_EQ(std::distance(point.children("param").begin(), point.children("param").end()),
+                      1)
+                << path;
+            EXPECT_EQ(std::string(point.child("param").attribute("name").value()).substr(2), "00")
+                << path << ": the first VIP wishes a combination";
+            for (const XmlNode& client : level.child("override_clients").children("client")) {
+                if (std::string(client.attribute("name").value()) == "vip" &&
+                    client.attribute("client_patience_speed")) {
+                    EXPECT_LE(client.attribute("client_patience_speed").as_float(), vipSpeed)
+                        << path;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(cafes, 3);
+    EXPECT_TRUE(vipSeen);
+}
+
 // Each career day has its briefing text and its name, each survival cafe its briefing text, and
 // each upgrade of the shop its description; a day's name fits the one line the debriefing gives it.
 TEST_F(SampleContent, EveryDaySurvivalRunAndUpgradeHasItsTexts) {

@@ -80,7 +80,8 @@ TEST_P(LevelScript, Day3ReachesEachPlaceAndFillsTheHands) {
     }
     std::vector<std::string> points;
     std::size_t next = 0;
-    while (!mBoard->IsFinished() && mBoard->GetGameTime() < 30.0) {
+    // The day ends once its plan has placed its last guest (at 70 s): this board seats nobody.
+    while (!mBoard->IsFinished() && mBoard->GetGameTime() < 80.0) {
         player->BeforeUpdate(*mBoard, mBoard->GetGameTime());
         mBoard->UpdateGame();
         if (points.empty() || points.back() != gBoss->GetCurrentPoint()) {

@@ -43,7 +43,7 @@ TEST_F(SampleLevels, EachLevelLoadsItsItemsAndGraph) {
     const Case cases[] = {
         {1, false, "intro_day1", "", 100, 180},
         {2, false, "", "outro_day2", 150, 260},
-        {3, false, "", "", 200, 320},
+        {3, false, "", "", 170, 280},
         {1, true, "", "", 0, 0},
     };
     const std::vector<std::string> listed = {

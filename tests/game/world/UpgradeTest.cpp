@@ -283,7 +283,7 @@ TEST_F(UpgradeOverrides, SampleDayThreeLastsUntilTheNextLoad) {
     ASSERT_TRUE(mBoard->LoadLevelFile(3, false));
     EXPECT_FLOAT_EQ(FindMoveParams("boss")->moveSpeed, 340.0f);
     EXPECT_FLOAT_EQ(FindWorkerParams("baker")->startTidiness, 60.0f);
-    EXPECT_FLOAT_EQ(FindClientParams("girl")->startPatience, 80.0f);
+    EXPECT_FLOAT_EQ(FindClientParams("vip")->client_patience_speed, 2.0f);
     ASSERT_TRUE(mBoard->LoadLevelFile(3, false));
     EXPECT_FLOAT_EQ(FindMoveParams("boss")->moveSpeed, 340.0f);
     ASSERT_TRUE(mBoard->LoadLevelFile(1, false));
