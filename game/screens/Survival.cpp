@@ -27,6 +27,7 @@ void KCBoard_Survival::LoadFromXml(XmlNode node) {
         cafe.button = dynamic_cast<KCButton*>(find("left_page", prefix + "button"));
         cafe.text = find("left_page", prefix + "text");
         cafe.smallPhoto = dynamic_cast<KCButton*>(find("left_page", prefix + "small_photo"));
+        cafe.locked = find("left_page", prefix + "locked");
         cafe.photo = find("right_page", prefix + "photo");
         cafe.head = find("right_page", prefix + "head");
         cafe.desc = find("right_page", prefix + "desc");
@@ -39,6 +40,7 @@ void KCBoard_Survival::OpenCafe(Cafe& cafe) {
     SetEnabled(cafe.button, true);
     SetShown(cafe.smallPhoto, true);
     SetEnabled(cafe.smallPhoto, true);
+    SetShown(cafe.locked, false);
 }
 
 void KCBoard_Survival::UpdateCafeButtons() {
@@ -47,6 +49,7 @@ void KCBoard_Survival::UpdateCafeButtons() {
         Cafe& cafe = mCafes[k - 1];
         SetShown(cafe.smallPhoto, k == 1);
         SetEnabled(cafe.smallPhoto, k == 1);
+        SetShown(cafe.locked, k != 1);
         SetShown(cafe.photo, false);
         SetShown(cafe.text, false);
         SetShown(cafe.head, false);

@@ -1,7 +1,9 @@
 // The survival choice (dialog "survival_menu"): one of three cafes for an endless run, picked
 // with the cafe buttons or the small photos on the left page of "survival_dlg" and started with
 // "play_button". Cafe 1 is always open, cafe 2 once career day 15 is won (highest level 16), cafe
-// 3 once day 35 is won (highest level 36); a locked selection falls back to cafe 1.
+// 3 once day 35 is won (highest level 36); a locked selection falls back to cafe 1. The page
+// describes only the selected cafe, which is always open; a locked cafe says when it opens in its
+// "cafeK_locked" text on the left page, shown in place of its small photo.
 #pragma once
 
 #include <array>
@@ -40,6 +42,7 @@ public:
         KCCandyWidget* photo = nullptr;
         KCCandyWidget* head = nullptr;
         KCCandyWidget* desc = nullptr;
+        KCCandyWidget* locked = nullptr;
     };
     const Cafe& GetCafe(int cafe) const { return mCafes[cafe - 1]; }
 

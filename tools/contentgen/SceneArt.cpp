@@ -703,6 +703,38 @@ void CheckMark(Canvas& canvas, const Unit& u, uint32_t color, float width) {
            u.D(width), color, false);
 }
 
+// An ice cube seen from above a corner: a pale top, a light left face and a deeper right face,
+// each edge outlined in a cold blue and a white glint down the front, so that it reads as clear
+// ice even at the size of a task icon. (cx, cy) is the front corner of the top, s the cube's size.
+void IceCube(Canvas& canvas, const Unit& u, float cx, float cy, float s) {
+    const float w = s * 0.5f;
+    const float d = s * 0.27f;
+    const float v = s * 0.55f;
+    const Vec2 back = u.P(cx, cy - 2 * d);
+    const Vec2 left = u.P(cx - w, cy - d);
+    const Vec2 right = u.P(cx + w, cy - d);
+    const Vec2 front = u.P(cx, cy);
+    const float drop = u.D(v);
+    const Vec2 leftDown = {left.x, left.y + drop};
+    const Vec2 frontDown = {front.x, front.y + drop};
+    const Vec2 rightDown = {right.x, right.y + drop};
+    const Path top = Path().Polygon({back, right, front, left});
+    const Path leftFace = Path().Polygon({left, front, frontDown, leftDown});
+    const Path rightFace = Path().Polygon({front, right, rightDown, frontDown});
+    Fill(canvas, top, Brush::Linear(back, 0xFFFFFFFF, front, 0xFFD8F2FF));
+    Fill(canvas, leftFace, Brush::Linear(left, 0xFFB8E6FA, frontDown, 0xFF8CCFF0));
+    Fill(canvas, rightFace, Brush::Linear(front, 0xFF6CBCE6, rightDown, 0xFF3E94C8));
+    const uint32_t edge = 0xFF2A78A8;
+    const float line = std::max(1.0f, u.D(s * 0.05f));
+    Stroke(canvas, Path().Polygon({back, right, rightDown, frontDown, leftDown, left}), line, edge);
+    Stroke(canvas, Path().MoveTo(left.x, left.y).LineTo(front.x, front.y).LineTo(right.x, right.y),
+           line * 0.7f, WithAlpha(edge, 0.8f), false);
+    Line(canvas, front.x, front.y, frontDown.x, frontDown.y, line * 0.7f, WithAlpha(edge, 0.8f));
+    // The glint on the left face, along its front edge.
+    Line(canvas, front.x - u.D(w * 0.3f), front.y - u.D(d * 0.1f), front.x - u.D(w * 0.3f),
+         front.y + u.D(v * 0.62f), line, 0xE0FFFFFF);
+}
+
 void ChefHat(Canvas& canvas, const Unit& u, float cx, float cy, float s) {
     Path hat;
     hat.Circle(u.X(cx - s * 0.3f), u.Y(cy - s * 0.1f), u.D(s * 0.28f))
@@ -841,12 +873,11 @@ void Icon(Canvas& canvas, const std::string& name, const Box& box) {
         }
         SpeedLines(canvas, u);
     } else if (name == "ice") {
-        const Path cube =
-            Path().RoundRect(u.X(0.18f), u.Y(0.18f), u.D(0.64f), u.D(0.64f), u.D(0.12f));
-        Fill(canvas, cube, Brush::Linear(u.P(0.2f, 0.2f), 0xF0E8FCFF, u.P(0.8f, 0.8f), 0xF078C8E8));
-        Stroke(canvas, cube, u.D(0.035f), 0xFF4A98C0);
-        Fill(canvas, Path().Polygon({u.P(0.28f, 0.28f), u.P(0.5f, 0.26f), u.P(0.3f, 0.5f)}),
-             0xC0FFFFFF);
+        // Two cubes, one behind the other, and the frost's shine.
+        IceCube(canvas, u, 0.34f, 0.4f, 0.5f);
+        IceCube(canvas, u, 0.6f, 0.58f, 0.56f);
+        Sparkle(canvas, u.X(0.8f), u.Y(0.2f), u.D(0.17f), 0xFFE0F4FF);
+        Sparkle(canvas, u.X(0.16f), u.Y(0.8f), u.D(0.1f), 0xFFE0F4FF);
     } else if (name == "check") {
         Fill(canvas, Path().Circle(u.X(0.5f), u.Y(0.5f), u.D(0.42f)),
              Brush::Linear(u.P(0.2f, 0.1f), 0xFF70D060, u.P(0.8f, 0.9f), 0xFF2A8A2A));

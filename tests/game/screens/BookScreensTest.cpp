@@ -1,14 +1,17 @@
 // The hi-score table and the survival choice: the rows of both tables with the player's own
 // rows enabled and empty rows without score, and the survival cafes opened by the profile's
-// highest career level with the fallback to cafe 1; each opens and closes with a page turn.
+// highest career level with the fallback to cafe 1, a locked cafe saying when it opens; each
+// opens and closes with a page turn. The sample's survival page describes every open cafe.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "engine/ui/Text.h"
+#include "framework/app/Strings.h"
 #include "game/screens/HiScores.h"
 #include "game/screens/ProfileStore.h"
 #include "game/screens/Survival.h"
+#include "tests/game/screens/GameAppFixture.h"
 #include "tests/game/screens/ScreenTestSupport.h"
 
 namespace {
@@ -45,6 +48,8 @@ std::string SurvivalUi() {
                 "\" width=\"120\" height=\"40\"/>";
         left += "<element type=\"kcbutton\" name=\"cafe" + n + "_small_photo\" x=\"250\" y=\"" + y +
                 "\" width=\"120\" height=\"80\"/>";
+        left += "<element type=\"kctext\" name=\"cafe" + n + "_locked\" x=\"200\" y=\"" + y +
+                "\" width=\"235\" height=\"80\" visible=\"1\"/>";
         for (const char* part : {"photo", "head", "desc"}) {
             right += "<element type=\"kctext\" name=\"cafe" + n + "_" + part +
                      "\" width=\"300\" height=\"40\"/>";
@@ -152,6 +157,8 @@ TEST_F(SurvivalChoice, CafesOpenWithTheHighestCareerLevel) {
             EXPECT_EQ(!cafe.button->mDisabled, open[k - 1]) << c.highest << " cafe " << k;
             EXPECT_EQ(cafe.smallPhoto->mVisible, open[k - 1]) << c.highest << " cafe " << k;
             EXPECT_EQ(!cafe.smallPhoto->mDisabled, open[k - 1]) << c.highest << " cafe " << k;
+            ASSERT_NE(cafe.locked, nullptr);
+            EXPECT_EQ(cafe.locked->mVisible, !open[k - 1]) << c.highest << " cafe " << k;
             // Cafe 1 is selected: its text stands in for its button, its photo shows.
             EXPECT_EQ(cafe.button->mVisible, k != 1) << c.highest << " cafe " << k;
             EXPECT_EQ(cafe.text->mVisible, k == 1) << c.highest << " cafe " << k;
@@ -207,3 +214,59 @@ TEST_F(SurvivalChoice, SelectionStartsItsRunAndFallsBackWhenLocked) {
 }
 
 }  // namespace
+
+namespace GameAppTest {
+namespace {
+
+using SurvivalChoiceSample = GameAppFixture;
+
+// The texts the survival page shows, in the order of the widgets.
+std::wstring ShownTexts(const KCBoard_Survival& screen) {
+    std::wstring shown;
+    for (int k = 1; k <= KCBoard_Survival::kCafes; ++k) {
+        const KCBoard_Survival::Cafe& cafe = screen.GetCafe(k);
+        for (const KCCandyWidget* widget : {cafe.head, cafe.desc, cafe.locked}) {
+            const auto* text = dynamic_cast<const KCText*>(widget);
+            if (text != nullptr && text->mVisible) {
+                shown += text->GetLabel() + L"\n";
+            }
+        }
+    }
+    return shown;
+}
+
+// Every cafe the player may pick is described on the right page; a locked cafe says on the left
+// page which career day opens it.
+TEST_F(SurvivalChoiceSample, OpenCafesAreDescribedAndLockedOnesSayWhenTheyOpen) {
+    Start();
+    KCBoard_Survival& screen = *mApp->mSurvival;
+    struct Case {
+        int highest;
+        int cafe;
+        const wchar_t* lockLines;
+    };
+    const Case cases[] = {
+        {1, 1, L"Opens when career day 15 is won.\nOpens when career day 35 is won.\n"},
+        {16, 1, L"Opens when career day 35 is won.\n"},
+        {16, 2, L"Opens when career day 35 is won.\n"},
+        {36, 2, L""},
+        {36, 3, L""},
+    };
+    for (const Case& c : cases) {
+        gProfileStore.GetProfile().highestLevel = c.highest;
+        Click(screen.GetCafe(c.cafe).button);
+        ASSERT_EQ(screen.GetSelectedCafe(), c.cafe) << c.highest;
+        const KCBoard_Survival::Cafe& cafe = screen.GetCafe(c.cafe);
+        const auto* desc = dynamic_cast<const KCText*>(cafe.desc);
+        ASSERT_NE(desc, nullptr);
+        SCOPED_TRACE(Zest::ToNarrowString(ShownTexts(screen)));
+        EXPECT_TRUE(desc->mVisible);
+        EXPECT_FALSE(desc->GetLabel().empty());
+        const std::wstring shown = ShownTexts(screen);
+        const size_t locks = shown.find(L"Opens when");
+        EXPECT_EQ(locks == std::wstring::npos ? L"" : shown.substr(locks), c.lockLines);
+    }
+}
+
+}  // namespace
+}  // namespace GameAppTest

@@ -1,8 +1,11 @@
 // The sample's texts laid out as the player sees them, in the fonts the game loads: every hint
-// shows whole above its OK button, a label in an image font uses only characters that font
-// has, and every button label fits its button on one line, inside the page that holds it.
+// shows whole above its OK button, every splash shows its text whole on its banner, a label in
+// an image font uses only characters that font has, and every button label fits its button on
+// one line, inside the page that holds it.
 #include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "engine/core/FontRegistry.h"
 #include "engine/core/Xml.h"
@@ -47,6 +50,11 @@ std::wstring WithoutPlaceholders(const std::wstring& text) {
     return result;
 }
 
+// The localised texts the game gives each text variable that a splash shows.
+const std::map<std::string, std::vector<const char*>> kSplashVariables = {
+    {"fail_cause", {"mn00_debrief_fail_vip", "mn00_debrief_fail_goal"}},
+};
+
 class SampleLayout : public GameAppFixture {
 protected:
     void SetUp() override {
@@ -62,6 +70,34 @@ protected:
         const XmlNode layer = element.find_child_by_attribute("textattr", "id", "normal");
         return layer ? mApp->GetFontRegistry()->GetFont(layer.attribute("font").value())
                      : nullptr;
+    }
+    // Every text the label can show: its placeholders filled in with each value the game gives
+    // them. A placeholder the game fills in with something else is a failure.
+    std::vector<std::wstring> SplashTexts(XmlNode element) {
+        std::vector<std::wstring> texts = {Label(element)};
+        for (size_t i = 0; i < texts.size();) {
+            const size_t open = texts[i].find(L'%');
+            const size_t close = texts[i].find(L'%', open + 1);
+            if (open == std::wstring::npos || close == std::wstring::npos) {
+                ++i;
+                continue;
+            }
+            const std::string name =
+                Zest::ToNarrowString(texts[i].substr(open + 1, close - open - 1));
+            const auto values = kSplashVariables.find(name);
+            if (values == kSplashVariables.end()) {
+                ADD_FAILURE() << "no values for the variable " << name;
+                texts.erase(texts.begin() + static_cast<std::ptrdiff_t>(i));
+                continue;
+            }
+            const std::wstring text = texts[i];
+            texts.erase(texts.begin() + static_cast<std::ptrdiff_t>(i));
+            for (const char* id : values->second) {
+                texts.push_back(text.substr(0, open) + mApp->GetLocTable()->GetText(id) +
+                                text.substr(close + 1));
+            }
+        }
+        return texts;
     }
     // The height of the text word-wrapped at the width, and its widest line.
     int WrappedHeight(Zest::Font* font, int width, const std::wstring& text, int* widest) {
@@ -97,6 +133,38 @@ TEST_F(SampleLayout, EveryHintShowsWholeAboveItsButton) {
         }
     });
     EXPECT_GE(hints, 30);
+}
+
+// A splash is a banner dialog with a text on its ribbon: each line of each text it can show lies
+// inside the text widget (none cut at the top, the bottom or the sides), and the text widget
+// inside the banner.
+TEST_F(SampleLayout, EverySplashShowsItsTextsWhole) {
+    int texts = 0;
+    VisitElements(mUi.document_element(), [&](XmlNode text, XmlNode splash) {
+        const std::string name = splash.attribute("name").value();
+        if (std::string(text.attribute("type").value()) != "kctext" || !text.attribute("label") ||
+            name.size() < 6 || name.compare(name.size() - 6, 6, "splash") != 0) {
+            return;
+        }
+        SCOPED_TRACE(name);
+        Zest::Font* font = NormalFont(text);
+        ASSERT_NE(font, nullptr);
+        const Box box = BoxOf(text);
+        const Box banner = BoxOf(splash);
+        EXPECT_GE(box.x, 0);
+        EXPECT_GE(box.y, 0);
+        EXPECT_LE(box.x + box.width, banner.width);
+        EXPECT_LE(box.y + box.height, banner.height);
+        for (const std::wstring& shown : SplashTexts(text)) {
+            ++texts;
+            SCOPED_TRACE(Zest::ToNarrowString(shown));
+            int widest = 0;
+            EXPECT_LE(WrappedHeight(font, box.width, shown, &widest), box.height);
+            EXPECT_LE(widest, box.width);
+        }
+    });
+    // Goal, expert, success, the two failures and the survival's end.
+    EXPECT_GE(texts, 6);
 }
 
 TEST_F(SampleLayout, ImageFontLabelsUseOnlyTheFontsCharacters) {
