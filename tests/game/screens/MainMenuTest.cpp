@@ -1,11 +1,12 @@
-// The main menu with its profiles (first start, create, duplicate names, keys, select, delete)
-// and the book's page turn (its geometry, a level started while a page turns, and the heroine
-// behind the book through the turns).
+// The main menu with its profiles (first start, create, duplicate names, keys, select, delete,
+// the profile tabs clicked as a player clicks them) and the book's page turn (its geometry, a
+// level started while a page turns, and the heroine behind the book through the turns).
 #include <fstream>
 
 #include "engine/core/TextVars.h"
 #include "engine/ui/EditWidget.h"
 #include "engine/ui/List.h"
+#include "platform/Events.h"
 #include "tests/game/screens/GameAppFixture.h"
 
 namespace GameAppTest {
@@ -197,6 +198,113 @@ TEST_F(MainMenu, DeletingTheCurrentProfileOpensTheMapAtTheRemainingOnesDay) {
     ASSERT_EQ(gProfileStore.GetProfile().highestLevel, 3);
     Click(Menu().mProfileClose);
     ExpectTheMapAndPlayAtDay(3);
+}
+
+// The profile pages clicked as a player clicks them: every press and release goes through the
+// window procedure, which brings the mouse to the event's point first, as the desktop reports a
+// click of a mouse that did not move before it.
+class ProfileClicks : public MainMenu {
+protected:
+    void Send(Plat::EventType type, Zest::Point2I at, int clicks) {
+        Plat::Event event;
+        event.type = type;
+        event.button =
+            type == Plat::EventType::MouseMove ? Plat::MouseButton::None : Plat::MouseButton::Left;
+        event.x = at.x;
+        event.y = at.y;
+        event.clicks = clicks;
+        mApp->AppWindowProc(event);
+        while (mApp->HandleQueuedMessages(true)) {
+        }
+    }
+    void MoveTo(Zest::Point2I at) { Send(Plat::EventType::MouseMove, at, 0); }
+    // A press and release with no motion before them; a double click is the second such pair.
+    void ClickAt(Zest::Point2I at, int clicks = 1) {
+        Send(Plat::EventType::MouseDown, at, clicks);
+        Send(Plat::EventType::MouseUp, at, 0);
+    }
+    void MoveAndClick(Zest::Point2I at) {
+        MoveTo(at);
+        ClickAt(at);
+    }
+    static Zest::Point2I Centre(Zest::Widget* widget) {
+        const Zest::Point2I at = widget->GetAbsPos();
+        return {at.x + widget->mWidth / 2, at.y + widget->mHeight / 2};
+    }
+    Zest::Point2I Row(int row) {
+        KCList* list = Menu().mList;
+        const Zest::Point2I at = list->GetAbsPos();
+        const int height = list->GetLineHeight();
+        return {at.x + list->mWidth / 2, at.y + row * height + height / 2};
+    }
+    // "Players" and "Close" share their place at the top right of the book.
+    Zest::Point2I Tab() { return Centre(Menu().mProfileOpen); }
+    bool PagesOpen() { return Menu().mProfileClose->IsVisibleInTree(); }
+    bool MenuShown() { return Menu().mProfileOpen->IsVisibleInTree(); }
+};
+
+// After "Select" the book turns back to the menu; the tabs are hidden while it turns and then
+// "Players" stands where "Close" was. The first click on the tab counts, whether the mouse came
+// to rest there during the turn or after it, and so does the first click on "Close" of the
+// pages it opens.
+TEST_F(ProfileClicks, TheFirstClickOnTheTabCountsAfterSelect) {
+    enum class Approach { kRestsThereFromTheTurn, kMovesThereAfterTheTurn };
+    struct Case {
+        const char* what;
+        int row;
+        bool doubleClick;
+        bool newPlayer;
+        Approach approach;
+    };
+    // Ann in row 0, Bea in row 1 and current; Cleo, made on the pages, in row 2.
+    const Case cases[] = {
+        {"the current player", 1, false, false, Approach::kRestsThereFromTheTurn},
+        {"another player", 0, false, false, Approach::kMovesThereAfterTheTurn},
+        {"another player by a double click", 1, true, false, Approach::kRestsThereFromTheTurn},
+        {"a player made on the pages", 2, false, true, Approach::kMovesThereAfterTheTurn},
+    };
+    StartWithProfile(L"Ann");
+    gProfileStore.NewProfile(L"Bea");
+    Updates(80);
+    ASSERT_TRUE(MenuShown());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MoveAndClick(Tab());
+        Updates(80);
+        ASSERT_TRUE(PagesOpen());
+        if (c.newPlayer) {
+            MoveAndClick(Centre(Menu().mNewButton));
+            Type(L"Cleo");
+            MoveAndClick(Centre(Menu().mCreateButton));
+            ASSERT_FALSE(CreatePageOpen());
+            ASSERT_TRUE(PagesOpen());
+        }
+        MoveAndClick(Row(c.row));
+        if (c.doubleClick) {
+            ClickAt(Row(c.row), 2);
+        }
+        EXPECT_EQ(Menu().mList->GetSelected(), c.row);
+        MoveAndClick(Centre(Menu().mSelectButton));
+        EXPECT_EQ(gProfileStore.GetHeader().currentProfile, c.row);
+        Updates(10);
+        EXPECT_FALSE(PagesOpen());
+        EXPECT_FALSE(MenuShown());
+        if (c.approach == Approach::kRestsThereFromTheTurn) {
+            MoveTo(Tab());
+        }
+        Updates(70);
+        ASSERT_TRUE(MenuShown());
+        if (c.approach == Approach::kMovesThereAfterTheTurn) {
+            MoveTo(Tab());
+        }
+        ClickAt(Tab());
+        EXPECT_TRUE(PagesOpen()) << "the first click on \"Players\" after the turn";
+        Updates(80);
+        ClickAt(Tab());
+        EXPECT_FALSE(PagesOpen()) << "the first click on \"Close\"";
+        Updates(80);
+        EXPECT_TRUE(MenuShown());
+    }
 }
 
 TEST(BookTurn, GeometryOfBothDirections) {
