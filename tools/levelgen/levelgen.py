@@ -471,7 +471,7 @@ SURVIVAL_TEMPLATES = """    <templates>
 
 # The guests' patience in every survival run: a run has no end, so a slow player must be able to
 # keep up with the first two stages.
-SURVIVAL_PATIENCE = 0.6
+SURVIVAL_PATIENCE = 0.5
 
 
 def survival_run(cafe, scene, skin):
