@@ -55,6 +55,14 @@ std::unique_ptr<Zest::Image> LoadComixImage(const std::string& fileName) {
     return image;
 }
 
+std::unique_ptr<Zest::Image> KCComixStandaloneHost::GetImage(const std::string& fileName) {
+    return LoadComixImage(fileName);
+}
+
+std::wstring KCComixStandaloneHost::GetText(const std::string& id) {
+    return mTexts.GetText(id);
+}
+
 KCComixGameHost::KCComixGameHost(KCBoard_Game3& board) : mBoard(board) {}
 
 KCComixGameHost::~KCComixGameHost() = default;

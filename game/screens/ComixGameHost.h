@@ -13,11 +13,31 @@
 #include "game/screens/ComixHost.h"
 
 class KCBoard_Game3;
+class KCLocTable;
 class KCMusicTrack;
 
 // An image file of the game's folder with its pixels committed: a display image of the running
 // application, else a memory image; null when it cannot be read.
 std::unique_ptr<Zest::Image> LoadComixImage(const std::string& fileName);
+
+// A strip played on its own, as the comic renderer and the content checks play it: the game
+// folder's pictures and texts, no sound, always in front, and nothing around it to pause or
+// continue (the host's defaults).
+class KCComixStandaloneHost : public KCComixHost {
+public:
+    // The table outlives the host.
+    explicit KCComixStandaloneHost(const KCLocTable& texts) : mTexts(texts) {}
+
+    std::unique_ptr<Zest::Image> GetImage(const std::string& fileName) override;
+    std::wstring GetText(const std::string& id) override;
+    std::unique_ptr<KCComixChannel> CreateChannel(const std::string&) override { return nullptr; }
+    KCComixTrack* GetSingleTrack(const std::string&) override { return nullptr; }
+    bool IsAppActive() override { return true; }
+    bool IsModalLoopRunning() override { return false; }
+
+private:
+    const KCLocTable& mTexts;
+};
 
 class KCComixGameHost : public KCComixHost {
 public:

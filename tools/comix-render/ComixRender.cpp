@@ -68,26 +68,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     return !options.times.empty();
 }
 
-// The strip alone: the game folder's pictures and texts, no sound, always in front, and nothing
-// around it to pause or continue (the host's defaults).
-class RenderHost : public KCComixHost {
-public:
-    explicit RenderHost(const KCLocTable& texts) : mTexts(texts) {}
-
-    std::unique_ptr<Zest::Image> GetImage(const std::string& fileName) override {
-        return LoadComixImage(fileName);
-    }
-    std::wstring GetText(const std::string& id) override { return mTexts.GetText(id); }
-    std::unique_ptr<KCComixChannel> CreateChannel(const std::string&) override { return nullptr; }
-    KCComixTrack* GetSingleTrack(const std::string&) override { return nullptr; }
-    bool IsAppActive() override { return true; }
-    bool IsModalLoopRunning() override { return false; }
-
-private:
-    const KCLocTable& mTexts;
-};
-
-bool WriteFrame(KCComix& player, RenderHost& host, const Options& options, double time) {
+bool WriteFrame(KCComix& player, KCComixStandaloneHost& host, const Options& options, double time) {
     Zest::MemoryImage canvas;
     canvas.Create(host.GetAppWidth(), host.GetAppHeight());
     Zest::Graphics graphics(&canvas);
@@ -115,7 +96,7 @@ int Render(const Options& options) {
     }
     fonts.InstallLookup();
 
-    RenderHost host(texts);
+    KCComixStandaloneHost host(texts);
     KCComix player(host);
     if (!player.Load(options.strip)) {
         std::fprintf(stderr, "comix-render: cannot find the strip '%s'\n", options.strip.c_str());

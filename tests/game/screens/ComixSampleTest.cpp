@@ -29,25 +29,6 @@ namespace {
 constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
 
-// The strip alone, as the comic renderer plays it: the game folder's pictures and texts, no
-// sound, always in front.
-class SampleHost : public KCComixHost {
-public:
-    explicit SampleHost(const KCLocTable& texts) : mTexts(texts) {}
-
-    std::unique_ptr<Zest::Image> GetImage(const std::string& fileName) override {
-        return LoadComixImage(fileName);
-    }
-    std::wstring GetText(const std::string& id) override { return mTexts.GetText(id); }
-    std::unique_ptr<KCComixChannel> CreateChannel(const std::string&) override { return nullptr; }
-    KCComixTrack* GetSingleTrack(const std::string&) override { return nullptr; }
-    bool IsAppActive() override { return true; }
-    bool IsModalLoopRunning() override { return false; }
-
-private:
-    const KCLocTable& mTexts;
-};
-
 struct Box {
     int x0, y0, x1, y1;  // x1 and y1 past the last pixel
 
@@ -239,7 +220,7 @@ TEST_F(ComixSample, CaptionsReadOnAPlainArea) {
     constexpr int kMargin = 3;      // pixels around the ink that must be plain too
     constexpr int kTolerance = 12;  // the largest spread of a channel on a plain area
     constexpr int kAfterEnd = 100;  // updates played past the last episode
-    SampleHost host(mTexts);
+    KCComixStandaloneHost host(mTexts);
     Zest::MemoryImage canvas;
     for (const std::string& name : StripNames()) {
         SCOPED_TRACE(name);
