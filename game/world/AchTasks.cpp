@@ -21,9 +21,13 @@ void KCAchTasks::Reset() {
     noWorkerBroke = 1;
 }
 
-void KCAchTasks::LoadAchParams(XmlNode level) {
+void KCAchTasks::ClearTasks() {
     initialCounts.fill(0);
     remainingCounts.fill(0);
+}
+
+void KCAchTasks::LoadAchParams(XmlNode level) {
+    ClearTasks();
     const XmlNode params = level.child("achparams");
     if (!params) {
         LogWrite("WARNING: no 'achparams'  in level.");

@@ -271,7 +271,9 @@ void KCBoard_Game3::LoadLevelParams(XmlNode sceneRoot, XmlNode level) {
     LoadGoals(level);
     LoadStages(level);
     LoadOverrides(level);
-    if (!IsSurvival()) {
+    if (IsSurvival()) {
+        gAchTasks.ClearTasks();
+    } else {
         gAchTasks.LoadAchParams(level);
     }
     mMiniGame->LoadParams(level);

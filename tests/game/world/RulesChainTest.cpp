@@ -1,7 +1,7 @@
 // The rules board with its head-up display, bonus chain, mini-game and the day's counters on the
 // sample: what each bonus pays and reaches, the links that drop items and the tutorial's say over
 // them, the display's buttons and panels, and a day's counters from the level file to a run that
-// flies to its task.
+// flies to its task, with none of them left to a survival run loaded next.
 #include <algorithm>
 
 #include "engine/ui/Button.h"
@@ -296,7 +296,7 @@ TEST_F(RulesBoardHud, AnEarnedUpgradeWaitsForTheShop) {
 
 using RulesBoardTasks = RulesChainFixture;
 
-TEST_F(RulesBoardTasks, ADayCountsFromItsFileToARunThatLands) {
+TEST_F(RulesBoardTasks, ADayCountsFromItsFileAndLeavesNoTaskToASurvivalRun) {
     gProfileStore.GetProfile().bonusHints.fill(1);
     ASSERT_TRUE(mBoard->LoadLevelFile(2, false));
     // The sample's day 2 asks one coin run and one happy run.
@@ -342,12 +342,25 @@ TEST_F(RulesBoardTasks, ADayCountsFromItsFileToARunThatLands) {
     EXPECT_EQ(gAchTasks.GetRemainingCount(kBonusHappy), 1);
     EXPECT_EQ(MiniGame().GetFreeButtons(), freeButtons);
 
-    // A survival run keeps what the day left of the tasks and starts with both flags.
+    // A survival run loaded after the day has no tasks of its own and keeps none the day left
+    // open: its happy run pays and vanishes from the tray without flying to the hidden panel.
     ASSERT_TRUE(mBoard->LoadLevelFile(1, true));
     Begin();
-    EXPECT_EQ(gAchTasks.GetRemainingCount(kBonusHappy), 1);
+    for (int kind = 0; kind < kBonusKindCount; ++kind) {
+        EXPECT_EQ(gAchTasks.GetInitialCount(kind), 0) << kind;
+        EXPECT_EQ(gAchTasks.GetRemainingCount(kind), 0) << kind;
+    }
     EXPECT_TRUE(gAchTasks.IsNoClientLost());
     EXPECT_TRUE(gAchTasks.IsNoWorkerBroke());
+    for (int i = 0; i < 3; ++i) {
+        MiniGame().PushKind(kBonusHappy, true, false);
+    }
+    gGameStep = KCCandyWidget::kUpdateSeconds;
+    for (int i = 0; i < 5000 && !MiniGame().GetTrayItems().empty(); ++i) {
+        MiniGame().Update();
+        ASSERT_TRUE(MiniGame().GetFlyGroups().empty());
+    }
+    EXPECT_TRUE(MiniGame().GetTrayItems().empty());
 }
 
 }  // namespace
