@@ -236,6 +236,8 @@ bool WidgetManager::MouseUp(int x, int y, int clickCode) {
     RecordInput();
     const int bit = ButtonBitOfClick(clickCode);
     mActualDownButtons &= ~bit;
+    const int lastX = mLastMouseX;
+    const int lastY = mLastMouseY;
     if (mDownWidget != nullptr && (mDownButtons & bit) != 0) {
         mDownButtons &= ~bit;
         Widget* widget = mDownWidget;
@@ -248,7 +250,14 @@ bool WidgetManager::MouseUp(int x, int y, int clickCode) {
     } else {
         mDownButtons &= ~bit;
     }
-    MousePosition(x, y);
+    // A release whose handler ran a loop of its own (a question box) saw the mouse move on:
+    // hover, and the cursor drawn at the last position, stay where the mouse is now instead of
+    // going back to the point of this release.
+    if (mLastMouseX != lastX || mLastMouseY != lastY) {
+        MousePosition(mLastMouseX, mLastMouseY);
+    } else {
+        MousePosition(x, y);
+    }
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "game/screens/ConfirmBoxes.h"
 
+#include <algorithm>
+
 #include "engine/core/EngineGlobals.h"
 #include "engine/core/ImageRegistry.h"
 #include "engine/core/LocTable.h"
@@ -46,6 +48,22 @@ void Bind(T*& slot, KCCandyWidget* child) {
     if (slot == nullptr) {
         slot = dynamic_cast<T*>(child);
     }
+}
+
+// The nearest widget above the backdrop in the manager's order, leaving the box aside (the
+// question moves both to the front); null when none lies above it.
+Zest::Widget* WidgetAboveBackdrop(Zest::WidgetManager* manager, const Zest::Widget* box) {
+    const auto& children = manager->mChildren;
+    auto it = std::find(children.begin(), children.end(), gBgDialog);
+    if (it == children.end()) {
+        return nullptr;
+    }
+    for (++it; it != children.end(); ++it) {
+        if (*it != box) {
+            return *it;
+        }
+    }
+    return nullptr;
 }
 
 void AddOnMainThread(Zest::WidgetManager* manager, Zest::Widget* widget) {
@@ -113,6 +131,8 @@ int KCConfirmBox::Ask(const std::string& key) {
 
     Zest::WidgetManager* manager = Manager();
     const bool backdropWasVisible = gBgDialog != nullptr && gBgDialog->mVisible;
+    Zest::Widget* aboveBackdrop =
+        manager != nullptr && gBgDialog != nullptr ? WidgetAboveBackdrop(manager, this) : nullptr;
     if (gBgDialog != nullptr) {
         if (manager != nullptr && manager->HasWidget(gBgDialog)) {
             manager->BringToFront(gBgDialog);
@@ -134,8 +154,13 @@ int KCConfirmBox::Ask(const std::string& key) {
     if (manager != nullptr && focus != nullptr && IsInTree(manager, focus)) {
         manager->SetFocus(focus);
     }
-    // The backdrop keeps the visibility it had: a page that showed it stays covered.
+    // The backdrop keeps the visibility and the place it had: a page that showed it stays
+    // covered, and a page that lay above it (the main menu's create page) takes its clicks again.
     if (gBgDialog != nullptr) {
+        if (aboveBackdrop != nullptr && manager->HasWidget(aboveBackdrop) &&
+            manager->HasWidget(gBgDialog)) {
+            manager->PutBehind(gBgDialog, aboveBackdrop);
+        }
         gBgDialog->SetVisible(backdropWasVisible);
     }
     gQuestionOpen = false;

@@ -263,6 +263,8 @@ void KCBoard_MainMenu::CreateFromPage() {
 void KCBoard_MainMenu::OpenCreateProfile(bool cancelDisabled) {
     SetWidgetEnabled(mProfileOpen, false);
     SetWidgetEnabled(mProfileClose, false);
+    mCreatePageOpen = true;
+    EnableBookAroundCreatePage();
     if (mNameField != nullptr) {
         mNameField->SetText(L"", true);
         mNameField->mMaxLength = kNameLength;
@@ -285,6 +287,22 @@ void KCBoard_MainMenu::CloseCreateProfile() {
     }
     SetWidgetEnabled(mProfileOpen, true);
     SetWidgetEnabled(mProfileClose, true);
+    mCreatePageOpen = false;
+    EnableBookAroundCreatePage();
+}
+
+// The backdrop lies below the whole menu, so it keeps no click off the book around the create
+// page. While the page is open, what would turn the book away from it (the page would stay open
+// behind the spread with the tabs disabled) or act on the players is disabled instead, and looks
+// it: otherwise a first player could start a career on a profile that is never saved. Options
+// and Quit stay usable.
+void KCBoard_MainMenu::EnableBookAroundCreatePage() {
+    for (KCButton* button :
+         {mCareerButton, mSurvivalButton, mScoresButton, mHelpButton, mNewButton, mSelectButton}) {
+        SetWidgetEnabled(button, !mCreatePageOpen);
+    }
+    SetWidgetEnabled(mList, !mCreatePageOpen);
+    SetWidgetEnabled(mDeleteButton, !mCreatePageOpen && mProfiles.size() >= 2);
 }
 
 void KCBoard_MainMenu::OpenProfilePages() {
@@ -326,7 +344,7 @@ void KCBoard_MainMenu::RefreshProfiles() {
         const int current = gProfileStore.GetHeader().currentProfile;
         mList->SetCheckedLine(current);
         mList->SetSelected(current);
-        SetWidgetEnabled(mDeleteButton, mProfiles.size() >= 2);
+        SetWidgetEnabled(mDeleteButton, !mCreatePageOpen && mProfiles.size() >= 2);
     }
     if (KCTextVars* vars = GetTextVars()) {
         vars->Set("profile_name", gProfileStore.GetProfile().name);

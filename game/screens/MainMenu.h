@@ -99,12 +99,14 @@ private:
     void LayOutTurn(const KCBookTurnFrame& frame);
     void ShowTurnTarget(int target);
     void CreateFromPage();
+    void EnableBookAroundCreatePage();
     void SelectProfile();
     void DeleteProfile();
     void ForgetCareerDay();
     bool IsButton(std::intptr_t id, const KCButton* button) const;
 
     std::vector<KCPlayerProfile> mProfiles;
+    bool mCreatePageOpen = false;
     bool mTurning = false;
     bool mBackward = false;
     KCDialog* mTurningPage = nullptr;

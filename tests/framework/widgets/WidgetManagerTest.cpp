@@ -327,6 +327,32 @@ TEST_F(WidgetManagerMouse, DisablingTheCaptureReleasesItsButtons) {
     EXPECT_EQ(mManager.mFocusWidget, nullptr);
 }
 
+// A button whose release asks a question: the question's own loop takes the mouse to B and
+// clicks there. Once the release returns, hover stays on B, where the mouse now is.
+TEST_F(WidgetManagerMouse, AReleaseWhoseHandlerRanItsOwnLoopKeepsTheMouseWhereItWent) {
+    class Asking : public RecordingWidget {
+    public:
+        using RecordingWidget::RecordingWidget;
+        void MouseButtonUp(int x, int y, int button, int count) override {
+            RecordingWidget::MouseButtonUp(x, y, button, count);
+            mManager->MouseMove(205, 105);
+            mManager->MouseDown(205, 105, kClickLeft);
+            mManager->MouseUp(205, 105, kClickLeft);
+        }
+    };
+    Asking asking("Q", &mLog, {100, 200, 50, 50});
+    mManager.AddWidget(&asking);
+    mManager.MouseMove(105, 205);
+    mManager.MouseDown(105, 205, kClickLeft);
+    mManager.MouseUp(105, 205, kClickLeft);
+    EXPECT_EQ(mManager.mOverWidget, mB);
+    EXPECT_TRUE(mB->mIsOver);
+    EXPECT_FALSE(asking.mIsOver);
+    EXPECT_EQ(mManager.mLastMouseX, 205);
+    EXPECT_EQ(mManager.mLastMouseY, 105);
+    mManager.RemoveWidget(&asking);
+}
+
 TEST_F(WidgetManagerMouse, RemovingASubtreeDropsEveryReferenceToIt) {
     mNested->mWantsFocus = true;
     mManager.MouseMove(415, 315);

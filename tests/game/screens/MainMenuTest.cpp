@@ -307,6 +307,97 @@ TEST_F(ProfileClicks, TheFirstClickOnTheTabCountsAfterSelect) {
     }
 }
 
+// A question brings the transparent backdrop to the front of everything; once answered, the
+// backdrop goes back below the menu, so that the create page shown over it later (or already
+// open at the first start) takes its clicks.
+TEST_F(ProfileClicks, TheCreatePageTakesItsClicksAfterAQuestion) {
+    struct Case {
+        const char* what;
+        bool firstStart;
+        const wchar_t* name;
+    };
+    // The first start leaves "Zoe" for the second case, which then has two players.
+    for (const Case c : {Case{"the first start's page after declining to quit", true, L"Zoe"},
+                         Case{"\"New player\" after declining to delete one", false, L"Cleo"}}) {
+        SCOPED_TRACE(c.what);
+        mApp.reset();
+        mAnswers.mAnswers = {0};
+        if (c.firstStart) {
+            Start();
+            SkipSplash();
+            Updates(40);
+            ASSERT_TRUE(CreatePageOpen());
+            mApp->Shutdown();
+        } else {
+            StartWithProfile(L"Ann");
+            Updates(80);
+            MoveAndClick(Tab());
+            Updates(80);
+            MoveAndClick(Centre(Menu().mDeleteButton));
+        }
+        ASSERT_TRUE(mAnswers.mAnswers.empty()) << "the question was asked and declined";
+        Updates(80);  // the box fades out
+        if (!c.firstStart) {
+            MoveAndClick(Centre(Menu().mNewButton));
+        }
+        ASSERT_TRUE(CreatePageOpen());
+        Type(c.name);
+        MoveAndClick(Centre(Menu().mCreateButton));
+        EXPECT_FALSE(CreatePageOpen());
+        EXPECT_EQ(gProfileStore.GetProfile().name, c.name);
+    }
+}
+
+// The backdrop keeps no click off the book around the create page: what would turn the book
+// away from the page or act on the players is disabled while it is open, and looks it.
+TEST_F(ProfileClicks, TheBookAroundTheCreatePageIsDisabledWhileItIsOpen) {
+    Start();
+    SkipSplash();
+    Updates(40);
+    KCBoard_MainMenu& menu = Menu();
+    ASSERT_TRUE(CreatePageOpen());
+    const std::vector<Zest::Widget*> turning = {menu.mCareerButton, menu.mSurvivalButton,
+                                                menu.mScoresButton, menu.mHelpButton};
+    for (Zest::Widget* button : turning) {
+        EXPECT_TRUE(button->mDisabled);
+    }
+    EXPECT_FALSE(menu.mSettingsButton->mDisabled);
+    EXPECT_FALSE(menu.mQuitButton->mDisabled);
+    MoveAndClick(Centre(menu.mCareerButton));
+    Updates(80);
+    EXPECT_FALSE(mApp->mCareer->mVisible) << "no career for a player that is never saved";
+    EXPECT_TRUE(CreatePageOpen());
+
+    Type(L"Ann");
+    MoveAndClick(Centre(menu.mCreateButton));
+    ASSERT_FALSE(CreatePageOpen());
+    for (Zest::Widget* button : turning) {
+        EXPECT_FALSE(button->mDisabled);
+    }
+
+    // On the profile pages: a row and "Select" clicked under the page do nothing; Esc gives
+    // the pages back, "Delete" as the number of players allows.
+    gProfileStore.NewProfile(L"Bea");
+    MoveAndClick(Tab());
+    Updates(80);
+    MoveAndClick(Centre(menu.mNewButton));
+    ASSERT_TRUE(CreatePageOpen());
+    for (Zest::Widget* widget : std::vector<Zest::Widget*>{
+             menu.mList, menu.mNewButton, menu.mSelectButton, menu.mDeleteButton}) {
+        EXPECT_TRUE(widget->mDisabled);
+    }
+    MoveAndClick(Row(0));
+    MoveAndClick(Centre(menu.mSelectButton));
+    Updates(80);
+    EXPECT_TRUE(CreatePageOpen());
+    EXPECT_EQ(gProfileStore.GetProfile().name, L"Bea");
+    menu.mNameField->KeyDown(kVkEscape);
+    EXPECT_FALSE(CreatePageOpen());
+    EXPECT_FALSE(menu.mSelectButton->mDisabled);
+    EXPECT_FALSE(menu.mDeleteButton->mDisabled);
+    EXPECT_TRUE(PagesOpen());
+}
+
 TEST(BookTurn, GeometryOfBothDirections) {
     struct Case {
         float t;
