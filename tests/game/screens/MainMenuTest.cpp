@@ -2,10 +2,12 @@
 // the profile tabs clicked as a player clicks them) and the book's page turn (its geometry, a
 // level started while a page turns, and the heroine behind the book through the turns).
 #include <fstream>
+#include <utility>
 
 #include "engine/core/TextVars.h"
 #include "engine/ui/EditWidget.h"
 #include "engine/ui/List.h"
+#include "framework/graphics/MemoryImage.h"
 #include "platform/Events.h"
 #include "tests/game/screens/GameAppFixture.h"
 
@@ -24,10 +26,6 @@ protected:
         }
     }
     bool CreatePageOpen() { return Menu().mCreateProfile->mVisible; }
-    static Zest::Rect OnScreen(KCCandyWidget* widget) {
-        const Zest::Point2I at = widget->GetAbsPos();
-        return {at.x, at.y, widget->mWidth, widget->mHeight};
-    }
     int MapDay() { return mApp->mCareer->GetOffset() + mApp->mCareer->GetSelectedDay(); }
     void OpenMap() {
         Updates(80);
@@ -467,47 +465,85 @@ TEST_F(BookTurnScreen, PlayClickedDuringTheTurnLeavesTheMapHidden) {
     EXPECT_EQ(mBoard.mStarted, std::vector<int>{1});
 }
 
-// The heroine beside the book stands wholly behind it on every book screen, before and after
-// each page turn: she is drawn before that screen's book and lies inside it, clear of its
-// rounded corners, so that the spread a turn brings to the front leaves nothing of her showing.
-TEST_F(BookTurnScreen, TheHeroineStaysWhollyBehindTheBookOfEveryBookScreen) {
+// The heroine of the main menu stands wholly behind the book: a page turn brings the spread to
+// the front of the menu and nothing brings her back, so anything of her drawn over the book at
+// first would be gone after the first turn and anything beside it would show under the turning
+// pages. Nothing of her may reach the screen, which is drawn with and without her: on the first
+// start with the create page open, with a player, half-way through every turn and on every book
+// screen.
+class Heroine : public MainMenu {
+protected:
+    // The screen as the widget manager draws it, every top-level widget redrawn.
+    std::vector<uint32_t> DrawnScreen() {
+        Zest::MemoryImage canvas;
+        canvas.Create(1024, 768);
+        Zest::WidgetManager& manager = *mApp->mWidgetManager;
+        Zest::Image* screen = std::exchange(manager.mScreenImage, &canvas);
+        manager.MarkAllDirty();
+        manager.DrawScreen(nullptr);
+        manager.mScreenImage = screen;
+        const uint32_t* bits = canvas.GetArgbBits();
+        return {bits, bits + 1024 * 768};
+    }
+    void ExpectHidden(const std::string& when) {
+        SCOPED_TRACE(when);
+        KCCandyWidget* heroine = Menu().FindChild("girl_front");
+        ASSERT_NE(heroine, nullptr);
+        ASSERT_TRUE(heroine->mVisible);
+        const std::vector<uint32_t> with = DrawnScreen();
+        heroine->mVisible = false;
+        const std::vector<uint32_t> without = DrawnScreen();
+        heroine->mVisible = true;
+        EXPECT_TRUE(with == without) << "she shows";
+    }
+    // Half-way through the turn that a click starts, then at its end.
+    void ExpectHiddenThroughTheTurn(KCButton* button, const std::string& to) {
+        Click(button);
+        Updates(35);
+        ExpectHidden("turning to " + to);
+        Updates(45);
+        ExpectHidden(to);
+    }
+};
+
+TEST_F(Heroine, NothingOfHerIsDrawnOnTheFirstStart) {
+    Start();
+    SkipSplash();
+    Updates(80);
+    ASSERT_TRUE(CreatePageOpen());
+    ExpectHidden("the create page");
+}
+
+TEST_F(Heroine, NothingOfHerIsDrawnOnAnyBookScreenNorThroughItsTurns) {
     StartWithProfile(L"Ann");
     Updates(80);
-    KCCandyWidget* heroine = Menu().FindChild("girl_front");
-    ASSERT_NE(heroine, nullptr);
-    const auto expectBehindTheBook = [&](KCDialog* screen, const char* what) {
-        SCOPED_TRACE(what);
-        ASSERT_TRUE(screen->mVisible);
-        KCCandyWidget* book = screen->FindChild("pages");
-        ASSERT_NE(book, nullptr);
-        EXPECT_TRUE(mApp->mWidgetManager->IsBelow(heroine, book));
-        constexpr int kCorner = 16;
-        const Zest::Rect her = OnScreen(heroine);
-        const Zest::Rect cover = OnScreen(book);
-        const Zest::Rect inside(cover.mX + kCorner, cover.mY + kCorner, cover.mWidth - 2 * kCorner,
-                                cover.mHeight - 2 * kCorner);
-        EXPECT_EQ(her.Intersection(inside), her);
-    };
-    expectBehindTheBook(&Menu(), "the menu first shown");
+    ExpectHidden("the menu");
+    ExpectHiddenThroughTheTurn(Menu().mProfileOpen, "the players");
+    ExpectHiddenThroughTheTurn(Menu().mProfileClose, "the menu from the players");
     struct BookScreen {
         const char* name;
         KCButton* button;
-        KCDialog* screen;
     };
     const BookScreen screens[] = {
-        {"career", Menu().mCareerButton, mApp->mCareer},
-        {"hi-scores", Menu().mScoresButton, mApp->mHiScores},
-        {"survival", Menu().mSurvivalButton, mApp->mSurvival},
-        {"help", Menu().mHelpButton, mApp->mHelp},
+        {"the career", Menu().mCareerButton},
+        {"the hi-scores", Menu().mScoresButton},
+        {"the survival choice", Menu().mSurvivalButton},
+        {"the help", Menu().mHelpButton},
     };
     for (const BookScreen& book : screens) {
-        Click(book.button);
-        Updates(80);
-        expectBehindTheBook(book.screen, book.name);
+        ExpectHiddenThroughTheTurn(book.button, book.name);
         Menu().TurnBookPage(nullptr, true, kBookTargetMainMenu);
-        Updates(80);
-        expectBehindTheBook(&Menu(), (std::string("the menu back from ") + book.name).c_str());
+        Updates(35);
+        ExpectHidden(std::string("turning back from ") + book.name);
+        Updates(45);
+        ExpectHidden(std::string("back from ") + book.name);
     }
+    // The comparison sees her wherever she is not covered.
+    KCCandyWidget* heroine = Menu().FindChild("girl_front");
+    Menu().BringToFront(heroine);
+    const std::vector<uint32_t> inFront = DrawnScreen();
+    heroine->mVisible = false;
+    EXPECT_TRUE(inFront != DrawnScreen());
 }
 
 }  // namespace
