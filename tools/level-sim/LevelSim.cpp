@@ -20,9 +20,11 @@
 // skip it), then plays greedily; --tutorial-wait makes it click nothing for SECONDS when the
 // script first reaches RULE, and --tutorial-skip presses "skip" when the script reaches RULE.
 // --hint-wait makes the greedy player leave a shown hint (a first bonus's explanation) up for
-// SECONDS before pressing its button, and print the clocks the hint holds. --pace makes the greedy
-// or tutorial player leave at least SECONDS of game time between two of its actions (clicks on
-// the scene, the tray and hints), as a slow, careful player does.
+// SECONDS before pressing its button, and print the clocks the hint holds, how far they ran
+// meanwhile, and the workers and guests the boss acted on during the hold (she still walks to
+// what was clicked before the hint came up). --pace makes the greedy or tutorial player leave at
+// least SECONDS of game time between two of its actions (clicks on the scene, the tray and
+// hints), as a slow, careful player does.
 // --all plays every career day and survival run greedily at a human pace (--pace, 2 s unless
 // given) and idle and prints one table row per level, with the greedy player's margin over the
 // goal; it exits 1 when a level cannot be loaded, the paced greedy player loses it or the idle

@@ -39,20 +39,46 @@ std::set<std::string> HintNames(const KCTutorialScript& script) {
 
 }  // namespace
 
-SimHeldClocks LookAtHeldClocks() {
-    SimHeldClocks clocks;
+SimHeldLook LookAtHeldClocks() {
+    SimHeldLook look;
+    SimHeldClocks& clocks = look.totals;
     if (gRulesBoard != nullptr) {
         clocks.planTime = gRulesBoard->GetPlan().GetPlanTime();
     }
     for (const auto& item : gItemList) {
         if (const auto* client = dynamic_cast<const KCClient*>(item.get())) {
-            clocks.patience += client->IsPresent() ? client->GetPatience() : 0.0f;
+            const double patience = client->IsPresent() ? client->GetPatience() : 0.0;
+            clocks.patience += patience;
+            look.items[client] = {false, client->GetState(), patience};
         } else if (const auto* worker = dynamic_cast<const KCWorker*>(item.get())) {
-            clocks.workLeft +=
-                worker->GetState() == KCWorker::kWorking ? worker->GetWorkTimeLeft() : 0.0f;
+            const double left =
+                worker->GetState() == KCWorker::kWorking ? worker->GetWorkTimeLeft() : 0.0;
+            clocks.workLeft += left;
+            look.items[worker] = {true, worker->GetState(), left};
         }
     }
-    return clocks;
+    return look;
+}
+
+void SimHeldMoves::Add(const SimHeldLook& before, const SimHeldLook& after, double gameTime) {
+    ran.planTime += after.totals.planTime - before.totals.planTime;
+    for (const auto& [item, now] : after.items) {
+        const auto it = before.items.find(item);
+        if (it == before.items.end()) {
+            continue;
+        }
+        const SimHeldLook::Item& then = it->second;
+        if (then.state != now.state) {
+            ++(now.worker ? workersActedOn : guestsActedOn);
+            if (firstAct < 0.0) {
+                firstAct = gameTime;
+            }
+        } else if (now.worker) {
+            ran.workLeft += now.clock - then.clock;
+        } else {
+            ran.patience += now.clock - then.clock;
+        }
+    }
 }
 
 SimHintPresser::SimHintPresser(std::FILE* trace, double waitSeconds, std::shared_ptr<SimPace> pace)
@@ -104,15 +130,25 @@ bool SimHintPresser::WaitIsOver(const std::string& name, double gameTime) {
     if (mWait <= 0.0) {
         return true;
     }
-    const auto [it, added] = mShown.try_emplace(name, Shown{gameTime, LookAtHeldClocks()});
-    const Shown& shown = it->second;
+    SimHeldLook look = LookAtHeldClocks();
+    const SimHeldClocks clocks = look.totals;
+    const auto [it, added] = mShown.try_emplace(name, Shown{gameTime, clocks, std::move(look), {}});
+    Shown& shown = it->second;
     if (added && mTrace != nullptr) {
         std::fprintf(mTrace, "hold    %7.2f s %s: plan %.2f s, patience %.2f, work left %.2f s\n",
-                     gameTime, name.c_str(), shown.clocks.planTime, shown.clocks.patience,
-                     shown.clocks.workLeft);
+                     gameTime, name.c_str(), clocks.planTime, clocks.patience, clocks.workLeft);
+    }
+    if (!added) {
+        Follow(shown, gameTime);
     }
     // Half an update of slack: the game time is a sum of float steps.
     return gameTime >= shown.time + mWait - kHalfUpdate;
+}
+
+void SimHintPresser::Follow(Shown& shown, double gameTime) {
+    SimHeldLook look = LookAtHeldClocks();
+    shown.moves.Add(shown.last, look, gameTime);
+    shown.last = std::move(look);
 }
 
 void SimHintPresser::TraceRelease(const std::string& name, double gameTime) {
@@ -125,11 +161,17 @@ void SimHintPresser::TraceRelease(const std::string& name, double gameTime) {
     if (mTrace == nullptr) {
         return;
     }
-    const SimHeldClocks now = LookAtHeldClocks();
+    const SimHeldMoves& moves = shown.moves;
     std::fprintf(mTrace,
                  "held    %7.2f s %s for %.2f s, moved: plan %.2f s, patience %.2f, work left "
                  "%.2f s\n",
-                 gameTime, name.c_str(), gameTime - shown.time,
-                 now.planTime - shown.clocks.planTime, now.patience - shown.clocks.patience,
-                 now.workLeft - shown.clocks.workLeft);
+                 gameTime, name.c_str(), gameTime - shown.time, moves.ran.planTime,
+                 moves.ran.patience, moves.ran.workLeft);
+    if (moves.workersActedOn > 0 || moves.guestsActedOn > 0) {
+        std::fprintf(mTrace,
+                     "held    %7.2f s %s: the boss acted on %d worker(s), %d guest(s) meanwhile, "
+                     "first at %.2f s\n",
+                     gameTime, name.c_str(), moves.workersActedOn, moves.guestsActedOn,
+                     moves.firstAct);
+    }
 }

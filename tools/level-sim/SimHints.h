@@ -16,14 +16,43 @@ class SimPace;
 // Shown, or on its way in while its show effect plays, and not on its way out.
 bool IsWidgetUp(const KCCandyWidget& widget);
 
+class KCItem;
+
 // What moves while the game runs and stands still while a hint holds it: the plan's clock, the
-// waiting guests' patience and the work time the working workers have left.
+// present guests' patience and the work time the working workers have left.
 struct SimHeldClocks {
     double planTime = 0.0;
     double patience = 0.0;
     double workLeft = 0.0;
 };
-SimHeldClocks LookAtHeldClocks();
+
+// The clocks of a moment, with each guest's and worker's state and own clock (patience, work
+// time left), so that two looks can tell a clock that ran from something the boss did.
+struct SimHeldLook {
+    struct Item {
+        bool worker = false;
+        int state = 0;
+        double clock = 0.0;
+    };
+    SimHeldClocks totals;
+    std::map<const KCItem*, Item> items;
+};
+SimHeldLook LookAtHeldClocks();
+
+// How far the clocks ran over a hold, look after look. The boss may still walk to the targets
+// clicked before the hint came up and act there: a worker she starts gets a full work time, a
+// guest she serves pays and leaves or orders again. Those are steps of a guest's or worker's
+// state, not clocks running, so a look that finds an item in a new state counts what the boss
+// did, and only items in the same state add what their clock moved.
+struct SimHeldMoves {
+    SimHeldClocks ran;
+    int workersActedOn = 0;
+    int guestsActedOn = 0;
+    // The game time of the first look that found the boss's doing; negative while none did.
+    double firstAct = -1.0;
+    // Adds what moved from one look to the next, the later taken at the game time given.
+    void Add(const SimHeldLook& before, const SimHeldLook& after, double gameTime);
+};
 
 class SimHintPresser {
 public:
@@ -50,10 +79,15 @@ private:
     std::shared_ptr<SimPace> mPace;
     // The hints pressed while they stay up.
     std::set<std::string> mPressed;
-    // The hints up and waiting for their press: when each came up, and the clocks then.
+    // The hints up and waiting for their press: when each came up, the clocks then, the last
+    // look and how far the clocks ran since it came up.
     struct Shown {
         double time = 0.0;
         SimHeldClocks clocks;
+        SimHeldLook last;
+        SimHeldMoves moves;
     };
+    // Looks once more at the clocks while a hint is up.
+    static void Follow(Shown& shown, double gameTime);
     std::map<std::string, Shown> mShown;
 };

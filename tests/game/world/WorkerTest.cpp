@@ -314,6 +314,26 @@ TEST_F(Workers, CleaningAWorkerThatIsNotBrokenKeepsItsState) {
     }
 }
 
+// A hint that holds the game blocks every event; the boss may still reach a table she was sent to
+// before it came up and start the worker there. The job gets its whole work time and keeps it
+// until the hold ends: pushed back once per update by the clock, never twice.
+TEST_F(Workers, AJobStartedWhileTheGameIsHeldKeepsItsWholeTime) {
+    KCWorker& worker = Start();
+    mBlocked = {KCTutorialHook::kEventAll, 2, 3, 4};
+    KCItem& table = *FindItem("table01");
+    ASSERT_TRUE(table.Interact(gBoss, true));
+    table.Interact(gBoss, false);
+    ASSERT_EQ(worker.GetState(), KCWorker::kWorking);
+    Step(worker, 300);
+    EXPECT_EQ(worker.GetState(), KCWorker::kWorking);
+    EXPECT_NEAR(worker.GetWorkTimeLeft(), 2.0f, 1e-4);
+    EXPECT_EQ(worker.GetTidiness(), 100.0f);
+    mBlocked.clear();
+    Step(worker, 150);
+    EXPECT_NEAR(worker.GetWorkTimeLeft(), 0.5f, 1e-3);
+    EXPECT_LT(worker.GetTidiness(), 100.0f);
+}
+
 TEST_F(Workers, TheFreezeAndTheTutorialHoldTheTidinessWhileWorkGoesOn) {
     KCWorker& worker = Start();
     worker.SetState(KCWorker::kWorking);
