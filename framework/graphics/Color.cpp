@@ -2,8 +2,8 @@
 
 namespace Zest {
 
-const Color Color::White(255, 255, 255, 255);
-const Color Color::Black(0, 0, 0, 255);
+constinit const Color Color::White(255, 255, 255, 255);
+constinit const Color Color::Black(0, 0, 0, 255);
 
 Color::Color(int argb) {
     const uint32_t packed = static_cast<uint32_t>(argb);

@@ -16,8 +16,8 @@ public:
     Color() = default;
     // Unpacks 0xAARRGGBB; a zero top byte gives alpha 0.
     explicit Color(int argb);
-    Color(int red, int green, int blue) : mRed(red), mGreen(green), mBlue(blue) {}
-    Color(int red, int green, int blue, int alpha)
+    constexpr Color(int red, int green, int blue) : mRed(red), mGreen(green), mBlue(blue) {}
+    constexpr Color(int red, int green, int blue, int alpha)
         : mRed(red), mGreen(green), mBlue(blue), mAlpha(alpha) {}
     // From an array of three ints (red, green, blue); alpha 255.
     explicit Color(const int* rgb) : mRed(rgb[0]), mGreen(rgb[1]), mBlue(rgb[2]) {}
@@ -27,6 +27,8 @@ public:
 
     bool operator==(const Color& other) const = default;
 
+    // Initialised before any code runs (constinit), so that other files' static objects made
+    // from them, such as tables of colours, never copy them still zero.
     static const Color White;
     static const Color Black;
 };

@@ -21,6 +21,16 @@ TEST(Color, UnpacksAndPacksArgb) {
     EXPECT_EQ(Color::Black, Color(0, 0, 0));
 }
 
+// Copies made while the program's static objects are initialised, in a file that the linker
+// places before the library's: the named colours must already hold their values then.
+const Color kWhiteAtStart = Color::White;
+const Color kBlackAtStart = Color::Black;
+
+TEST(Color, NamedColoursHoldTheirValuesBeforeAnyCodeRuns) {
+    EXPECT_EQ(kWhiteAtStart, Color(255, 255, 255, 255));
+    EXPECT_EQ(kBlackAtStart, Color(0, 0, 0, 255));
+}
+
 TEST(Color, ToIntDoesNotMaskComponents) {
     // 256 red carries into alpha: ((0 * 256 + 256) * 256 + 0) * 256 + 0.
     EXPECT_EQ(Color(256, 0, 0, 0).ToInt(), 0x01000000u);
