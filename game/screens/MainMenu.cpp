@@ -302,7 +302,7 @@ void KCBoard_MainMenu::EnableBookAroundCreatePage() {
         SetWidgetEnabled(button, !mCreatePageOpen);
     }
     SetWidgetEnabled(mList, !mCreatePageOpen);
-    SetWidgetEnabled(mDeleteButton, !mCreatePageOpen && mProfiles.size() >= 2);
+    SetWidgetEnabled(mDeleteButton, DeleteAllowed());
 }
 
 void KCBoard_MainMenu::OpenProfilePages() {
@@ -344,7 +344,7 @@ void KCBoard_MainMenu::RefreshProfiles() {
         const int current = gProfileStore.GetHeader().currentProfile;
         mList->SetCheckedLine(current);
         mList->SetSelected(current);
-        SetWidgetEnabled(mDeleteButton, !mCreatePageOpen && mProfiles.size() >= 2);
+        SetWidgetEnabled(mDeleteButton, DeleteAllowed());
     }
     if (KCTextVars* vars = GetTextVars()) {
         vars->Set("profile_name", gProfileStore.GetProfile().name);

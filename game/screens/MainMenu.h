@@ -100,6 +100,8 @@ private:
     void ShowTurnTarget(int target);
     void CreateFromPage();
     void EnableBookAroundCreatePage();
+    // Delete needs a second player to fall back on, and stays off while the create page is open.
+    bool DeleteAllowed() const { return !mCreatePageOpen && mProfiles.size() >= 2; }
     void SelectProfile();
     void DeleteProfile();
     void ForgetCareerDay();

@@ -132,7 +132,7 @@ bool SimHintPresser::WaitIsOver(const std::string& name, double gameTime) {
     }
     SimHeldLook look = LookAtHeldClocks();
     const SimHeldClocks clocks = look.totals;
-    const auto [it, added] = mShown.try_emplace(name, Shown{gameTime, clocks, std::move(look), {}});
+    const auto [it, added] = mShown.try_emplace(name, Shown{gameTime, std::move(look), {}});
     Shown& shown = it->second;
     if (added && mTrace != nullptr) {
         std::fprintf(mTrace, "hold    %7.2f s %s: plan %.2f s, patience %.2f, work left %.2f s\n",

@@ -79,11 +79,10 @@ private:
     std::shared_ptr<SimPace> mPace;
     // The hints pressed while they stay up.
     std::set<std::string> mPressed;
-    // The hints up and waiting for their press: when each came up, the clocks then, the last
-    // look and how far the clocks ran since it came up.
+    // The hints up and waiting for their press: when each came up, the last look and how far
+    // the clocks ran since it came up.
     struct Shown {
         double time = 0.0;
-        SimHeldClocks clocks;
         SimHeldLook last;
         SimHeldMoves moves;
     };
