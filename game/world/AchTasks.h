@@ -2,8 +2,9 @@
 // worker broke down, and one task counter per bonus kind that counts the mini-game runs still to
 // collect. The counts come from the level's `achparams`; each run of a kind whose counter is
 // still above 0 flies to its slot on the head-up display and lowers the counter when it lands.
-// A survival run has no tasks (the display hides their panel): its load sets every counter to 0,
-// so that no run flies to a hidden slot and the run plays the same whichever day came before it.
+// Survival runs do not read `achparams`: the counters keep what the last career day loaded left
+// (all 0 after the program starts), and a run of a kind still counted flies to its slot even
+// though the display hides the panel in survival.
 //
 // LoadAchParams runs on the level-loading thread while the board is hidden; everything else on
 // the main thread.
@@ -37,7 +38,7 @@ public:
     // Reads the five task counts of a career day; a missing element or attribute logs a warning
     // and counts 0, and a negative count reads as 0.
     void LoadAchParams(XmlNode level);
-    // No task at all: every count 0. A survival run's load.
+    // No task at all: every count 0, as after the program starts.
     void ClearTasks();
     // A flying run of the kind has landed: its remaining count goes down by one, with the sound
     // "task_complete" when it reaches 0; the display's pictures are refreshed in every case.

@@ -288,14 +288,18 @@ ProductCode* KCBoss::FreeHand() {
     return secondHand.empty() ? &secondHand : nullptr;
 }
 
+// A dispenser needs a free hand. Its product is placed as a worker's is on the first pass: when
+// it completes a combination a waiting guest wants, it joins the single product already held
+// rather than taking the free hand, so that a cake then a coffee can be served as one order.
 bool KCBoss::InteractDispenser(KCItem* other, bool testOnly) {
-    ProductCode* hand = FreeHand();
-    if (hand == nullptr) {
+    if (FreeHand() == nullptr) {
         Rules().ResetBonusChain();
         return false;
     }
     if (!testOnly) {
-        *hand = other->productCode;
+        Hands hands = GetHands();
+        PlaceProductFirstPass(hands, other->productCode);
+        SetHands(hands);
         Rules().AddBonusLink();
         PlayGameSound(DispenserSound(other->Name()));
     }

@@ -104,6 +104,10 @@ bool IsSingleProductCode(const ProductCode& code) {
     return code.size() == 4 && IsDigit(code[0]) && IsDigit(code[1]) && HasSingleSuffix(code);
 }
 
+bool PlaceProductFirstPass(Hands& hands, const ProductCode& offered) {
+    return PlaceFirstPass(hands, offered);
+}
+
 bool PlaceProduct(Hands& hands, const ProductCode& offered, bool testOnly) {
     Hands placed = hands;
     if (!PlaceFirstPass(placed, offered) && !PlaceSecondPass(placed, offered)) {

@@ -271,9 +271,7 @@ void KCBoard_Game3::LoadLevelParams(XmlNode sceneRoot, XmlNode level) {
     LoadGoals(level);
     LoadStages(level);
     LoadOverrides(level);
-    if (IsSurvival()) {
-        gAchTasks.ClearTasks();
-    } else {
+    if (!IsSurvival()) {
         gAchTasks.LoadAchParams(level);
     }
     mMiniGame->LoadParams(level);

@@ -200,6 +200,9 @@ SimSession::SimSession(const SimOptions& options) : mOptions(options) {
     mServices.mTextVars = &mVars;
     gUiServices = &mServices;
     gRulesScreens = nullptr;
+    // Each session plays as a program just started: a survival run keeps the task counters the
+    // last career day left, so a day played in an earlier row of a table must not leave its own.
+    gAchTasks.ClearTasks();
     CreateProfile();
 
     mUi = XmlOpenDocument("cfg\\ui.xml");

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/fx/AnmFile.h"
+#include "game/world/ActiveClients.h"
 #include "game/world/Board.h"
 #include "game/world/Boss.h"
 #include "game/world/ItemPart.h"
@@ -443,6 +444,62 @@ TEST_F(BossAtPlaces, WashingKeepsTheBossBusyForTheWashTime) {
     EXPECT_TRUE(boss.IsBusy());
     boss.Update();
     EXPECT_FALSE(boss.IsBusy());
+}
+
+// A guest in play as the product rules see it: waiting or not, with one wish.
+class WaitingGuest : public KIActiveClient {
+public:
+    bool WantsProduct(const ProductCode& first, const ProductCode& second) const override {
+        return first == mWish || second == mWish;
+    }
+    bool IsWaiting() const override { return mWaiting; }
+    ProductCode mWish;
+    bool mWaiting = true;
+};
+
+// A cake from the worker and a coffee from the machine, taken in either order, join in one hand
+// when a waiting guest wants them together, and the boss can serve them at the guest's place.
+// Nobody wanting the join, the second product takes the free hand; with no free hand the
+// machine gives nothing.
+TEST_F(BossAtPlaces, AWorkersAndAMachinesProductsJoinForAWaitingGuestInEitherOrder) {
+    struct Case {
+        const char* label;
+        bool waiting;
+        std::vector<const char*> visits;
+        Hands after;
+        bool serves;
+    };
+    const Case cases[] = {
+        {"cake then coffee", true, {"table01", "coffeemachine"}, {"0503", ""}, true},
+        {"coffee then cake", true, {"coffeemachine", "table01"}, {"0503", ""}, true},
+        {"nobody waits for it", false, {"table01", "coffeemachine"}, {"0500", "0300"}, false},
+    };
+    WaitingGuest guest;
+    guest.mWish = "0503";
+    const ActiveClientSet::Entry entry = ActiveClients().Join(&guest);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        KCBoss& boss = Start();
+        guest.mWaiting = c.waiting;
+        mClient.productCode = guest.mWish;
+        SetWorker(0, "0500", "0500", true);
+        for (const char* visit : c.visits) {
+            const bool machine = std::string(visit) == "coffeemachine";
+            EXPECT_TRUE(Exchange(Target(visit, machine ? "0300" : ""))) << visit;
+        }
+        EXPECT_EQ(boss.GetHands().first, c.after.first);
+        EXPECT_EQ(boss.GetHands().second, c.after.second);
+        EXPECT_EQ(Exchange(Target("client_place01")), c.serves);
+    }
+    ActiveClients().Leave(entry);
+
+    KCBoss& boss = Start();
+    mRules = RecordingRules();
+    boss.SetHands({"0100", "0500"});
+    EXPECT_FALSE(Exchange(Target("coffeemachine", "0300")));
+    EXPECT_EQ(boss.GetHands().first, "0100");
+    EXPECT_EQ(boss.GetHands().second, "0500");
+    EXPECT_EQ(mRules.mResets, 1);
 }
 
 TEST_F(BossAtPlaces, ClientPlacesAgreeOnAWishOrAnOrderToTake) {

@@ -1,7 +1,7 @@
 // The rules board with its head-up display, bonus chain, mini-game and the day's counters on the
 // sample: what each bonus pays and reaches, the links that drop items and the tutorial's say over
 // them, the display's buttons and panels, and a day's counters from the level file to a run that
-// flies to its task, with none of them left to a survival run loaded next.
+// flies to its task, and what a survival run loaded next keeps of them.
 #include <algorithm>
 
 #include "engine/ui/Button.h"
@@ -296,7 +296,7 @@ TEST_F(RulesBoardHud, AnEarnedUpgradeWaitsForTheShop) {
 
 using RulesBoardTasks = RulesChainFixture;
 
-TEST_F(RulesBoardTasks, ADayCountsFromItsFileAndLeavesNoTaskToASurvivalRun) {
+TEST_F(RulesBoardTasks, ADayCountsFromItsFileAndASurvivalRunKeepsWhatItLeftOpen) {
     gProfileStore.GetProfile().bonusHints.fill(1);
     ASSERT_TRUE(mBoard->LoadLevelFile(2, false));
     // The sample's day 2 asks one coin run and one happy run.
@@ -342,25 +342,27 @@ TEST_F(RulesBoardTasks, ADayCountsFromItsFileAndLeavesNoTaskToASurvivalRun) {
     EXPECT_EQ(gAchTasks.GetRemainingCount(kBonusHappy), 1);
     EXPECT_EQ(MiniGame().GetFreeButtons(), freeButtons);
 
-    // A survival run loaded after the day has no tasks of its own and keeps none the day left
-    // open: its happy run pays and vanishes from the tray without flying to the hidden panel.
+    // A survival run reads no tasks: it keeps what the day left open, starts with both flags,
+    // and its happy run still flies to the hidden panel and lowers the count.
     ASSERT_TRUE(mBoard->LoadLevelFile(1, true));
     Begin();
-    for (int kind = 0; kind < kBonusKindCount; ++kind) {
-        EXPECT_EQ(gAchTasks.GetInitialCount(kind), 0) << kind;
-        EXPECT_EQ(gAchTasks.GetRemainingCount(kind), 0) << kind;
-    }
+    EXPECT_EQ(gAchTasks.GetInitialCount(kBonusHappy), 1);
+    EXPECT_EQ(gAchTasks.GetRemainingCount(kBonusHappy), 1);
+    EXPECT_EQ(gAchTasks.GetRemainingCount(kBonusCoin), 0);
     EXPECT_TRUE(gAchTasks.IsNoClientLost());
     EXPECT_TRUE(gAchTasks.IsNoWorkerBroke());
     for (int i = 0; i < 3; ++i) {
         MiniGame().PushKind(kBonusHappy, true, false);
     }
+    bool flew = false;
     gGameStep = KCCandyWidget::kUpdateSeconds;
     for (int i = 0; i < 5000 && !MiniGame().GetTrayItems().empty(); ++i) {
         MiniGame().Update();
-        ASSERT_TRUE(MiniGame().GetFlyGroups().empty());
+        flew = flew || !MiniGame().GetFlyGroups().empty();
     }
-    EXPECT_TRUE(MiniGame().GetTrayItems().empty());
+    EXPECT_TRUE(flew);
+    ASSERT_TRUE(PlayOutTray());
+    EXPECT_EQ(gAchTasks.GetRemainingCount(kBonusHappy), 0);
 }
 
 }  // namespace
