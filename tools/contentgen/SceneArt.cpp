@@ -686,6 +686,15 @@ void Cross(Canvas& canvas, const Unit& u, float cx, float cy, float r) {
          u.D(r * 0.25f), 0xFFFFFFFF);
 }
 
+// The career book: a leather cover with its label and the edge of its pages.
+void CareerBook(Canvas& canvas, const Unit& u) {
+    FillShaded(canvas, Path().RoundRect(u.X(0.16f), u.Y(0.14f), u.D(0.56f), u.D(0.7f), u.D(0.05f)),
+               0xFF7A3A22, 0.25f);
+    Fill(canvas, Path().Rect(u.X(0.2f), u.Y(0.78f), u.D(0.5f), u.D(0.05f)), 0xFFF6ECD6);
+    Stroke(canvas, Path().RoundRect(u.X(0.28f), u.Y(0.26f), u.D(0.32f), u.D(0.16f), u.D(0.02f)),
+           u.D(0.02f), 0xFFE8C050);
+}
+
 // A yellow warning triangle with an exclamation mark, centred on (cx, cy).
 void Warning(Canvas& canvas, const Unit& u, float cx, float cy, float r) {
     const Path sign = Path().Polygon(
@@ -776,22 +785,11 @@ void Icon(Canvas& canvas, const std::string& name, const Box& box) {
         Bust(canvas, Who::Girl, u.X(0.42f), u.Y(0.4f), u.D(0.2f), Mood::Calm);
         Cross(canvas, u, 0.74f, 0.72f, 0.18f);
     } else if (name == "delcareer") {
-        FillShaded(canvas,
-                   Path().RoundRect(u.X(0.16f), u.Y(0.14f), u.D(0.56f), u.D(0.7f), u.D(0.05f)),
-                   0xFF7A3A22, 0.25f);
-        Fill(canvas, Path().Rect(u.X(0.2f), u.Y(0.78f), u.D(0.5f), u.D(0.05f)), 0xFFF6ECD6);
-        Stroke(canvas, Path().RoundRect(u.X(0.28f), u.Y(0.26f), u.D(0.32f), u.D(0.16f), u.D(0.02f)),
-               u.D(0.02f), 0xFFE8C050);
+        CareerBook(canvas, u);
         Cross(canvas, u, 0.74f, 0.72f, 0.18f);
     } else if (name == "nosave") {
-        // The career book that cannot be written.
-        FillShaded(canvas,
-                   Path().RoundRect(u.X(0.14f), u.Y(0.1f), u.D(0.56f), u.D(0.7f), u.D(0.05f)),
-                   0xFF7A3A22, 0.25f);
-        Fill(canvas, Path().Rect(u.X(0.18f), u.Y(0.74f), u.D(0.5f), u.D(0.05f)), 0xFFF6ECD6);
-        Stroke(canvas, Path().RoundRect(u.X(0.26f), u.Y(0.22f), u.D(0.32f), u.D(0.16f), u.D(0.02f)),
-               u.D(0.02f), 0xFFE8C050);
-        Warning(canvas, u, 0.72f, 0.7f, 0.22f);
+        CareerBook(canvas, u);
+        Warning(canvas, u, 0.74f, 0.72f, 0.2f);
     } else if (name == "nolevel") {
         // A day's page, folded at a corner, that cannot be read.
         const Path page = Path().Polygon({u.P(0.18f, 0.1f), u.P(0.56f, 0.1f), u.P(0.72f, 0.26f),

@@ -93,6 +93,13 @@ TEST_F(ProfileStore, AFailedSaveLeavesTheFileAndTheNewPlayerIsHeldInMemory) {
          },
          PrefPath(),
          {L"Zoe"}},
+        {"pref.dat links to a device",
+         [this] {
+             fs::remove(PrefPath());
+             fs::create_symlink("/dev/null", PrefPath());
+         },
+         PrefPath(),
+         {L"Zoe"}},
         {"the data folder is a file",
          [&] {
              mTemp.Write("file", "");
@@ -125,10 +132,11 @@ TEST_F(ProfileStore, AFailedSaveLeavesTheFileAndTheNewPlayerIsHeldInMemory) {
         EXPECT_FALSE(mStore.LoadProfile(current));
         EXPECT_FALSE(mStore.DeleteProfile(0));
         EXPECT_EQ(mStore.GetProfile().name, L"Zoe");
-        if (fs::is_regular_file(PrefPath())) {
+        // The file, folder or link in its place is still there as it was.
+        if (fs::symlink_status(PrefPath()).type() == fs::file_type::regular) {
             EXPECT_EQ(FileBytes(), file);
         } else {
-            EXPECT_TRUE(fs::is_directory(PrefPath()));
+            EXPECT_TRUE(fs::is_directory(PrefPath()) || fs::is_symlink(PrefPath()));
         }
     }
     setenv("XDG_DATA_HOME", mTemp.Path().c_str(), 1);
