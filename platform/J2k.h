@@ -28,6 +28,10 @@ public:
 struct J2kLimits {
     std::int64_t maxSide = 0;
     std::int64_t maxPixels = 0;
+    // Tiles times components: the decoder sets up every tile of every component as it reads the
+    // header, before a single pixel is decoded, so a small file may claim a grid that costs
+    // seconds and hundreds of megabytes.
+    std::int64_t maxTileComponents = 16384;
 };
 
 // Returns the buffer for width x height pixels, or null to refuse the picture.
@@ -35,7 +39,9 @@ using J2kAllocate = std::uint32_t* (*)(void* context, int width, int height);
 
 // Grey from one component, colour from the first three (RGB, or YCbCr turned into RGB), every
 // component scaled to 8 bits and subsampled components repeated over the pixels they cover.
-// False for a broken file, a picture beyond the limits, or a refused buffer.
+// False for a broken file, a picture beyond the limits, or a refused buffer. The size and the
+// tile grid are read from the codestream's SIZ marker and checked before the decoder sees the
+// file.
 bool DecodeJ2k(J2kSource& source, J2kFormat format, const J2kLimits& limits, J2kAllocate allocate,
                void* context);
 

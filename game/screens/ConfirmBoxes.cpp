@@ -126,6 +126,7 @@ int KCConfirmBox::Ask(const std::string& key) {
         return 0;
     }
     gQuestionOpen = true;
+    mAsking = true;
     FillFromKey(key);
     mAnswer = kOpen;
 
@@ -163,6 +164,7 @@ int KCConfirmBox::Ask(const std::string& key) {
         }
         gBgDialog->SetVisible(backdropWasVisible);
     }
+    mAsking = false;
     gQuestionOpen = false;
     return answer;
 }
@@ -218,6 +220,10 @@ int AskConfirm(const std::string& key) {
 
 int ShowMessage(const std::string& key) {
     return gConfirm1 != nullptr ? gConfirm1->Ask(key) : KCConfirmBox::kOpen;
+}
+
+bool IsQuestionOpen() {
+    return gQuestionOpen;
 }
 
 void DestroyConfirmDialogs() {

@@ -28,6 +28,8 @@ public:
     // Fills the box from the key, opens the answer, shows the box over the backdrop and runs the
     // application until it is answered or the application stops.
     int Ask(const std::string& key);
+    // True while this box waits for its answer.
+    bool IsAsking() const { return mAsking; }
 
     KCButton* mBtnYes = nullptr;
     KCButton* mBtnNo = nullptr;
@@ -43,6 +45,8 @@ protected:
 private:
     void FillFromKey(const std::string& key);
     int RunLoop();
+
+    bool mAsking = false;
 };
 
 // The yes/no box: 1 for yes, 0 for no.
@@ -87,6 +91,9 @@ int AskConfirm(const std::string& key);
 // The notice of the key in the one-button box: 1, or KCConfirmBox::kOpen when the application
 // stopped first (0 when another question is open).
 int ShowMessage(const std::string& key);
+
+// True while a question or a notice waits for its answer.
+bool IsQuestionOpen();
 
 // Takes the boxes and the backdrop off their widget manager, deletes them and clears the three
 // globals (tests and shutdown without an application that deletes its widgets).

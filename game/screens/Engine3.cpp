@@ -3,6 +3,7 @@
 #include "engine/audio/Music.h"
 #include "engine/audio/SoundManager.h"
 #include "engine/core/LocTable.h"
+#include "engine/core/TextVars.h"
 #include "framework/app/Log.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/screens/Career.h"
@@ -18,6 +19,7 @@
 #include "game/world/AchTasks.h"
 #include "platform/MainThread.h"
 #include "platform/System.h"
+#include "platform/Utf.h"
 
 KCEngine3* gEngine3 = nullptr;
 
@@ -187,7 +189,34 @@ void KCEngine3::ShutdownWithoutAsking() {
 
 void KCEngine3::SaveAndShutdown() {
     gProfileStore.Save();
+    NoticeUnsavedProgress();
     ZestAppBase::Shutdown();
+}
+
+bool KCEngine3::StepApp(bool* updated) {
+    NoticeUnsavedProgress();
+    return KCEngine::StepApp(updated);
+}
+
+void KCEngine3::NoticeUnsavedProgress() {
+    if (mSaveFailureTold || !gProfileStore.HasSaveFailed() || !mScreensHandedOver || mFatalError ||
+        IsQuestionOpen() || gConfirm1 == nullptr) {
+        return;
+    }
+    for (const KCCandyWidget* cover :
+         {static_cast<KCCandyWidget*>(mSplash), static_cast<KCCandyWidget*>(mLoadScreen)}) {
+        if (cover != nullptr && cover->mVisible) {
+            return;
+        }
+    }
+    mSaveFailureTold = true;
+    // The path is in the file system's UTF-8.
+    const std::u16string place = Plat::Utf8ToUtf16(gProfileStore.GetIntendedPath());
+    if (KCTextVars* vars = GetTextVars()) {
+        vars->Set("save_place", place.empty() ? GetLocTable()->GetText("nosave_no_folder")
+                                              : std::wstring(place.begin(), place.end()));
+    }
+    ShowMessage("nosave");
 }
 
 void KCEngine3::SwitchScreenMode(bool wantWindowed, bool want3D, bool force) {
@@ -252,6 +281,7 @@ void KCEngine3::LevelLoadFailed(bool survival) {
         mWidgetManager->BringToFront(target);
         target->Show();
     }
+    ShowMessage(survival ? "noendless" : "noday");
 }
 
 void KCEngine3::SetSoundVolume(int volume) {

@@ -70,13 +70,19 @@ public:
     void ShowLoadScreen() override;
     void HideLoadScreen() override;
 
-    // Writes "pref.dat" and stops the framework.
+    // Runs the notice of unsaved progress, then the engine's step.
+    bool StepApp(bool* updated = nullptr) override;
+    // Writes "pref.dat" (telling the player when it cannot) and stops the framework.
     void SaveAndShutdown();
+    // Once per run, when a save of "pref.dat" has failed: the one-button box "nosave" says that
+    // progress cannot be saved and where it should go (the text variable "save_place"). Waits
+    // while the splash, the load screen or another question is up.
+    void NoticeUnsavedProgress();
     // Starts a level through the board seam; false (and a log line) without a board.
     bool StartLevel(int level, bool survival);
     bool IsLevelRunning();
     // The board could not load the level: back to the career map (the survival choice for a
-    // survival run) over the menu background.
+    // survival run) over the menu background, where the box "noday" ("noendless") says so.
     void LevelLoadFailed(bool survival);
 
     // True once the description could not be opened and the program is ending.
@@ -114,6 +120,7 @@ private:
     bool mUiMissing = false;
     bool mFatalError = false;
     bool mScreensHandedOver = false;
+    bool mSaveFailureTold = false;
 };
 
 // The one application; null while none exists.

@@ -335,13 +335,14 @@ void KCBoard_MainMenu::CloseProfilePages() {
 
 void KCBoard_MainMenu::RefreshProfiles() {
     if (mList != nullptr) {
+        // What the store holds, so that a player whose creation could not be written still
+        // stands in the list as the current one.
         mProfiles.clear();
-        gProfileStore.ListProfiles(mProfiles);
+        const int current = gProfileStore.ListHeldProfiles(mProfiles);
         mList->Clear();
         for (const KCPlayerProfile& profile : mProfiles) {
             mList->AddLine(profile.name);
         }
-        const int current = gProfileStore.GetHeader().currentProfile;
         mList->SetCheckedLine(current);
         mList->SetSelected(current);
         SetWidgetEnabled(mDeleteButton, DeleteAllowed());
@@ -353,7 +354,7 @@ void KCBoard_MainMenu::RefreshProfiles() {
 
 bool KCBoard_MainMenu::IsNameFree(const std::wstring& name) const {
     std::vector<KCPlayerProfile> stored;
-    gProfileStore.ListProfiles(stored);
+    gProfileStore.ListHeldProfiles(stored);
     for (const KCPlayerProfile& profile : stored) {
         if (profile.name == name) {
             return false;

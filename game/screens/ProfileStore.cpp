@@ -14,6 +14,9 @@ KCProfileStore gProfileStore;
 
 namespace {
 
+constexpr const char* kCompanyFolder = "Korvel Games";
+constexpr const char* kProductFolder = "Pralin2";
+constexpr const char* kPrefFileName = "pref.dat";
 constexpr int32_t kDefaultMusicVolume = 30;
 constexpr int32_t kDefaultSoundVolume = 60;
 const wchar_t kUnknownName[] = L"unknown";
@@ -54,6 +57,7 @@ void KCProfileStore::Reset() {
     mHeader = KCPrefHeader{};
     mProfile = KCPlayerProfile{};
     mProfileLoaded = false;
+    mSaveFailed = false;
     mSurvival = KCHiScoreTable{};
     mCareer = KCHiScoreTable{};
     mPath.clear();
@@ -66,6 +70,16 @@ const std::string& KCProfileStore::EnsurePath() {
         mPath.clear();
     }
     return mPath;
+}
+
+std::string KCProfileStore::GetIntendedPath() const {
+    if (!mPath.empty()) {
+        return mPath;
+    }
+    const std::string folder = Plat::UserDataFolder();
+    return folder.empty() ? folder
+                          : Zest::FormatString("%s/%s/%s/%s", folder.c_str(), kCompanyFolder,
+                                               kProductFolder, kPrefFileName);
 }
 
 bool KCProfileStore::ReadFile(std::vector<uint8_t>& bytes) const {
@@ -182,6 +196,7 @@ bool KCProfileStore::WriteFile(const std::vector<uint8_t>& bytes) {
         return true;
     }
     LogWrite("WARNING: pref.dat not saved: %s", error.c_str());
+    mSaveFailed = true;
     return false;
 }
 
@@ -191,6 +206,7 @@ bool KCProfileStore::Save() {
     if (read == KCPrefRead::kUnreadable) {
         // Without the old slots the new file would lose them.
         LogWrite("WARNING: pref.dat not saved: cannot read %s", mPath.c_str());
+        mSaveFailed = true;
         return false;
     }
     int32_t index = -1;
@@ -224,6 +240,20 @@ void KCProfileStore::ListProfiles(std::vector<KCPlayerProfile>& profiles) const 
     for (size_t slot = 0; slot < slots; ++slot) {
         profiles.push_back(DecodeProfile(bytes.data() + PrefSlotOffset(slot)));
     }
+}
+
+int KCProfileStore::ListHeldProfiles(std::vector<KCPlayerProfile>& profiles) const {
+    std::vector<uint8_t> old;
+    if (!ReadFile(old)) {
+        old.clear();
+    }
+    int32_t current = -1;
+    const std::vector<uint8_t> held = BuildFile(old, current);
+    const size_t slots = PrefSlotCount(held.size());
+    for (size_t slot = 0; slot < slots; ++slot) {
+        profiles.push_back(DecodeProfile(held.data() + PrefSlotOffset(slot)));
+    }
+    return mProfileLoaded ? current : -1;
 }
 
 void KCProfileStore::NewProfile(const std::wstring& name) {
@@ -372,7 +402,7 @@ int KCProfileStore::InsertRecord(int survival, const std::wstring& name, int sco
 }
 
 bool GetPrefFilePath(std::string& path) {
-    return BuildUserDataPath(path, "Korvel Games", "Pralin2", "pref.dat");
+    return BuildUserDataPath(path, kCompanyFolder, kProductFolder, kPrefFileName);
 }
 
 bool BuildUserDataPath(std::string& path, const char* company, const char* product,

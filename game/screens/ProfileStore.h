@@ -11,7 +11,9 @@
 // Every save writes the whole file anew (header, both tables, each complete slot of the old file
 // with the current profile's slot replaced or appended) and replaces the old one only when the
 // new file is complete. A save that cannot write logs one line, leaves the old file and the store
-// goes on in memory. A damaged file (short header, foreign signature, other version) is kept as
+// goes on in memory; the store remembers that a save failed, so that the game can tell the
+// player, and the list of the profiles it holds then includes a current profile that could not
+// be written. A damaged file (short header, foreign signature, other version) is kept as
 // "pref.dat.bad" and the store starts from defaults; nothing is shown to the player.
 #pragma once
 
@@ -61,6 +63,10 @@ public:
     bool LoadProfile(int slot);
     // Every complete slot of the file in file order; nothing when there is no file.
     void ListProfiles(std::vector<KCPlayerProfile>& profiles) const;
+    // The profiles the store holds, as the next save would write them: every complete slot of
+    // the file, the current profile in its own slot or, when it could not be written yet, after
+    // the others. Returns the current profile's row, or -1 when no profile is loaded.
+    int ListHeldProfiles(std::vector<KCPlayerProfile>& profiles) const;
     // Saves, then makes a new current profile of that name and saves again, which appends its
     // slot and records its index.
     void NewProfile(const std::wstring& name);
@@ -94,6 +100,12 @@ public:
     bool IsProfileLoaded() const { return mProfileLoaded; }
     // The file's path; empty before the first load or save, or when no data folder is usable.
     const std::string& GetFilePath() const { return mPath; }
+    // Where the file is kept or, when its folders could not be made, where it should be; empty
+    // when there is no data folder at all.
+    std::string GetIntendedPath() const;
+    // True once a save (or a deletion) since the last Reset could not be written: what changed
+    // since then lives in memory only.
+    bool HasSaveFailed() const { return mSaveFailed; }
 
     // Back to the state after construction, forgetting the path (for tests).
     void Reset();
@@ -117,6 +129,7 @@ private:
     KCPrefHeader mHeader;
     KCPlayerProfile mProfile;
     bool mProfileLoaded = false;
+    bool mSaveFailed = false;
     KCHiScoreTable mSurvival;
     KCHiScoreTable mCareer;
     std::string mPath;

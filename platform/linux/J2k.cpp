@@ -68,6 +68,99 @@ bool WithinLimits(const opj_image_t& header, const J2kLimits& limits) {
            width * height <= limits.maxPixels;
 }
 
+// Reads big-endian unsigned integers of 1 to 8 bytes; false at the end of the source.
+bool ReadBigEndian(J2kSource& source, int bytes, std::uint64_t& value) {
+    std::uint8_t buffer[8];
+    if (source.Read(buffer, static_cast<std::size_t>(bytes)) != static_cast<std::size_t>(bytes)) {
+        return false;
+    }
+    value = 0;
+    for (int i = 0; i < bytes; ++i) {
+        value = value << 8 | buffer[i];
+    }
+    return true;
+}
+
+// Moves a JP2 file's source to the start of its codestream, the contents of the first "jp2c"
+// box at the top level.
+bool SeekJp2Codestream(J2kSource& source) {
+    constexpr std::uint64_t kCodestreamBox = 0x6A703263;  // "jp2c"
+    std::uint64_t at = 0;
+    const std::uint64_t size = source.Size();
+    while (at + 8 <= size && source.Seek(at)) {
+        std::uint64_t length = 0;
+        std::uint64_t type = 0;
+        if (!ReadBigEndian(source, 4, length) || !ReadBigEndian(source, 4, type)) {
+            return false;
+        }
+        std::uint64_t header = 8;
+        if (length == 1) {
+            header = 16;
+            if (!ReadBigEndian(source, 8, length)) {
+                return false;
+            }
+        } else if (length == 0) {
+            length = size - at;
+        }
+        if (type == kCodestreamBox) {
+            return true;
+        }
+        if (length < header || length > size - at) {
+            return false;
+        }
+        at += length;
+    }
+    return false;
+}
+
+// The picture size and tile grid the SIZ marker at the start of the codestream claims, held
+// within the limits. Only the marker's fixed part is read: nothing a file claims is allocated.
+bool SizWithinLimits(J2kSource& source, const J2kLimits& limits) {
+    constexpr std::uint64_t kSocAndSiz = 0xFF4FFF51;
+    std::uint64_t markers = 0;
+    std::uint64_t length = 0;
+    std::uint64_t capabilities = 0;
+    // Xsiz, Ysiz, XOsiz, YOsiz, XTsiz, YTsiz, XTOsiz, YTOsiz.
+    std::uint64_t grid[8] = {};
+    std::uint64_t components = 0;
+    if (!ReadBigEndian(source, 4, markers) || markers != kSocAndSiz ||
+        !ReadBigEndian(source, 2, length) || !ReadBigEndian(source, 2, capabilities)) {
+        return false;
+    }
+    for (std::uint64_t& value : grid) {
+        if (!ReadBigEndian(source, 4, value)) {
+            return false;
+        }
+    }
+    if (!ReadBigEndian(source, 2, components)) {
+        return false;
+    }
+    const auto [right, bottom, left, top, tileWidth, tileHeight, tileLeft, tileTop] = grid;
+    // The tile grid starts at or before the picture and its first tile reaches into it.
+    if (right <= left || bottom <= top || tileWidth == 0 || tileHeight == 0 || tileLeft > left ||
+        tileTop > top || tileLeft + tileWidth <= left || tileTop + tileHeight <= top ||
+        components == 0) {
+        return false;
+    }
+    const auto width = static_cast<std::int64_t>(right - left);
+    const auto height = static_cast<std::int64_t>(bottom - top);
+    if (width > limits.maxSide || height > limits.maxSide || width * height > limits.maxPixels) {
+        return false;
+    }
+    const auto across = static_cast<std::int64_t>((right - tileLeft + tileWidth - 1) / tileWidth);
+    const auto down = static_cast<std::int64_t>((bottom - tileTop + tileHeight - 1) / tileHeight);
+    // Each count is held to a side's limit first, so that the product cannot overflow.
+    return across <= limits.maxSide && down <= limits.maxSide &&
+           across * down * static_cast<std::int64_t>(components) <= limits.maxTileComponents;
+}
+
+// Checks the claimed size before the decoder reads the header, then rewinds the source.
+bool HeaderWithinLimits(J2kSource& source, J2kFormat format, const J2kLimits& limits) {
+    const bool within = source.Seek(0) && (format != J2kFormat::Jp2 || SeekJp2Codestream(source)) &&
+                        SizWithinLimits(source, limits);
+    return within && source.Seek(0);
+}
+
 // For each pixel along one axis, the index of the component sample that covers it. Samples sit
 // on every step-th position of the reference grid, counted from the component's own origin; a
 // pixel takes the sample at or before it, so subsampled components (4:2:0, 4:2:2) are upsampled
@@ -229,7 +322,7 @@ J2kFormat DetectJ2kFormat(const std::uint8_t* head, std::size_t size) {
 
 bool DecodeJ2k(J2kSource& source, J2kFormat format, const J2kLimits& limits, J2kAllocate allocate,
                void* context) {
-    if (format == J2kFormat::None) {
+    if (format == J2kFormat::None || !HeaderWithinLimits(source, format, limits)) {
         return false;
     }
     J2kDecode decode(source, format);

@@ -686,6 +686,26 @@ void Cross(Canvas& canvas, const Unit& u, float cx, float cy, float r) {
          u.D(r * 0.25f), 0xFFFFFFFF);
 }
 
+// The career book: a leather cover with its label and the edge of its pages.
+void CareerBook(Canvas& canvas, const Unit& u) {
+    FillShaded(canvas, Path().RoundRect(u.X(0.16f), u.Y(0.14f), u.D(0.56f), u.D(0.7f), u.D(0.05f)),
+               0xFF7A3A22, 0.25f);
+    Fill(canvas, Path().Rect(u.X(0.2f), u.Y(0.78f), u.D(0.5f), u.D(0.05f)), 0xFFF6ECD6);
+    Stroke(canvas, Path().RoundRect(u.X(0.28f), u.Y(0.26f), u.D(0.32f), u.D(0.16f), u.D(0.02f)),
+           u.D(0.02f), 0xFFE8C050);
+}
+
+// A yellow warning triangle with an exclamation mark, centred on (cx, cy).
+void Warning(Canvas& canvas, const Unit& u, float cx, float cy, float r) {
+    const Path sign = Path().Polygon(
+        {u.P(cx, cy - r), u.P(cx + r * 1.1f, cy + r * 0.8f), u.P(cx - r * 1.1f, cy + r * 0.8f)});
+    FillShaded(canvas, sign, 0xFFFFC830, 0.25f);
+    Stroke(canvas, sign, u.D(0.025f), 0xFF8A5A08);
+    Line(canvas, u.X(cx), u.Y(cy - r * 0.45f), u.X(cx), u.Y(cy + r * 0.25f), u.D(r * 0.22f),
+         0xFF4A2A10);
+    Fill(canvas, Path().Circle(u.X(cx), u.Y(cy + r * 0.55f), u.D(r * 0.12f)), 0xFF4A2A10);
+}
+
 void SpeedLines(Canvas& canvas, const Unit& u) {
     for (int i = 0; i < 3; ++i) {
         const float y = 0.35f + 0.15f * static_cast<float>(i);
@@ -765,12 +785,24 @@ void Icon(Canvas& canvas, const std::string& name, const Box& box) {
         Bust(canvas, Who::Girl, u.X(0.42f), u.Y(0.4f), u.D(0.2f), Mood::Calm);
         Cross(canvas, u, 0.74f, 0.72f, 0.18f);
     } else if (name == "delcareer") {
-        FillShaded(canvas,
-                   Path().RoundRect(u.X(0.16f), u.Y(0.14f), u.D(0.56f), u.D(0.7f), u.D(0.05f)),
-                   0xFF7A3A22, 0.25f);
-        Fill(canvas, Path().Rect(u.X(0.2f), u.Y(0.78f), u.D(0.5f), u.D(0.05f)), 0xFFF6ECD6);
-        Stroke(canvas, Path().RoundRect(u.X(0.28f), u.Y(0.26f), u.D(0.32f), u.D(0.16f), u.D(0.02f)),
-               u.D(0.02f), 0xFFE8C050);
+        CareerBook(canvas, u);
+        Cross(canvas, u, 0.74f, 0.72f, 0.18f);
+    } else if (name == "nosave") {
+        CareerBook(canvas, u);
+        Warning(canvas, u, 0.74f, 0.72f, 0.2f);
+    } else if (name == "nolevel") {
+        // A day's page, folded at a corner, that cannot be read.
+        const Path page = Path().Polygon({u.P(0.18f, 0.1f), u.P(0.56f, 0.1f), u.P(0.72f, 0.26f),
+                                          u.P(0.72f, 0.88f), u.P(0.18f, 0.88f)});
+        FillShaded(canvas, page, 0xFFF6ECD6, 0.15f);
+        Stroke(canvas, page, u.D(0.025f), 0xFF8A6A4A);
+        Fill(canvas, Path().Polygon({u.P(0.56f, 0.1f), u.P(0.56f, 0.26f), u.P(0.72f, 0.26f)}),
+             0xFFD8C4A0);
+        for (int i = 0; i < 4; ++i) {
+            const float y = 0.36f + 0.1f * static_cast<float>(i);
+            Line(canvas, u.X(0.26f), u.Y(y), u.X(i % 2 == 0 ? 0.62f : 0.52f), u.Y(y), u.D(0.03f),
+                 0xFFB0A090);
+        }
         Cross(canvas, u, 0.74f, 0.72f, 0.18f);
     } else if (name == "restlvl") {
         Stroke(canvas,
@@ -962,7 +994,9 @@ void Icon(Canvas& canvas, const std::string& name, const Box& box) {
 }  // namespace
 
 const char* IconNames() {
-    return "quit delprof delcareer restlvl exitmenu upgrade flash clean expert match mega coin "
+    return "quit delprof delcareer nosave nolevel restlvl exitmenu upgrade flash clean expert "
+           "match "
+           "mega coin "
            "happy speed ice check alarm closed cook_speed cook_tidiness barista_speed baker_speed "
            "boss_speed bonus_money floor_tiles decor_lamps";
 }

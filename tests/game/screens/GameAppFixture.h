@@ -20,6 +20,7 @@
 #include "engine/core/Texture.h"
 #include "engine/fx/EffectFile.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "framework/files/DataPath.h"
 #include "framework/files/PakFileHooks.h"
 #include "framework/widgets/WidgetManager.h"
@@ -86,7 +87,8 @@ public:
 };
 
 // Answers every question by the next scripted answer (1 yes, 0 no) by clicking the box's
-// button; an empty script stops the loop as a stopping application does.
+// button; an empty script stops the loop as a stopping application does. Notices in the
+// one-button box are closed at once and their first line is recorded.
 class ScriptedAnswers : public KCModalLoopHost {
 public:
     bool StepApp() override {
@@ -95,6 +97,11 @@ public:
             std::function<void()> during = std::move(mDuringQuestion);
             mDuringQuestion = nullptr;
             during();
+        }
+        if (gConfirm1 != nullptr && gConfirm1->IsAsking()) {
+            mNotices.push_back(gConfirm1->mText1 != nullptr ? gConfirm1->mText1->GetLabel() : L"");
+            gConfirm1->OnButtonClick(gConfirm1->mBtnYes->GetId());
+            return true;
         }
         if (mAnswers.empty() || gConfirm2 == nullptr) {
             return false;
@@ -108,6 +115,7 @@ public:
     void SetModalLoop(bool) override {}
 
     std::vector<int> mAnswers;
+    std::vector<std::wstring> mNotices;
     int mSteps = 0;
     // Runs once, at the next step of a question.
     std::function<void()> mDuringQuestion;
@@ -162,8 +170,10 @@ protected:
         mApp->LoadingThreadCompleted();
     }
 
+    // Each with the notice the application's step gives before it.
     void Updates(int count) {
         for (int i = 0; i < count; ++i) {
+            mApp->NoticeUnsavedProgress();
             mApp->mWidgetManager->UpdateFrame();
         }
     }

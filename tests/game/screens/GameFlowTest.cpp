@@ -683,7 +683,7 @@ TEST_F(GameFlow, NoBoxOpenedFromThePauseMenuStaysOverTheDay) {
     nothingOver();
 }
 
-TEST_F(GameFlow, ADayWithoutItsLevelFileLeadsBackToTheCareerMap) {
+TEST_F(GameFlow, ADayWithoutItsLevelFileSaysSoOnTheCareerMap) {
     StartWithRulesBoard(SampleWithout("l004.xml"));
     NewPlayer(L"Cy");
     gProfileStore.GetProfile().highestLevel = 4;
@@ -696,6 +696,9 @@ TEST_F(GameFlow, ADayWithoutItsLevelFileLeadsBackToTheCareerMap) {
     EXPECT_FALSE(mApp->mLoadScreen->mVisible);
     EXPECT_TRUE(mApp->mMenuBackground->mVisible);
     EXPECT_TRUE(mApp->mCareer->mVisible);
+    // The player is told, over the map.
+    EXPECT_EQ(mAnswers.mNotices, std::vector<std::wstring>{L"This day cannot be loaded."});
+    EXPECT_EQ(gProfileStore.GetProfile().highestLevel, 4);
 }
 
 TEST_F(GameFlow, ASurvivalRunEndsInTheHiScoreTable) {

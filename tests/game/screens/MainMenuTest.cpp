@@ -1,6 +1,7 @@
 // The main menu with its profiles (first start, create, duplicate names, keys, select, delete,
 // the profile tabs clicked as a player clicks them) and the book's page turn (its geometry, a
 // level started while a page turns, and the heroine behind the book through the turns).
+#include <filesystem>
 #include <fstream>
 #include <utility>
 
@@ -81,6 +82,37 @@ TEST_F(MainMenu, FirstStartCreatesAProfileFromTheNameAndEnter) {
     EXPECT_TRUE(menu.mDeleteButton->mDisabled);
     EXPECT_FALSE(menu.mProfileOpen->mDisabled);
     EXPECT_EQ(GetTextVars()->Get("profile_name"), L"Ann");
+}
+
+// "pref.dat" is a folder, so nothing can be saved. Once the splash is over the player is told,
+// once per run, in the game's own box, with the place the file should be; a new player plays on
+// and the list shows the player the store holds.
+TEST_F(MainMenu, WhenNothingCanBeSavedThePlayerIsToldOnceAndTheListShowsTheHeldPlayer) {
+    const std::string pref = mUserData.Path() + "/Korvel Games/Pralin2/pref.dat";
+    std::filesystem::create_directories(pref);
+    Start();
+    Updates(2);
+    EXPECT_TRUE(mAnswers.mNotices.empty());  // not over the splash
+    SkipSplash();
+    const std::vector<std::wstring> told = {L"Your progress cannot be saved."};
+    EXPECT_EQ(mAnswers.mNotices, told);
+    EXPECT_EQ(GetTextVars()->Get("save_place"), std::wstring(pref.begin(), pref.end()));
+
+    ASSERT_TRUE(CreatePageOpen());
+    Type(L"Ann");
+    Menu().mNameField->KeyDown(kVkReturn);
+    Updates(40);
+    EXPECT_FALSE(CreatePageOpen());
+    EXPECT_EQ(gProfileStore.GetProfile().name, L"Ann");
+    EXPECT_EQ(Menu().mList->GetLines(), std::vector<std::wstring>{L"Ann"});
+    EXPECT_EQ(Menu().mList->GetCheckedLine(), 0);
+    EXPECT_EQ(GetTextVars()->Get("profile_name"), L"Ann");
+    // A name the store holds is in use, even unsaved.
+    EXPECT_FALSE(Menu().IsNameFree(L"Ann"));
+
+    mApp->SaveAndShutdown();
+    EXPECT_EQ(mAnswers.mNotices, told);
+    EXPECT_TRUE(std::filesystem::is_directory(pref));
 }
 
 TEST_F(MainMenu, ANameInUseCreatesNothing) {

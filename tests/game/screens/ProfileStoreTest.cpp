@@ -69,6 +69,81 @@ TEST_F(ProfileStore, WithoutDataFolderTheStoreRunsInMemory) {
     EXPECT_TRUE(mStore.GetFilePath().empty());
 }
 
+// Saves that cannot be written: the store says so, leaves what is stored as it was, and holds a
+// new player whose slot could not be written as the current one, after the stored players.
+TEST_F(ProfileStore, AFailedSaveLeavesTheFileAndTheNewPlayerIsHeldInMemory) {
+    namespace fs = std::filesystem;
+    const std::string blocked = mTemp.Path() + "/file";
+    struct Case {
+        const char* name;
+        std::function<void()> block;
+        std::string intendedPath;
+        std::vector<std::wstring> held;
+    };
+    const Case cases[] = {
+        // The old file reads, but no new file can be made beside it.
+        {"no file can be made beside it",
+         [this] { fs::create_directories(PrefPath() + ".tmp"); },
+         PrefPath(),
+         {L"Mila", L"Oleg", L"Zoe"}},
+        {"pref.dat is a folder",
+         [this] {
+             fs::remove(PrefPath());
+             fs::create_directories(PrefPath());
+         },
+         PrefPath(),
+         {L"Zoe"}},
+        {"pref.dat links to a device",
+         [this] {
+             fs::remove(PrefPath());
+             fs::create_symlink("/dev/null", PrefPath());
+         },
+         PrefPath(),
+         {L"Zoe"}},
+        {"the data folder is a file",
+         [&] {
+             mTemp.Write("file", "");
+             setenv("XDG_DATA_HOME", blocked.c_str(), 1);
+         },
+         blocked + "/Korvel Games/Pralin2/pref.dat",
+         {L"Zoe"}},
+    };
+    const Bytes file = FullFile({u"Mila", u"Oleg"}, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(mTemp.Path() + "/Korvel Games");
+        setenv("XDG_DATA_HOME", mTemp.Path().c_str(), 1);
+        WriteBytes(file);
+        c.block();
+        Reload();
+        EXPECT_TRUE(mStore.HasSaveFailed());
+        EXPECT_EQ(mStore.GetIntendedPath(), c.intendedPath);
+
+        mStore.NewProfile(L"Zoe");
+        EXPECT_EQ(mStore.GetProfile().name, L"Zoe");
+        std::vector<KCPlayerProfile> held;
+        const int current = mStore.ListHeldProfiles(held);
+        ASSERT_EQ(held.size(), c.held.size());
+        for (size_t i = 0; i < held.size(); ++i) {
+            EXPECT_EQ(held[i].name, c.held[i]);
+        }
+        EXPECT_EQ(current, static_cast<int>(held.size()) - 1);
+        // Selecting the unsaved row keeps it; deleting a stored one is refused.
+        EXPECT_FALSE(mStore.LoadProfile(current));
+        EXPECT_FALSE(mStore.DeleteProfile(0));
+        EXPECT_EQ(mStore.GetProfile().name, L"Zoe");
+        // The file, folder or link in its place is still there as it was.
+        if (fs::symlink_status(PrefPath()).type() == fs::file_type::regular) {
+            EXPECT_EQ(FileBytes(), file);
+        } else {
+            EXPECT_TRUE(fs::is_directory(PrefPath()) || fs::is_symlink(PrefPath()));
+        }
+    }
+    setenv("XDG_DATA_HOME", mTemp.Path().c_str(), 1);
+    mStore.Reset();
+    EXPECT_FALSE(mStore.HasSaveFailed());
+}
+
 // A valid file is changed one way; Load then keeps what is sound and falls back for the rest.
 struct DamageCase {
     const char* name;
