@@ -176,8 +176,9 @@ void KCEngine3::Shutdown() {
     if (mSplash != nullptr && mSplash->mVisible) {
         return;
     }
-    // A question already open answers this one with "no" at once.
-    if (AskConfirm("quit") == 1) {
+    // A question already open answers this one with "no" at once. Once a save has failed the
+    // question must not promise that the progress is kept.
+    if (AskConfirm(gProfileStore.HasSaveFailed() ? "quitunsaved" : "quit") == 1) {
         SaveAndShutdown();
     }
 }

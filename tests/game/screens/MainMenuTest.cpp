@@ -109,6 +109,12 @@ TEST_F(MainMenu, WhenNothingCanBeSavedThePlayerIsToldOnceAndTheListShowsTheHeldP
     EXPECT_EQ(GetTextVars()->Get("profile_name"), L"Ann");
     // A name the store holds is in use, even unsaved.
     EXPECT_FALSE(Menu().IsNameFree(L"Ann"));
+    // Closing the window asks without promising that the progress is kept.
+    mAnswers.mAnswers = {0};
+    mApp->Shutdown();
+    ASSERT_NE(gConfirm2, nullptr);
+    EXPECT_EQ(gConfirm2->mText2->GetLabel(),
+              L"Your progress could not be saved and is lost when you leave.");
 
     mApp->SaveAndShutdown();
     EXPECT_EQ(mAnswers.mNotices, told);
