@@ -4,9 +4,9 @@
 // serve or work, the families' tables included; the wall's decor and the workers' bubbles are
 // clear of the head-up display; the tutorial's hints on day 1 and the bonus hints of every cafe
 // leave every guest, worker, table, counter and indicator in sight and the heroine at each of
-// her points. Rectangles come from the scene descriptions of the staged
-// game folder and the frame sizes of the animation manifest (data/gen/anims.xml), a figure's
-// frame standing with its feet on its point.
+// her points. Rectangles come from the scene descriptions of the staged game folder and the
+// frame sizes of the animation manifest (data/gen/anims.xml), a figure's frame standing with its
+// feet on its point.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -490,12 +490,13 @@ TEST(SampleLayoutBoard, TheBonusHintsLeaveEveryCafesBoardInSight) {
     }
     ASSERT_EQ(hints.size(), 4u);
     const std::vector<Seen> panels = HudPanels(ui.Hud());
+    ASSERT_EQ(panels.size(), 4u);
     for (const char* file : kScenes) {
         SCOPED_TRACE(file);
         const Scene scene(file);
         ASSERT_TRUE(scene.Loaded());
         std::vector<Seen> inSight = InSight(scene, [](const std::string&) { return true; });
-        inSight.insert(inSight.end(), panels.begin() + 1, panels.end());
+        inSight.insert(inSight.end(), panels.begin(), panels.end());
         for (pugi::xml_node hint : hints) {
             const Rect rect = WidgetRect(hint);
             EXPECT_TRUE(rect.Inside(kScreen)) << hint.attribute("name").value() << rect;
