@@ -741,9 +741,9 @@ void IceCube(Canvas& canvas, const Unit& u, float cx, float cy, float s) {
     const Path top = Path().Polygon({back, right, front, left});
     const Path leftFace = Path().Polygon({left, front, frontDown, leftDown});
     const Path rightFace = Path().Polygon({front, right, rightDown, frontDown});
-    Fill(canvas, top, Brush::Linear(back, 0xFFFFFFFF, front, 0xFFD8F2FF));
-    Fill(canvas, leftFace, Brush::Linear(left, 0xFFB8E6FA, frontDown, 0xFF8CCFF0));
-    Fill(canvas, rightFace, Brush::Linear(front, 0xFF6CBCE6, rightDown, 0xFF3E94C8));
+    Fill(canvas, top, Brush::Linear(back, 0xFFE4F6FF, front, 0xFFA8DEFA));
+    Fill(canvas, leftFace, Brush::Linear(left, 0xFF8ED4F6, frontDown, 0xFF5AB6E8));
+    Fill(canvas, rightFace, Brush::Linear(front, 0xFF3EA2DC, rightDown, 0xFF1E74B4));
     const uint32_t edge = 0xFF2A78A8;
     const float line = std::max(1.0f, u.D(s * 0.05f));
     Stroke(canvas, Path().Polygon({back, right, rightDown, frontDown, leftDown, left}), line, edge);
@@ -753,6 +753,18 @@ void IceCube(Canvas& canvas, const Unit& u, float cx, float cy, float s) {
     // The glint on the left face, along its front edge.
     Line(canvas, front.x - u.D(w * 0.3f), front.y - u.D(d * 0.1f), front.x - u.D(w * 0.3f),
          front.y + u.D(v * 0.62f), line, 0xE0FFFFFF);
+}
+
+// Ice greys towards a pale frost blue rather than to neutral grey, so that a task icon with
+// nothing done yet still reads as ice and not as white sugar cubes.
+uint32_t Frosted(uint32_t color, float amount) {
+    const uint32_t grey = Greyed(color, 1.0f);
+    const auto scaled = [grey](int shift, float keep) {
+        return static_cast<uint32_t>(static_cast<float>(grey >> shift & 0xFF) * keep) << shift;
+    };
+    const uint32_t frost =
+        (grey & 0xFF000000u) | scaled(16, 0.7f) | scaled(8, 0.86f) | scaled(0, 1.0f);
+    return Mix(color, frost, std::clamp(amount, 0.0f, 1.0f));
 }
 
 void ChefHat(Canvas& canvas, const Unit& u, float cx, float cy, float s) {
@@ -1015,7 +1027,9 @@ bool IconPicture(Canvas& canvas, const std::string& name, const Box& box, float 
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             uint32_t& pixel = icon.At(x, y);
-            pixel = (pixel & 0xFF000000u) | (Greyed(pixel | 0xFF000000u, grey) & 0x00FFFFFFu);
+            const uint32_t opaque = pixel | 0xFF000000u;
+            const uint32_t greyed = name == "ice" ? Frosted(opaque, grey) : Greyed(opaque, grey);
+            pixel = (pixel & 0xFF000000u) | (greyed & 0x00FFFFFFu);
         }
     }
     Overlay(canvas, icon, static_cast<int>(std::floor(box.x)), static_cast<int>(std::floor(box.y)));

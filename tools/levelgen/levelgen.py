@@ -82,6 +82,24 @@ BUBBLE_STAND = (30, -172)
 GAUGE_STAND = (40, -220)
 BUBBLE_SIT = (34, -188)
 GAUGE_SIT = (40, -236)
+# A worker's bubble, from the worker's foot point: above the right shoulder. The head-up
+# display's menu button (data/cfg/ui.xml) hangs below the wall's top at the right; a bubble that
+# would lie under it moves down beside the worker's head instead, still above the heroine's head
+# while she stands at the worker's table.
+WORKER_Y = 270
+BUBBLE_WORKER = (20, -150)
+BUBBLE_WORKER_LOW = (34, -120)
+MENU_BUTTON = (904, 114, 1014, 150)
+BUBBLE_SIZE = (80, 64)
+
+
+def worker_bubble(x, y):
+    """The offset of the bubble of the worker standing at (x, y)."""
+    dx, dy = BUBBLE_WORKER
+    left, top = x + dx, y + dy
+    under_menu = (left < MENU_BUTTON[2] and MENU_BUTTON[0] < left + BUBBLE_SIZE[0] and
+                  top < MENU_BUTTON[3] and MENU_BUTTON[1] < top + BUBBLE_SIZE[1])
+    return BUBBLE_WORKER_LOW if under_menu else BUBBLE_WORKER
 
 
 class Scene:
@@ -128,8 +146,8 @@ class Scene:
                    + '      <part name="held_items"/>\n' * 4 + "    </object>\n")
         for i, x in enumerate(self.stations, 1):
             w = f"worker{i:02d}"
-            out.append(f'    <object class="worker" name="{w}" pos_x="{x}" pos_y="270" orient="b">\n'
-                       f'      <part name="worker_up" {order_attrs(x - 30, x, x + 30, 270)}/>\n'
+            out.append(f'    <object class="worker" name="{w}" pos_x="{x}" pos_y="{WORKER_Y}" orient="b">\n'
+                       f'      <part name="worker_up" {order_attrs(x - 30, x, x + 30, WORKER_Y)}/>\n'
                        f'      <part name="worker_upgrade_1" parent_z="{w}:worker_up"/>\n'
                        f'      <part name="worker_upgrade_2" parent_z="{w}:worker_upgrade_1"/>\n'
                        "    </object>\n")
@@ -196,10 +214,11 @@ class Scene:
                 out.append(f'      <part name="client_sitting_up" offs_x="{dx}" offs_y="{dy}" parent_z="{parent}"/>\n')
                 parent = f"{s}:client_sitting_up" + (f"${k + 1}" if k else "")
             out.append('      <part name="cash" zover="1" offs_x="-102" offs_y="-200"/>\n    </object>\n')
-        for name in self.indicator_names("status_bubble_worker"):
+        for name, station in zip(self.indicator_names("status_bubble_worker"), self.stations):
+            x, y = worker_bubble(station, WORKER_Y)
             out.append(f'    <object class="status_bubble" name="{name}" effect="bubble">\n'
-                       '      <part name="status_bubble" zover="1" offs_x="20" offs_y="-150" scale_point_x="40" scale_point_y="32"/>\n'
-                       '      <part name="status_production" zover="1" offs_x="36" offs_y="-142"/>\n    </object>\n')
+                       f'      <part name="status_bubble" zover="1" offs_x="{x}" offs_y="{y}" scale_point_x="40" scale_point_y="32"/>\n'
+                       f'      <part name="status_production" zover="1" offs_x="{x + 16}" offs_y="{y + 8}"/>\n    </object>\n')
         for name in self.indicator_names("status_bubble_client"):
             x, y = BUBBLE_SIT if "_sit" in name else BUBBLE_STAND
             out.append(f'    <object class="status_bubble" name="{name}" effect="bubble">\n'

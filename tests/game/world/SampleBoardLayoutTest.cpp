@@ -1,10 +1,12 @@
 // The sample's boards as the player sees them: nothing the player must see hides behind
 // something else. Every family sits at its own table inside the floor and off the bar; the
-// guests' order bubbles and patience gauges stand clear of the heroine wherever she stops; the
-// wall's decor is clear of the head-up display; the tutorial's hints on day 1 leave every guest,
-// worker, table and counter in sight. Rectangles come from the scene descriptions of the staged
-// game folder and the frame sizes of the animation manifest (data/gen/anims.xml), a figure's
-// frame standing with its feet on its point.
+// guests' and the workers' bubbles and gauges stand clear of the heroine wherever she stops to
+// serve or work, the families' tables included; the wall's decor and the workers' bubbles are
+// clear of the head-up display; the tutorial's hints on day 1 and the bonus hints of every cafe
+// leave every guest, worker, table, counter and indicator in sight and the heroine at each of
+// her points. Rectangles come from the scene descriptions of the staged game folder and the
+// frame sizes of the animation manifest (data/gen/anims.xml), a figure's frame standing with its
+// feet on its point.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -172,6 +174,21 @@ public:
         return seen;
     }
 
+    // Every worker's bubble and gauge.
+    std::vector<Seen> WorkerIndicators() const {
+        std::vector<Seen> seen;
+        for (pugi::xml_node worker : OfClass("worker")) {
+            const std::string name = worker.attribute("name").value();
+            const std::string suffix = name.substr(std::string("worker").size());
+            for (const char* prefix : {"status_bubble_worker", "status_hp_worker"}) {
+                for (const Seen& part : Indicator(prefix + suffix, name)) {
+                    seen.push_back(part);
+                }
+            }
+        }
+        return seen;
+    }
+
     // Every guest's bubble, gauge and smile.
     std::vector<Seen> GuestIndicators() const {
         std::vector<Seen> seen;
@@ -234,19 +251,45 @@ TEST(SampleLayoutBoard, FamiliesSitAtTheirOwnTablesOnTheFloorAndOffTheBar) {
     }
 }
 
-TEST(SampleLayoutBoard, GuestsBubblesAndGaugesStayClearOfTheHeroineTheFamiliesAndTheStations) {
+// The heroine stops at a point of each worker's table, machine, wash stand, trash bin, bar place
+// and family table; no bubble or gauge is drawn over her at any of them.
+TEST(SampleLayoutBoard, NoBubbleOrGaugeCoversTheHeroineWhereSheServesOrWorks) {
     for (const char* file : kScenes) {
         SCOPED_TRACE(file);
         const Scene scene(file);
         ASSERT_TRUE(scene.Loaded());
-        const std::vector<Seen> indicators = scene.GuestIndicators();
+        const std::vector<Seen> stands = scene.BossStands();
+        // Every family is served from its own table's point.
+        for (pugi::xml_node family : scene.OfClass("client_sit")) {
+            const std::string place =
+                "heroine at client_sit_place" + std::string(family.attribute("name").value())
+                                                    .substr(std::string("client_sit").size());
+            EXPECT_EQ(std::count_if(stands.begin(), stands.end(),
+                                    [&](const Seen& stand) { return stand.name == place; }),
+                      1)
+                << place;
+        }
+        std::vector<Seen> indicators = scene.GuestIndicators();
+        const std::vector<Seen> workers = scene.WorkerIndicators();
         ASSERT_GE(indicators.size(), 15u);
+        ASSERT_GE(workers.size(), 6u);
+        indicators.insert(indicators.end(), workers.begin(), workers.end());
         for (const Seen& indicator : indicators) {
             EXPECT_TRUE(indicator.rect.Inside(kScreen)) << indicator.name << indicator.rect;
-            for (const Seen& boss : scene.BossStands()) {
+            for (const Seen& boss : stands) {
                 EXPECT_FALSE(indicator.rect.Intersects(boss.rect))
                     << indicator.name << indicator.rect << " covers the " << boss.name << boss.rect;
             }
+        }
+    }
+}
+
+TEST(SampleLayoutBoard, GuestsBubblesAndGaugesStayClearOfTheFamiliesAndTheStations) {
+    for (const char* file : kScenes) {
+        SCOPED_TRACE(file);
+        const Scene scene(file);
+        ASSERT_TRUE(scene.Loaded());
+        for (const Seen& indicator : scene.GuestIndicators()) {
             // The stations, machines, wash stand and trash bin: everything picked but the
             // guests' own places.
             for (pugi::xml_node object : scene.Objects().children("object")) {
@@ -299,39 +342,76 @@ TEST(SampleLayoutBoard, ClickMarksStayClearOfTheHeroineAtTheirItem) {
     }
 }
 
-TEST(SampleLayoutBoard, TheDecorIsClearOfTheHeadUpDisplay) {
-    pugi::xml_document ui;
-    ASSERT_TRUE(ui.load_file((TestSupport::GameDir() + "/cfg/ui.xml").c_str()));
-    const pugi::xml_node hud = ui.child("root").find_child_by_attribute("element", "name", "hud");
-    ASSERT_TRUE(hud);
-    // The tutorial's skip button shows on day 1 only, in cafe 1.
+// The parts of the head-up display that lie over the board: the tutorial's skip button (day 1
+// only, in cafe 1), the clock and goal panels and the menu button.
+std::vector<Seen> HudPanels(pugi::xml_node hud) {
     std::vector<Seen> panels;
     for (const char* name : {"skip_tutorial_dlg", "left_part", "right_part", "menu_btn"}) {
         const pugi::xml_node element = hud.find_child_by_attribute("element", "name", name);
-        ASSERT_TRUE(element) << name;
-        panels.push_back(
-            {name, Box(element.attribute("x").as_int(), element.attribute("y").as_int(),
-                       element.attribute("width").as_int(), element.attribute("height").as_int())});
+        if (element) {
+            panels.push_back(
+                {name,
+                 Box(element.attribute("x").as_int(), element.attribute("y").as_int(),
+                     element.attribute("width").as_int(), element.attribute("height").as_int())});
+        }
     }
+    return panels;
+}
+
+class HeadUpDisplay {
+public:
+    HeadUpDisplay() {
+        const std::string path = TestSupport::GameDir() + "/cfg/ui.xml";
+        if (mDoc.load_file(path.c_str())) {
+            mHud = mDoc.child("root").find_child_by_attribute("element", "name", "hud");
+        }
+    }
+
+    pugi::xml_node Hud() const { return mHud; }
+
+private:
+    pugi::xml_document mDoc;
+    pugi::xml_node mHud;
+};
+
+TEST(SampleLayoutBoard, TheDecorAndTheWorkersBubblesAreClearOfTheHeadUpDisplay) {
+    const HeadUpDisplay ui;
+    ASSERT_TRUE(ui.Hud());
+    const std::vector<Seen> panels = HudPanels(ui.Hud());
+    ASSERT_EQ(panels.size(), 4u);
     for (const char* file : kScenes) {
         SCOPED_TRACE(file);
         const Scene scene(file);
         ASSERT_TRUE(scene.Loaded());
         const pugi::xml_node decor = scene.Object("decor01");
-        const Rect rect = Feet(Scene::X(decor), Scene::Y(decor), kDecorWidth, kDecorHeight);
-        for (size_t i = file == std::string(kScenes[0]) ? 0 : 1; i < panels.size(); ++i) {
-            EXPECT_FALSE(rect.Intersects(panels[i].rect)) << rect << " under " << panels[i].name;
+        std::vector<Seen> wall = {
+            {"decor01", Feet(Scene::X(decor), Scene::Y(decor), kDecorWidth, kDecorHeight)}};
+        int bubbles = 0;
+        for (const Seen& indicator : scene.WorkerIndicators()) {
+            if (indicator.name.rfind("status_bubble", 0) == 0) {
+                wall.push_back(indicator);
+                ++bubbles;
+            }
+        }
+        EXPECT_EQ(bubbles, static_cast<int>(scene.OfClass("worker").size()));
+        for (const Seen& thing : wall) {
+            for (size_t i = file == std::string(kScenes[0]) ? 0 : 1; i < panels.size(); ++i) {
+                EXPECT_FALSE(thing.rect.Intersects(panels[i].rect))
+                    << thing.name << thing.rect << " under " << panels[i].name;
+            }
         }
     }
 }
 
-// Everything of day 1 that a hint must leave in sight: the guests and their indicators, the
-// workers and theirs, and the pick items the day lists (tables, wash stand, trash bin, the bar
-// places and the family tables), with the bar's counters.
-std::vector<Seen> DayOneInSight(const Scene& scene, const std::set<std::string>& listed) {
+// Everything of a board that a hint must leave in sight: the guests and their indicators, the
+// workers and theirs, the heroine at each of her points, the bar's counters and the pick items
+// that pass the filter (on day 1, those the day lists).
+template <typename Filter>
+std::vector<Seen> InSight(const Scene& scene, Filter listed) {
     std::vector<Seen> seen = scene.GuestIndicators();
-    for (const Seen& counter : scene.Counters()) {
-        seen.push_back(counter);
+    for (const std::vector<Seen>& more :
+         {scene.WorkerIndicators(), scene.BossStands(), scene.Counters()}) {
+        seen.insert(seen.end(), more.begin(), more.end());
     }
     for (pugi::xml_node guest : scene.OfClass("client")) {
         seen.push_back({guest.attribute("name").value(),
@@ -343,26 +423,28 @@ std::vector<Seen> DayOneInSight(const Scene& scene, const std::set<std::string>&
         }
     }
     for (pugi::xml_node worker : scene.OfClass("worker")) {
-        const std::string name = worker.attribute("name").value();
-        seen.push_back(
-            {name, Feet(Scene::X(worker), Scene::Y(worker), kWorkerWidth, kWorkerHeight)});
-        const std::string suffix = name.substr(std::string("worker").size());
-        for (const char* prefix : {"status_bubble_worker", "status_hp_worker"}) {
-            for (const Seen& part : scene.Indicator(prefix + suffix, name)) {
-                seen.push_back(part);
-            }
-        }
+        seen.push_back({worker.attribute("name").value(),
+                        Feet(Scene::X(worker), Scene::Y(worker), kWorkerWidth, kWorkerHeight)});
     }
     for (pugi::xml_node object : scene.Objects().children("object")) {
         const std::string name = object.attribute("name").value();
-        if (object.attribute("rgn") && listed.count(name) != 0) {
+        if (object.attribute("rgn") && listed(name)) {
             seen.push_back({name, Scene::Region(object)});
         }
     }
     return seen;
 }
 
-TEST(SampleLayoutBoard, DayOnesHintsLeaveTheBoardInSight) {
+Rect WidgetRect(pugi::xml_node widget) {
+    return Box(widget.attribute("x").as_int(), widget.attribute("y").as_int(),
+               widget.attribute("width").as_int(), widget.attribute("height").as_int());
+}
+
+bool IsBonusHint(const std::string& name) {
+    return name.rfind("tutorial_bonus", 0) == 0;
+}
+
+TEST(SampleLayoutBoard, DayOnesHintsLeaveTheBoardAndTheHeroineInSight) {
     const Scene scene("scene_cafe1.xml");
     ASSERT_TRUE(scene.Loaded());
     pugi::xml_document level;
@@ -371,25 +453,21 @@ TEST(SampleLayoutBoard, DayOnesHintsLeaveTheBoardInSight) {
     for (pugi::xml_node object : level.child("level").child("objects").children("object")) {
         listed.insert(object.attribute("name").value());
     }
-    const std::vector<Seen> inSight = DayOneInSight(scene, listed);
-    ASSERT_GE(inSight.size(), 40u);
+    const std::vector<Seen> inSight =
+        InSight(scene, [&](const std::string& name) { return listed.count(name) != 0; });
+    ASSERT_GE(inSight.size(), 60u);
 
-    pugi::xml_document ui;
-    ASSERT_TRUE(ui.load_file((TestSupport::GameDir() + "/cfg/ui.xml").c_str()));
-    const pugi::xml_node hud = ui.child("root").find_child_by_attribute("element", "name", "hud");
-    ASSERT_TRUE(hud);
+    const HeadUpDisplay ui;
+    ASSERT_TRUE(ui.Hud());
     int hints = 0;
-    for (pugi::xml_node hint : hud.children("element")) {
+    for (pugi::xml_node hint : ui.Hud().children("element")) {
         const std::string name = hint.attribute("name").value();
-        // The bonus hints hold the game while they show, in every cafe; the hint of a broken
-        // chain shows over the dark layer that hides the board.
-        if (name.rfind("tutorial", 0) != 0 || name.rfind("tutorial_bonus", 0) == 0 ||
-            name == "tutorial21b") {
+        // The hint of a broken chain shows over the dark layer that hides the board.
+        if (name.rfind("tutorial", 0) != 0 || IsBonusHint(name) || name == "tutorial21b") {
             continue;
         }
         ++hints;
-        const Rect rect = Box(hint.attribute("x").as_int(), hint.attribute("y").as_int(),
-                              hint.attribute("width").as_int(), hint.attribute("height").as_int());
+        const Rect rect = WidgetRect(hint);
         EXPECT_TRUE(rect.Inside(kScreen)) << name << rect;
         for (const Seen& thing : inSight) {
             EXPECT_FALSE(rect.Intersects(thing.rect))
@@ -397,6 +475,37 @@ TEST(SampleLayoutBoard, DayOnesHintsLeaveTheBoardInSight) {
         }
     }
     EXPECT_GE(hints, 30);
+}
+
+// A first bonus of a kind explains itself in any cafe, with the game held until its button is
+// pressed: the board it explains stays in sight, and so do the display's panels.
+TEST(SampleLayoutBoard, TheBonusHintsLeaveEveryCafesBoardInSight) {
+    const HeadUpDisplay ui;
+    ASSERT_TRUE(ui.Hud());
+    std::vector<pugi::xml_node> hints;
+    for (pugi::xml_node hint : ui.Hud().children("element")) {
+        if (IsBonusHint(hint.attribute("name").value())) {
+            hints.push_back(hint);
+        }
+    }
+    ASSERT_EQ(hints.size(), 4u);
+    const std::vector<Seen> panels = HudPanels(ui.Hud());
+    ASSERT_EQ(panels.size(), 4u);
+    for (const char* file : kScenes) {
+        SCOPED_TRACE(file);
+        const Scene scene(file);
+        ASSERT_TRUE(scene.Loaded());
+        std::vector<Seen> inSight = InSight(scene, [](const std::string&) { return true; });
+        inSight.insert(inSight.end(), panels.begin(), panels.end());
+        for (pugi::xml_node hint : hints) {
+            const Rect rect = WidgetRect(hint);
+            EXPECT_TRUE(rect.Inside(kScreen)) << hint.attribute("name").value() << rect;
+            for (const Seen& thing : inSight) {
+                EXPECT_FALSE(rect.Intersects(thing.rect)) << hint.attribute("name").value() << rect
+                                                          << " covers " << thing.name << thing.rect;
+            }
+        }
+    }
 }
 
 }  // namespace
