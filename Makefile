@@ -1,6 +1,7 @@
 # The set-up commands: `make run` plays the game,
 # `make test` runs every test under the sanitizers, the whole simulated days once in an optimised
-# build (`make check-release`) and then the fuzz targets briefly (`make fuzz`),
+# build (`make check-release`), then the fuzz targets briefly (`make fuzz`) and compares the content
+# staged by clang and by gcc (`make same-content`),
 # `make tsan` runs the threaded suites under ThreadSanitizer, `make bench` runs the benchmarks.
 # Each installs the Debian packages it needs when they are missing.
 
@@ -25,7 +26,7 @@ GENERATOR := -G Ninja
 # them with variables in a debugger.
 SANITIZE_DEBUG_FLAGS ?= -O1 -g1
 
-.PHONY: all deps test check-release fuzz tsan run bench clean
+.PHONY: all deps test check-release fuzz same-content tsan run bench clean
 
 all: run
 
@@ -40,6 +41,7 @@ test: deps
 		-LE $(RELEASE_TESTS_LABEL)
 	$(MAKE) --no-print-directory check-release
 	$(MAKE) --no-print-directory fuzz
+	$(MAKE) --no-print-directory same-content
 
 # The tests labelled "release" (whole days played by level-sim, the whole career's fairness
 # table among them) in an optimised build that builds only level-sim and the staged content.
@@ -51,12 +53,13 @@ check-release: deps
 
 # Builds the fuzz targets with clang and runs each for FUZZ_SECONDS from a seed corpus made by
 # the build; new inputs go to a work folder, and a crash leaves its input in fuzz-artifacts. Leaks
-# of third-party libraries are suppressed as in the tests.
+# of third-party libraries are suppressed as in the tests. The build stages the content too, for
+# same-content to compare with gcc's.
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug \
 		-DZEST_SANITIZE=ON -DZEST_BUILD_FUZZ=ON -DZEST_BUILD_BENCH=OFF \
 		-DCMAKE_CXX_FLAGS_DEBUG="$(SANITIZE_DEBUG_FLAGS)" -DCMAKE_C_FLAGS_DEBUG="$(SANITIZE_DEBUG_FLAGS)"
-	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzzers
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzzers content
 	rm -rf $(FUZZ_DIR)/corpus
 	$(FUZZ_DIR)/tests/fuzz/fuzz_seeds $(FUZZ_DIR)/corpus
 	mkdir -p $(FUZZ_DIR)/artifacts
@@ -70,6 +73,20 @@ fuzz: deps
 			|| { tail -n 60 $(FUZZ_DIR)/fuzz_$$t.log; exit 1; }; \
 		tail -n 1 $(FUZZ_DIR)/fuzz_$$t.log; \
 	done
+
+# The content staged by clang (the fuzz build) and by gcc (the check build) is the same byte for
+# byte: the generators draw the same pictures whatever compiler built them. Both builds restage
+# first when their content is out of date (nothing to do after check-release and fuzz).
+same-content:
+	@for dir in $(CHECK_DIR) $(FUZZ_DIR); do \
+		[ -f $$dir/CMakeCache.txt ] || \
+			{ echo "same-content: $$dir is not configured: run make check-release fuzz"; exit 1; }; \
+	done
+	cmake --build $(CHECK_DIR) -j $(JOBS) --target content
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target content
+	sh tools/contentgen/SameStaging.sh $(CHECK_DIR)/game $(CHECK_DIR)/game-packed \
+		$(FUZZ_DIR)/game $(FUZZ_DIR)/game-packed
+	@echo "clang and gcc stage the same content"
 
 # The threaded loading and start-up under ThreadSanitizer.
 tsan: deps

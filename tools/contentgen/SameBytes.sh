@@ -5,8 +5,5 @@
 set -eu
 here=$(dirname "$0")
 sh "$here/StageContent.sh" "$1" "$2" "$3" "$4" "$7/game" "$7/packed" "$7/stage"
-for folder in "$7"/game/*/; do
-    diff -r "$5/$(basename "$folder")" "$folder"
-done
-diff -r "$6" "$7/packed"
+sh "$here/SameStaging.sh" "$5" "$6" "$7/game" "$7/packed"
 echo "a second staging gives the same bytes"

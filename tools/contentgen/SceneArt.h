@@ -12,6 +12,9 @@
 namespace ContentGen::Art {
 
 // A small deterministic random sequence (the same seed gives the same pictures on every machine).
+// Draw each number in a statement of its own: the arguments of a call and the operands of + or *
+// are evaluated in an order the compiler chooses, so two draws in one call give gcc and clang
+// different pictures.
 class Rng {
 public:
     explicit Rng(uint32_t seed) : mState(seed * 2654435761u + 0x9E3779B9u) {}

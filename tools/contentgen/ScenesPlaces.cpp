@@ -25,8 +25,9 @@ void Sky(Canvas& canvas, const Box& box, bool night) {
         for (int i = 0; i < static_cast<int>(box.w * box.h / 3000); ++i) {
             const float x = box.x + rng.Uniform(0, box.w);
             const float y = box.y + rng.Uniform(0, box.h);
-            Fill(canvas, Path().Circle(x, y, rng.Uniform(0.6f, 1.8f)),
-                 WithAlpha(0xFFFFF8E0, rng.Uniform(0.4f, 1.0f)));
+            const float alpha = rng.Uniform(0.4f, 1.0f);
+            const float r = rng.Uniform(0.6f, 1.8f);
+            Fill(canvas, Path().Circle(x, y, r), WithAlpha(0xFFFFF8E0, alpha));
         }
         return;
     }
@@ -430,8 +431,9 @@ void Panel(Canvas& canvas, SceneArgs& args) {
         Fill(inside, Path().Rect(0, 0, w, h), Darker(wall, 0.7f));
         Art::Rng rng(static_cast<uint32_t>(cafe));
         for (int i = 0; i < 40; ++i) {
-            Fill(inside, Path().Rect(rng.Uniform(0, w), rng.Uniform(0, h), 18, 6),
-                 WithAlpha(0xFF000000, 0.2f));
+            const float y = rng.Uniform(0, h);
+            const float x = rng.Uniform(0, w);
+            Fill(inside, Path().Rect(x, y, 18, 6), WithAlpha(0xFF000000, 0.2f));
         }
         const Box glass{w * 0.12f, h * 0.12f, w * 0.76f, h * 0.7f};
         Fill(inside, Path().Rect(glass.x, glass.y, glass.w, glass.h),
@@ -685,9 +687,10 @@ void Briefing(Canvas& canvas, SceneArgs& args) {
                     const float gx =
                         tx + (static_cast<float>(g) - static_cast<float>(guests.size() - 1) / 2) *
                                  spread;
-                    Art::Person(picture, guests[g], gx, tableY + h * 0.3f, h * 0.66f,
-                                rng.Range(0, 5) == 0 ? Art::Mood::Calm : Art::Mood::Happy,
-                                shirts[rng.Range(0, 3)]);
+                    const uint32_t shirt = shirts[rng.Range(0, 3)];
+                    const Art::Mood mood =
+                        rng.Range(0, 5) == 0 ? Art::Mood::Calm : Art::Mood::Happy;
+                    Art::Person(picture, guests[g], gx, tableY + h * 0.3f, h * 0.66f, mood, shirt);
                 }
                 Table(picture, tx, tableY, r, cloths[rng.Range(0, 4)]);
                 if (kindOfGuests == 3) {

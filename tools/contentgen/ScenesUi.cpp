@@ -131,10 +131,12 @@ void Paper(Canvas& canvas, SceneArgs& args) {
     // Age spots and fibres keep the paper from looking flat.
     Art::Rng rng(static_cast<uint32_t>(w * 7 + h));
     for (int i = 0; i < static_cast<int>(w * h / 2500); ++i) {
-        Fill(canvas,
-             Path().Circle(rng.Uniform(inset + 4, w - inset - 4),
-                           rng.Uniform(inset + 4, h - inset - 4), rng.Uniform(1, 5)),
-             WithAlpha(Darker(paper, 0.2f), 0.05f));
+        // One draw per statement: the order of a call's arguments is unspecified, and the
+        // pictures must not depend on the compiler.
+        const float r = rng.Uniform(1, 5);
+        const float y = rng.Uniform(inset + 4, h - inset - 4);
+        const float x = rng.Uniform(inset + 4, w - inset - 4);
+        Fill(canvas, Path().Circle(x, y, r), WithAlpha(Darker(paper, 0.2f), 0.05f));
     }
     if (side != "none") {
         // The page curves down into the spine: shade towards the bound edge.
