@@ -100,9 +100,8 @@ release: deps
 	cmake -S . -B $(RELEASE_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DZEST_BUILD_TESTS=OFF
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 
-# The program runs from the staged game folder, which holds its data (the build stages it).
+# The build puts the program into the staged game folder, which holds its data.
 run: release
-	cp $(RELEASE_DIR)/pralincafe $(RELEASE_DIR)/game/pralincafe
 	$(RELEASE_DIR)/game/pralincafe
 
 bench: release

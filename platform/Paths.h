@@ -17,5 +17,10 @@ bool CreateFolders(const std::string& path);
 // ".." and repeated '/' folded), so that every spelling of a folder gives the same text. The
 // path as given when it cannot be made or resolved; empty for an empty path.
 std::string ResolvedFolder(const std::string& path);
+// The folder's identity: made first when it is missing, then named by its device and inode, so
+// that every way of reaching one folder (links, other spellings, a bind mount, a rename) gives
+// the same text and two folders never share one. When the folder cannot be made or examined,
+// its resolved path (ResolvedFolder) stands in, marked so that it never equals an identity.
+std::string FolderIdentity(const std::string& path);
 
 }  // namespace Plat

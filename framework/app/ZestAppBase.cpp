@@ -185,10 +185,11 @@ Plat::Size ZestAppBase::FullScreenSize() {
 
 bool ZestAppBase::TakeInstanceGuard() {
     if (!mInstanceGuard) {
-        // Keyed on the data folder's resolved path: a link to it or another spelling of it
-        // ("//", "/./") is the same player's folder and must find the first copy's guard.
+        // Keyed on the data folder's device and inode: a link to it, another spelling of it
+        // ("//", "/./") or a bind mount of it is the same player's folder and must find the
+        // first copy's guard.
         mInstanceGuard = std::make_unique<Plat::InstanceGuard>(
-            mProductName + "Mutex:" + Plat::ResolvedFolder(Plat::UserDataFolder()));
+            mProductName + "Mutex:" + Plat::FolderIdentity(Plat::UserDataFolder()));
         if (!mInstanceGuard->Acquire()) {
             SecondInstanceFound();
         }

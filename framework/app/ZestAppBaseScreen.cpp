@@ -2,6 +2,7 @@
 // or 3D switch, the display's (re)initialisation, the system and software cursors, message
 // boxes over a full-screen display and the clipboard.
 #include <algorithm>
+#include <cstdio>
 
 #include "framework/app/Strings.h"
 #include "framework/app/ZestAppBase.h"
@@ -12,6 +13,7 @@
 #include "platform/Cursor.h"
 #include "platform/D3D.h"
 #include "platform/MessageBox.h"
+#include "platform/Utf.h"
 #include "platform/Window.h"
 
 namespace Zest {
@@ -388,6 +390,9 @@ MsgBoxResult ZestAppBase::MsgBox(const std::string& text, const std::string& cap
 }
 
 void ZestAppBase::ShowFatalErrorWide(const std::wstring& text) {
+    // Also on stderr: a program started from a terminal, or where no box can be shown, still
+    // says why it ends.
+    std::fprintf(stderr, "%s\n", Plat::WideToUtf8(text).c_str());
     BeginPopup();
     if (!mShuttingDown) {
         Plat::MessageBoxRequest request;

@@ -1,10 +1,13 @@
 #include "game/screens/Engine3.h"
 
+#include <algorithm>
+
 #include "engine/audio/Music.h"
 #include "engine/audio/SoundManager.h"
 #include "engine/core/LocTable.h"
 #include "engine/core/TextVars.h"
 #include "framework/app/Log.h"
+#include "framework/files/DataPath.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/screens/Career.h"
 #include "game/screens/ConfirmBoxes.h"
@@ -97,12 +100,28 @@ void KCEngine3::InitializeApp() {
     mWindowed = gProfileStore.GetHeader().windowed;
 }
 
+namespace {
+
+// The fatal error when the screens' description has no root element (opened) or cannot be read
+// at all. It names the game folder searched, so that a program started away from its data says
+// where it looked, and writes the data path with '/' as the folder is written.
+std::string UiErrorText(bool opened) {
+    std::string path = KCEngine3::kUiPath;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    const std::string folder = "the game folder \"" + Zest::GetDataFolder() + "\"";
+    return "The screens cannot be built: \"" + path + "\" " +
+           (opened ? "in " + folder + " has no element \"root\"."
+                   : "cannot be read from " + folder + ".");
+}
+
+}  // namespace
+
 void KCEngine3::LoadingThreadProc() {
     KCEngine::LoadingThreadProc();
     XmlDocumentPtr document = XmlOpenDocument(kUiPath);
     const XmlNode root = document != nullptr ? document->child("root") : XmlNode();
     if (!root) {
-        mUiMissing = true;
+        mUiError = UiErrorText(document != nullptr);
         return;
     }
     CreateConfirmDialogs(root);
@@ -141,10 +160,9 @@ void KCEngine3::BuildScreens(XmlNode root) {
 
 void KCEngine3::LoadingThreadCompleted() {
     KCEngine::LoadingThreadCompleted();
-    if (mUiMissing) {
+    if (!mUiError.empty()) {
         mFatalError = true;
-        ShowFatalError(std::string("The screens cannot be built: \"") + kUiPath +
-                       "\" cannot be read or has no element \"root\".");
+        ShowFatalError(mUiError);
         ZestAppBase::Shutdown();
         return;
     }

@@ -117,7 +117,8 @@ private:
     void ReleaseScreens();
 
     std::unique_ptr<KCGameBoardSeam> mRulesBoardSeam;
-    bool mUiMissing = false;
+    // Why the screens cannot be built (set by the loading thread); empty when they can.
+    std::string mUiError;
     bool mFatalError = false;
     bool mScreensHandedOver = false;
     bool mSaveFailureTold = false;

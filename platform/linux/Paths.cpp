@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Plat {
@@ -77,6 +78,15 @@ std::string ResolvedFolder(const std::string& path) {
     const std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr),
                                                                &std::free);
     return resolved != nullptr ? std::string(resolved.get()) : path;
+}
+
+std::string FolderIdentity(const std::string& path) {
+    struct stat info {};
+    if (!CreateFolders(path) || stat(path.c_str(), &info) != 0) {
+        return "path " + ResolvedFolder(path);
+    }
+    return "device " + std::to_string(static_cast<unsigned long long>(info.st_dev)) + " inode " +
+           std::to_string(static_cast<unsigned long long>(info.st_ino));
 }
 
 }  // namespace Plat

@@ -1,12 +1,12 @@
 #!/bin/sh
-# The game as `make run` starts it (the program copied into the staged game folder and run from
-# there), in a virtual X display without a window manager and with a fresh user folder: the
-# full-screen window covers the display; after the splash the main menu shows its create page, a
-# typed name and Enter create the player, "Career" opens the career map, day 1 and "Play" show the
-# day's briefing, closing the window asks whether to quit and "yes" ends the program with exit
-# code 0, and "pref.dat" holds the new player. On the way, a second start with the same folders
-# (however its data folder is spelled) ends at once and writes nothing, and a copy with another
-# data folder runs beside the first.
+# The game as `make run` starts it (the program the build put into the staged game folder), in a
+# virtual X display without a window manager and with a fresh user folder: the full-screen window
+# covers the display; after the splash the main menu shows its create page, a typed name and
+# Enter create the player, "Career" opens the career map, day 1 and "Play" show the day's
+# briefing, closing the window asks whether to quit and "yes" ends the program with exit code 0,
+# and "pref.dat" holds the new player. On the way, a second start with the same folders (however
+# its data folder is spelled or mounted) ends at once and writes nothing, and a copy with another
+# data folder, started as the build folder's program, runs beside the first.
 #   XvfbMakeRun.sh BUILDDIR PREFDUMP XCLOSE WORKDIR   (run inside xvfb-run)
 set -eu
 build=$1 prefdump=$2 xclose=$3 work=$4
@@ -15,7 +15,6 @@ rm -rf "$work"
 mkdir -p "$work/data" "$work/config"
 export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" ZEST_LOG=1 SDL_AUDIODRIVER=dummy
 
-cp "$build/pralincafe" "$build/game/pralincafe"
 "$build/game/pralincafe" >"$work/log.txt" 2>&1 &
 pid=$!
 
@@ -99,23 +98,36 @@ import -window root "$work/created.png"
 
 # A second start with the same folders ends at once with code 0, says why on stderr, and writes
 # nothing: "pref.dat", its temporary name and the settings stay as the first copy left them. The
-# same holds when it reaches the data folder through a link or with a doubled '/'.
+# same holds when it reaches the data folder through a link or with a doubled '/', and, where
+# this runs as root with mount namespaces, through a bind mount (made in a namespace of its own,
+# so that it goes with the process).
 touch "$work/before-second"
 ln -s "$work/data" "$work/data-link"
-for data in "$work/data" "$work/data-link" "$work//data"; do
-    XDG_DATA_HOME="$data" timeout 60 "$build/game/pralincafe" >"$work/second.txt" 2>&1 ||
+# second_start DATA [WRAPPER...]: the wrapper runs the program with XDG_DATA_HOME=DATA.
+second_start() {
+    data=$1
+    shift
+    XDG_DATA_HOME="$data" timeout 60 "$@" "$build/game/pralincafe" >"$work/second.txt" 2>&1 ||
         fail "the second start with the data folder $data ended with code $?"
     grep -q "already running" "$work/second.txt" ||
         fail "the second start with the data folder $data did not say why it ended"
+}
+for data in "$work/data" "$work/data-link" "$work//data"; do
+    second_start "$data"
 done
+if [ "$(id -u)" = 0 ] && unshare --mount --propagation private true 2>/dev/null; then
+    mkdir "$work/data-bind"
+    second_start "$work/data-bind" unshare --mount --propagation private \
+        sh -c 'mount --bind "$0" "$XDG_DATA_HOME" && exec "$@"' "$work/data"
+fi
 written=$(find "$work/data" "$work/config" -newer "$work/before-second")
 [ -z "$written" ] || fail "a second start wrote $written"
 
 # A copy with another data folder belongs to another player: it runs beside the first, up to
-# its main menu.
+# its main menu. It is started as the build folder's program, which finds the staged data too.
 mkdir -p "$work/other/data" "$work/other/config"
 XDG_DATA_HOME="$work/other/data" XDG_CONFIG_HOME="$work/other/config" \
-    "$build/game/pralincafe" >"$work/other/log.txt" 2>&1 &
+    "$build/pralincafe" >"$work/other/log.txt" 2>&1 &
 other=$!
 tries=0
 until grep -q "with ID 'main_menu'" "$work/other/log.txt"; do

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -13,11 +14,13 @@
 #include "platform/Events.h"
 #include "platform/Instance.h"
 #include "platform/MessageBox.h"
+#include "platform/Paths.h"
 #include "platform/Window.h"
 
 namespace {
 
 using PlatTest::ScopedEnv;
+using PlatTest::TempDir;
 
 TEST(PlatformMessageBox, HeadlessBoxesLogAndAnswerTheirDefault) {
     struct Case {
@@ -150,6 +153,24 @@ TEST(PlatformInstance, TheGuardIsReleasedWithItsOwner) {
     // Nobody listens under a name that was never taken.
     Plat::InstanceGuard lonely(name + "-never");
     EXPECT_FALSE(lonely.NotifyFirst(0, 0));
+}
+
+// Guards named after one folder's identity are one guard however the folder is reached: through
+// a link, or under a new name after a rename (as through a bind mount, the path texts differ
+// even once resolved). Another folder's guard is its own.
+TEST(PlatformInstance, GuardsOnOneFolderReachedByTwoPathsAreOne) {
+    TempDir temp;
+    const std::string prefix = GuardName() + "-folder:";
+    Plat::InstanceGuard first(prefix + Plat::FolderIdentity(temp.Path() + "/data"));
+    ASSERT_TRUE(first.Acquire());
+    std::filesystem::rename(temp.Path() + "/data", temp.Path() + "/moved");
+    std::filesystem::create_symlink(temp.Path() + "/moved", temp.Path() + "/link");
+    for (const char* path : {"/moved", "/link", "//moved/."}) {
+        Plat::InstanceGuard second(prefix + Plat::FolderIdentity(temp.Path() + path));
+        EXPECT_FALSE(second.Acquire()) << path;
+    }
+    Plat::InstanceGuard other(prefix + Plat::FolderIdentity(temp.Path() + "/data"));
+    EXPECT_TRUE(other.Acquire());
 }
 
 TEST(PlatformInstance, SocketNamesArePerUserAndBounded) {

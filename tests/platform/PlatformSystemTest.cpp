@@ -149,4 +149,26 @@ TEST(PlatformPaths, ResolvedFolderGivesOneNameForEverySpelling) {
     EXPECT_EQ(Plat::ResolvedFolder(""), "");
 }
 
+// Every way to one folder gives one identity, the missing folder made first; a folder renamed
+// keeps it (no comparison of path texts can tell that), and another folder never shares it.
+TEST(PlatformPaths, FolderIdentityFollowsTheFolderNotItsPath) {
+    TempDir temp;
+    const std::string data = temp.Path() + "/data";
+    const std::string identity = Plat::FolderIdentity(data);
+    EXPECT_TRUE(std::filesystem::is_directory(data));
+    std::filesystem::create_symlink(temp.Path(), temp.Path() + "/link");
+    for (const std::string& spelling : {temp.Path() + "//data", temp.Path() + "/./data/",
+                                        temp.Path() + "/x/../data", temp.Path() + "/link/data"}) {
+        EXPECT_EQ(Plat::FolderIdentity(spelling), identity) << spelling;
+    }
+    std::filesystem::rename(data, temp.Path() + "/moved");
+    EXPECT_EQ(Plat::FolderIdentity(temp.Path() + "/moved"), identity);
+    EXPECT_NE(Plat::FolderIdentity(data), identity);  // made again: another folder
+    EXPECT_NE(Plat::FolderIdentity(temp.Path()), identity);
+
+    // What cannot be made is known by its path, which never equals an identity.
+    PlatTest::WriteFile(temp.Path() + "/file", "x");
+    EXPECT_EQ(Plat::FolderIdentity(temp.Path() + "/file/sub"), "path " + temp.Path() + "/file/sub");
+}
+
 }  // namespace

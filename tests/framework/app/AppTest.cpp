@@ -15,6 +15,7 @@
 #include "platform/DDraw.h"
 #include "platform/Events.h"
 #include "platform/Instance.h"
+#include "platform/Paths.h"
 #include "platform/Window.h"
 #include "tests/support/TempFolder.h"
 
@@ -129,9 +130,9 @@ TEST_F(AppTest, ASecondCopyEndsBeforeTheSettingsUnlessItsDataFolderDiffers) {
     std::filesystem::create_directory(data);
     std::filesystem::create_symlink(data, temp.Path() + "/link");
     const ScopedVariable config("XDG_CONFIG_HOME", temp.Path() + "/config");
-    // The guard's name as the application makes it: the product and the resolved data folder.
+    // The guard's name as the application makes it: the product and the data folder's identity.
     const std::string product = mApp->mProductName;
-    Plat::InstanceGuard first(product + "Mutex:" + std::filesystem::canonical(data).string());
+    Plat::InstanceGuard first(product + "Mutex:" + Plat::FolderIdentity(data));
     ASSERT_TRUE(first.Acquire());
     for (const std::string& spelling : {data, temp.Path() + "/link", temp.Path() + "//player-a",
                                         data + "/./", temp.Path() + "/link/../player-a"}) {

@@ -7,6 +7,7 @@
 #include "engine/audio/Music.h"
 #include "engine/core/CursorManager.h"
 #include "platform/Instance.h"
+#include "platform/Paths.h"
 #include "tests/game/screens/GameAppFixture.h"
 
 namespace GameAppTest {
@@ -100,17 +101,23 @@ TEST_F(GameApp, TheEndOfTheSessionSavesWithoutAsking) {
 }
 
 // A second start whose data folder is the running copy's under another spelling (a link to it,
-// a doubled '/') ends at once with code 0 and says why, before the profile store can load or
-// save: the data folder stays as the first copy left it.
+// a doubled '/') or under another name altogether (moved while the first copy runs, as a bind
+// mount shows it elsewhere) ends at once with code 0 and says why, before the profile store can
+// load or save: the data folder stays as the first copy left it.
 TEST_F(GameApp, ASecondStartThroughAnotherSpellingOfTheDataFolderWritesNothing) {
-    const std::string data = mUserData.Path();
+    std::string data = mUserData.Path();
     const TestSupport::TempFolder links;
     std::filesystem::create_directory_symlink(data, links.Path() + "/data");
     std::string doubled = data;
     doubled.insert(doubled.rfind('/'), "/");
-    Plat::InstanceGuard first("Pralin CafeMutex:" + std::filesystem::canonical(data).string());
+    Plat::InstanceGuard first("Pralin CafeMutex:" + Plat::FolderIdentity(data));
     ASSERT_TRUE(first.Acquire());
-    for (const std::string& spelling : {links.Path() + "/data", doubled}) {
+    const std::string moved = links.Path() + "/moved";
+    for (const std::string& spelling : {links.Path() + "/data", doubled, moved}) {
+        if (spelling == moved) {
+            std::filesystem::rename(mUserData.Path(), moved);
+            data = moved;
+        }
         SCOPED_TRACE(spelling);
         setenv("XDG_DATA_HOME", spelling.c_str(), 1);
         Make();
@@ -123,7 +130,8 @@ TEST_F(GameApp, ASecondStartThroughAnotherSpellingOfTheDataFolderWritesNothing) 
         EXPECT_TRUE(std::filesystem::is_empty(data));
         mApp.reset();
     }
-    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    std::filesystem::rename(moved, mUserData.Path());
+    setenv("XDG_DATA_HOME", mUserData.Path().c_str(), 1);
 }
 
 TEST_F(GameApp, FirstStartIsFullScreenAndTheModeIsKeptForTheNextStart) {
@@ -147,18 +155,29 @@ TEST_F(GameApp, FirstStartIsFullScreenAndTheModeIsKeptForTheNextStart) {
     EXPECT_TRUE(mApp->mWindowed);
 }
 
+// A folder without the game's data (the program started away from it) or with a description
+// that has no root: the error names the description and the folder searched, with '/'.
 TEST_F(GameApp, WithoutTheScreensDescriptionTheProgramEndsWithAFatalError) {
     TestSupport::TempFolder game;
-    std::filesystem::create_directories(std::filesystem::path(game.Path()) / "cfg");
-    for (const char* content : {"", "<other/>"}) {
-        if (*content != '\0') {
-            std::ofstream(std::filesystem::path(game.Path()) / "cfg" / "ui.xml") << content;
+    const std::string folder = "the game folder \"" + game.Path() + "\"";
+    const struct {
+        const char* content;  // null: no file
+        std::string error;
+    } cases[] = {
+        {nullptr,
+         "The screens cannot be built: \"cfg/ui.xml\" cannot be read from " + folder + "."},
+        {"<other/>",
+         "The screens cannot be built: \"cfg/ui.xml\" in " + folder + " has no element \"root\"."},
+    };
+    for (const auto& c : cases) {
+        if (c.content != nullptr) {
+            std::filesystem::create_directories(std::filesystem::path(game.Path()) / "cfg");
+            std::ofstream(std::filesystem::path(game.Path()) / "cfg" / "ui.xml") << c.content;
         }
         Make(game.Path());
         Load();
         mApp->LoadingThreadCompleted();
-        ASSERT_EQ(mApp->mFatalTexts.size(), 1u) << content;
-        EXPECT_NE(mApp->mFatalTexts[0].find("cfg\\ui.xml"), std::string::npos);
+        EXPECT_EQ(mApp->mFatalTexts, std::vector<std::string>{c.error});
         EXPECT_TRUE(mApp->HasFatalError());
         EXPECT_TRUE(mApp->mShuttingDown);
         EXPECT_EQ(mApp->mSplash, nullptr);
