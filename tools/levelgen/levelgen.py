@@ -416,7 +416,7 @@ def career_day(cafe, scene, day):
             events.append(f'    <time_point time="{num(time)}" isVip="0" type="client" person1="{person}">'
                           + "".join(f'<param name="{w}"/>' for w in wishes) + "</time_point>")
         time += v["gap"] * (0.8 + 0.4 * rng.unit())
-    goal = int(v["goal"]) // 10 * 10
+    goal = v["goal"]
     expert = max(goal + 50, int(v["expert"]) // 10 * 10)
     attrs = [f'doc="{cafe.get("scene")}"']
     if cafe.get("boss"):
