@@ -373,9 +373,19 @@ def wish(rng, combo_share, products):
 def day_values(cafe, day):
     t = (day - int(cafe.get("first"))) / max(1, int(cafe.get("last")) - int(cafe.get("first")))
     v = {k: lerp(cafe.get(k), t) for k in
-         ("arrivals", "gap", "family", "persons", "combo", "second", "patience", "goal", "expert", "tray")}
+         ("arrivals", "gap", "family", "persons", "combo", "second", "patience", "expert", "tray")}
+    v["goal"] = day_goal(cafe, day)
     lists = {k: {int(d) for d in cafe.get(k, "").split()} for k in ("vip", "jar", "func", "vis")}
     return v, lists
+
+
+def day_goal(cafe, day):
+    """The day's money goal: its entry in the cafe's list of goals, one per day."""
+    goals = [int(g) for g in (cafe.get("goals") or "").split()]
+    first, last = int(cafe.get("first")), int(cafe.get("last"))
+    if len(goals) != last - first + 1:
+        raise ValueError(f"cafe {cafe.get('num')}: {len(goals)} goals for {last - first + 1} days")
+    return goals[day - first]
 
 
 def day_extra(cafe, day):
@@ -425,7 +435,7 @@ def career_day(cafe, scene, day):
             events.append(f'    <time_point time="{num(time)}" isVip="0" type="client" person1="{person}">'
                           + "".join(f'<param name="{w}"/>' for w in wishes) + "</time_point>")
         time += v["gap"] * (0.8 + 0.4 * rng.unit())
-    goal = int(v["goal"]) // 10 * 10
+    goal = v["goal"]
     expert = max(goal + 50, int(v["expert"]) // 10 * 10)
     attrs = [f'doc="{cafe.get("scene")}"']
     if cafe.get("boss"):
@@ -547,10 +557,14 @@ def main(argv):
     outdir = argv[2]
     scenes = {1: cafe1_scene(), 2: cafe2_scene(), 3: cafe3_scene()}
     files = {f"scene_cafe{n}.xml": scenes[n].write() for n in (2, 3)}
-    for cafe in root.findall("cafe"):
-        n = int(cafe.get("num"))
-        for day in range(int(cafe.get("first")), int(cafe.get("last")) + 1):
-            files[f"l{day:03d}.xml"] = career_day(cafe, scenes[n], day)
+    try:
+        for cafe in root.findall("cafe"):
+            n = int(cafe.get("num"))
+            for day in range(int(cafe.get("first")), int(cafe.get("last")) + 1):
+                files[f"l{day:03d}.xml"] = career_day(cafe, scenes[n], day)
+    except ValueError as error:
+        sys.stderr.write(f"levelgen: {argv[1]}: {error}\n")
+        return 1
     for n in (2, 3):
         files[f"e{n:03d}.xml"] = survival_run(n, scenes[n], f"cafe{n}")
     if only_check:
