@@ -355,8 +355,9 @@ def patience_overrides(factor, vip=False):
 
 # --- career days ----------------------------------------------------------------------------
 
-# Products a worker makes: only these join a product already in the heroine's hand (a machine
-# or a box hands its product into a free hand), so every combination holds one of them.
+# Products a worker makes. Every combination of the career holds one of them: the days were
+# drawn when only a worker's product could join one already in the heroine's hand (a machine's
+# now joins too), and the draws are kept so that the days play as they were tuned.
 MADE = ("0100", "0200", "0300")
 
 
