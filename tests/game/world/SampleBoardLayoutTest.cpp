@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <ostream>
 #include <set>
 #include <string>
@@ -176,27 +177,27 @@ public:
 
     // Every worker's bubble and gauge.
     std::vector<Seen> WorkerIndicators() const {
-        std::vector<Seen> seen;
-        for (pugi::xml_node worker : OfClass("worker")) {
-            const std::string name = worker.attribute("name").value();
-            const std::string suffix = name.substr(std::string("worker").size());
-            for (const char* prefix : {"status_bubble_worker", "status_hp_worker"}) {
-                for (const Seen& part : Indicator(prefix + suffix, name)) {
-                    seen.push_back(part);
-                }
-            }
-        }
-        return seen;
+        return IndicatorsOf({"worker"}, "worker", {"status_bubble_worker", "status_hp_worker"});
     }
 
     // Every guest's bubble, gauge and smile.
     std::vector<Seen> GuestIndicators() const {
+        return IndicatorsOf({"client", "client_sit"}, "client",
+                            {"status_bubble_client", "status_hp_client"});
+    }
+
+private:
+    // The indicators of every item of the classes: each prefix followed by the number that
+    // follows the stem in the item's name.
+    std::vector<Seen> IndicatorsOf(std::initializer_list<const char*> classes,
+                                   const std::string& stem,
+                                   std::initializer_list<const char*> prefixes) const {
         std::vector<Seen> seen;
-        for (const char* cls : {"client", "client_sit"}) {
-            for (pugi::xml_node guest : OfClass(cls)) {
-                const std::string name = guest.attribute("name").value();
-                const std::string suffix = name.substr(std::string("client").size());
-                for (const char* prefix : {"status_bubble_client", "status_hp_client"}) {
+        for (const char* cls : classes) {
+            for (pugi::xml_node item : OfClass(cls)) {
+                const std::string name = item.attribute("name").value();
+                const std::string suffix = name.substr(stem.size());
+                for (const char* prefix : prefixes) {
                     for (const Seen& part : Indicator(prefix + suffix, name)) {
                         seen.push_back(part);
                     }
@@ -206,7 +207,6 @@ public:
         return seen;
     }
 
-private:
     pugi::xml_document mDoc;
     bool mLoaded = false;
 };
