@@ -47,6 +47,14 @@ void LogProblems(const std::vector<std::string>& problems) {
     }
 }
 
+// Every complete slot of a file's bytes, in file order.
+void AppendSlots(const std::vector<uint8_t>& bytes, std::vector<KCPlayerProfile>& profiles) {
+    const size_t slots = PrefSlotCount(bytes.size());
+    for (size_t slot = 0; slot < slots; ++slot) {
+        profiles.push_back(DecodeProfile(bytes.data() + PrefSlotOffset(slot)));
+    }
+}
+
 }  // namespace
 
 KCProfileStore::KCProfileStore() {
@@ -236,10 +244,7 @@ void KCProfileStore::ListProfiles(std::vector<KCPlayerProfile>& profiles) const 
     if (!ReadFile(bytes) || !HasPrefHeader(bytes)) {
         return;
     }
-    const size_t slots = PrefSlotCount(bytes.size());
-    for (size_t slot = 0; slot < slots; ++slot) {
-        profiles.push_back(DecodeProfile(bytes.data() + PrefSlotOffset(slot)));
-    }
+    AppendSlots(bytes, profiles);
 }
 
 int KCProfileStore::ListHeldProfiles(std::vector<KCPlayerProfile>& profiles) const {
@@ -248,11 +253,7 @@ int KCProfileStore::ListHeldProfiles(std::vector<KCPlayerProfile>& profiles) con
         old.clear();
     }
     int32_t current = -1;
-    const std::vector<uint8_t> held = BuildFile(old, current);
-    const size_t slots = PrefSlotCount(held.size());
-    for (size_t slot = 0; slot < slots; ++slot) {
-        profiles.push_back(DecodeProfile(held.data() + PrefSlotOffset(slot)));
-    }
+    AppendSlots(BuildFile(old, current), profiles);
     return mProfileLoaded ? current : -1;
 }
 
