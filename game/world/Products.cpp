@@ -35,10 +35,16 @@ bool JoinIsWanted(const ProductCode& held, const ProductCode& offered) {
     return CanJoinProducts(held, offered) && IsProductWanted(JoinProducts(held, offered));
 }
 
-// The first pass: a free hand or a join some waiting client wants.
+// The first pass: a free hand or a join some waiting client wants. A free first hand beside a
+// second one holding the offered product's wanted partner (the brush used from the first hand
+// leaves that) takes the join, or the two halves of an order would be held apart.
 bool PlaceFirstPass(Hands& hands, const ProductCode& offered) {
     if (hands.first.empty()) {
-        hands.first = offered;
+        if (JoinIsWanted(hands.second, offered)) {
+            hands.second = JoinProducts(hands.second, offered);
+        } else {
+            hands.first = offered;
+        }
         return true;
     }
     if (JoinIsWanted(hands.first, offered)) {

@@ -31,14 +31,15 @@ struct Hands {
     ProductCode second;
 };
 
-// Places the offered product into the hands: first pass, a free first hand or a wanted join in
-// it, then a free second hand, then a wanted join in it; second pass, any join into the first,
-// then into the second hand. False when nothing could be placed. With testOnly the hands stay
-// as they are and only the answer is given.
+// Places the offered product into the hands: first pass, a free first hand (or, beside it, a
+// wanted join into the second hand) or a wanted join in the first, then a free second hand, then
+// a wanted join in it; second pass, any join into the first, then into the second hand. False when
+// nothing could be placed. With testOnly the hands stay as they are and only the answer is given.
 bool PlaceProduct(Hands& hands, const ProductCode& offered, bool testOnly);
 
-// The first pass alone: a free first hand, a wanted join in it, a free second hand or a wanted
-// join in it. A dispenser places its product so: while a hand is free something is always
-// placed, and a product that completes a waiting guest's order joins the one already held
-// instead of taking the other hand. False (the hands unchanged) when nothing was placed.
+// The first pass alone: a free first hand (a wanted join into the second hand before it), a
+// wanted join in the first, a free second hand or a wanted join in it. A dispenser places its
+// product so: while a hand is free something is always placed, and a product that completes a
+// waiting guest's order joins the one already held instead of taking the other hand. False (the
+// hands unchanged) when nothing was placed.
 bool PlaceProductFirstPass(Hands& hands, const ProductCode& offered);

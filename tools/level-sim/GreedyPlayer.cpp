@@ -197,7 +197,8 @@ KCPickItem* StepTowards(const CafeView& view, const ProductCode& half) {
             return TableOf(worker);
         }
     }
-    // A machine or a box hands its product into a free hand only: it joins nothing held.
+    // A machine or a box gives its product only while a hand is free; the product then joins a
+    // single product held when a waiting guest wants the two together, else takes a free hand.
     for (KCPickItem* dispenser : view.dispensers) {
         const auto* period = dynamic_cast<const KCPeriodItem*>(dispenser);
         if (HasFreeHand(view.hands) && dispenser->productCode == half &&

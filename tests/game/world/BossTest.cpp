@@ -458,21 +458,47 @@ public:
 };
 
 // A cake from the worker and a coffee from the machine, taken in either order, join in one hand
-// when a waiting guest wants them together, and the boss can serve them at the guest's place.
-// Nobody wanting the join, the second product takes the free hand; with no free hand the
-// machine gives nothing.
+// when a waiting guest wants them together, and the boss can serve them at the guest's place;
+// also when the brush, used from the first hand, left it free beside the first product (the
+// second product from the worker or from another machine). Nobody wanting the join, the second
+// product takes the free hand; with no free hand the machine gives nothing.
 TEST_F(BossAtPlaces, AWorkersAndAMachinesProductsJoinForAWaitingGuestInEitherOrder) {
+    // A place the boss visits and what it offers (the worker at table01 makes "0500").
+    struct Visit {
+        const char* place;
+        const char* product;
+    };
+    const Visit cake{"table01", ""};
+    const Visit coffee{"coffeemachine", "0300"};
+    const Visit pralines{"material01", "0500"};
+    const Visit brush{"wash_stand", "wash"};
+    const Visit brushUsed{"table01", ""};
     struct Case {
         const char* label;
         bool waiting;
-        std::vector<const char*> visits;
+        std::vector<Visit> visits;
         Hands after;
         bool serves;
     };
     const Case cases[] = {
-        {"cake then coffee", true, {"table01", "coffeemachine"}, {"0503", ""}, true},
-        {"coffee then cake", true, {"coffeemachine", "table01"}, {"0503", ""}, true},
-        {"nobody waits for it", false, {"table01", "coffeemachine"}, {"0500", "0300"}, false},
+        {"cake then coffee", true, {cake, coffee}, {"0503", ""}, true},
+        {"coffee then cake", true, {coffee, cake}, {"0503", ""}, true},
+        {"nobody waits for it", false, {cake, coffee}, {"0500", "0300"}, false},
+        {"brush, coffee, brush used, then cake",
+         true,
+         {brush, coffee, brushUsed, cake},
+         {"", "0503"},
+         true},
+        {"brush, pralines, brush used, then coffee",
+         true,
+         {brush, pralines, brushUsed, coffee},
+         {"", "0503"},
+         true},
+        {"brush path and nobody waits for it",
+         false,
+         {brush, pralines, brushUsed, coffee},
+         {"0300", "0500"},
+         false},
     };
     WaitingGuest guest;
     guest.mWish = "0503";
@@ -483,9 +509,8 @@ TEST_F(BossAtPlaces, AWorkersAndAMachinesProductsJoinForAWaitingGuestInEitherOrd
         guest.mWaiting = c.waiting;
         mClient.productCode = guest.mWish;
         SetWorker(0, "0500", "0500", true);
-        for (const char* visit : c.visits) {
-            const bool machine = std::string(visit) == "coffeemachine";
-            EXPECT_TRUE(Exchange(Target(visit, machine ? "0300" : ""))) << visit;
+        for (const Visit& visit : c.visits) {
+            EXPECT_TRUE(Exchange(Target(visit.place, visit.product))) << visit.place;
         }
         EXPECT_EQ(boss.GetHands().first, c.after.first);
         EXPECT_EQ(boss.GetHands().second, c.after.second);

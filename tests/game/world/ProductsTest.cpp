@@ -120,6 +120,12 @@ TEST_F(ProductsFixture, PlacementTable) {
     const Case cases[] = {
         {"free first hand", {"", ""}, "0300", {}, true, {"0300", ""}},
         {"free first hand before second", {"", "0700"}, "0300", {}, true, {"0300", "0700"}},
+        {"wanted join into the second hand before a free first",
+         {"", "0700"},
+         "0300",
+         {"0703"},
+         true,
+         {"", "0703"}},
         {"free second hand before an unwanted join",
          {"0300", ""},
          "0500",
