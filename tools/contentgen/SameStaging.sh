@@ -9,11 +9,19 @@ for dir in "$1" "$2" "$3" "$4"; do
         exit 2
     fi
 done
-# Every difference is listed before the comparison fails.
-same=0
-folders=$(for folder in "$1"/*/ "$3"/*/; do basename "$folder"; done | sort -u)
+# Every difference is listed before the comparison fails. The content folders' names are read one
+# a line and never globbed: a staging without folders compares nothing but its packed folders.
+differ=0
+folders=$(for folder in "$1"/*/ "$3"/*/; do
+    if [ -d "$folder" ]; then
+        basename "$folder"
+    fi
+done | sort -u)
+set -f
+IFS='
+'
 for name in $folders; do
-    diff -rq "$1/$name" "$3/$name" || same=1
+    diff -rq "$1/$name" "$3/$name" || differ=1
 done
-diff -rq "$2" "$4" || same=1
-exit $same
+diff -rq "$2" "$4" || differ=1
+exit $differ

@@ -1,68 +1,122 @@
 #!/bin/sh
-# Plays the fairness table (`level-sim --all`) at many seeds, four at a time. Prints for each seed
+# Plays the fairness table (`level-sim --all`) at many seeds, JOBS at a time. Prints for each seed
 # its last line and the rows that are not "ok", then one line per level: at how many seeds the
 # greedy player wins it, at how many the level is fair (won by the greedy player and lost by the
 # idle one) and, for a career day, the greedy player's mean margin over the goal.
-#   seed-sweep.sh LEVEL_SIM GAME_DIR [--pace SECONDS] [--seeds FIRST-LAST] [--allow N] [SEED...]
-# --seeds adds the seeds FIRST to LAST to those listed; without any seed it plays seeds 1 to 20, 99
-# and 1234. Exits 1 when a level is unfair at more than N seeds (0 unless --allow gives N).
+#   seed-sweep.sh LEVEL_SIM GAME_DIR [--pace SECONDS] [--seeds FIRST-LAST] [--allow N]
+#                 [--jobs JOBS] [SEED...]
+# --seeds adds the seeds FIRST to LAST to those listed; without any seed it plays seeds 1 to 200.
+# It passes when every level is fair at 197 of 200 seeds or more (at more than 3 of every 200
+# seeds, rounded down, a level fails it); --allow N lets each level be unfair at N seeds instead.
+# It fails as well when level-sim fails at a seed (an exit status other than 0 or 1, or a table
+# that does not end in its count of fair levels), and names those seeds.
 set -u
 usage() {
     echo "usage: seed-sweep.sh LEVEL_SIM GAME_DIR [--pace SECONDS] [--seeds FIRST-LAST]" \
-         "[--allow N] [SEED...]" >&2
+        "[--allow N] [--jobs JOBS] [SEED...]" >&2
     exit 2
+}
+fail() {
+    echo "seed-sweep.sh: $*" >&2
+    exit 2
+}
+is_count() {
+    case $1 in
+    '' | *[!0-9]*) return 1 ;;
+    esac
+    return 0
+}
+is_seconds() {
+    case $1 in
+    '' | . | *[!0-9.]* | *.*.*) return 1 ;;
+    esac
+    return 0
 }
 [ $# -ge 2 ] || usage
 sim=$1
 game=$2
 shift 2
 pace=2
-allow=0
+allow=
+jobs=4
 seeds=
 while [ $# -gt 0 ]; do
     case $1 in
-    --pace)
+    --pace | --allow | --jobs | --seeds)
         [ $# -ge 2 ] || usage
-        pace=$2
-        shift 2
-        ;;
-    --allow)
-        [ $# -ge 2 ] || usage
-        allow=$2
-        shift 2
-        ;;
-    --seeds)
-        [ $# -ge 2 ] || usage
-        first=${2%-*}
-        last=${2#*-}
-        seeds="$seeds $(seq "$first" "$last")" || usage
-        shift 2
-        ;;
-    *)
-        seeds="$seeds $1"
-        shift
         ;;
     esac
+    case $1 in
+    --pace)
+        is_seconds "$2" || fail "--pace takes seconds, not '$2'"
+        pace=$2
+        ;;
+    --allow)
+        is_count "$2" || fail "--allow takes a count of seeds, not '$2'"
+        allow=$2
+        ;;
+    --jobs)
+        is_count "$2" && [ "$2" -gt 0 ] || fail "--jobs takes a count of runs, not '$2'"
+        jobs=$2
+        ;;
+    --seeds)
+        first=${2%%-*}
+        last=${2#*-}
+        is_count "$first" && is_count "$last" && [ "$2" = "$first-$last" ] ||
+            fail "--seeds takes FIRST-LAST, not '$2'"
+        [ "$first" -le "$last" ] || fail "the seed range $2 is empty"
+        seeds="$seeds $(seq "$first" "$last")"
+        ;;
+    -*)
+        fail "unknown option '$1'"
+        ;;
+    *)
+        is_count "$1" || fail "a seed is a number, not '$1'"
+        seeds="$seeds $1"
+        shift
+        continue
+        ;;
+    esac
+    shift 2
 done
-[ -n "$(echo $seeds)" ] || seeds="$(seq 1 20) 99 1234"
+[ -n "$seeds" ] || seeds=$(seq 1 200)
+# A seed given twice is played once: its runs would write the same files.
+seeds=$(for seed in $seeds; do echo "$seed"; done | awk '!seen[$0]++')
+count=$(echo $seeds | wc -w)
+[ -n "$allow" ] || allow=$((count * 3 / 200))
+[ -x "$sim" ] || fail "no level-sim at $sim"
+[ -d "$game" ] || fail "no game folder at $game"
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+# Each seed reaches the command as an argument of its own ($4), never as part of its text.
 for seed in $seeds; do
     echo "$seed"
-done | xargs -P 4 -I SEED sh -c \
-    '"$0" --all --seed SEED --pace "$1" --game "$2" >"$3/SEED.txt" 2>&1; echo $? >"$3/SEED.rc"' \
+done | xargs -P "$jobs" -n 1 sh -c \
+    '"$0" --all --seed "$4" --pace "$1" --game "$2" >"$3/$4.txt" 2>&1; echo $? >"$3/$4.rc"' \
     "$sim" "$pace" "$game" "$out"
+failed=
 for seed in $seeds; do
-    printf 'seed %s: %s\n' "$seed" "$(tail -n 1 "$out/$seed.txt")"
-    grep -E '^(day|survival) ' "$out/$seed.txt" | grep -v ' ok$' | sed 's/^/    /'
+    status=$(cat "$out/$seed.rc" 2>/dev/null)
+    last=$(tail -n 1 "$out/$seed.txt" 2>/dev/null)
+    case $status in
+    0 | 1)
+        if echo "$last" | grep -Eq '^[0-9]+ of [0-9]+ levels fair$'; then
+            printf 'seed %s: %s\n' "$seed" "$last"
+            grep -E '^(day|survival) ' "$out/$seed.txt" | grep -v ' ok$' | sed 's/^/    /'
+            continue
+        fi
+        ;;
+    esac
+    printf 'seed %s: level-sim failed (exit status %s): %s\n' "$seed" "${status:-none}" "$last"
+    failed="$failed $seed"
 done
 # One line per level, in the table's order. A day's row holds its margin in field 7 ("+0.25");
-# a level is won unless the greedy player loses it, fair when its verdict is "ok".
-count=$(echo $seeds | wc -w)
-echo "level        won  fair  margin   (of $count seeds, pace $pace s)"
+# a level is won unless the greedy player loses it, fair when its verdict is "ok". A seed whose
+# run failed counts as unfair for every level.
+echo "level        won  fair  margin   (of $count seeds, pace $pace s, unfair at $allow allowed)"
 for seed in $seeds; do
-    grep -E '^(day|survival) ' "$out/$seed.txt"
+    grep -E '^(day|survival) ' "$out/$seed.txt" 2>/dev/null
 done | awk -v count="$count" -v allow="$allow" '
     {
         name = $1 " " $2
@@ -81,3 +135,9 @@ done | awk -v count="$count" -v allow="$allow" '
         }
         exit status
     }'
+verdict=$?
+if [ -n "$failed" ]; then
+    echo "seed-sweep.sh: level-sim failed at seed(s)$failed" >&2
+    exit 1
+fi
+exit $verdict
