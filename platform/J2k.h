@@ -39,9 +39,11 @@ using J2kAllocate = std::uint32_t* (*)(void* context, int width, int height);
 
 // Grey from one component, colour from the first three (RGB, or YCbCr turned into RGB), every
 // component scaled to 8 bits and subsampled components repeated over the pixels they cover.
-// False for a broken file, a picture beyond the limits, or a refused buffer. The size and the
-// tile grid are read from the codestream's SIZ marker and checked before the decoder sees the
-// file.
+// False for a broken file, a picture beyond the limits, or a refused buffer. Before the decoder
+// sees the file, the codestream's markers are read for the size, the tile grid and the
+// components (at most four), and for the coding of every tile: the code-blocks the decoder
+// would set up, with the tiles' own bookkeeping, stay within what a largest picture of
+// limits.maxPixels in four components needs at ordinary code-block sizes.
 bool DecodeJ2k(J2kSource& source, J2kFormat format, const J2kLimits& limits, J2kAllocate allocate,
                void* context);
 

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <map>
+#include <optional>
 #include <vector>
 
 namespace Plat {
@@ -113,21 +116,156 @@ bool SeekJp2Codestream(J2kSource& source) {
     return false;
 }
 
+// What a decoder sets up for a codestream before it decodes a single sample: the tiles, and in
+// each tile and component the code-blocks of every band of every resolution. The limits below
+// hold that to what a largest allowed picture needs, read from the markers alone.
+constexpr int kMaxComponents = 4;     // the pixels are 32-bit
+constexpr int kMaxLevels = 32;        // decomposition levels a codestream may have
+constexpr int kMaxBlockSide = 10;     // code-blocks of at most 1024 samples a side...
+constexpr int kMaxBlockArea = 12;     // ...and 4096 samples, as exponents of two
+constexpr int kDefaultPrecinct = 15;  // precincts as large as a codestream allows
+// The decoder keeps about 10 KB of settings and bookkeeping for each tile and about 1 KB for each
+// of its components: counted as code-blocks of about 400 bytes each.
+constexpr std::int64_t kTileCost = 24;
+constexpr std::int64_t kTileComponentCost = 3;
+// A largest picture in four components needs one code-block per 32 x 32 samples; the budget is
+// twice that, which leaves room for the small bands of the low resolutions and for tile edges.
+constexpr std::int64_t kBlockSamples = 32 * 32;
+
+constexpr std::uint64_t kCod = 0xFF52;
+constexpr std::uint64_t kCoc = 0xFF53;
+constexpr std::uint64_t kSot = 0xFF90;
+constexpr std::uint64_t kSod = 0xFF93;
+
+// How one component of a tile is coded: its decomposition levels, its code-block sides and, for
+// each resolution, its precinct sides (powers of two, as exponents).
+struct CodingStyle {
+    int levels = 0;
+    int blockWidth = 0;
+    int blockHeight = 0;
+    std::uint8_t precinctWidth[kMaxLevels + 1] = {};
+    std::uint8_t precinctHeight[kMaxLevels + 1] = {};
+};
+
+// The styles a COD marker and COC markers set, in the main header or in a tile's header. A COC
+// marker's style wins over the COD marker's, and a tile's over the main header's.
+struct StyleMarkers {
+    std::optional<CodingStyle> all;
+    std::optional<CodingStyle> component[kMaxComponents];
+};
+
+struct CodestreamHeader {
+    // The picture and the tile grid on the reference grid, as the SIZ marker holds them: Xsiz,
+    // Ysiz, XOsiz, YOsiz, XTsiz, YTsiz, XTOsiz, YTOsiz.
+    std::uint64_t grid[8] = {};
+    std::uint64_t across = 0;
+    std::uint64_t down = 0;
+    int components = 0;
+    // Each component's sample spacing on the reference grid.
+    std::uint64_t stepX[kMaxComponents] = {};
+    std::uint64_t stepY[kMaxComponents] = {};
+    StyleMarkers main;
+    // Tiles whose headers set a style of their own.
+    std::map<std::uint64_t, StyleMarkers> tiles;
+};
+
+std::int64_t CeilDiv(std::int64_t value, std::int64_t divisor) {
+    return value >= 0 ? (value + divisor - 1) / divisor : -(-value / divisor);
+}
+
+std::int64_t FloorDiv(std::int64_t value, std::int64_t divisor) {
+    return value >= 0 ? value / divisor : -((-value + divisor - 1) / divisor);
+}
+
+// Code-blocks covering [from, to) along one axis of a band when blocks are 2^exponent wide,
+// aligned on multiples of their side; none for an empty band.
+std::int64_t BlocksAcross(std::int64_t from, std::int64_t to, int exponent) {
+    if (to <= from) {
+        return 0;
+    }
+    const std::int64_t side = std::int64_t{1} << exponent;
+    return FloorDiv(to - 1, side) - FloorDiv(from, side) + 1;
+}
+
+// The code-blocks of one component of one tile, the component covering [x0, x1) x [y0, y1) on its
+// own sample grid. At each resolution a band's code-blocks are no larger than the precincts
+// allow: half a precinct above the lowest resolution, whose bands have half its size.
+std::int64_t TileComponentBlocks(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
+                                 const CodingStyle& style) {
+    std::int64_t blocks = 0;
+    for (int r = 0; r <= style.levels; ++r) {
+        const int half = r > 0 ? 1 : 0;
+        const int blockX = std::min(style.blockWidth, style.precinctWidth[r] - half);
+        const int blockY = std::min(style.blockHeight, style.precinctHeight[r] - half);
+        // The lowest resolution holds the low-pass band of the last level; each higher one the
+        // three high-pass bands of its level, offset by half a sample of that level.
+        const int level = r > 0 ? style.levels - r + 1 : style.levels;
+        const std::int64_t scale = std::int64_t{1} << level;
+        const std::int64_t shift = r > 0 ? scale / 2 : 0;
+        constexpr int kOffsets[3][2] = {{1, 0}, {0, 1}, {1, 1}};
+        const int bands = r > 0 ? 3 : 1;
+        for (int b = 0; b < bands; ++b) {
+            const std::int64_t dx = r > 0 ? shift * kOffsets[b][0] : 0;
+            const std::int64_t dy = r > 0 ? shift * kOffsets[b][1] : 0;
+            blocks += BlocksAcross(CeilDiv(x0 - dx, scale), CeilDiv(x1 - dx, scale), blockX) *
+                      BlocksAcross(CeilDiv(y0 - dy, scale), CeilDiv(y1 - dy, scale), blockY);
+        }
+    }
+    return blocks;
+}
+
+const CodingStyle& StyleOf(const CodestreamHeader& header, const StyleMarkers* tile, int c) {
+    if (tile != nullptr && tile->component[c]) {
+        return *tile->component[c];
+    }
+    if (tile != nullptr && tile->all) {
+        return *tile->all;
+    }
+    return header.main.component[c] ? *header.main.component[c] : *header.main.all;
+}
+
+// The decoder's work for the whole codestream, counted in code-blocks, held within the budget.
+bool WorkWithinLimits(const CodestreamHeader& header, const J2kLimits& limits) {
+    const std::int64_t budget = 2 * limits.maxPixels * kMaxComponents / kBlockSamples;
+    const auto [right, bottom, left, top, tileWidth, tileHeight, tileLeft, tileTop] = header.grid;
+    const auto tiles = static_cast<std::int64_t>(header.across * header.down);
+    std::int64_t work = tiles * (kTileCost + kTileComponentCost * header.components);
+    for (std::uint64_t q = 0; q < header.down && work <= budget; ++q) {
+        for (std::uint64_t p = 0; p < header.across && work <= budget; ++p) {
+            const auto found = header.tiles.find(q * header.across + p);
+            const StyleMarkers* own = found == header.tiles.end() ? nullptr : &found->second;
+            const auto x0 = std::max(tileLeft + p * tileWidth, left);
+            const auto y0 = std::max(tileTop + q * tileHeight, top);
+            const auto x1 = std::min(tileLeft + (p + 1) * tileWidth, right);
+            const auto y1 = std::min(tileTop + (q + 1) * tileHeight, bottom);
+            for (int c = 0; c < header.components; ++c) {
+                auto on = [](std::uint64_t at, std::uint64_t step) {
+                    return static_cast<std::int64_t>((at + step - 1) / step);
+                };
+                work += TileComponentBlocks(on(x0, header.stepX[c]), on(y0, header.stepY[c]),
+                                            on(x1, header.stepX[c]), on(y1, header.stepY[c]),
+                                            StyleOf(header, own, c));
+            }
+        }
+    }
+    return work <= budget;
+}
+
 // The picture size and tile grid the SIZ marker at the start of the codestream claims, held
-// within the limits. Only the marker's fixed part is read: nothing a file claims is allocated.
-bool SizWithinLimits(J2kSource& source, const J2kLimits& limits) {
+// within the limits. The marker's fixed part is checked before anything else is read: nothing a
+// file claims is allocated.
+bool ReadSiz(J2kSource& source, const J2kLimits& limits, CodestreamHeader& header) {
     constexpr std::uint64_t kSocAndSiz = 0xFF4FFF51;
     std::uint64_t markers = 0;
     std::uint64_t length = 0;
     std::uint64_t capabilities = 0;
-    // Xsiz, Ysiz, XOsiz, YOsiz, XTsiz, YTsiz, XTOsiz, YTOsiz.
-    std::uint64_t grid[8] = {};
     std::uint64_t components = 0;
+    header = CodestreamHeader{};
     if (!ReadBigEndian(source, 4, markers) || markers != kSocAndSiz ||
         !ReadBigEndian(source, 2, length) || !ReadBigEndian(source, 2, capabilities)) {
         return false;
     }
-    for (std::uint64_t& value : grid) {
+    for (std::uint64_t& value : header.grid) {
         if (!ReadBigEndian(source, 4, value)) {
             return false;
         }
@@ -135,29 +273,187 @@ bool SizWithinLimits(J2kSource& source, const J2kLimits& limits) {
     if (!ReadBigEndian(source, 2, components)) {
         return false;
     }
-    const auto [right, bottom, left, top, tileWidth, tileHeight, tileLeft, tileTop] = grid;
+    const auto [right, bottom, left, top, tileWidth, tileHeight, tileLeft, tileTop] = header.grid;
     // The tile grid starts at or before the picture and its first tile reaches into it.
     if (right <= left || bottom <= top || tileWidth == 0 || tileHeight == 0 || tileLeft > left ||
         tileTop > top || tileLeft + tileWidth <= left || tileTop + tileHeight <= top ||
-        components == 0) {
+        components == 0 || components > kMaxComponents) {
         return false;
     }
     const auto width = static_cast<std::int64_t>(right - left);
     const auto height = static_cast<std::int64_t>(bottom - top);
+    // With at most four components, the samples of all components stay within those of a
+    // largest picture too.
     if (width > limits.maxSide || height > limits.maxSide || width * height > limits.maxPixels) {
         return false;
     }
     const auto across = static_cast<std::int64_t>((right - tileLeft + tileWidth - 1) / tileWidth);
     const auto down = static_cast<std::int64_t>((bottom - tileTop + tileHeight - 1) / tileHeight);
     // Each count is held to a side's limit first, so that the product cannot overflow.
-    return across <= limits.maxSide && down <= limits.maxSide &&
-           across * down * static_cast<std::int64_t>(components) <= limits.maxTileComponents;
+    if (across > limits.maxSide || down > limits.maxSide ||
+        across * down * static_cast<std::int64_t>(components) > limits.maxTileComponents) {
+        return false;
+    }
+    header.across = static_cast<std::uint64_t>(across);
+    header.down = static_cast<std::uint64_t>(down);
+    header.components = static_cast<int>(components);
+    // Each component: its precision, then its horizontal and vertical sample spacing.
+    for (int c = 0; c < header.components; ++c) {
+        std::uint64_t precision = 0;
+        if (!ReadBigEndian(source, 1, precision) || !ReadBigEndian(source, 1, header.stepX[c]) ||
+            !ReadBigEndian(source, 1, header.stepY[c]) || header.stepX[c] == 0 ||
+            header.stepY[c] == 0) {
+            return false;
+        }
+    }
+    return length == 38 + 3 * components;
 }
 
-// Checks the claimed size before the decoder reads the header, then rewinds the source.
+// A COD or COC marker's style: decomposition levels, code-block sides, code-block options,
+// wavelet, then, when the marker says so, one byte of precinct sides for each resolution.
+bool ReadCodingStyle(const std::uint8_t* bytes, std::size_t size, bool precincts,
+                     CodingStyle& style) {
+    if (size < 5) {
+        return false;
+    }
+    // The code-block sides are stored as exponents less two.
+    style.levels = bytes[0];
+    style.blockWidth = bytes[1] + 2;
+    style.blockHeight = bytes[2] + 2;
+    if (style.levels > kMaxLevels || style.blockWidth > kMaxBlockSide ||
+        style.blockHeight > kMaxBlockSide || style.blockWidth + style.blockHeight > kMaxBlockArea ||
+        size != 5 + (precincts ? static_cast<std::size_t>(style.levels) + 1 : 0)) {
+        return false;
+    }
+    for (int r = 0; r <= style.levels; ++r) {
+        const std::uint8_t sides = precincts ? bytes[5 + r] : 0xFF;
+        style.precinctWidth[r] = precincts ? sides & 0x0F : kDefaultPrecinct;
+        style.precinctHeight[r] = precincts ? sides >> 4 : kDefaultPrecinct;
+        // Above the lowest resolution a precinct is split over bands of half its size.
+        if (r > 0 && (style.precinctWidth[r] == 0 || style.precinctHeight[r] == 0)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Keeps the style of a COD marker (for every component) or of a COC marker (for one), from the
+// marker's contents after its length.
+bool ReadStyleMarker(std::uint64_t marker, const std::uint8_t* bytes, std::size_t size,
+                     int components, StyleMarkers& styles) {
+    CodingStyle style;
+    if (marker == kCod) {
+        // Coding options, progression order, layers (two bytes) and colour transform first.
+        constexpr std::size_t kFirst = 5;
+        if (size < kFirst || !ReadCodingStyle(bytes + kFirst, size - kFirst, bytes[0] & 1, style)) {
+            return false;
+        }
+        styles.all = style;
+        return true;
+    }
+    // The component (one byte, as there are fewer than 257) and its coding options first.
+    constexpr std::size_t kFirst = 2;
+    if (size < kFirst || bytes[0] >= components ||
+        !ReadCodingStyle(bytes + kFirst, size - kFirst, bytes[1] & 1, style)) {
+        return false;
+    }
+    styles.component[bytes[0]] = style;
+    return true;
+}
+
+// Reads marker segments up to the marker that ends the header (SOT after the main header, SOD
+// after a tile-part's), keeping the coding styles and skipping every other segment. False for
+// a broken header: a marker without its segment, or one that has no place in a header.
+bool ReadHeaderMarkers(J2kSource& source, std::uint64_t end, int components, StyleMarkers& styles) {
+    constexpr std::uint64_t kSoc = 0xFF4F;
+    constexpr std::uint64_t kEoc = 0xFFD9;
+    const std::uint64_t size = source.Size();
+    for (;;) {
+        std::uint64_t marker = 0;
+        std::uint64_t length = 0;
+        if (!ReadBigEndian(source, 2, marker)) {
+            return false;
+        }
+        if (marker == end) {
+            return true;
+        }
+        if (marker < 0xFF00 || marker == kSoc || marker == kSot || marker == kSod ||
+            marker == kEoc || !ReadBigEndian(source, 2, length) || length < 2) {
+            return false;
+        }
+        const std::uint64_t contents = length - 2;
+        if (marker == kCod || marker == kCoc) {
+            std::uint8_t bytes[64];
+            if (contents > sizeof bytes || source.Read(bytes, contents) != contents ||
+                !ReadStyleMarker(marker, bytes, contents, components, styles)) {
+                return false;
+            }
+        } else {
+            const std::uint64_t at = source.Position();
+            if (at > size || contents > size - at || !source.Seek(at + contents)) {
+                return false;
+            }
+        }
+    }
+}
+
+// Reads the header of every tile-part, from its SOT marker (whose first two bytes were read) to
+// its SOD marker, keeping the styles a tile sets for itself. Each tile-part's SOT marker gives
+// its length, where the next one starts; a length of 0, or one past the end, marks the last.
+bool ReadTileParts(J2kSource& source, CodestreamHeader& header) {
+    const std::uint64_t size = source.Size();
+    std::uint64_t at = source.Position() - 2;
+    for (;;) {
+        std::uint64_t length = 0;
+        std::uint64_t tile = 0;
+        std::uint64_t partLength = 0;
+        std::uint64_t partNumbers = 0;
+        if (!ReadBigEndian(source, 2, length) || length != 10 || !ReadBigEndian(source, 2, tile) ||
+            tile >= header.across * header.down || !ReadBigEndian(source, 4, partLength) ||
+            !ReadBigEndian(source, 2, partNumbers)) {
+            return false;
+        }
+        StyleMarkers styles;
+        if (!ReadHeaderMarkers(source, kSod, header.components, styles)) {
+            return false;
+        }
+        if (styles.all || std::any_of(std::begin(styles.component), std::end(styles.component),
+                                      [](const auto& style) { return style.has_value(); })) {
+            StyleMarkers& own = header.tiles[tile];
+            if (styles.all) {
+                own.all = styles.all;
+            }
+            for (int c = 0; c < kMaxComponents; ++c) {
+                if (styles.component[c]) {
+                    own.component[c] = styles.component[c];
+                }
+            }
+        }
+        if (partLength == 0 || partLength > size - at) {
+            return true;
+        }
+        // A tile-part holds at least its own header.
+        if (partLength < source.Position() - at) {
+            return false;
+        }
+        at += partLength;
+        std::uint64_t marker = 0;
+        if (!source.Seek(at) || !ReadBigEndian(source, 2, marker) || marker != kSot) {
+            return true;
+        }
+    }
+}
+
+// Checks what the codestream claims before the decoder reads its header, then rewinds the
+// source: the picture size and tile grid, then the decoder's work from the coding styles of the
+// main header and of every tile-part header.
 bool HeaderWithinLimits(J2kSource& source, J2kFormat format, const J2kLimits& limits) {
+    CodestreamHeader header;
     const bool within = source.Seek(0) && (format != J2kFormat::Jp2 || SeekJp2Codestream(source)) &&
-                        SizWithinLimits(source, limits);
+                        ReadSiz(source, limits, header) &&
+                        ReadHeaderMarkers(source, kSot, header.components, header.main) &&
+                        header.main.all && ReadTileParts(source, header) &&
+                        WorkWithinLimits(header, limits);
     return within && source.Seek(0);
 }
 

@@ -226,6 +226,11 @@ int main(int argc, char** argv) {
     ok &= Write(root / "jpeg2000", "seed.j2k", EncodeJpeg2000(Gradient(8, 8), false));
     ok &= Write(root / "jpeg2000", "seed.jp2", EncodeJpeg2000(Gradient(8, 8), true));
     ok &= Write(root / "jpeg2000", "ycc420.jp2", EncodeJpeg2000Ycc(Gradient(9, 7), true, 2, 2));
+    // Grey, and colour with alpha in tiles of their own coding: several tile-part headers.
+    ok &=
+        Write(root / "jpeg2000", "grey.j2k", EncodeJpeg2000(Gradient(12, 10), false, {1, 0, 3, 4}));
+    ok &= Write(root / "jpeg2000", "tiles.j2k",
+                EncodeJpeg2000(Gradient(20, 18), false, {4, 8, 3, 16}));
     ok &= Write(root / "fontdesc", "seed.txt",
                 WideText("SetDefaultPointSize 16;\n"
                          "Define Chars ('a' 'b' 'c');\n"

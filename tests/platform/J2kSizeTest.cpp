@@ -1,5 +1,6 @@
-// The JPEG 2000 decoder refuses a picture size or tile grid beyond the limits from the SIZ marker
-// alone, before the decoder reads the header (which sets up every tile it claims).
+// The JPEG 2000 decoder refuses a picture size, tile grid, component count or coding beyond the
+// limits from the codestream's markers alone, before the decoder reads the header (which sets up
+// every tile it claims) and decodes (which sets up every code-block).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -45,10 +46,9 @@ void Put(std::vector<std::uint8_t>& bytes, std::uint32_t value, int size) {
     }
 }
 
-// SOC and a SIZ marker of 8-bit components at the origin, then filler standing for the rest of
-// a codestream.
-std::vector<std::uint8_t> Codestream(std::uint32_t width, std::uint32_t height, std::uint32_t tile,
-                                     int components) {
+// SOC and a SIZ marker of 8-bit components at the origin.
+std::vector<std::uint8_t> Siz(std::uint32_t width, std::uint32_t height, std::uint32_t tile,
+                              int components) {
     std::vector<std::uint8_t> bytes;
     Put(bytes, 0xFF4FFF51, 4);
     Put(bytes, 38 + 3 * static_cast<std::uint32_t>(components), 2);
@@ -60,7 +60,67 @@ std::vector<std::uint8_t> Codestream(std::uint32_t width, std::uint32_t height, 
     for (int c = 0; c < components; ++c) {
         Put(bytes, 0x070101, 3);
     }
+    return bytes;
+}
+
+// The SIZ marker, then filler standing for the rest of a codestream.
+std::vector<std::uint8_t> Codestream(std::uint32_t width, std::uint32_t height, std::uint32_t tile,
+                                     int components) {
+    std::vector<std::uint8_t> bytes = Siz(width, height, tile, components);
     bytes.resize(244, 0);
+    return bytes;
+}
+
+// A COD marker (or with a component, a COC marker) for one layer of the reversible wavelet:
+// the decomposition levels, square code-blocks of 2^block samples a side and, if any are given,
+// one byte of precinct sides for each resolution.
+std::vector<std::uint8_t> Style(int levels, int block, std::vector<std::uint8_t> precincts = {},
+                                int component = -1) {
+    std::vector<std::uint8_t> bytes;
+    const std::uint8_t options = precincts.empty() ? 0 : 1;
+    if (component < 0) {
+        Put(bytes, 0xFF52, 2);
+        Put(bytes, static_cast<std::uint32_t>(12 + precincts.size()), 2);
+        bytes.insert(bytes.end(), {options, 0, 0, 1, 0});
+    } else {
+        Put(bytes, 0xFF53, 2);
+        Put(bytes, static_cast<std::uint32_t>(9 + precincts.size()), 2);
+        bytes.insert(bytes.end(), {static_cast<std::uint8_t>(component), options});
+    }
+    const auto exponent = static_cast<std::uint8_t>(block - 2);
+    bytes.insert(bytes.end(), {static_cast<std::uint8_t>(levels), exponent, exponent, 0, 1});
+    bytes.insert(bytes.end(), precincts.begin(), precincts.end());
+    return bytes;
+}
+
+std::vector<std::uint8_t> operator+(std::vector<std::uint8_t> a,
+                                    const std::vector<std::uint8_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// Bytes after a whole codestream, which only a decoder reading the stream in chunks reaches.
+constexpr std::size_t kTrailingFiller = 64;
+
+// A whole codestream with no picture data, as small as a file that claims a picture can be: SOC,
+// SIZ, the main header's markers, a QCD marker for `levels` levels, one empty tile-part whose
+// header holds the tile's markers, and EOC; then filler.
+std::vector<std::uint8_t> Claiming(std::uint32_t width, std::uint32_t height, std::uint32_t tile,
+                                   int components, int levels,
+                                   const std::vector<std::uint8_t>& mainMarkers,
+                                   const std::vector<std::uint8_t>& tileMarkers = {}) {
+    std::vector<std::uint8_t> bytes = Siz(width, height, tile, components) + mainMarkers;
+    // No quantisation: the guard bits, then one exponent for each band.
+    Put(bytes, 0xFF5C, 2);
+    Put(bytes, static_cast<std::uint32_t>(3 + 3 * levels + 1), 2);
+    bytes.insert(bytes.end(), static_cast<std::size_t>(3 * levels + 2), 0x40);
+    Put(bytes, 0xFF90000A, 4);
+    Put(bytes, 0, 2);
+    Put(bytes, static_cast<std::uint32_t>(12 + tileMarkers.size() + 2), 4);
+    Put(bytes, 0x0001, 2);
+    bytes = bytes + tileMarkers;
+    Put(bytes, 0xFF93FFD9, 4);
+    bytes.resize(bytes.size() + kTrailingFiller, 0);
     return bytes;
 }
 
@@ -88,19 +148,60 @@ TEST(J2kSize, ClaimsBeyondTheLimitsAreRefusedBeforeTheDecoderReadsTheHeader) {
     // SOC, SIZ up to its component count.
     constexpr std::size_t kSizFixedPart = 4 + 2 + 36;
     constexpr std::size_t kJp2Boxes = 12 + 20 + 8;
+    const std::vector<std::uint8_t> ordinary = Style(5, 6);
     struct Case {
         const char* mName;
         std::vector<std::uint8_t> mBytes;
-        std::size_t mCodestreamAt;
+        // How far the check may read: the SIZ marker's fixed part, or the whole codestream.
+        std::size_t mReadAtMost;
     };
+    auto whole = [](const std::vector<std::uint8_t>& bytes) {
+        return bytes.size() - kTrailingFiller;
+    };
+    const std::vector<std::uint8_t> tinyBlocks = Claiming(4096, 4096, 4096, 1, 12, Style(12, 2));
+    const std::vector<std::uint8_t> oneByOneTiles = Claiming(128, 128, 1, 1, 12, Style(12, 2));
+    const std::vector<std::uint8_t> tileStyle =
+        Claiming(4096, 4096, 4096, 1, 5, ordinary, Style(12, 2));
+    const std::vector<std::uint8_t> componentStyle =
+        Claiming(4096, 4096, 4096, 3, 5, ordinary + Style(12, 2, {}, 2));
+    // Precincts of 2 x 2 samples hold code-blocks of a single sample above the lowest resolution.
+    const std::vector<std::uint8_t> smallPrecincts =
+        Claiming(4096, 4096, 4096, 1, 5, Style(5, 6, std::vector<std::uint8_t>(6, 0x11)));
+    const std::vector<std::uint8_t> noCod = Claiming(64, 64, 64, 1, 5, {});
+    const std::vector<std::uint8_t> tooManyLevels = Claiming(64, 64, 64, 1, 5, Style(33, 6));
+    const std::vector<std::uint8_t> hugeBlocks = Claiming(64, 64, 64, 1, 5, Style(5, 7));
+    const std::vector<std::uint8_t> missingComponent =
+        Claiming(64, 64, 64, 3, 5, ordinary + Style(5, 6, {}, 3));
+    std::vector<std::uint8_t> commentPastTheEnd = Claiming(64, 64, 64, 1, 5, ordinary);
+    commentPastTheEnd.resize(Siz(64, 64, 64, 1).size() + ordinary.size());
+    commentPastTheEnd = commentPastTheEnd + std::vector<std::uint8_t>{0xFF, 0x64, 0x10, 0x00};
     const Case cases[] = {
         // Found by fuzzing: the decoder spent seconds and hundreds of megabytes on its tiles.
-        {"196616 x 8 in 8 x 8 tiles", Codestream(196616, 8, 8, 3), 0},
+        {"196616 x 8 in 8 x 8 tiles", Codestream(196616, 8, 8, 3), kSizFixedPart},
         // Within the picture limits, but 128 x 128 tiles of three components.
-        {"2048 x 2048 in 16 x 16 tiles", Codestream(2048, 2048, 16, 3), 0},
-        {"8192 x 4096 pixels", Codestream(8192, 4096, 8192, 3), 0},
-        {"no tile size", Codestream(64, 64, 0, 3), 0},
-        {"in a JP2 file", InJp2(Codestream(196616, 8, 8, 3)), kJp2Boxes},
+        {"2048 x 2048 in 16 x 16 tiles", Codestream(2048, 2048, 16, 3), kSizFixedPart},
+        {"8192 x 4096 pixels", Codestream(8192, 4096, 8192, 3), kSizFixedPart},
+        {"no tile size", Codestream(64, 64, 0, 3), kSizFixedPart},
+        {"in a JP2 file", InJp2(Codestream(196616, 8, 8, 3)), kJp2Boxes + kSizFixedPart},
+        // Files of a few hundred bytes that cost the decoder seconds and gigabytes: code-blocks
+        // of 4 x 4 samples over 12 levels, or more components than a pixel has room for.
+        {"4 x 4 code-blocks", tinyBlocks, whole(tinyBlocks)},
+        {"16 components", Claiming(4096, 4096, 4096, 16, 12, Style(12, 2)), kSizFixedPart},
+        {"1000 components", Claiming(4096, 4096, 4096, 1000, 12, Style(12, 2)), kSizFixedPart},
+        {"64 x 48 in 16384 components", Claiming(64, 48, 64, 16384, 12, Style(12, 2)),
+         kSizFixedPart},
+        // At the cap on tiles times components, but every tile costs the decoder kilobytes.
+        {"128 x 128 in 1 x 1 tiles", oneByOneTiles, whole(oneByOneTiles)},
+        // The small code-blocks come from a tile's header, a component's style or precincts.
+        {"4 x 4 code-blocks of a tile", tileStyle, whole(tileStyle)},
+        {"4 x 4 code-blocks of a component", componentStyle, whole(componentStyle)},
+        {"2 x 2 precincts", smallPrecincts, whole(smallPrecincts)},
+        // Broken main headers.
+        {"no COD marker", noCod, whole(noCod)},
+        {"33 levels", tooManyLevels, whole(tooManyLevels)},
+        {"128 x 128 code-blocks", hugeBlocks, whole(hugeBlocks)},
+        {"COC for a fourth of three components", missingComponent, whole(missingComponent)},
+        {"comment past the end", commentPastTheEnd, commentPastTheEnd.size()},
     };
     for (const Case& c : cases) {
         MemorySource source(c.mBytes);
@@ -109,8 +210,33 @@ TEST(J2kSize, ClaimsBeyondTheLimitsAreRefusedBeforeTheDecoderReadsTheHeader) {
                                &NoPixels, &allocations))
             << c.mName;
         EXPECT_EQ(allocations, 0) << c.mName;
-        // The decoder reads the stream in large chunks; nothing past the marker was read.
-        EXPECT_LE(source.mFurthest, c.mCodestreamAt + kSizFixedPart) << c.mName;
+        // The decoder reads the stream in large chunks; nothing past the header was read.
+        EXPECT_LE(source.mFurthest, c.mReadAtMost) << c.mName;
+    }
+}
+
+// Headers of a largest picture in four components, coded in ordinary ways, pass the check: the
+// decoder reads the file (and gives up on a picture without data).
+TEST(J2kSize, LargestPicturesInOrdinaryCodingReachTheDecoder) {
+    const J2kLimits limits{16384, std::int64_t{1} << 24};
+    struct Case {
+        const char* mName;
+        std::uint32_t mTile;
+        int mBlock;
+    };
+    const Case cases[] = {
+        {"one tile, 64 x 64 code-blocks", 4096, 6},
+        {"one tile, 32 x 32 code-blocks", 4096, 5},
+        {"256 x 256 tiles, 32 x 32 code-blocks", 256, 5},
+        {"128 x 128 tiles, 64 x 64 code-blocks", 128, 6},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::uint8_t> bytes =
+            Claiming(4096, 4096, c.mTile, 4, 5, Style(5, c.mBlock));
+        MemorySource source(bytes);
+        int allocations = 0;
+        DecodeJ2k(source, J2kFormat::Codestream, limits, &NoPixels, &allocations);
+        EXPECT_EQ(source.mFurthest, bytes.size()) << c.mName;
     }
 }
 

@@ -347,12 +347,12 @@ std::vector<uint8_t> EncodeGif(int width, int height, const std::vector<uint8_t>
 
 namespace {
 
-// Three 8-bit components over the picture's area; the second and third hold every stepX-th
-// column and stepY-th row.
+// 8-bit components over the picture's area, the first of them whole; the others hold every
+// stepX-th column and stepY-th row.
 opj_image_t* CreateJpeg2000Image(const Picture& picture, OPJ_COLOR_SPACE colourSpace, int stepX,
-                                 int stepY) {
-    opj_image_cmptparm_t parameters[3] = {};
-    for (int c = 0; c < 3; ++c) {
+                                 int stepY, int components = 3) {
+    opj_image_cmptparm_t parameters[4] = {};
+    for (int c = 0; c < components; ++c) {
         const int dx = c == 0 ? 1 : stepX;
         const int dy = c == 0 ? 1 : stepY;
         parameters[c].dx = static_cast<OPJ_UINT32>(dx);
@@ -361,17 +361,26 @@ opj_image_t* CreateJpeg2000Image(const Picture& picture, OPJ_COLOR_SPACE colourS
         parameters[c].h = static_cast<OPJ_UINT32>((picture.mHeight + dy - 1) / dy);
         parameters[c].prec = 8;
     }
-    opj_image_t* image = opj_image_create(3, parameters, colourSpace);
+    opj_image_t* image =
+        opj_image_create(static_cast<OPJ_UINT32>(components), parameters, colourSpace);
     image->x1 = static_cast<OPJ_UINT32>(picture.mWidth);
     image->y1 = static_cast<OPJ_UINT32>(picture.mHeight);
     return image;
 }
 
 // Encodes losslessly, with the colour transform of the codestream when the components allow it.
-std::vector<uint8_t> WriteJpeg2000(opj_image_t* image, bool jp2, bool colourTransform) {
+std::vector<uint8_t> WriteJpeg2000(opj_image_t* image, bool jp2, bool colourTransform,
+                                   const Jpeg2000Coding& coding = {}) {
     opj_cparameters_t settings;
     opj_set_default_encoder_parameters(&settings);
-    settings.numresolution = 2;
+    settings.numresolution = coding.mLevels + 1;
+    settings.cblockw_init = coding.mBlock;
+    settings.cblockh_init = coding.mBlock;
+    if (coding.mTile > 0) {
+        settings.tile_size_on = OPJ_TRUE;
+        settings.cp_tdx = coding.mTile;
+        settings.cp_tdy = coding.mTile;
+    }
     settings.tcp_numlayers = 1;
     settings.tcp_rates[0] = 0;
     settings.cp_disto_alloc = 1;
@@ -399,14 +408,19 @@ int Chroma(double difference, double scale) {
 
 }  // namespace
 
-std::vector<uint8_t> EncodeJpeg2000(const Picture& picture, bool jp2) {
-    opj_image_t* image = CreateJpeg2000Image(picture, OPJ_CLRSPC_SRGB, 1, 1);
+std::vector<uint8_t> EncodeJpeg2000(const Picture& picture, bool jp2,
+                                    const Jpeg2000Coding& coding) {
+    const int components = coding.mComponents;
+    opj_image_t* image = CreateJpeg2000Image(
+        picture, components == 1 ? OPJ_CLRSPC_GRAY : OPJ_CLRSPC_SRGB, 1, 1, components);
     for (size_t i = 0; i < picture.mPixels.size(); ++i) {
-        image->comps[0].data[i] = Red(picture.mPixels[i]);
-        image->comps[1].data[i] = Green(picture.mPixels[i]);
-        image->comps[2].data[i] = Blue(picture.mPixels[i]);
+        const uint32_t p = picture.mPixels[i];
+        const int channels[4] = {Red(p), Green(p), Blue(p), Alpha(p)};
+        for (int c = 0; c < components; ++c) {
+            image->comps[c].data[i] = channels[c];
+        }
     }
-    return WriteJpeg2000(image, jp2, true);
+    return WriteJpeg2000(image, jp2, components >= 3, coding);
 }
 
 std::vector<uint8_t> EncodeJpeg2000Ycc(const Picture& picture, bool jp2, int stepX, int stepY) {

@@ -51,8 +51,17 @@ std::vector<uint8_t> EncodeGif(int width, int height, const std::vector<uint8_t>
                                const std::vector<uint32_t>& palette,
                                const GifOptions& options = {});
 
+// How a JPEG 2000 picture is coded: its components (red; red, green and blue; or those and
+// alpha), its tile side (0 for a single tile), decomposition levels and code-block side.
+struct Jpeg2000Coding {
+    int mComponents = 3;
+    int mTile = 0;
+    int mLevels = 1;
+    int mBlock = 64;
+};
 // A lossless JPEG 2000 codestream (jp2 false) or JP2 file of the picture's colours.
-std::vector<uint8_t> EncodeJpeg2000(const Picture& picture, bool jp2);
+std::vector<uint8_t> EncodeJpeg2000(const Picture& picture, bool jp2,
+                                    const Jpeg2000Coding& coding = {});
 // The picture as full-range YCbCr (marked sYCC in a JP2 file; a codestream has no mark), the two
 // chroma components holding every stepX-th column and stepY-th row: the top-left pixel of each
 // block.

@@ -563,6 +563,39 @@ TEST_F(ImageLoadTest, Jpeg2000InYccAndWithSubsampledChromaComesOutInRgb) {
     }
 }
 
+// Pictures coded as encoders ordinarily code them decode exactly: grey, colour and colour with
+// alpha (which the pixels leave opaque), in one tile or several with partial tiles at the right
+// and bottom edges, over five levels and code-blocks of 64 or 32 samples a side.
+TEST_F(ImageLoadTest, Jpeg2000InOrdinaryTilingsAndCodeBlocksDecodes) {
+    const Picture picture = Fixtures::Gradient(80, 72);
+    struct Case {
+        const char* mName;
+        bool mJp2;
+        Fixtures::Jpeg2000Coding mCoding;
+    };
+    const Case cases[] = {
+        {"grey, one tile", false, {1, 0, 5, 64}},
+        {"colour, one tile", true, {3, 0, 5, 64}},
+        {"colour, 32 x 32 tiles", false, {3, 32, 5, 64}},
+        {"colour and alpha, 32 x 32 tiles", true, {4, 32, 5, 32}},
+        {"colour and alpha, one tile", false, {4, 0, 5, 32}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> bytes = Fixtures::EncodeJpeg2000(picture, c.mJp2, c.mCoding);
+        ASSERT_FALSE(bytes.empty()) << c.mName;
+        mFolder.Write("a.j2k", bytes);
+        auto image = ImageLib::GetJPEG2000Image("a.j2k");
+        ASSERT_NE(image, nullptr) << c.mName;
+        std::vector<uint32_t> expected = Opaque(picture).mPixels;
+        if (c.mCoding.mComponents == 1) {
+            for (uint32_t& p : expected) {
+                p = 0xFF000000u | (p >> 16 & 0xFF) * 0x010101u;
+            }
+        }
+        EXPECT_EQ(PixelsOf(*image), expected) << c.mName;
+    }
+}
+
 TEST_F(ImageLoadTest, Jpeg2000IsOpaqueAndNeedsTheCodec) {
     const Picture picture = Fixtures::Gradient(9, 6);
     for (bool jp2 : {false, true}) {
