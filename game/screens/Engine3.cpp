@@ -212,6 +212,10 @@ void KCEngine3::SaveAndShutdown() {
     ZestAppBase::Shutdown();
 }
 
+std::string KCEngine3::InstanceFolder() {
+    return PrefFolderPath();
+}
+
 bool KCEngine3::StepApp(bool* updated) {
     NoticeUnsavedProgress();
     return KCEngine::StepApp(updated);

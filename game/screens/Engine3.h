@@ -112,6 +112,10 @@ private:
     void SetSoundVolume(int volume) override;
     void SetMusicVolume(int volume) override;
 
+    // The guard is on the game's own folder that holds "pref.dat", so that a copy reaching it
+    // from another data folder (through a link) is refused too.
+    std::string InstanceFolder() override;
+
     void BuildScreens(XmlNode root);
     // Deletes the screens the widget manager does not own yet, and empties every slot.
     void ReleaseScreens();
