@@ -185,16 +185,20 @@ Plat::Size ZestAppBase::FullScreenSize() {
 
 bool ZestAppBase::TakeInstanceGuard() {
     if (!mInstanceGuard) {
-        // Keyed on the data folder's device and inode: a link to it, another spelling of it
-        // ("//", "/./") or a bind mount of it is the same player's folder and must find the
-        // first copy's guard.
+        // Keyed on the folder's device and inode: a link to it, another spelling of it ("//",
+        // "/./") or a bind mount of it is the same player's folder and must find the first
+        // copy's guard.
         mInstanceGuard = std::make_unique<Plat::InstanceGuard>(
-            mProductName + "Mutex:" + Plat::FolderIdentity(Plat::UserDataFolder()));
+            mProductName + "Mutex:" + Plat::FolderIdentity(InstanceFolder()));
         if (!mInstanceGuard->Acquire()) {
             SecondInstanceFound();
         }
     }
     return !mShuttingDown && mInstanceGuard != nullptr;
+}
+
+std::string ZestAppBase::InstanceFolder() {
+    return Plat::UserDataFolder();
 }
 
 void ZestAppBase::SecondInstanceFound() {

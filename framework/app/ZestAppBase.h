@@ -131,9 +131,12 @@ public:
     virtual void SecondInstanceFound();
     virtual void RunApp();
     // Takes the instance guard (InitializeApp does; an application that saves anything before
-    // it calls it first). False when this copy is to end. The guard is per user and per data
-    // folder of the player: a copy with another data folder runs beside the first.
+    // it calls it first). False when this copy is to end. The guard is per user and per
+    // InstanceFolder: a copy with another folder runs beside the first.
     bool TakeInstanceGuard();
+    // The folder whose files one copy at a time may write, made when missing: the player's data
+    // folder here; an application that keeps its files in a folder of its own names that one.
+    virtual std::string InstanceFolder();
     virtual void InitializeApp();
     virtual void PreDisplayInitHook();
     virtual void PostDisplayInitHook();

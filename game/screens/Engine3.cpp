@@ -194,9 +194,10 @@ void KCEngine3::Shutdown() {
     if (mSplash != nullptr && mSplash->mVisible) {
         return;
     }
-    // A question already open answers this one with "no" at once. Once a save has failed the
-    // question must not promise that the progress is kept.
-    if (AskConfirm(gProfileStore.HasSaveFailed() ? "quitunsaved" : "quit") == 1) {
+    // A question already open answers this one with "no" at once. While the last save has
+    // failed the question must not promise that the progress is kept.
+    mQuitPromisedSave = !gProfileStore.HasSaveFailed();
+    if (AskConfirm(mQuitPromisedSave ? "quit" : "quitunsaved") == 1) {
         SaveAndShutdown();
     }
 }
@@ -207,9 +208,26 @@ void KCEngine3::ShutdownWithoutAsking() {
 }
 
 void KCEngine3::SaveAndShutdown() {
-    gProfileStore.Save();
-    NoticeUnsavedProgress();
+    // No other box may follow the one that ends the game: the notice offers to play on.
+    mSaveFailureTold = true;
+    if (!gProfileStore.Save() && mQuitPromisedSave && mScreensHandedOver && !mFatalError) {
+        SetSavePlace();
+        ShowMessage("quitnosave");
+    }
     ZestAppBase::Shutdown();
+}
+
+std::string KCEngine3::InstanceFolder() {
+    return PrefFolderPath();
+}
+
+void KCEngine3::SetSavePlace() {
+    // The path is in the file system's UTF-8.
+    const std::u16string place = Plat::Utf8ToUtf16(gProfileStore.GetIntendedPath());
+    if (KCTextVars* vars = GetTextVars()) {
+        vars->Set("save_place", place.empty() ? GetLocTable()->GetText("nosave_no_folder")
+                                              : std::wstring(place.begin(), place.end()));
+    }
 }
 
 bool KCEngine3::StepApp(bool* updated) {
@@ -229,12 +247,7 @@ void KCEngine3::NoticeUnsavedProgress() {
         }
     }
     mSaveFailureTold = true;
-    // The path is in the file system's UTF-8.
-    const std::u16string place = Plat::Utf8ToUtf16(gProfileStore.GetIntendedPath());
-    if (KCTextVars* vars = GetTextVars()) {
-        vars->Set("save_place", place.empty() ? GetLocTable()->GetText("nosave_no_folder")
-                                              : std::wstring(place.begin(), place.end()));
-    }
+    SetSavePlace();
     ShowMessage("nosave");
 }
 

@@ -60,7 +60,8 @@ public:
     void LoadingThreadProc() override;
     // Adds the screens to the widget manager and shows the splash.
     void LoadingThreadCompleted() override;
-    // The quit request: ignored while loading and while the splash shows, else asks "quit".
+    // The quit request: ignored while loading and while the splash shows, else asks "quit" (or
+    // "quitunsaved" when the last save failed) and on yes saves and ends (SaveAndShutdown).
     void Shutdown() override;
     // The end of the session: the store is written before the framework stops.
     void ShutdownWithoutAsking() override;
@@ -72,11 +73,14 @@ public:
 
     // Runs the notice of unsaved progress, then the engine's step.
     bool StepApp(bool* updated = nullptr) override;
-    // Writes "pref.dat" (telling the player when it cannot) and stops the framework.
+    // Writes "pref.dat" and stops the framework. When the save fails after the quit question
+    // promised that the progress is saved (it asked "quit"), the one-button box "quitnosave"
+    // says that it could not be saved and where it should have gone ("save_place") before the
+    // program ends; the notice of unsaved progress, which offers to play on, is not shown then.
     void SaveAndShutdown();
-    // Once per run, when a save of "pref.dat" has failed: the one-button box "nosave" says that
-    // progress cannot be saved and where it should go (the text variable "save_place"). Waits
-    // while the splash, the load screen or another question is up.
+    // Once per run, when the last save of "pref.dat" has failed: the one-button box "nosave"
+    // says that progress cannot be saved and where it should go (the text variable
+    // "save_place"). Waits while the splash, the load screen or another question is up.
     void NoticeUnsavedProgress();
     // Starts a level through the board seam; false (and a log line) without a board.
     bool StartLevel(int level, bool survival);
@@ -112,6 +116,12 @@ private:
     void SetSoundVolume(int volume) override;
     void SetMusicVolume(int volume) override;
 
+    // The guard is on the game's own folder that holds "pref.dat", so that a copy reaching it
+    // from another data folder (through a link) is refused too.
+    std::string InstanceFolder() override;
+    // Sets "save_place" to where "pref.dat" should be, or to the text for no data folder.
+    void SetSavePlace();
+
     void BuildScreens(XmlNode root);
     // Deletes the screens the widget manager does not own yet, and empties every slot.
     void ReleaseScreens();
@@ -122,6 +132,8 @@ private:
     bool mFatalError = false;
     bool mScreensHandedOver = false;
     bool mSaveFailureTold = false;
+    // What the open or last quit question said: that the progress is saved.
+    bool mQuitPromisedSave = false;
 };
 
 // The one application; null while none exists.

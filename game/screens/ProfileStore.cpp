@@ -66,6 +66,7 @@ void KCProfileStore::Reset() {
     mProfile = KCPlayerProfile{};
     mProfileLoaded = false;
     mSaveFailed = false;
+    mDamagedInPlace = false;
     mSurvival = KCHiScoreTable{};
     mCareer = KCHiScoreTable{};
     mPath.clear();
@@ -84,14 +85,13 @@ std::string KCProfileStore::GetIntendedPath() const {
     if (!mPath.empty()) {
         return mPath;
     }
-    const std::string folder = Plat::UserDataFolder();
-    return folder.empty() ? folder
-                          : Zest::FormatString("%s/%s/%s/%s", folder.c_str(), kCompanyFolder,
-                                               kProductFolder, kPrefFileName);
+    const std::string folder = PrefFolderPath();
+    return folder.empty() ? folder : folder + '/' + kPrefFileName;
 }
 
 bool KCProfileStore::ReadFile(std::vector<uint8_t>& bytes) const {
-    return !mPath.empty() && ReadPrefFile(mPath, bytes) == KCPrefRead::kRead;
+    // A damaged file left in place offers no slots.
+    return !mPath.empty() && !mDamagedInPlace && ReadPrefFile(mPath, bytes) == KCPrefRead::kRead;
 }
 
 bool KCProfileStore::Load() {
@@ -104,10 +104,13 @@ bool KCProfileStore::Load() {
         good = HasPrefHeader(bytes);
         if (!good && !bytes.empty()) {
             // The file is not ours or not of this version: keep it for the player to look at,
-            // then start again from defaults.
-            const bool kept = KeepDamagedPrefFile(mPath);
+            // then start again from defaults. When it cannot be moved aside it stays where it
+            // is, and no save may replace it in this run.
+            mDamagedInPlace = !KeepDamagedPrefFile(mPath);
             LogWrite("WARNING: %s is damaged; %s", mPath.c_str(),
-                     kept ? "kept as pref.dat.bad" : "it could not be moved aside");
+                     mDamagedInPlace ? "it could not be moved aside and is left in place, so "
+                                       "nothing is saved"
+                                     : "kept as pref.dat.bad");
         }
     } else if (read == KCPrefRead::kUnreadable) {
         LogWrite("WARNING: cannot read %s", mPath.c_str());
@@ -200,7 +203,11 @@ std::vector<uint8_t> KCProfileStore::BuildFile(const std::vector<uint8_t>& old,
 
 bool KCProfileStore::WriteFile(const std::vector<uint8_t>& bytes) {
     std::string error = "no data folder";
-    if (!mPath.empty() && ReplacePrefFile(mPath, bytes, error)) {
+    if (mDamagedInPlace) {
+        error = "the damaged file in its place is kept for the player";
+    } else if (!mPath.empty() && ReplacePrefFile(mPath, bytes, error)) {
+        // Everything the store holds is in the file now, whatever an earlier save missed.
+        mSaveFailed = false;
         return true;
     }
     LogWrite("WARNING: pref.dat not saved: %s", error.c_str());
@@ -400,6 +407,13 @@ int KCProfileStore::InsertRecord(int survival, const std::wstring& name, int sco
     std::move_backward(first, table.begin() + dropped, table.begin() + dropped + 1);
     table[static_cast<size_t>(place)] = KCHiScoreRecord{stored, score};
     return place;
+}
+
+std::string PrefFolderPath() {
+    const std::string folder = Plat::UserDataFolder();
+    return folder.empty()
+               ? folder
+               : Zest::FormatString("%s/%s/%s", folder.c_str(), kCompanyFolder, kProductFolder);
 }
 
 bool GetPrefFilePath(std::string& path) {

@@ -11,10 +11,13 @@
 // Every save writes the whole file anew (header, both tables, each complete slot of the old file
 // with the current profile's slot replaced or appended) and replaces the old one only when the
 // new file is complete. A save that cannot write logs one line, leaves the old file and the store
-// goes on in memory; the store remembers that a save failed, so that the game can tell the
-// player, and the list of the profiles it holds then includes a current profile that could not
-// be written. A damaged file (short header, foreign signature, other version) is kept as
-// "pref.dat.bad" and the store starts from defaults; nothing is shown to the player.
+// goes on in memory; the store remembers whether the last save failed, so that the game can tell
+// the player, and the list of the profiles it holds then includes a current profile that could
+// not be written. A later save that writes clears the failure: every save writes everything.
+// A damaged file (short header, foreign signature, other version) is kept as "pref.dat.bad" and
+// the store starts from defaults; nothing is shown to the player. When it cannot be moved aside
+// (something in the way of "pref.dat.bad") it stays in place, byte for byte, and every save of
+// the run fails as one that cannot write, so that the player is told.
 #pragma once
 
 #include <string>
@@ -103,8 +106,8 @@ public:
     // Where the file is kept or, when its folders could not be made, where it should be; empty
     // when there is no data folder at all.
     std::string GetIntendedPath() const;
-    // True once a save (or a deletion) since the last Reset could not be written: what changed
-    // since then lives in memory only.
+    // True when the last save (or deletion) could not be written: what changed since the last
+    // one that was lives in memory only. A save that writes makes it false again.
     bool HasSaveFailed() const { return mSaveFailed; }
 
     // Back to the state after construction, forgetting the path (for tests).
@@ -116,6 +119,7 @@ protected:
 
 private:
     const std::string& EnsurePath();
+    // The file's bytes when it reads (never those of a damaged file left in place).
     bool ReadFile(std::vector<uint8_t>& bytes) const;
     // Takes slot n of the file's bytes as the current profile.
     bool TakeSlot(const std::vector<uint8_t>& bytes, int slot);
@@ -130,6 +134,8 @@ private:
     KCPlayerProfile mProfile;
     bool mProfileLoaded = false;
     bool mSaveFailed = false;
+    // A damaged file could not be moved aside at the load: it stays, and nothing is written.
+    bool mDamagedInPlace = false;
     KCHiScoreTable mSurvival;
     KCHiScoreTable mCareer;
     std::string mPath;
@@ -139,6 +145,9 @@ private:
 
 extern KCProfileStore gProfileStore;
 
+// The game's own folder in the data folder, the one that holds "pref.dat"
+// ($XDG_DATA_HOME/Korvel Games/Pralin2); empty when there is no data folder. Nothing is made.
+std::string PrefFolderPath();
 // "pref.dat" in the data folder: BuildUserDataPath with "Korvel Games" and "Pralin2".
 bool GetPrefFilePath(std::string& path);
 // The user's data folder, then the company folder and the product folder (each created when

@@ -5,8 +5,9 @@
 # Enter create the player, "Career" opens the career map, day 1 and "Play" show the day's
 # briefing, closing the window asks whether to quit and "yes" ends the program with exit code 0,
 # and "pref.dat" holds the new player. On the way, a second start with the same folders (however
-# its data folder is spelled or mounted) ends at once and writes nothing, and a copy with another
-# data folder, started as the build folder's program, runs beside the first.
+# its data folder is spelled or mounted, or from another data folder whose game folder links to
+# the first copy's) ends at once and writes nothing, and a copy with another data folder, started
+# as the build folder's program, runs beside the first.
 #   XvfbMakeRun.sh BUILDDIR PREFDUMP XCLOSE WORKDIR   (run inside xvfb-run)
 set -eu
 build=$1 prefdump=$2 xclose=$3 work=$4
@@ -98,11 +99,14 @@ import -window root "$work/created.png"
 
 # A second start with the same folders ends at once with code 0, says why on stderr, and writes
 # nothing: "pref.dat", its temporary name and the settings stay as the first copy left them. The
-# same holds when it reaches the data folder through a link or with a doubled '/', and, where
+# same holds when it reaches the data folder through a link or with a doubled '/', when its own
+# data folder holds a link to the first copy's game folder (the one with "pref.dat"), and, where
 # this runs as root with mount namespaces, through a bind mount (made in a namespace of its own,
 # so that it goes with the process).
 touch "$work/before-second"
 ln -s "$work/data" "$work/data-link"
+mkdir -p "$work/linked/Korvel Games"
+ln -s "$work/data/Korvel Games/Pralin2" "$work/linked/Korvel Games/Pralin2"
 # second_start DATA [WRAPPER...]: the wrapper runs the program with XDG_DATA_HOME=DATA.
 second_start() {
     data=$1
@@ -112,7 +116,7 @@ second_start() {
     grep -q "already running" "$work/second.txt" ||
         fail "the second start with the data folder $data did not say why it ended"
 }
-for data in "$work/data" "$work/data-link" "$work//data"; do
+for data in "$work/data" "$work/data-link" "$work//data" "$work/linked"; do
     second_start "$data"
 done
 if [ "$(id -u)" = 0 ] && unshare --mount --propagation private true 2>/dev/null; then

@@ -373,13 +373,16 @@ TEST_F(SampleContent, ConfirmationBoxesHaveTheirButtonsAndKeys) {
     for (const XmlNode& text : Load("cfg\\loc.xml", loc).children("loc")) {
         ids.insert(text.attribute("id").value());
     }
+    // The questions, then the notices of the one-button box.
+    const std::set<std::string> notices = {"upgrade", "nosave", "quitnosave", "noday", "noendless"};
     for (const std::string key :
-         {"quit", "delprof", "delcareer", "restlvl", "exitmenu", "upgrade"}) {
+         {"quit", "quitunsaved", "delprof", "delcareer", "restlvl", "exitmenu", "upgrade", "nosave",
+          "quitnosave", "noday", "noendless"}) {
         EXPECT_TRUE(textures.count("db01_icon_" + key)) << key;
         for (const char* part : {"text1", "text2", "btnyes"}) {
             EXPECT_TRUE(ids.count("db01_" + std::string(part) + "_" + key)) << part << " " << key;
         }
-        EXPECT_EQ(ids.count("db01_btnno_" + key), key == "upgrade" ? 0u : 1u) << key;
+        EXPECT_EQ(ids.count("db01_btnno_" + key), notices.count(key) != 0 ? 0u : 1u) << key;
     }
 }
 

@@ -100,22 +100,28 @@ TEST_F(GameApp, TheEndOfTheSessionSavesWithoutAsking) {
     EXPECT_EQ(ReadPref().size(), 7320u + 920u);
 }
 
-// A second start whose data folder is the running copy's under another spelling (a link to it,
-// a doubled '/') or under another name altogether (moved while the first copy runs, as a bind
-// mount shows it elsewhere) ends at once with code 0 and says why, before the profile store can
-// load or save: the data folder stays as the first copy left it.
-TEST_F(GameApp, ASecondStartThroughAnotherSpellingOfTheDataFolderWritesNothing) {
+// A second start whose game folder (the one that holds "pref.dat") is the running copy's under
+// another spelling (a link to the data folder, a doubled '/', another data folder whose game
+// folder links to it) or under another name altogether (moved while the first copy runs, as a
+// bind mount shows it elsewhere) ends at once with code 0 and says why, before the profile store
+// can load or save: the game folder stays as the first copy left it.
+TEST_F(GameApp, ASecondStartThroughAnotherSpellingOfTheGameFolderWritesNothing) {
+    namespace fs = std::filesystem;
+    const std::string kGameFolder = "/Korvel Games/Pralin2";
     std::string data = mUserData.Path();
     const TestSupport::TempFolder links;
-    std::filesystem::create_directory_symlink(data, links.Path() + "/data");
+    fs::create_directory_symlink(data, links.Path() + "/data");
     std::string doubled = data;
     doubled.insert(doubled.rfind('/'), "/");
-    Plat::InstanceGuard first("Pralin CafeMutex:" + Plat::FolderIdentity(data));
+    Plat::InstanceGuard first("Pralin CafeMutex:" + Plat::FolderIdentity(data + kGameFolder));
     ASSERT_TRUE(first.Acquire());
+    const std::string other = links.Path() + "/other";
+    fs::create_directories(other + "/Korvel Games");
+    fs::create_directory_symlink(data + kGameFolder, other + kGameFolder);
     const std::string moved = links.Path() + "/moved";
-    for (const std::string& spelling : {links.Path() + "/data", doubled, moved}) {
+    for (const std::string& spelling : {links.Path() + "/data", doubled, other, moved}) {
         if (spelling == moved) {
-            std::filesystem::rename(mUserData.Path(), moved);
+            fs::rename(mUserData.Path(), moved);
             data = moved;
         }
         SCOPED_TRACE(spelling);
@@ -127,10 +133,10 @@ TEST_F(GameApp, ASecondStartThroughAnotherSpellingOfTheDataFolderWritesNothing) 
                   std::string::npos);
         EXPECT_EQ(mApp->mExitCodes, std::vector<int>{0});
         EXPECT_FALSE(mApp->mInitialized);
-        EXPECT_TRUE(std::filesystem::is_empty(data));
+        EXPECT_TRUE(fs::is_empty(data + kGameFolder));
         mApp.reset();
     }
-    std::filesystem::rename(moved, mUserData.Path());
+    fs::rename(moved, mUserData.Path());
     setenv("XDG_DATA_HOME", mUserData.Path().c_str(), 1);
 }
 

@@ -121,6 +121,57 @@ TEST_F(MainMenu, WhenNothingCanBeSavedThePlayerIsToldOnceAndTheListShowsTheHeldP
     EXPECT_TRUE(std::filesystem::is_directory(pref));
 }
 
+// The quit question says what the last save did: a failure is told once, a later save that
+// writes ends it (the question promises the progress again), and a failure after that is not
+// told a second time but makes the question say that the progress is lost.
+TEST_F(MainMenu, TheQuitQuestionFollowsTheLastSave) {
+    StartWithProfile(L"Ann");
+    const std::string tmp = gProfileStore.GetFilePath() + ".tmp";
+    const std::wstring saved = L"Your progress is saved.";
+    const std::wstring lost = L"Your progress could not be saved and is lost when you leave.";
+    const std::vector<std::wstring> told = {L"Your progress cannot be saved."};
+    const struct {
+        bool blocked;
+        std::wstring question;
+    } steps[] = {{true, lost}, {false, saved}, {true, lost}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.blocked);
+        if (step.blocked) {
+            std::filesystem::create_directory(tmp);
+        } else {
+            std::filesystem::remove(tmp);
+        }
+        EXPECT_NE(gProfileStore.Save(), step.blocked);
+        Updates(2);
+        EXPECT_EQ(mAnswers.mNotices, told);
+        mAnswers.mAnswers = {0};
+        mApp->Shutdown();
+        EXPECT_EQ(gConfirm2->mText2->GetLabel(), step.question);
+        EXPECT_FALSE(mApp->mShuttingDown);
+    }
+}
+
+// The save at quit is the first to fail after the question promised that the progress is saved:
+// one box says only that it could not be saved and where it should have gone, then the game
+// ends; the stored file is as it was.
+TEST_F(MainMenu, AFailedSaveAtQuitSaysWhereTheProgressShouldHaveGoneAndEnds) {
+    StartWithProfile(L"Ann");
+    const std::string pref = gProfileStore.GetFilePath();
+    std::ifstream in(pref, std::ios::binary);
+    const std::string before{std::istreambuf_iterator<char>(in), {}};
+    gProfileStore.GetProfile().highestLevel = 9;
+    std::filesystem::create_directory(pref + ".tmp");
+    mAnswers.mAnswers = {1};
+    mApp->Shutdown();
+    EXPECT_EQ(gConfirm2->mText2->GetLabel(), L"Your progress is saved.");
+    EXPECT_EQ(mAnswers.mNotices, std::vector<std::wstring>{L"Your progress could not be saved."});
+    EXPECT_EQ(gConfirm1->mText2->GetLabel(), L"It should have been saved in %save_place%");
+    EXPECT_EQ(GetTextVars()->Get("save_place"), std::wstring(pref.begin(), pref.end()));
+    EXPECT_TRUE(mApp->mShuttingDown);
+    std::ifstream after(pref, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(after), {}), before);
+}
+
 TEST_F(MainMenu, ANameInUseCreatesNothing) {
     // No loaded profile, but a slot of that name: the page stays open until a free name.
     Start();

@@ -70,45 +70,69 @@ TEST_F(ProfileStore, WithoutDataFolderTheStoreRunsInMemory) {
 }
 
 // Saves that cannot be written: the store says so, leaves what is stored as it was, and holds a
-// new player whose slot could not be written as the current one, after the stored players.
+// new player whose slot could not be written as the current one, after the stored players. Once
+// the cause is gone the next save writes everything and the failure is over, except for a
+// damaged file that could not be moved aside: it stays as it is for the whole run.
 TEST_F(ProfileStore, AFailedSaveLeavesTheFileAndTheNewPlayerIsHeldInMemory) {
     namespace fs = std::filesystem;
     const std::string blocked = mTemp.Path() + "/file";
+    const Bytes file = FullFile({u"Mila", u"Oleg"}, 1);
+    Bytes damaged = file;
+    damaged[7] ^= 0x01;
     struct Case {
         const char* name;
         std::function<void()> block;
+        std::function<void()> unblock;
         std::string intendedPath;
         std::vector<std::wstring> held;
+        bool damagedInPlace;  // the file is the damaged one, kept where it is for the run
     };
     const Case cases[] = {
         // The old file reads, but no new file can be made beside it.
         {"no file can be made beside it",
          [this] { fs::create_directories(PrefPath() + ".tmp"); },
+         [this] { fs::remove(PrefPath() + ".tmp"); },
          PrefPath(),
-         {L"Mila", L"Oleg", L"Zoe"}},
+         {L"Mila", L"Oleg", L"Zoe"},
+         false},
         {"pref.dat is a folder",
          [this] {
              fs::remove(PrefPath());
              fs::create_directories(PrefPath());
          },
+         [this] { fs::remove(PrefPath()); },
          PrefPath(),
-         {L"Zoe"}},
+         {L"Zoe"},
+         false},
         {"pref.dat links to a device",
          [this] {
              fs::remove(PrefPath());
              fs::create_symlink("/dev/null", PrefPath());
          },
+         [this] { fs::remove(PrefPath()); },
          PrefPath(),
-         {L"Zoe"}},
+         {L"Zoe"},
+         false},
         {"the data folder is a file",
          [&] {
              mTemp.Write("file", "");
              setenv("XDG_DATA_HOME", blocked.c_str(), 1);
          },
+         [&] { fs::remove(blocked); },
          blocked + "/Korvel Games/Pralin2/pref.dat",
-         {L"Zoe"}},
+         {L"Zoe"},
+         false},
+        // The damaged file stays for the player to look at, byte for byte.
+        {"a damaged pref.dat cannot be moved aside",
+         [&] {
+             WriteBytes(damaged);
+             fs::create_directories(PrefPath() + ".bad");
+         },
+         [this] { fs::remove(PrefPath() + ".bad"); },
+         PrefPath(),
+         {L"Zoe"},
+         true},
     };
-    const Bytes file = FullFile({u"Mila", u"Oleg"}, 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(mTemp.Path() + "/Korvel Games");
@@ -134,9 +158,20 @@ TEST_F(ProfileStore, AFailedSaveLeavesTheFileAndTheNewPlayerIsHeldInMemory) {
         EXPECT_EQ(mStore.GetProfile().name, L"Zoe");
         // The file, folder or link in its place is still there as it was.
         if (fs::symlink_status(PrefPath()).type() == fs::file_type::regular) {
-            EXPECT_EQ(FileBytes(), file);
+            EXPECT_EQ(FileBytes(), c.damagedInPlace ? damaged : file);
         } else {
             EXPECT_TRUE(fs::is_directory(PrefPath()) || fs::is_symlink(PrefPath()));
+        }
+
+        // The cause goes; the next save writes every held player and ends the failure.
+        c.unblock();
+        EXPECT_NE(mStore.Save(), c.damagedInPlace);
+        EXPECT_EQ(mStore.HasSaveFailed(), c.damagedInPlace);
+        std::vector<KCPlayerProfile> stored;
+        mStore.ListProfiles(stored);
+        EXPECT_EQ(stored.size(), c.damagedInPlace ? 0u : c.held.size());
+        if (c.damagedInPlace) {
+            EXPECT_EQ(FileBytes(), damaged);
         }
     }
     setenv("XDG_DATA_HOME", mTemp.Path().c_str(), 1);
