@@ -6,11 +6,13 @@
 // leave every guest, worker, table, counter and indicator in sight and the heroine at each of
 // her points. Rectangles come from the scene descriptions of the staged game folder and the
 // frame sizes of the animation manifest (data/gen/anims.xml), a figure's frame standing with its
-// feet on its point.
+// feet on its point; an indicator is taken at the largest size its effects give it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
+#include <map>
 #include <ostream>
 #include <set>
 #include <string>
@@ -18,6 +20,9 @@
 
 #include <pugixml.hpp>
 
+#include "engine/fx/Effect.h"
+#include "engine/fx/ExportedCallbacks.h"
+#include "engine/fx/PartTable.h"
 #include "tests/support/TestPaths.h"
 
 namespace {
@@ -63,6 +68,76 @@ Rect Feet(int x, int y, int width, int height) {
 
 Rect Box(int x, int y, int width, int height) {
     return {x, y, x + width, y + height};
+}
+
+// The picture of a part scaled by the factor about its scale point (relative to its corner at
+// x, y), widened to whole pixels.
+Rect ScaledBox(int x, int y, int width, int height, int pointX, int pointY, float scale) {
+    const auto edge = [scale](int corner, int point, int size, bool far) {
+        const float at = static_cast<float>(corner + point) +
+                         (static_cast<float>((far ? size : 0) - point)) * scale;
+        return static_cast<int>(far ? std::ceil(at) : std::floor(at));
+    };
+    return {edge(x, pointX, width, false), edge(y, pointY, height, false),
+            edge(x, pointX, width, true), edge(y, pointY, height, true)};
+}
+
+// The largest scale that the effects of the staged effect file give the parts they run on, by
+// effect name. Each message of an effect is sent to a fresh copy bound to one part, which then
+// runs for three seconds in steps of a millisecond; an effect that never scales its part leaves
+// it at 1.
+class EffectScales {
+public:
+    EffectScales() {
+        const std::string path = TestSupport::GameDir() + "/cfg/effect.xml";
+        if (!mDoc.load_file(path.c_str())) {
+            return;
+        }
+        const std::span<const KCEffectCallback> installed = GetEffectCallbacks();
+        SetEffectCallbacks(GetExportedCallbacks());
+        for (pugi::xml_node effect : mDoc.document_element().children("effect")) {
+            mLargest[effect.attribute("name").value()] = Largest(effect);
+        }
+        SetEffectCallbacks(installed);
+    }
+
+    bool Loaded() const { return !mLargest.empty(); }
+    // 1 for an empty name; a name the file lacks scales nothing either.
+    float Of(const std::string& name) const {
+        const auto found = mLargest.find(name);
+        return found == mLargest.end() ? 1.0f : found->second;
+    }
+
+private:
+    static float Largest(pugi::xml_node description) {
+        float largest = 1.0f;
+        for (pugi::xml_node message : description.child("messages").children("message")) {
+            KCEffect effect(description.attribute("name").value());
+            effect.LoadFromXml(description);
+            float scale = 1.0f, alpha = 1.0f;
+            KCPartPoint offset, scalePoint;
+            bool visible = true;
+            KCPartTable table;
+            table.Add({&offset, &scale, &scalePoint, &alpha, &visible});
+            effect.SetParam(kParamPartTable, &table);
+            effect.SetParam(kParamVisible, &visible);
+            effect.Trigger(message.attribute("name").value());
+            for (int step = 0; step < 3000; ++step) {
+                largest = std::max(largest, scale);
+                effect.Update(0.001f);
+            }
+            largest = std::max(largest, scale);
+        }
+        return largest;
+    }
+
+    pugi::xml_document mDoc;
+    std::map<std::string, float> mLargest;
+};
+
+const EffectScales& Scales() {
+    static const EffectScales scales;
+    return scales;
 }
 
 // The width and height of a status part's picture.
@@ -158,17 +233,23 @@ public:
     }
 
     // The pictures of a status indicator placed over the item it shows ("status_bubble_client01"
-    // over "client01").
+    // over "client01"), each at the largest scale that its own effect and its indicator's give it.
     std::vector<Seen> Indicator(const std::string& name, const std::string& source) const {
         std::vector<Seen> seen;
         const pugi::xml_node owner = Object(source);
-        for (pugi::xml_node part : Object(name).children("part")) {
+        const pugi::xml_node indicator = Object(name);
+        const float scale = Scales().Of(indicator.attribute("effect").value());
+        for (pugi::xml_node part : indicator.children("part")) {
             for (const PartSize& size : kStatusParts) {
                 if (std::string(part.attribute("name").value()) == size.part) {
                     seen.push_back(
-                        {name + ":" + size.part, Box(X(owner) + part.attribute("offs_x").as_int(),
-                                                     Y(owner) + part.attribute("offs_y").as_int(),
-                                                     size.width, size.height)});
+                        {name + ":" + size.part,
+                         ScaledBox(
+                             X(owner) + part.attribute("offs_x").as_int(),
+                             Y(owner) + part.attribute("offs_y").as_int(), size.width, size.height,
+                             part.attribute("scale_point_x").as_int(),
+                             part.attribute("scale_point_y").as_int(),
+                             std::max(scale, Scales().Of(part.attribute("effect").value())))});
                 }
             }
         }
@@ -269,6 +350,10 @@ TEST(SampleLayoutBoard, NoBubbleOrGaugeCoversTheHeroineWhereSheServesOrWorks) {
                       1)
                 << place;
         }
+        // The bubbles pulse while the heroine holds what they show: larger than their picture.
+        ASSERT_TRUE(Scales().Loaded());
+        EXPECT_GE(Scales().Of(scene.Object("status_bubble_client01").attribute("effect").value()),
+                  1.2f);
         std::vector<Seen> indicators = scene.GuestIndicators();
         const std::vector<Seen> workers = scene.WorkerIndicators();
         ASSERT_GE(indicators.size(), 15u);
