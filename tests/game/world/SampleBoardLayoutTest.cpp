@@ -4,9 +4,10 @@
 // serve or work, the families' tables included; the wall's decor and the workers' bubbles are
 // clear of the head-up display; the tutorial's hints on day 1 and the bonus hints of every cafe
 // leave every guest, worker, table, counter and indicator in sight and the heroine at each of
-// her points. Rectangles come from the scene descriptions of the staged game folder and the
-// frame sizes of the animation manifest (data/gen/anims.xml), a figure's frame standing with its
-// feet on its point; an indicator is taken at the largest size its effects give it.
+// her points, and the hints of day 1's chain leave her in sight wherever the chain's walk takes
+// her. Rectangles come from the scene descriptions of the staged game folder and the frame sizes
+// of the animation manifest (data/gen/anims.xml), a figure's frame standing with its feet on its
+// point; an indicator is taken at the largest size its effects give it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,6 +24,8 @@
 #include "engine/fx/Effect.h"
 #include "engine/fx/ExportedCallbacks.h"
 #include "engine/fx/PartTable.h"
+#include "game/world/RouteGraph.h"
+#include "game/world/TutorialScripts.h"
 #include "tests/support/TestPaths.h"
 
 namespace {
@@ -254,6 +257,22 @@ public:
             }
         }
         return seen;
+    }
+
+    // The heroine's walking graph with a point at each place she stops, named after its object.
+    KCRouteGraph BossGraph() const {
+        KCRouteGraph graph;
+        graph.LoadFromXml(
+            mDoc.child("root").child("graphs").find_child_by_attribute("graph", "name", "boss"));
+        for (pugi::xml_node object : Objects().children("object")) {
+            const pugi::xml_node point = object.find_child_by_attribute("point", "owner", "boss");
+            if (point) {
+                graph.AddPoint(point.attribute("offs_x").as_int(),
+                               point.attribute("offs_y").as_int(), object.attribute("name").value(),
+                               point.attribute("direction").value());
+            }
+        }
+        return graph;
     }
 
     // Every worker's bubble and gauge.
@@ -560,6 +579,65 @@ TEST(SampleLayoutBoard, DayOnesHintsLeaveTheBoardAndTheHeroineInSight) {
         }
     }
     EXPECT_GE(hints, 30);
+}
+
+// The chain's hints of day 1, each with the object it asks the player to click, in the order of
+// the script's rules.
+std::vector<std::pair<std::string, std::string>> ChainHints() {
+    std::vector<std::pair<std::string, std::string>> hints;
+    for (const KCTutorialRule& rule : MainTutorialScript().rules) {
+        std::string shown = rule.show;
+        for (size_t at = 0; at <= shown.size();) {
+            const size_t end = std::min(shown.find(';', at), shown.size());
+            const std::string name = shown.substr(at, end - at);
+            at = end + 1;
+            const bool seen = std::any_of(hints.begin(), hints.end(),
+                                          [&](const auto& hint) { return hint.first == name; });
+            if (name.size() > 11 && name.rfind("tutorial20a", 0) == 0 && !seen) {
+                hints.emplace_back(name, rule.unblockNames);
+            }
+        }
+    }
+    return hints;
+}
+
+// The chain is clicked quickly and the heroine follows it behind the clicks, one place after the
+// other: whichever of its hints is up, she may be anywhere on the walk from the first place to the
+// last, and none of them covers her there. Her frame is taken every four pixels of the walk.
+TEST(SampleLayoutBoard, DayOnesChainHintsLeaveTheHeroineInSightOnTheChainsWalk) {
+    const Scene scene("scene_cafe1.xml");
+    ASSERT_TRUE(scene.Loaded());
+    KCRouteGraph graph = scene.BossGraph();
+    const std::vector<std::pair<std::string, std::string>> hints = ChainHints();
+    ASSERT_EQ(hints.size(), 8u);
+    std::vector<Seen> walk;
+    for (size_t i = 1; i < hints.size(); ++i) {
+        const std::string& from = hints[i - 1].second;
+        const std::string& to = hints[i].second;
+        ASSERT_TRUE(graph.FindRoute(from, to)) << from << " to " << to;
+        for (const KCRouteSegment& segment : graph.GetSegments()) {
+            const int steps = std::max(1, static_cast<int>(segment.length / 4.0f));
+            for (int step = 0; step <= steps; ++step) {
+                const int x = segment.startX + (segment.endX - segment.startX) * step / steps;
+                const int y = segment.startY + (segment.endY - segment.startY) * step / steps;
+                walk.push_back({"the heroine walking from " + from + " to " + to + " at (" +
+                                    std::to_string(x) + "," + std::to_string(y) + ")",
+                                Feet(x, y, kBossWidth, kBossHeight)});
+            }
+        }
+    }
+    const HeadUpDisplay ui;
+    ASSERT_TRUE(ui.Hud());
+    for (const auto& [name, target] : hints) {
+        const pugi::xml_node hint =
+            ui.Hud().find_child_by_attribute("element", "name", name.c_str());
+        ASSERT_TRUE(hint) << name;
+        const Rect rect = WidgetRect(hint);
+        const auto covered = std::find_if(
+            walk.begin(), walk.end(), [&](const Seen& boss) { return rect.Intersects(boss.rect); });
+        EXPECT_EQ(covered, walk.end())
+            << name << rect << " (" << target << ") covers " << covered->name << covered->rect;
+    }
 }
 
 // A first bonus of a kind explains itself in any cafe, with the game held until its button is
