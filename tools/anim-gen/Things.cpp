@@ -197,6 +197,35 @@ void DrawLamp(Canvas& c, const CafeLook& look, float x) {
                      ContentGen::Brush::Radial({x, 48.0f}, 30.0f, 0x90FFF0B0u, 0x00FFF0B0u));
 }
 
+// A leafy tree standing on the floor line at x, its crown of the radius above a trunk; the
+// crown is a cluster of shaded clumps, the lower ones darker, lit from the upper left.
+void DrawGardenTree(Canvas& c, float x, float ground, float radius) {
+    ContentGen::SoftShadow(c, x, ground, radius * 0.7f, 4.0f, 0.35f);
+    const float crownY = ground - radius * 2.0f;
+    Path trunk;
+    trunk.Polygon({{x - radius * 0.16f, ground},
+                   {x - radius * 0.08f, crownY + radius * 0.6f},
+                   {x + radius * 0.08f, crownY + radius * 0.6f},
+                   {x + radius * 0.16f, ground}});
+    Shaded(c, trunk, 0xFF7A5434u, 0.3f, 1.0f);
+    // Clumps as (x, y, radius) in parts of the crown's radius, back to front.
+    struct Clump {
+        float x, y, r;
+    };
+    constexpr Clump kClumps[] = {{-0.5f, 0.3f, 0.5f},  {0.5f, 0.3f, 0.5f},    {0.0f, -0.35f, 0.6f},
+                                 {-0.3f, -0.1f, 0.5f}, {0.35f, -0.05f, 0.5f}, {0.0f, 0.35f, 0.5f}};
+    for (const Clump& clump : kClumps) {
+        Path leaves;
+        leaves.Circle(x + clump.x * radius, crownY + clump.y * radius, clump.r * radius);
+        const uint32_t green = clump.y > 0.2f ? 0xFF3E7A36u : 0xFF4E9A44u;
+        Shaded(c, leaves, green, 0.3f, 0.8f);
+    }
+    for (const Clump& clump : kClumps) {
+        Disc(c, x + (clump.x - 0.15f * clump.r) * radius,
+             crownY + (clump.y - 0.2f * clump.r) * radius, clump.r * radius * 0.35f, 0x3CE8F8B0u);
+    }
+}
+
 // --- the things ---
 
 void DrawSign(Canvas& c, const CafeLook& look) {
@@ -967,7 +996,13 @@ void DrawRoom(Canvas& c, const Picture& p) {
     ContentGen::Line(c, 0.0f, wallBottom - 41.0f, w, wallBottom - 41.0f, 3.0f,
                      Darker(look.mWallTrim, 0.25f));
     DrawWindow(c, look, 790.0f, 12.0f, 150.0f, 56.0f);
-    DrawShelf(c, look, 8.0f, 50.0f);
+    // The garden cafe has trees by its wall where the other cafes have a shelf, in the two corners
+    // that its scene leaves free: no place where the heroine stops, no bubble or gauge and not
+    // the menu button lies over them.
+    const bool garden = p.mSkin.rfind("cafe2", 0) == 0;
+    if (!garden) {
+        DrawShelf(c, look, 8.0f, 50.0f);
+    }
     if (look.mUpgraded) {
         for (float x : {300.0f, 700.0f}) {
             DrawLamp(c, look, x);
@@ -975,6 +1010,10 @@ void DrawRoom(Canvas& c, const Picture& p) {
     }
     DrawTiles(c, look, wallBottom);
     ContentGen::Line(c, 0.0f, wallBottom, w, wallBottom, 4.0f, Darker(look.mWood, 0.2f));
+    if (garden) {
+        DrawGardenTree(c, 62.0f, wallBottom, 40.0f);
+        DrawGardenTree(c, 992.0f, wallBottom, 28.0f);
+    }
     // Soft light from the window falling across the floor, darker towards the front corners.
     Path light;
     light.Rect(0.0f, wallBottom, w, h - wallBottom);

@@ -73,32 +73,40 @@ FAMILY_SEATS = ((-64, -16), (64, -16), (-44, 28), (44, 28))
 # Half the width of a family table with its guests: the place's pick region.
 FAMILY_HALF = 90
 
+# Every bubble grows about its centre to 1.2 times its size while the heroine holds what it
+# shows (the "bubble" effect's pulse in data/cfg/effect.xml): the places below leave room for
+# the grown bubble, 8 pixels wider on each side and 7 taller at the top and the bottom.
+BUBBLE_SIZE = (80, 64)
+BUBBLE_GROWTH = (8, 7)
+
 # The order bubble and the patience gauge (its smile above it) of a guest, from the guest's
 # foot point. The heroine serves a guest at the bar from behind the counter and a family from
-# behind its table: the gauge and the bubble below it stand to her right, so that neither hides
-# her or what she carries. At the bar the bubble sits beside the guest's head, clear of the next
-# place's guest; at a table above the guests' heads.
-BUBBLE_STAND = (30, -172)
+# behind its table: the gauge stands to her right, and so do the bubbles, so that none hides her
+# or what she carries. The places at the bar stand too close for a grown bubble between two of
+# them: there the bubble sits lower, beside the guest below the heroine's feet; at a table it
+# sits above the guests' heads.
+BUBBLE_STAND = (24, -113)
 GAUGE_STAND = (40, -220)
-BUBBLE_SIT = (34, -188)
+BUBBLE_SIT = (36, -188)
 GAUGE_SIT = (40, -236)
-# A worker's bubble, from the worker's foot point: above the right shoulder. The head-up
-# display's menu button (data/cfg/ui.xml) hangs below the wall's top at the right; a bubble that
-# would lie under it moves down beside the worker's head instead, still above the heroine's head
-# while she stands at the worker's table.
+# A worker's bubble, from the worker's foot point: above the right shoulder, below the hints of
+# the top bar. The head-up display's menu button (data/cfg/ui.xml) hangs below the wall's top
+# at the right; a bubble that would lie under it, grown, moves down to the right of the worker's
+# table instead, clear of the heroine at the table and at the wash stand beyond it.
 WORKER_Y = 270
-BUBBLE_WORKER = (20, -150)
-BUBBLE_WORKER_LOW = (34, -120)
+BUBBLE_WORKER = (20, -149)
+BUBBLE_WORKER_LOW = (38, -110)
 MENU_BUTTON = (904, 114, 1014, 150)
-BUBBLE_SIZE = (80, 64)
 
 
 def worker_bubble(x, y):
     """The offset of the bubble of the worker standing at (x, y)."""
     dx, dy = BUBBLE_WORKER
-    left, top = x + dx, y + dy
-    under_menu = (left < MENU_BUTTON[2] and MENU_BUTTON[0] < left + BUBBLE_SIZE[0] and
-                  top < MENU_BUTTON[3] and MENU_BUTTON[1] < top + BUBBLE_SIZE[1])
+    left, top = x + dx - BUBBLE_GROWTH[0], y + dy - BUBBLE_GROWTH[1]
+    right = x + dx + BUBBLE_SIZE[0] + BUBBLE_GROWTH[0]
+    bottom = y + dy + BUBBLE_SIZE[1] + BUBBLE_GROWTH[1]
+    under_menu = (left < MENU_BUTTON[2] and MENU_BUTTON[0] < right and
+                  top < MENU_BUTTON[3] and MENU_BUTTON[1] < bottom)
     return BUBBLE_WORKER_LOW if under_menu else BUBBLE_WORKER
 
 

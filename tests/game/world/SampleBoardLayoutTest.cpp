@@ -4,13 +4,16 @@
 // serve or work, the families' tables included; the wall's decor and the workers' bubbles are
 // clear of the head-up display; the tutorial's hints on day 1 and the bonus hints of every cafe
 // leave every guest, worker, table, counter and indicator in sight and the heroine at each of
-// her points. Rectangles come from the scene descriptions of the staged game folder and the
-// frame sizes of the animation manifest (data/gen/anims.xml), a figure's frame standing with its
-// feet on its point.
+// her points, and the hints of day 1's chain leave her in sight wherever the chain's walk takes
+// her. Rectangles come from the scene descriptions of the staged game folder and the frame sizes
+// of the animation manifest (data/gen/anims.xml), a figure's frame standing with its feet on its
+// point; an indicator is taken at the largest size its effects give it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
+#include <map>
 #include <ostream>
 #include <set>
 #include <string>
@@ -18,6 +21,11 @@
 
 #include <pugixml.hpp>
 
+#include "engine/fx/Effect.h"
+#include "engine/fx/ExportedCallbacks.h"
+#include "engine/fx/PartTable.h"
+#include "game/world/RouteGraph.h"
+#include "game/world/TutorialScripts.h"
 #include "tests/support/TestPaths.h"
 
 namespace {
@@ -63,6 +71,76 @@ Rect Feet(int x, int y, int width, int height) {
 
 Rect Box(int x, int y, int width, int height) {
     return {x, y, x + width, y + height};
+}
+
+// The picture of a part scaled by the factor about its scale point (relative to its corner at
+// x, y), widened to whole pixels.
+Rect ScaledBox(int x, int y, int width, int height, int pointX, int pointY, float scale) {
+    const auto edge = [scale](int corner, int point, int size, bool far) {
+        const float at = static_cast<float>(corner + point) +
+                         (static_cast<float>((far ? size : 0) - point)) * scale;
+        return static_cast<int>(far ? std::ceil(at) : std::floor(at));
+    };
+    return {edge(x, pointX, width, false), edge(y, pointY, height, false),
+            edge(x, pointX, width, true), edge(y, pointY, height, true)};
+}
+
+// The largest scale that the effects of the staged effect file give the parts they run on, by
+// effect name. Each message of an effect is sent to a fresh copy bound to one part, which then
+// runs for three seconds in steps of a millisecond; an effect that never scales its part leaves
+// it at 1.
+class EffectScales {
+public:
+    EffectScales() {
+        const std::string path = TestSupport::GameDir() + "/cfg/effect.xml";
+        if (!mDoc.load_file(path.c_str())) {
+            return;
+        }
+        const std::span<const KCEffectCallback> installed = GetEffectCallbacks();
+        SetEffectCallbacks(GetExportedCallbacks());
+        for (pugi::xml_node effect : mDoc.document_element().children("effect")) {
+            mLargest[effect.attribute("name").value()] = Largest(effect);
+        }
+        SetEffectCallbacks(installed);
+    }
+
+    bool Loaded() const { return !mLargest.empty(); }
+    // 1 for an empty name; a name the file lacks scales nothing either.
+    float Of(const std::string& name) const {
+        const auto found = mLargest.find(name);
+        return found == mLargest.end() ? 1.0f : found->second;
+    }
+
+private:
+    static float Largest(pugi::xml_node description) {
+        float largest = 1.0f;
+        for (pugi::xml_node message : description.child("messages").children("message")) {
+            KCEffect effect(description.attribute("name").value());
+            effect.LoadFromXml(description);
+            float scale = 1.0f, alpha = 1.0f;
+            KCPartPoint offset, scalePoint;
+            bool visible = true;
+            KCPartTable table;
+            table.Add({&offset, &scale, &scalePoint, &alpha, &visible});
+            effect.SetParam(kParamPartTable, &table);
+            effect.SetParam(kParamVisible, &visible);
+            effect.Trigger(message.attribute("name").value());
+            for (int step = 0; step < 3000; ++step) {
+                largest = std::max(largest, scale);
+                effect.Update(0.001f);
+            }
+            largest = std::max(largest, scale);
+        }
+        return largest;
+    }
+
+    pugi::xml_document mDoc;
+    std::map<std::string, float> mLargest;
+};
+
+const EffectScales& Scales() {
+    static const EffectScales scales;
+    return scales;
 }
 
 // The width and height of a status part's picture.
@@ -158,21 +236,43 @@ public:
     }
 
     // The pictures of a status indicator placed over the item it shows ("status_bubble_client01"
-    // over "client01").
+    // over "client01"), each at the largest scale that its own effect and its indicator's give it.
     std::vector<Seen> Indicator(const std::string& name, const std::string& source) const {
         std::vector<Seen> seen;
         const pugi::xml_node owner = Object(source);
-        for (pugi::xml_node part : Object(name).children("part")) {
+        const pugi::xml_node indicator = Object(name);
+        const float scale = Scales().Of(indicator.attribute("effect").value());
+        for (pugi::xml_node part : indicator.children("part")) {
             for (const PartSize& size : kStatusParts) {
                 if (std::string(part.attribute("name").value()) == size.part) {
                     seen.push_back(
-                        {name + ":" + size.part, Box(X(owner) + part.attribute("offs_x").as_int(),
-                                                     Y(owner) + part.attribute("offs_y").as_int(),
-                                                     size.width, size.height)});
+                        {name + ":" + size.part,
+                         ScaledBox(
+                             X(owner) + part.attribute("offs_x").as_int(),
+                             Y(owner) + part.attribute("offs_y").as_int(), size.width, size.height,
+                             part.attribute("scale_point_x").as_int(),
+                             part.attribute("scale_point_y").as_int(),
+                             std::max(scale, Scales().Of(part.attribute("effect").value())))});
                 }
             }
         }
         return seen;
+    }
+
+    // The heroine's walking graph with a point at each place she stops, named after its object.
+    KCRouteGraph BossGraph() const {
+        KCRouteGraph graph;
+        graph.LoadFromXml(
+            mDoc.child("root").child("graphs").find_child_by_attribute("graph", "name", "boss"));
+        for (pugi::xml_node object : Objects().children("object")) {
+            const pugi::xml_node point = object.find_child_by_attribute("point", "owner", "boss");
+            if (point) {
+                graph.AddPoint(point.attribute("offs_x").as_int(),
+                               point.attribute("offs_y").as_int(), object.attribute("name").value(),
+                               point.attribute("direction").value());
+            }
+        }
+        return graph;
     }
 
     // Every worker's bubble and gauge.
@@ -269,6 +369,10 @@ TEST(SampleLayoutBoard, NoBubbleOrGaugeCoversTheHeroineWhereSheServesOrWorks) {
                       1)
                 << place;
         }
+        // The bubbles pulse while the heroine holds what they show: larger than their picture.
+        ASSERT_TRUE(Scales().Loaded());
+        EXPECT_GE(Scales().Of(scene.Object("status_bubble_client01").attribute("effect").value()),
+                  1.2f);
         std::vector<Seen> indicators = scene.GuestIndicators();
         const std::vector<Seen> workers = scene.WorkerIndicators();
         ASSERT_GE(indicators.size(), 15u);
@@ -475,6 +579,65 @@ TEST(SampleLayoutBoard, DayOnesHintsLeaveTheBoardAndTheHeroineInSight) {
         }
     }
     EXPECT_GE(hints, 30);
+}
+
+// The chain's hints of day 1, each with the object it asks the player to click, in the order of
+// the script's rules.
+std::vector<std::pair<std::string, std::string>> ChainHints() {
+    std::vector<std::pair<std::string, std::string>> hints;
+    for (const KCTutorialRule& rule : MainTutorialScript().rules) {
+        std::string shown = rule.show;
+        for (size_t at = 0; at <= shown.size();) {
+            const size_t end = std::min(shown.find(';', at), shown.size());
+            const std::string name = shown.substr(at, end - at);
+            at = end + 1;
+            const bool seen = std::any_of(hints.begin(), hints.end(),
+                                          [&](const auto& hint) { return hint.first == name; });
+            if (name.size() > 11 && name.rfind("tutorial20a", 0) == 0 && !seen) {
+                hints.emplace_back(name, rule.unblockNames);
+            }
+        }
+    }
+    return hints;
+}
+
+// The chain is clicked quickly and the heroine follows it behind the clicks, one place after the
+// other: whichever of its hints is up, she may be anywhere on the walk from the first place to the
+// last, and none of them covers her there. Her frame is taken every four pixels of the walk.
+TEST(SampleLayoutBoard, DayOnesChainHintsLeaveTheHeroineInSightOnTheChainsWalk) {
+    const Scene scene("scene_cafe1.xml");
+    ASSERT_TRUE(scene.Loaded());
+    KCRouteGraph graph = scene.BossGraph();
+    const std::vector<std::pair<std::string, std::string>> hints = ChainHints();
+    ASSERT_EQ(hints.size(), 8u);
+    std::vector<Seen> walk;
+    for (size_t i = 1; i < hints.size(); ++i) {
+        const std::string& from = hints[i - 1].second;
+        const std::string& to = hints[i].second;
+        ASSERT_TRUE(graph.FindRoute(from, to)) << from << " to " << to;
+        for (const KCRouteSegment& segment : graph.GetSegments()) {
+            const int steps = std::max(1, static_cast<int>(segment.length / 4.0f));
+            for (int step = 0; step <= steps; ++step) {
+                const int x = segment.startX + (segment.endX - segment.startX) * step / steps;
+                const int y = segment.startY + (segment.endY - segment.startY) * step / steps;
+                walk.push_back({"the heroine walking from " + from + " to " + to + " at (" +
+                                    std::to_string(x) + "," + std::to_string(y) + ")",
+                                Feet(x, y, kBossWidth, kBossHeight)});
+            }
+        }
+    }
+    const HeadUpDisplay ui;
+    ASSERT_TRUE(ui.Hud());
+    for (const auto& [name, target] : hints) {
+        const pugi::xml_node hint =
+            ui.Hud().find_child_by_attribute("element", "name", name.c_str());
+        ASSERT_TRUE(hint) << name;
+        const Rect rect = WidgetRect(hint);
+        const auto covered = std::find_if(
+            walk.begin(), walk.end(), [&](const Seen& boss) { return rect.Intersects(boss.rect); });
+        EXPECT_EQ(covered, walk.end())
+            << name << rect << " (" << target << ") covers " << covered->name << covered->rect;
+    }
 }
 
 // A first bonus of a kind explains itself in any cafe, with the game held until its button is
