@@ -25,6 +25,7 @@
 #include "engine/fx/ExportedCallbacks.h"
 #include "engine/fx/PartTable.h"
 #include "game/world/RouteGraph.h"
+#include "game/world/Tutorial.h"
 #include "game/world/TutorialScripts.h"
 #include "tests/support/TestPaths.h"
 
@@ -581,19 +582,50 @@ TEST(SampleLayoutBoard, DayOnesHintsLeaveTheBoardAndTheHeroineInSight) {
     EXPECT_GE(hints, 30);
 }
 
+// The names of a rule's list ("tutorial20a;tutorial20a1").
+std::vector<std::string> Names(const std::string& list) {
+    std::vector<std::string> names;
+    for (size_t at = 0; at < list.size();) {
+        const size_t end = std::min(list.find(';', at), list.size());
+        names.push_back(list.substr(at, end - at));
+        at = end + 1;
+    }
+    return names;
+}
+
+// The heroine's frames every four pixels of her route from one place to another; empty when
+// the graph has no route.
+std::vector<Seen> Walk(KCRouteGraph& graph, const std::string& from, const std::string& to) {
+    std::vector<Seen> walk;
+    if (!graph.FindRoute(from, to)) {
+        return walk;
+    }
+    for (const KCRouteSegment& segment : graph.GetSegments()) {
+        const int steps = std::max(1, static_cast<int>(segment.length / 4.0f));
+        for (int step = 0; step <= steps; ++step) {
+            const int x = segment.startX + (segment.endX - segment.startX) * step / steps;
+            const int y = segment.startY + (segment.endY - segment.startY) * step / steps;
+            walk.push_back({"the heroine walking from " + from + " to " + to + " at (" +
+                                std::to_string(x) + "," + std::to_string(y) + ")",
+                            Feet(x, y, kBossWidth, kBossHeight)});
+        }
+    }
+    return walk;
+}
+
+bool IsChainHint(const std::string& name) {
+    return name.rfind("tutorial20a", 0) == 0;
+}
+
 // The chain's hints of day 1, each with the object it asks the player to click, in the order of
 // the script's rules.
 std::vector<std::pair<std::string, std::string>> ChainHints() {
     std::vector<std::pair<std::string, std::string>> hints;
     for (const KCTutorialRule& rule : MainTutorialScript().rules) {
-        std::string shown = rule.show;
-        for (size_t at = 0; at <= shown.size();) {
-            const size_t end = std::min(shown.find(';', at), shown.size());
-            const std::string name = shown.substr(at, end - at);
-            at = end + 1;
+        for (const std::string& name : Names(rule.show)) {
             const bool seen = std::any_of(hints.begin(), hints.end(),
                                           [&](const auto& hint) { return hint.first == name; });
-            if (name.size() > 11 && name.rfind("tutorial20a", 0) == 0 && !seen) {
+            if (name != "tutorial20a" && IsChainHint(name) && !seen) {
                 hints.emplace_back(name, rule.unblockNames);
             }
         }
@@ -614,17 +646,9 @@ TEST(SampleLayoutBoard, DayOnesChainHintsLeaveTheHeroineInSightOnTheChainsWalk) 
     for (size_t i = 1; i < hints.size(); ++i) {
         const std::string& from = hints[i - 1].second;
         const std::string& to = hints[i].second;
-        ASSERT_TRUE(graph.FindRoute(from, to)) << from << " to " << to;
-        for (const KCRouteSegment& segment : graph.GetSegments()) {
-            const int steps = std::max(1, static_cast<int>(segment.length / 4.0f));
-            for (int step = 0; step <= steps; ++step) {
-                const int x = segment.startX + (segment.endX - segment.startX) * step / steps;
-                const int y = segment.startY + (segment.endY - segment.startY) * step / steps;
-                walk.push_back({"the heroine walking from " + from + " to " + to + " at (" +
-                                    std::to_string(x) + "," + std::to_string(y) + ")",
-                                Feet(x, y, kBossWidth, kBossHeight)});
-            }
-        }
+        const std::vector<Seen> step = Walk(graph, from, to);
+        ASSERT_FALSE(step.empty()) << from << " to " << to;
+        walk.insert(walk.end(), step.begin(), step.end());
     }
     const HeadUpDisplay ui;
     ASSERT_TRUE(ui.Hud());
@@ -638,6 +662,74 @@ TEST(SampleLayoutBoard, DayOnesChainHintsLeaveTheHeroineInSightOnTheChainsWalk) 
         EXPECT_EQ(covered, walk.end())
             << name << rect << " (" << target << ") covers " << covered->name << covered->rect;
     }
+}
+
+// Day 1's steps up to the chain: the heroine walks to each object the script opens for a click,
+// from where the step before left her, and no hint up meanwhile covers her on the way (nor
+// another hint up with it). A rule
+// that waits for the click itself is applied as she sets out (its hints are up, those it hides
+// gone); any other rule waits for her to arrive, or for what her arrival brings (a wish shown),
+// so the hints up before it stay up all the way.
+TEST(SampleLayoutBoard, DayOnesHintsLeaveTheHeroineInSightOnEachStepsWalk) {
+    const Scene scene("scene_cafe1.xml");
+    ASSERT_TRUE(scene.Loaded());
+    KCRouteGraph graph = scene.BossGraph();
+    const HeadUpDisplay ui;
+    ASSERT_TRUE(ui.Hud());
+    std::set<std::string> shown;
+    std::string at = scene.Object("boss").attribute("start_point").value();
+    std::string target;
+    int walks = 0;
+    const auto walk = [&] {
+        const std::vector<Seen> frames = Walk(graph, at, target);
+        ASSERT_FALSE(frames.empty()) << at << " to " << target;
+        for (const std::string& name : shown) {
+            const pugi::xml_node hint =
+                ui.Hud().find_child_by_attribute("element", "name", name.c_str());
+            ASSERT_TRUE(hint) << name;
+            const Rect rect = WidgetRect(hint);
+            const auto covered = std::find_if(frames.begin(), frames.end(), [&](const Seen& boss) {
+                return rect.Intersects(boss.rect);
+            });
+            EXPECT_EQ(covered, frames.end())
+                << name << rect << " covers " << covered->name << covered->rect;
+        }
+        at = target;
+        target.clear();
+        ++walks;
+    };
+    for (const KCTutorialRule& rule : MainTutorialScript().rules) {
+        const std::vector<std::string> show = Names(rule.show);
+        if (std::any_of(show.begin(), show.end(), IsChainHint)) {
+            break;  // the chain's walk is checked on its own
+        }
+        const bool onClick = rule.trigger == TutorialEvent::kObjectClicked;
+        if (!target.empty() && !onClick) {
+            walk();
+        }
+        for (const std::string& name : Names(rule.hide)) {
+            shown.erase(name);
+        }
+        shown.insert(show.begin(), show.end());
+        // Hints up together stand apart.
+        for (const std::string& name : shown) {
+            for (const std::string& other : shown) {
+                const pugi::xml_node a =
+                    ui.Hud().find_child_by_attribute("element", "name", name.c_str());
+                const pugi::xml_node b =
+                    ui.Hud().find_child_by_attribute("element", "name", other.c_str());
+                EXPECT_TRUE(name >= other || !WidgetRect(a).Intersects(WidgetRect(b)))
+                    << name << " and " << other;
+            }
+        }
+        if (!target.empty() && onClick) {
+            walk();
+        }
+        if (!rule.unblockNames.empty()) {
+            target = rule.unblockNames;
+        }
+    }
+    EXPECT_GE(walks, 10);
 }
 
 // A first bonus of a kind explains itself in any cafe, with the game held until its button is
