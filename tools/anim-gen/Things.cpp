@@ -941,28 +941,28 @@ void DrawCrate(Canvas& c) {
 
 CafeLook LookOf(const std::string& skin) {
     if (skin == "up") {
-        return {0xFFB07848u, 0xFF8E5A34u, 0xFFF2D8D0u, 0xFFC89838u,   0xFF7A4A2Au,
-                0xFFB03848u, 1,           true,        "010004000500"};
+        return {0xFFB07848u, 0xFF8E5A34u, 0xFFF2D8D0u, 0xFFC89838u,    0xFF7A4A2Au,
+                0xFFB03848u, 1,           true,        "010004000500", false};
     }
     if (skin == "cafe2") {
-        return {0xFFF4F4F0u, 0xFF6A9AC8u, 0xFFDCEAF4u, 0xFF4A7AA8u,   0xFF8A6A4Au,
-                0xFF3A78C8u, 2,           false,       "030002000100"};
+        return {0xFFF4F4F0u, 0xFF6A9AC8u, 0xFFDCEAF4u, 0xFF4A7AA8u,    0xFF8A6A4Au,
+                0xFF3A78C8u, 2,           false,       "030002000100", true};
     }
     if (skin == "cafe2up") {
-        return {0xFFC8A070u, 0xFFA87C50u, 0xFFCCE0F0u, 0xFFD8B048u,   0xFF5A3A24u,
-                0xFF2A5AA8u, 1,           true,        "030002000500"};
+        return {0xFFC8A070u, 0xFFA87C50u, 0xFFCCE0F0u, 0xFFD8B048u,    0xFF5A3A24u,
+                0xFF2A5AA8u, 1,           true,        "030002000500", true};
     }
     if (skin == "cafe3") {
-        return {0xFFD8845Au, 0xFFC06A44u, 0xFFDCE8D0u, 0xFF5A8A5Au,   0xFF6A4A30u,
-                0xFF4A9A5Au, 0,           false,       "010004000300"};
+        return {0xFFD8845Au, 0xFFC06A44u, 0xFFDCE8D0u, 0xFF5A8A5Au,    0xFF6A4A30u,
+                0xFF4A9A5Au, 0,           false,       "010004000300", false};
     }
     if (skin == "cafe3up") {
-        return {0xFFF0EEEAu, 0xFF3A3A40u, 0xFF2E5A46u, 0xFFD8B048u,   0xFF4A2E1Cu,
-                0xFFC8A040u, 0,           true,        "050004000100"};
+        return {0xFFF0EEEAu, 0xFF3A3A40u, 0xFF2E5A46u, 0xFFD8B048u,    0xFF4A2E1Cu,
+                0xFFC8A040u, 0,           true,        "050004000100", false};
     }
     // "def" and any skin this generator does not know: the first cafe.
-    return {0xFFE8D8B8u, 0xFFC8A880u, 0xFFF4E8D0u, 0xFF9A6A40u,   0xFF8A5A34u,
-            0xFFD05050u, 0,           false,       "010004000300"};
+    return {0xFFE8D8B8u, 0xFFC8A880u, 0xFFF4E8D0u, 0xFF9A6A40u,    0xFF8A5A34u,
+            0xFFD05050u, 0,           false,       "010004000300", false};
 }
 
 void DrawRoom(Canvas& c, const Picture& p) {
@@ -999,8 +999,7 @@ void DrawRoom(Canvas& c, const Picture& p) {
     // The garden cafe has trees by its wall where the other cafes have a shelf, in the two corners
     // that its scene leaves free: no place where the heroine stops, no bubble or gauge and not
     // the menu button lies over them.
-    const bool garden = p.mSkin.rfind("cafe2", 0) == 0;
-    if (!garden) {
+    if (!look.mTrees) {
         DrawShelf(c, look, 8.0f, 50.0f);
     }
     if (look.mUpgraded) {
@@ -1010,7 +1009,7 @@ void DrawRoom(Canvas& c, const Picture& p) {
     }
     DrawTiles(c, look, wallBottom);
     ContentGen::Line(c, 0.0f, wallBottom, w, wallBottom, 4.0f, Darker(look.mWood, 0.2f));
-    if (garden) {
+    if (look.mTrees) {
         DrawGardenTree(c, 62.0f, wallBottom, 40.0f);
         DrawGardenTree(c, 992.0f, wallBottom, 28.0f);
     }

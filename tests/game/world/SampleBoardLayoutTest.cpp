@@ -473,6 +473,10 @@ public:
     }
 
     pugi::xml_node Hud() const { return mHud; }
+    // The display's element of that name (a hint); empty when it has none.
+    pugi::xml_node Element(const std::string& name) const {
+        return mHud.find_child_by_attribute("element", "name", name.c_str());
+    }
 
 private:
     pugi::xml_document mDoc;
@@ -633,6 +637,16 @@ std::vector<std::pair<std::string, std::string>> ChainHints() {
     return hints;
 }
 
+// The hint covers the heroine nowhere on the walk.
+void ExpectClearOfWalk(pugi::xml_node hint, const std::string& name,
+                       const std::vector<Seen>& walk) {
+    ASSERT_TRUE(hint) << name;
+    const Rect rect = WidgetRect(hint);
+    const auto covered = std::find_if(walk.begin(), walk.end(),
+                                      [&](const Seen& boss) { return rect.Intersects(boss.rect); });
+    EXPECT_EQ(covered, walk.end()) << name << rect << " covers " << covered->name << covered->rect;
+}
+
 // The chain is clicked quickly and the heroine follows it behind the clicks, one place after the
 // other: whichever of its hints is up, she may be anywhere on the walk from the first place to the
 // last, and none of them covers her there. Her frame is taken every four pixels of the walk.
@@ -653,23 +667,15 @@ TEST(SampleLayoutBoard, DayOnesChainHintsLeaveTheHeroineInSightOnTheChainsWalk) 
     const HeadUpDisplay ui;
     ASSERT_TRUE(ui.Hud());
     for (const auto& [name, target] : hints) {
-        const pugi::xml_node hint =
-            ui.Hud().find_child_by_attribute("element", "name", name.c_str());
-        ASSERT_TRUE(hint) << name;
-        const Rect rect = WidgetRect(hint);
-        const auto covered = std::find_if(
-            walk.begin(), walk.end(), [&](const Seen& boss) { return rect.Intersects(boss.rect); });
-        EXPECT_EQ(covered, walk.end())
-            << name << rect << " (" << target << ") covers " << covered->name << covered->rect;
+        ExpectClearOfWalk(ui.Element(name), name + " (" + target + ")", walk);
     }
 }
 
 // Day 1's steps up to the chain: the heroine walks to each object the script opens for a click,
 // from where the step before left her, and no hint up meanwhile covers her on the way (nor
-// another hint up with it). A rule
-// that waits for the click itself is applied as she sets out (its hints are up, those it hides
-// gone); any other rule waits for her to arrive, or for what her arrival brings (a wish shown),
-// so the hints up before it stay up all the way.
+// another hint up with it). A rule that waits for the click itself is applied as she sets out
+// (its hints are up, those it hides gone); any other rule waits for her to arrive, or for what
+// her arrival brings (a wish shown), so the hints up before it stay up all the way.
 TEST(SampleLayoutBoard, DayOnesHintsLeaveTheHeroineInSightOnEachStepsWalk) {
     const Scene scene("scene_cafe1.xml");
     ASSERT_TRUE(scene.Loaded());
@@ -684,15 +690,7 @@ TEST(SampleLayoutBoard, DayOnesHintsLeaveTheHeroineInSightOnEachStepsWalk) {
         const std::vector<Seen> frames = Walk(graph, at, target);
         ASSERT_FALSE(frames.empty()) << at << " to " << target;
         for (const std::string& name : shown) {
-            const pugi::xml_node hint =
-                ui.Hud().find_child_by_attribute("element", "name", name.c_str());
-            ASSERT_TRUE(hint) << name;
-            const Rect rect = WidgetRect(hint);
-            const auto covered = std::find_if(frames.begin(), frames.end(), [&](const Seen& boss) {
-                return rect.Intersects(boss.rect);
-            });
-            EXPECT_EQ(covered, frames.end())
-                << name << rect << " covers " << covered->name << covered->rect;
+            ExpectClearOfWalk(ui.Element(name), name, frames);
         }
         at = target;
         target.clear();
@@ -714,11 +712,8 @@ TEST(SampleLayoutBoard, DayOnesHintsLeaveTheHeroineInSightOnEachStepsWalk) {
         // Hints up together stand apart.
         for (const std::string& name : shown) {
             for (const std::string& other : shown) {
-                const pugi::xml_node a =
-                    ui.Hud().find_child_by_attribute("element", "name", name.c_str());
-                const pugi::xml_node b =
-                    ui.Hud().find_child_by_attribute("element", "name", other.c_str());
-                EXPECT_TRUE(name >= other || !WidgetRect(a).Intersects(WidgetRect(b)))
+                EXPECT_TRUE(name >= other ||
+                            !WidgetRect(ui.Element(name)).Intersects(WidgetRect(ui.Element(other))))
                     << name << " and " << other;
             }
         }
