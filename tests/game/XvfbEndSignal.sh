@@ -4,7 +4,7 @@
 # SIGTERM ends it with exit code 0 and its save at quit: "pref.dat" records the window mode, which
 # only that save writes, and the framework's settings are kept; more signals while it ends change
 # nothing. SIGTERM, SIGHUP or SIGINT while the game still loads end it as soon as its loop runs,
-# with exit code 0 and a whole "pref.dat".
+# with exit code 0, a whole "pref.dat" and the settings saved.
 #   XvfbEndSignal.sh BUILDDIR PREFDUMP WORKDIR   (run inside xvfb-run)
 set -eu
 build=$1 prefdump=$2 work=$3
@@ -84,7 +84,7 @@ xdotool key alt+Return
 tries=0
 until [ "$(xwininfo -id "$window" | awk '/Width:/ { print $2 }')" != "$width" ]; do
     tries=$((tries + 1))
-    [ $tries -le 100 ] || fail "Alt+Enter made no window of the ${width}x$height screen"
+    [ $tries -le 100 ] || fail "after Alt+Enter the window still covers the ${width}x$height display"
     sleep 0.1
 done
 # The start wrote "pref.dat" with the full screen; Alt+Enter changed only the game's memory.
@@ -100,7 +100,8 @@ grep -q "windowed  *1" "$dir/pref.txt" ||
     fail "the quit save did not record the window mode: $(cat "$dir/pref.txt")"
 check_settings SIGTERM
 
-# While loading: each signal as soon as the program has its display.
+# Soon after the start: each signal once the program has its display, while the game loads (or,
+# on a fast machine, shows its splash).
 for signal in TERM HUP INT; do
     start "loading-$signal"
     wait_for_log "Draw buffer is"
