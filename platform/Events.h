@@ -55,7 +55,8 @@ struct Event {
 };
 
 // Main thread: runs the requests other threads queued for the main thread, fires the window
-// timers that came due and translates the desktop's waiting events into the queue.
+// timers that came due and translates the desktop's waiting events into the queue. The first
+// call after an end signal (EndSignals.h) posts EndSession.
 void PumpEvents();
 // Takes the next event from the queue; false when it is empty.
 bool PollEvent(Event& event);

@@ -246,6 +246,10 @@ void Translate(const SDL_Event& event) {
 }  // namespace
 
 void PumpEvents() {
+    // A signal that asks the process to end is the end of the session, told once.
+    if (Internal::TakeEndSignal()) {
+        PostEvent(MakeEvent(EventType::EndSession, 0));
+    }
     RunMainThreadTasks();
     const std::uint32_t now = TickCount();
     for (Window* window : Internal::AllWindows()) {

@@ -1,0 +1,20 @@
+// Ending in order on the signals that ask a process to end: SIGTERM (kill, the end of the desktop
+// session), SIGHUP (the terminal closed) and SIGINT (Ctrl+C). Their handler only records that one
+// came; the main thread's next PumpEvents posts one EndSession event, so the program saves and ends
+// from its main loop as it does when the session ends, and none of its code runs inside the
+// handler. Signals after the first change nothing: the program is already ending. A signal that
+// is ignored when the handlers are installed (nohup, a shell's background job) stays ignored.
+//
+// The handlers serve the whole process and may run on any thread; no signal is blocked on any
+// thread. The program installs them from its main thread at start, before anything loads; tests
+// install them, raise a signal and pump.
+#pragma once
+
+namespace Plat {
+
+// Installs the handlers (idempotent). A new installation forgets the signals of an earlier one.
+void InstallEndSignalHandlers();
+// Puts back the handlers that were there before.
+void UninstallEndSignalHandlers();
+
+}  // namespace Plat
