@@ -12,6 +12,7 @@
 //             [--tutorial-wait RULE SECONDS] [--tutorial-skip RULE] [--hint-wait SECONDS]
 //             [--pace SECONDS] [--png DIR --every K]
 //   level-sim --all [--seed S] [--pace SECONDS] [--game DIR]
+//   level-sim --table-levels
 // --thread loads on the loading thread and hands over as the game does. The player "idle"
 // clicks nothing; "script" (the default with --script) makes the timed clicks of FILE ("TIME
 // ITEM" per line), through the click queue or, with --mouse, as mouse moves and presses inside
@@ -28,7 +29,7 @@
 // --all plays every career day and survival run greedily at a human pace (--pace, 2 s unless
 // given) and idle and prints one table row per level, with the greedy player's margin over the
 // goal; it exits 1 when a level cannot be loaded, the paced greedy player loses it or the idle
-// player wins it.
+// player wins it. --table-levels prints the names of the levels that table plays, one a line.
 // --seed seeds the main thread's generator and the plan. --until-stage stops a survival run when it
 // reaches that stage. --png writes every K-th frame as DIR/frame_NNNNNN.png.
 #include <cstdio>
@@ -53,7 +54,8 @@ int Usage() {
                  "[--seed S] [--thread] [--game DIR] [--player idle|script|greedy|tutorial] "
                  "[--script FILE [--mouse]] [--tutorial-wait RULE SECONDS] [--tutorial-skip RULE] "
                  "[--hint-wait SECONDS] [--pace SECONDS] [--png DIR --every K]\n"
-                 "       level-sim --all [--seed S] [--pace SECONDS] [--game DIR]\n");
+                 "       level-sim --all [--seed S] [--pace SECONDS] [--game DIR]\n"
+                 "       level-sim --table-levels\n");
     return 2;
 }
 
@@ -68,6 +70,7 @@ struct Options {
     double pace = 0.0;
     bool paceGiven = false;
     bool all = false;
+    bool tableLevels = false;
 };
 
 bool ParseOptions(int argc, char** argv, Options& options) {
@@ -107,6 +110,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             options.paceGiven = true;
         } else if (std::strcmp(arg, "--all") == 0) {
             options.all = true;
+        } else if (std::strcmp(arg, "--table-levels") == 0) {
+            options.tableLevels = true;
         } else if (std::strcmp(arg, "--mouse") == 0) {
             options.mouse = true;
         } else if (std::strcmp(arg, "--png") == 0 && hasValue) {
@@ -116,6 +121,9 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         } else {
             return false;
         }
+    }
+    if (options.tableLevels) {
+        return argc == 2;
     }
     if (options.player.empty()) {
         options.player = options.script.empty() ? "idle" : "script";
@@ -210,6 +218,10 @@ int main(int argc, char** argv) {
     Options options;
     if (!ParseOptions(argc, argv, options)) {
         return Usage();
+    }
+    if (options.tableLevels) {
+        PrintTableLevels(stdout);
+        return 0;
     }
     std::unique_ptr<SimPlayer> player;
     if (!MakePlayer(options, player)) {

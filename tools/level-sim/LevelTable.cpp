@@ -72,17 +72,33 @@ std::string Margin(const SimResult& result) {
     return text;
 }
 
+// The table's name of a level, its first two fields ("day 12", "survival 2").
+std::string LevelName(int level, bool survival) {
+    return (survival ? "survival " : "day ") + std::to_string(level);
+}
+
+// Calls visit(level, survival) for every level of the table, career days first.
+template <typename Visit>
+void ForEachTableLevel(Visit visit) {
+    for (const bool survival : {false, true}) {
+        const int count = survival ? kSurvivalRuns : kCareerDays;
+        for (int level = 1; level <= count; ++level) {
+            visit(level, survival);
+        }
+    }
+}
+
 void PrintRow(std::FILE* out, const Row& row, int level, bool survival) {
-    const std::string name = (survival ? "survival " : "day ") + std::to_string(level);
+    const std::string name = LevelName(level, survival);
     const std::string verdict = Verdict(row);
     if (!row.loaded) {
         std::fprintf(out, "%-12s %s\n", name.c_str(), verdict.c_str());
     } else if (survival) {
         // A run has no goal: the margin column shows the stage the greedy player reached.
         const std::string stage = "stage " + std::to_string(row.greedy.stage);
-        std::fprintf(out, "%-12s %7s %7s %9d %7d %7s %8d (stage %d)  %s\n", name.c_str(),
-                     "stage 3", "-", row.greedy.arrivals, row.greedy.money, stage.c_str(),
-                     row.idle.money, row.idle.stage, verdict.c_str());
+        std::fprintf(out, "%-12s %7s %7s %9d %7d %7s %8d (stage %d)  %s\n", name.c_str(), "stage 3",
+                     "-", row.greedy.arrivals, row.greedy.money, stage.c_str(), row.idle.money,
+                     row.idle.stage, verdict.c_str());
     } else {
         std::fprintf(out, "%-12s %7d %7d %9d %7d %7s %18d  %s\n", name.c_str(), row.greedy.goal,
                      row.greedy.expertGoal, row.greedy.arrivals, row.greedy.money,
@@ -94,18 +110,21 @@ void PrintRow(std::FILE* out, const Row& row, int level, bool survival) {
 
 int PrintLevelTable(const SimOptions& base, double pace, std::FILE* out) {
     std::fprintf(out, "greedy player at pace %.2f s\n", pace);
-    std::fprintf(out, "%-12s %7s %7s %9s %7s %7s %18s  %s\n", "level", "goal", "expert",
-                 "arrivals", "greedy", "margin", "idle", "verdict");
+    std::fprintf(out, "%-12s %7s %7s %9s %7s %7s %18s  %s\n", "level", "goal", "expert", "arrivals",
+                 "greedy", "margin", "idle", "verdict");
     int failures = 0;
-    for (const bool survival : {false, true}) {
-        const int count = survival ? kSurvivalRuns : kCareerDays;
-        for (int level = 1; level <= count; ++level) {
-            const Row row = PlayLevel(base, pace, level, survival);
-            PrintRow(out, row, level, survival);
-            failures += Verdict(row) == "ok" ? 0 : 1;
-        }
-    }
+    ForEachTableLevel([&](int level, bool survival) {
+        const Row row = PlayLevel(base, pace, level, survival);
+        PrintRow(out, row, level, survival);
+        failures += Verdict(row) == "ok" ? 0 : 1;
+    });
     std::fprintf(out, "%d of %d levels fair\n", kCareerDays + kSurvivalRuns - failures,
                  kCareerDays + kSurvivalRuns);
     return failures;
+}
+
+void PrintTableLevels(std::FILE* out) {
+    ForEachTableLevel([out](int level, bool survival) {
+        std::fprintf(out, "%s\n", LevelName(level, survival).c_str());
+    });
 }

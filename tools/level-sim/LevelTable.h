@@ -23,3 +23,8 @@ inline constexpr double kTablePace = 2.0;
 // greedy run), the greedy player's money and margin, the idle player's money, and "ok" or what
 // is unfair. Returns the number of levels that failed to load or are unfair.
 int PrintLevelTable(const SimOptions& base, double pace, std::FILE* out);
+
+// Prints the names of the levels the table plays, one a line in the table's order ("day 1" to
+// "survival 3"): a whole table holds a row for each, which lets a caller tell a table cut short
+// from one that ends in its count line.
+void PrintTableLevels(std::FILE* out);

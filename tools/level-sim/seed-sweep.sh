@@ -6,14 +6,20 @@
 #   seed-sweep.sh LEVEL_SIM GAME_DIR [--pace SECONDS] [--seeds FIRST-LAST] [--allow N]
 #                 [--jobs JOBS] [SEED...]
 # --seeds adds the seeds FIRST to LAST to those listed; without any seed it plays seeds 1 to 200.
-# It passes when every level is fair at 197 of 200 seeds or more (at more than 3 of every 200
-# seeds, rounded down, a level fails it); --allow N lets each level be unfair at N seeds instead.
-# It fails as well when level-sim fails at a seed (an exit status other than 0 or 1, or a table
-# that does not end in its count of fair levels), and names those seeds.
+# A level passes when it is unfair at no more than 3 of every 200 seeds, rounded down (3 of 200,
+# 1 of 100, none under 67 seeds): over 200 seeds it is fair at 197 or more. --allow N allows each
+# level N unfair seeds instead.
+# A seed whose run fails counts as unfair for every level, and the sweep fails and names it: a run
+# fails when level-sim exits with a status other than 0 or 1, or when its table is not whole (one
+# row for each level that `level-sim --table-levels` names and for no other, then its count line
+# "K of N levels fair" with K its "ok" rows).
 set -u
 usage() {
     echo "usage: seed-sweep.sh LEVEL_SIM GAME_DIR [--pace SECONDS] [--seeds FIRST-LAST]" \
         "[--allow N] [--jobs JOBS] [SEED...]" >&2
+    echo "A level passes when it is unfair at no more than 3 of every 200 seeds, rounded down" \
+        "(3 of 200, 1 of 100, none under 67 seeds): over 200 seeds it is fair at 197 or more." \
+        "--allow N allows each level N unfair seeds instead." >&2
     exit 2
 }
 fail() {
@@ -56,13 +62,13 @@ while [ $# -gt 0 ]; do
         allow=$2
         ;;
     --jobs)
-        is_count "$2" && [ "$2" -gt 0 ] || fail "--jobs takes a count of runs, not '$2'"
+        { is_count "$2" && [ "$2" -gt 0 ]; } || fail "--jobs takes a count of runs, not '$2'"
         jobs=$2
         ;;
     --seeds)
         first=${2%%-*}
         last=${2#*-}
-        is_count "$first" && is_count "$last" && [ "$2" = "$first-$last" ] ||
+        { is_count "$first" && is_count "$last" && [ "$2" = "$first-$last" ]; } ||
             fail "--seeds takes FIRST-LAST, not '$2'"
         [ "$first" -le "$last" ] || fail "the seed range $2 is empty"
         seeds="$seeds $(seq "$first" "$last")"
@@ -82,45 +88,86 @@ done
 [ -n "$seeds" ] || seeds=$(seq 1 200)
 # A seed given twice is played once: its runs would write the same files.
 seeds=$(for seed in $seeds; do echo "$seed"; done | awk '!seen[$0]++')
-count=$(echo $seeds | wc -w)
+count=$(echo "$seeds" | wc -w)
 [ -n "$allow" ] || allow=$((count * 3 / 200))
 [ -x "$sim" ] || fail "no level-sim at $sim"
 [ -d "$game" ] || fail "no game folder at $game"
-out=$(mktemp -d)
+# Without a work folder every run would write beside the root (or nowhere) and be blamed on
+# level-sim.
+{ out=$(mktemp -d) && [ -d "$out" ]; } ||
+    fail "cannot make a work folder in ${TMPDIR:-/tmp} (set TMPDIR to a writable folder)"
 trap 'rm -rf "$out"' EXIT
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+# The levels a whole table holds, named by level-sim itself rather than by any one run.
+{ "$sim" --table-levels >"$out/levels" && [ -s "$out/levels" ] &&
+    ! grep -Evq '^(day|survival) [0-9]+$' "$out/levels"; } ||
+    fail "level-sim at $sim does not name the levels of its table (--table-levels)"
 # Each seed reaches the command as an argument of its own ($4), never as part of its text.
+# shellcheck disable=SC2016 # the command's arguments expand in the shell that xargs starts
 for seed in $seeds; do
     echo "$seed"
 done | xargs -P "$jobs" -n 1 sh -c \
     '"$0" --all --seed "$4" --pace "$1" --game "$2" >"$3/$4.txt" 2>&1; echo $? >"$3/$4.rc"' \
     "$sim" "$pace" "$game" "$out"
+
+# whole_table STATUS TABLE: prints why the table that a run ending with STATUS wrote is not whole
+# and fails, or prints nothing.
+whole_table() {
+    awk -v status="$1" '
+        FNR == NR { expected[$0] = 1; levels++; next }
+        /^(day|survival) / {
+            name = $1 " " $2
+            if (!(name in expected)) { why = "a row for " name ", which is no level of the table" }
+            else if (name in row) { why = "two rows for " name }
+            row[name] = 1
+            rows++
+            if ($NF == "ok") fair++
+        }
+        { last = $0 }
+        END {
+            count = (fair + 0) " of " levels " levels fair"
+            if (why == "" && rows != levels) why = "rows for " rows + 0 " of its " levels " levels"
+            if (why == "" && last != count) why = "a last line \"" last "\", not \"" count "\""
+            if (why == "" && (status == 0) != (fair == levels)) {
+                why = "exit status " status " with " count
+            }
+            if (why == "") exit 0
+            print why
+            exit 1
+        }' "$out/levels" "$2"
+}
+
+# Only the rows of whole tables are judged; the others' seeds are named.
 failed=
+: >"$out/rows"
 for seed in $seeds; do
     status=$(cat "$out/$seed.rc" 2>/dev/null)
     last=$(tail -n 1 "$out/$seed.txt" 2>/dev/null)
     case $status in
     0 | 1)
-        if echo "$last" | grep -Eq '^[0-9]+ of [0-9]+ levels fair$'; then
+        if why=$(whole_table "$status" "$out/$seed.txt"); then
             printf 'seed %s: %s\n' "$seed" "$last"
-            grep -E '^(day|survival) ' "$out/$seed.txt" | grep -v ' ok$' | sed 's/^/    /'
+            grep -E '^(day|survival) ' "$out/$seed.txt" | tee -a "$out/rows" | grep -v ' ok$' |
+                sed 's/^/    /'
             continue
         fi
+        printf 'seed %s: level-sim printed no whole table (exit status %s): %s\n' "$seed" \
+            "$status" "$why"
+        ;;
+    *)
+        printf 'seed %s: level-sim failed (exit status %s): %s\n' "$seed" "${status:-none}" \
+            "$last"
         ;;
     esac
-    printf 'seed %s: level-sim failed (exit status %s): %s\n' "$seed" "${status:-none}" "$last"
     failed="$failed $seed"
 done
 # One line per level, in the table's order. A day's row holds its margin in field 7 ("+0.25");
-# a level is won unless the greedy player loses it, fair when its verdict is "ok". A seed whose
-# run failed counts as unfair for every level.
+# a level is won unless the greedy player loses it, fair when its verdict is "ok".
 echo "level        won  fair  margin   (of $count seeds, pace $pace s, unfair at $allow allowed)"
-for seed in $seeds; do
-    grep -E '^(day|survival) ' "$out/$seed.txt" 2>/dev/null
-done | awk -v count="$count" -v allow="$allow" '
+awk -v count="$count" -v allow="$allow" '
+    FNR == NR { order[++levels] = $0; next }
     {
         name = $1 " " $2
-        if (!(name in seen)) { seen[name] = 1; order[++levels] = name }
         if ($0 !~ /greedy loses|not loaded/) won[name]++
         if ($NF == "ok") fair[name]++
         if ($1 == "day" && $7 ~ /^[-+][0-9.]+$/) { margin[name] += $7; margins[name]++ }
@@ -134,7 +181,7 @@ done | awk -v count="$count" -v allow="$allow" '
             if (count - fair[name] > allow) status = 1
         }
         exit status
-    }'
+    }' "$out/levels" "$out/rows"
 verdict=$?
 if [ -n "$failed" ]; then
     echo "seed-sweep.sh: level-sim failed at seed(s)$failed" >&2
