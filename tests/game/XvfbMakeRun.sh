@@ -7,8 +7,9 @@
 # and "pref.dat" holds the new player. On the way, a second start with the same folders (however
 # its data folder is spelled or mounted, from another data folder whose game folder links to the
 # first copy's, or from another network namespace) ends at once and writes nothing, a game folder
-# made while a copy runs is locked by the first copy to write into it, and a copy with another
-# data folder, started as the build folder's program, runs beside the first.
+# made while a copy runs is locked by the first copy to write into it, so that the other does not
+# write over its file, and a copy with another data folder, started as the build folder's
+# program, runs beside the first.
 #   XvfbMakeRun.sh BUILDDIR PREFDUMP XCLOSE WORKDIR   (run inside xvfb-run)
 set -eu
 build=$1 prefdump=$2 xclose=$3 work=$4
@@ -32,7 +33,7 @@ fail() {
 #   wait_for_log TEXT [LOG PID]
 wait_for_log() {
     tries=0
-    until grep -q "$1" "${2:-$work/log.txt}"; do
+    until grep -qs "$1" "${2:-$work/log.txt}"; do
         tries=$((tries + 1))
         [ $tries -le 600 ] || fail "no \"$1\" in ${2:-the log}"
         kill -0 "${3:-$pid}" 2>/dev/null || fail "${3:-the program} ended early"
@@ -138,40 +139,46 @@ written=$(find "$work/data" "$work/config" -newer "$work/before-second")
 [ -z "$written" ] || fail "a second start wrote $written"
 
 # A copy whose game folder cannot be made at its start ("Korvel Games" is a file) runs without
-# the guard and cannot save. Once the obstacle is gone, the next copy makes the folder, locks it
-# and writes "pref.dat"; a start after it is refused, and the first copy, ended as a session ends
-# (SIGTERM, which saves), writes nothing over it. Both run without a window.
-# headless_copy NAME: starts a copy on the blocked data folder, logging to NAME.txt, and waits
-# for its main menu; its process id is then in $copy (and in $copies, which a failure ends).
+# the guard, cannot save and says so. Once the obstacle is gone, the next copy (without a window)
+# makes the folder, locks it and writes "pref.dat"; a start after it is refused, and when the
+# first copy quits, its save writes nothing over that file.
 blocked=$work/blocked
-headless_copy() {
-    XDG_DATA_HOME="$blocked/data" XDG_CONFIG_HOME="$blocked/config" SDL_VIDEODRIVER=dummy \
-        "$build/game/pralincafe" >"$blocked/$1.txt" 2>&1 &
+# blocked_copy NAME [VARIABLE=VALUE...]: starts a copy on the blocked data folder, logging to
+# NAME.txt, and waits for its main menu; its process id is then in $copy (and in $copies, which a
+# failure ends).
+blocked_copy() {
+    log=$blocked/$1.txt
+    shift
+    env XDG_DATA_HOME="$blocked/data" XDG_CONFIG_HOME="$blocked/config" "$@" \
+        "$build/game/pralincafe" >"$log" 2>&1 &
     copy=$!
     copies="${copies:-} $copy"
-    wait_for_log "with ID 'main_menu'" "$blocked/$1.txt" "$copy"
+    wait_for_log "with ID 'main_menu'" "$log" "$copy"
 }
 mkdir -p "$blocked/data" "$blocked/config"
 : >"$blocked/data/Korvel Games"
-headless_copy unguarded
+blocked_copy unguarded
 unguarded=$copy
+# The notice that nothing can be saved; its "OK".
+wait_for_button unguarded-notice 470 483
+click 470 483
 rm "$blocked/data/Korvel Games"
-headless_copy locking
+blocked_copy locking SDL_VIDEODRIVER=dummy
 cp "$blocked/data/Korvel Games/Pralin2/pref.dat" "$blocked/pref.before"
 second_start "$blocked/data"
-kill -TERM "$unguarded"
-# A watchdog ends it outright when it does not end by itself.
-(sleep 30 && kill -KILL "$unguarded") >/dev/null 2>&1 &
-watchdog=$!
-wait "$unguarded" && ended=0 || ended=$?
-kill "$watchdog" 2>/dev/null || true
-[ "$ended" != 137 ] || fail "the unguarded copy did not end on SIGTERM"
+# "Quit" on the main menu, then "yes".
+wait_for_button unguarded-menu 680 575
+click 680 575
+wait_for_button unguarded-question 364 484
+click 422 484
+wait "$unguarded" || fail "the unguarded copy ended with code $?"
 grep -q "another copy of the game holds its folder" "$blocked/unguarded.txt" ||
     fail "the unguarded copy did not find the folder locked"
 cmp -s "$blocked/data/Korvel Games/Pralin2/pref.dat" "$blocked/pref.before" ||
     fail "the unguarded copy wrote over the locking copy's pref.dat"
 kill -KILL "$copy"
 wait "$copy" 2>/dev/null || true
+xdotool windowfocus --sync "$window"
 
 # A copy with another data folder belongs to another player: it runs beside the first, up to
 # its main menu. It is started as the build folder's program, which finds the staged data too.
