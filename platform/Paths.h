@@ -11,7 +11,8 @@ namespace Plat {
 std::string UserDataFolder();
 // $XDG_CONFIG_HOME, or ~/.config; same rules.
 std::string UserConfigFolder();
-// Creates the folder and its missing parents (mode 0700 for new ones); true when it exists after.
+// Creates the folder and its missing parents as the path spells them, one a ".." goes back over
+// included (mode 0700 for new ones); true when it exists after.
 bool CreateFolders(const std::string& path);
 // Makes the folder where it is missing and returns its one name: links followed, "." and ".."
 // and repeated '/' folded, so that every spelling of a folder gives the same text. A ".." after a
