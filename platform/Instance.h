@@ -1,38 +1,49 @@
-// The single-instance guard: one lock per user and name, held for the life of the process, and
-// the second instance's notification to the first. The lock is a socket in the abstract
-// namespace, so it vanishes with its process and never goes stale; the first instance listens
-// on it and turns each notification from a process of the same user into a Notify event.
+// The single-instance guard: the lock of the folder whose files one copy at a time may write,
+// held for the life of the process, and the second instance's notification to the first. The
+// lock is on the folder itself (FolderLock), so it holds however the folder is reached and in any
+// sandbox, and it goes with its process. The first instance also listens on a socket in the
+// abstract namespace named after the folder and turns each notification from a process of the
+// same user into a Notify event; the socket only carries notifications (a second instance in
+// another network namespace cannot reach it), never decides who is first.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "platform/FolderLock.h"
 #include "platform/Thread.h"
 
 namespace Plat {
 
 class InstanceGuard {
 public:
-    explicit InstanceGuard(std::string name);
+    // The name keeps the notifications of different programs apart; the folder is the one to
+    // lock, made when missing.
+    InstanceGuard(std::string name, std::string folder);
     ~InstanceGuard();
     InstanceGuard(const InstanceGuard&) = delete;
     InstanceGuard& operator=(const InstanceGuard&) = delete;
 
-    // Takes the lock. True when this process is the first (also when the system offers no way to
-    // tell, so the program still starts); false when another process holds it.
+    // Takes the lock. True when this process is the first; also when the folder can be neither
+    // made nor locked, so that the program still starts (whoever writes into the folder later
+    // has to lock it first). False when another holder has it; nothing was made then.
     bool Acquire();
-    bool Held() const { return mListener >= 0; }
+    bool Held() const { return mLock.Held(); }
     // From a second instance: posts the two values to the first, which receives them as a Notify
     // event. False when no first instance answers.
     bool NotifyFirst(std::int64_t param1, std::int64_t param2) const;
 
-    // The socket's name for a guard name: per user, and short enough for any name.
+    // The socket's name for a text (the guard's name with the folder's identity): per user, and
+    // short enough for any text.
     static std::string SocketName(const std::string& name);
 
 private:
+    void StartListening();
     void Listen();
 
     std::string mName;
+    std::string mFolder;
+    FolderLock mLock;
     int mListener = -1;
     int mWake[2] = {-1, -1};
     Thread mThread;

@@ -11,16 +11,13 @@ namespace Plat {
 std::string UserDataFolder();
 // $XDG_CONFIG_HOME, or ~/.config; same rules.
 std::string UserConfigFolder();
-// Creates the folder and its missing parents (mode 0700 for new ones); true when it exists after.
+// Creates the folder and its missing parents as the path spells them, one a ".." goes back over
+// included (mode 0700 for new ones); true when it exists after.
 bool CreateFolders(const std::string& path);
-// The folder's one name: made first when it is missing, then resolved (links followed, "." and
-// ".." and repeated '/' folded), so that every spelling of a folder gives the same text. The
-// path as given when it cannot be made or resolved; empty for an empty path.
-std::string ResolvedFolder(const std::string& path);
-// The folder's identity: made first when it is missing, then named by its device and inode, so
-// that every way of reaching one folder (links, other spellings, a bind mount, a rename) gives
-// the same text and two folders never share one. When the folder cannot be made or examined,
-// its resolved path (ResolvedFolder) stands in, marked so that it never equals an identity.
-std::string FolderIdentity(const std::string& path);
+// Makes the folder where it is missing and returns its one name: links followed, "." and ".."
+// and repeated '/' folded, so that every spelling of a folder gives the same text. A ".." after a
+// missing folder goes back over it, which is never made: only what the resolved path lacks is
+// made (mode 0700). Empty when the folder can be neither made nor found, or for an empty path.
+std::string MakeFolder(const std::string& path);
 
 }  // namespace Plat

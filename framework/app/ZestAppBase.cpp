@@ -185,11 +185,10 @@ Plat::Size ZestAppBase::FullScreenSize() {
 
 bool ZestAppBase::TakeInstanceGuard() {
     if (!mInstanceGuard) {
-        // Keyed on the folder's device and inode: a link to it, another spelling of it ("//",
-        // "/./") or a bind mount of it is the same player's folder and must find the first
-        // copy's guard.
-        mInstanceGuard = std::make_unique<Plat::InstanceGuard>(
-            mProductName + "Mutex:" + Plat::FolderIdentity(InstanceFolder()));
+        // A lock on the folder itself: a link to it, another spelling of it ("//", "/./"), a
+        // bind mount of it or a sandbox of its own still meets the first copy's lock.
+        mInstanceGuard =
+            std::make_unique<Plat::InstanceGuard>(mProductName + "Mutex", InstanceFolder());
         if (!mInstanceGuard->Acquire()) {
             SecondInstanceFound();
         }

@@ -130,12 +130,14 @@ public:
     // Says on stderr that the program already runs, tells the first copy and exits with code 0.
     virtual void SecondInstanceFound();
     virtual void RunApp();
-    // Takes the instance guard (InitializeApp does; an application that saves anything before
-    // it calls it first). False when this copy is to end. The guard is per user and per
-    // InstanceFolder: a copy with another folder runs beside the first.
+    // Takes the instance guard, a lock on InstanceFolder held for the run (InitializeApp takes
+    // it; an application that saves anything before it calls it first). False when this copy is
+    // to end. A copy with another folder runs beside the first.
     bool TakeInstanceGuard();
-    // The folder whose files one copy at a time may write, made when missing: the player's data
-    // folder here; an application that keeps its files in a folder of its own names that one.
+    // The folder whose files one copy at a time may write: the player's data folder here; an
+    // application that keeps its files in a folder of its own names that one. The guard makes it
+    // when it is missing; when it cannot be made, the copy starts unguarded, and whatever writes
+    // into the folder later must lock it first (Plat::FolderLock::Join).
     virtual std::string InstanceFolder();
     virtual void InitializeApp();
     virtual void PreDisplayInitHook();

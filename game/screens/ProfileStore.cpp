@@ -70,15 +70,38 @@ void KCProfileStore::Reset() {
     mSurvival = KCHiScoreTable{};
     mCareer = KCHiScoreTable{};
     mPath.clear();
+    mFolderLock = Plat::FolderLock();
+    mFolderHeldElsewhere = false;
     mLocTable = nullptr;
     mSettingsTarget = nullptr;
 }
 
 const std::string& KCProfileStore::EnsurePath() {
-    if (mPath.empty() && !GetPrefFilePath(mPath)) {
+    if (mPath.empty() && !mFolderHeldElsewhere && !GetPrefFilePath(mPath)) {
+        mPath.clear();
+    }
+    if (!mPath.empty() && !HoldFolder()) {
         mPath.clear();
     }
     return mPath;
+}
+
+bool KCProfileStore::HoldFolder() {
+    // The game's guard holds the folder's lock from the start; a folder made during the run (it
+    // could not be made at the start) is locked here before the first write into it. Another
+    // copy that holds it keeps it for the rest of this run: its file is newer than anything this
+    // store has read. When the system cannot lock at all, the store writes as it can.
+    const std::string folder = mPath.substr(0, mPath.rfind('/'));
+    if (mFolderLock.Covers(folder)) {
+        return true;
+    }
+    mFolderLock = Plat::FolderLock::Join(folder);
+    if (!mFolderLock.Busy()) {
+        return true;
+    }
+    LogWrite("WARNING: %s is held by another copy of the game; nothing is saved", folder.c_str());
+    mFolderHeldElsewhere = true;
+    return false;
 }
 
 std::string KCProfileStore::GetIntendedPath() const {
@@ -202,7 +225,8 @@ std::vector<uint8_t> KCProfileStore::BuildFile(const std::vector<uint8_t>& old,
 }
 
 bool KCProfileStore::WriteFile(const std::vector<uint8_t>& bytes) {
-    std::string error = "no data folder";
+    std::string error =
+        mFolderHeldElsewhere ? "another copy of the game holds its folder" : "no data folder";
     if (mDamagedInPlace) {
         error = "the damaged file in its place is kept for the player";
     } else if (!mPath.empty() && ReplacePrefFile(mPath, bytes, error)) {
@@ -417,23 +441,11 @@ std::string PrefFolderPath() {
 }
 
 bool GetPrefFilePath(std::string& path) {
-    return BuildUserDataPath(path, kCompanyFolder, kProductFolder, kPrefFileName);
-}
-
-bool BuildUserDataPath(std::string& path, const char* company, const char* product,
-                       const char* fileName) {
-    path = Plat::UserDataFolder();
+    path = Plat::MakeFolder(PrefFolderPath());
     if (path.empty()) {
         return false;
     }
-    for (const char* folder : {company, product}) {
-        path += '/';
-        path += folder;
-        if (!Plat::CreateFolders(path)) {
-            return false;
-        }
-    }
     path += '/';
-    path += fileName;
+    path += kPrefFileName;
     return true;
 }

@@ -6,7 +6,10 @@
 // Exactly one store exists, gProfileStore. Its constructor touches no file: the path is built
 // and its folders made when the store first loads or saves, so a test points the store at a
 // temporary folder by setting XDG_DATA_HOME first (and calls Reset between runs). Main thread
-// only.
+// only. The store writes only into a folder whose lock (Plat::FolderLock) this process holds:
+// it shares the game's single-instance guard, or takes the lock itself before its first write
+// into a folder made during the run. While another copy of the game holds the folder, every
+// save of the run fails as one that cannot write.
 //
 // Every save writes the whole file anew (header, both tables, each complete slot of the old file
 // with the current profile's slot replaced or appended) and replaces the old one only when the
@@ -24,6 +27,7 @@
 #include <vector>
 
 #include "game/screens/PrefFormat.h"
+#include "platform/FolderLock.h"
 
 class KCLocTable;
 
@@ -101,7 +105,8 @@ public:
     // True when the current profile belongs to a slot of the file or is a new profile about to
     // be appended.
     bool IsProfileLoaded() const { return mProfileLoaded; }
-    // The file's path; empty before the first load or save, or when no data folder is usable.
+    // The file's path; empty before the first load or save, when no data folder is usable or
+    // when another copy of the game holds the folder.
     const std::string& GetFilePath() const { return mPath; }
     // Where the file is kept or, when its folders could not be made, where it should be; empty
     // when there is no data folder at all.
@@ -118,7 +123,10 @@ protected:
     virtual void OnProfileLoaded() {}
 
 private:
+    // The file's path, its folder made and locked; empty when nothing may be written.
     const std::string& EnsurePath();
+    // Holds the lock of the folder of mPath; false when another copy of the game has it.
+    bool HoldFolder();
     // The file's bytes when it reads (never those of a damaged file left in place).
     bool ReadFile(std::vector<uint8_t>& bytes) const;
     // Takes slot n of the file's bytes as the current profile.
@@ -139,6 +147,9 @@ private:
     KCHiScoreTable mSurvival;
     KCHiScoreTable mCareer;
     std::string mPath;
+    Plat::FolderLock mFolderLock;
+    // Another copy of the game held the folder: nothing is written in this run.
+    bool mFolderHeldElsewhere = false;
     const KCLocTable* mLocTable = nullptr;
     KCProfileSettingsTarget* mSettingsTarget = nullptr;
 };
@@ -146,12 +157,9 @@ private:
 extern KCProfileStore gProfileStore;
 
 // The game's own folder in the data folder, the one that holds "pref.dat"
-// ($XDG_DATA_HOME/Korvel Games/Pralin2); empty when there is no data folder. Nothing is made.
+// ($XDG_DATA_HOME/Korvel Games/Pralin2), as its path is spelled; empty when there is no data
+// folder. Nothing is made.
 std::string PrefFolderPath();
-// "pref.dat" in the data folder: BuildUserDataPath with "Korvel Games" and "Pralin2".
+// "pref.dat" in that folder, made when missing (Plat::MakeFolder) and named by its resolved path.
+// False when there is no data folder or the folder can be neither made nor found.
 bool GetPrefFilePath(std::string& path);
-// The user's data folder, then the company folder and the product folder (each created when
-// missing), then the file name. False when there is no data folder or a folder can be neither
-// created nor found; the path is then unfinished.
-bool BuildUserDataPath(std::string& path, const char* company, const char* product,
-                       const char* fileName);

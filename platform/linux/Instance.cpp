@@ -13,6 +13,7 @@
 
 #include "platform/Events.h"
 #include "platform/Log.h"
+#include "platform/Paths.h"
 
 namespace Plat {
 namespace {
@@ -72,7 +73,8 @@ bool ReadMessage(int connection, unsigned char* message) {
 
 }  // namespace
 
-InstanceGuard::InstanceGuard(std::string name) : mName(std::move(name)) {}
+InstanceGuard::InstanceGuard(std::string name, std::string folder)
+    : mName(std::move(name)), mFolder(std::move(folder)) {}
 
 InstanceGuard::~InstanceGuard() {
     if (mWake[1] >= 0) {
@@ -103,31 +105,37 @@ bool InstanceGuard::Acquire() {
     if (Held()) {
         return true;
     }
+    const std::string folder = MakeFolder(mFolder);
+    if (folder.empty()) {
+        Log("Instance: cannot make %s; not guarding until it is made", mFolder.c_str());
+        return true;
+    }
+    mLock = FolderLock::Take(folder);
+    if (mLock.Busy()) {
+        return false;
+    }
+    if (!mLock.Held()) {
+        Log("Instance: cannot lock %s; not guarding against a second instance", folder.c_str());
+        return true;
+    }
+    StartListening();
+    return true;
+}
+
+void InstanceGuard::StartListening() {
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        Log("Instance: no socket (%s); not guarding against a second instance",
-            std::strerror(errno));
-        return true;
-    }
     sockaddr_un address{};
-    const socklen_t length = MakeAddress(SocketName(mName), address);
-    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
-        const int error = errno;
-        close(fd);
-        if (error == EADDRINUSE) {
-            return false;
-        }
-        Log("Instance: cannot take the lock (%s); not guarding", std::strerror(error));
-        return true;
-    }
-    if (listen(fd, 4) != 0 || pipe2(mWake, O_CLOEXEC) != 0) {
+    const socklen_t length = MakeAddress(SocketName(mName + ":" + mLock.Identity()), address);
+    if (fd < 0 || bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0 ||
+        listen(fd, 4) != 0 || pipe2(mWake, O_CLOEXEC) != 0) {
         Log("Instance: cannot listen (%s); notifications are lost", std::strerror(errno));
-        mListener = fd;
-        return true;
+        if (fd >= 0) {
+            close(fd);
+        }
+        return;
     }
     mListener = fd;
     mThread.Start([this] { Listen(); });
-    return true;
 }
 
 void InstanceGuard::Listen() {
@@ -159,12 +167,15 @@ void InstanceGuard::Listen() {
 }
 
 bool InstanceGuard::NotifyFirst(std::int64_t param1, std::int64_t param2) const {
+    if (mLock.Identity().empty()) {
+        return false;
+    }
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         return false;
     }
     sockaddr_un address{};
-    const socklen_t length = MakeAddress(SocketName(mName), address);
+    const socklen_t length = MakeAddress(SocketName(mName + ":" + mLock.Identity()), address);
     unsigned char message[kMessageSize];
     PutInt64(message, param1);
     PutInt64(message + 8, param2);

@@ -5,9 +5,11 @@
 # Enter create the player, "Career" opens the career map, day 1 and "Play" show the day's
 # briefing, closing the window asks whether to quit and "yes" ends the program with exit code 0,
 # and "pref.dat" holds the new player. On the way, a second start with the same folders (however
-# its data folder is spelled or mounted, or from another data folder whose game folder links to
-# the first copy's) ends at once and writes nothing, and a copy with another data folder, started
-# as the build folder's program, runs beside the first.
+# its data folder is spelled or mounted, from another data folder whose game folder links to the
+# first copy's, or from another network namespace) ends at once and writes nothing, a game folder
+# made while a copy runs is locked by the first copy to write into it, so that the other does not
+# write over its file, and a copy with another data folder, started as the build folder's
+# program, runs beside the first.
 #   XvfbMakeRun.sh BUILDDIR PREFDUMP XCLOSE WORKDIR   (run inside xvfb-run)
 set -eu
 build=$1 prefdump=$2 xclose=$3 work=$4
@@ -22,17 +24,19 @@ pid=$!
 fail() {
     echo "XvfbMakeRun: $1"
     tail -n 20 "$work/log.txt"
-    kill "$pid" 2>/dev/null || true
+    # shellcheck disable=SC2086
+    kill "$pid" ${copies:-} 2>/dev/null || true
     exit 1
 }
 
-# Waits (at most 60 s) for a line of the program's log.
+# Waits (at most 60 s) for a line of the program's log, or of the log LOG of the process PID.
+#   wait_for_log TEXT [LOG PID]
 wait_for_log() {
     tries=0
-    until grep -q "$1" "$work/log.txt"; do
+    until grep -qs "$1" "${2:-$work/log.txt}"; do
         tries=$((tries + 1))
-        [ $tries -le 600 ] || fail "no \"$1\" in the log"
-        kill -0 "$pid" 2>/dev/null || fail "the program ended early"
+        [ $tries -le 600 ] || fail "no \"$1\" in ${2:-the log}"
+        kill -0 "${3:-$pid}" 2>/dev/null || fail "${3:-the program} ended early"
         sleep 0.1
     done
 }
@@ -99,10 +103,11 @@ import -window root "$work/created.png"
 
 # A second start with the same folders ends at once with code 0, says why on stderr, and writes
 # nothing: "pref.dat", its temporary name and the settings stay as the first copy left them. The
-# same holds when it reaches the data folder through a link or with a doubled '/', when its own
-# data folder holds a link to the first copy's game folder (the one with "pref.dat"), and, where
-# this runs as root with mount namespaces, through a bind mount (made in a namespace of its own,
-# so that it goes with the process).
+# same holds when it reaches the data folder through a link, with a doubled '/' or with a ".."
+# after a missing folder (which it does not make), when its own data folder holds a link to the
+# first copy's game folder (the one with "pref.dat"), from another network namespace (as in a
+# sandbox without network) and, where this runs as root with mount namespaces, through a bind
+# mount (made in a namespace of its own, so that it goes with the process).
 touch "$work/before-second"
 ln -s "$work/data" "$work/data-link"
 mkdir -p "$work/linked/Korvel Games"
@@ -116,9 +121,15 @@ second_start() {
     grep -q "already running" "$work/second.txt" ||
         fail "the second start with the data folder $data did not say why it ended"
 }
-for data in "$work/data" "$work/data-link" "$work//data" "$work/linked"; do
+for data in "$work/data" "$work/data-link" "$work//data" "$work/y/../data" "$work/linked"; do
     second_start "$data"
 done
+[ ! -e "$work/y" ] || fail "a second start made $work/y"
+if unshare --net true 2>/dev/null; then
+    second_start "$work/data" unshare --net
+else
+    echo "XvfbMakeRun: skipped the second start from another network namespace (cannot unshare)"
+fi
 if [ "$(id -u)" = 0 ] && unshare --mount --propagation private true 2>/dev/null; then
     mkdir "$work/data-bind"
     second_start "$work/data-bind" unshare --mount --propagation private \
@@ -126,6 +137,48 @@ if [ "$(id -u)" = 0 ] && unshare --mount --propagation private true 2>/dev/null;
 fi
 written=$(find "$work/data" "$work/config" -newer "$work/before-second")
 [ -z "$written" ] || fail "a second start wrote $written"
+
+# A copy whose game folder cannot be made at its start ("Korvel Games" is a file) runs without
+# the guard, cannot save and says so. Once the obstacle is gone, the next copy (without a window)
+# makes the folder, locks it and writes "pref.dat"; a start after it is refused, and when the
+# first copy quits, its save writes nothing over that file.
+blocked=$work/blocked
+# blocked_copy NAME [VARIABLE=VALUE...]: starts a copy on the blocked data folder, logging to
+# NAME.txt, and waits for its main menu; its process id is then in $copy (and in $copies, which a
+# failure ends).
+blocked_copy() {
+    log=$blocked/$1.txt
+    shift
+    env XDG_DATA_HOME="$blocked/data" XDG_CONFIG_HOME="$blocked/config" "$@" \
+        "$build/game/pralincafe" >"$log" 2>&1 &
+    copy=$!
+    copies="${copies:-} $copy"
+    wait_for_log "with ID 'main_menu'" "$log" "$copy"
+}
+mkdir -p "$blocked/data" "$blocked/config"
+: >"$blocked/data/Korvel Games"
+blocked_copy unguarded
+unguarded=$copy
+# The notice that nothing can be saved; its "OK".
+wait_for_button unguarded-notice 470 483
+click 470 483
+rm "$blocked/data/Korvel Games"
+blocked_copy locking SDL_VIDEODRIVER=dummy
+cp "$blocked/data/Korvel Games/Pralin2/pref.dat" "$blocked/pref.before"
+second_start "$blocked/data"
+# "Quit" on the main menu, then "yes".
+wait_for_button unguarded-menu 680 575
+click 680 575
+wait_for_button unguarded-question 364 484
+click 422 484
+wait "$unguarded" || fail "the unguarded copy ended with code $?"
+grep -q "another copy of the game holds its folder" "$blocked/unguarded.txt" ||
+    fail "the unguarded copy did not find the folder locked"
+cmp -s "$blocked/data/Korvel Games/Pralin2/pref.dat" "$blocked/pref.before" ||
+    fail "the unguarded copy wrote over the locking copy's pref.dat"
+kill -KILL "$copy"
+wait "$copy" 2>/dev/null || true
+xdotool windowfocus --sync "$window"
 
 # A copy with another data folder belongs to another player: it runs beside the first, up to
 # its main menu. It is started as the build folder's program, which finds the staged data too.

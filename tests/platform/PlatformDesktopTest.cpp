@@ -106,71 +106,95 @@ TEST(PlatformClipboard, RoundTripsLatin1OnADesktop) {
     EXPECT_EQ(status, 0);
 }
 
-// The guard's name for one test run, so parallel runs do not meet.
-std::string GuardName() {
-    return "ZestTestProductMutex" + std::to_string(getppid());
-}
+// Each test guards temporary folders of its own, so parallel runs do not meet.
+constexpr const char* kGuardName = "ZestTestProductMutex";
 
-// Run by ASecondProcessFindsTheGuardTakenAndNotifiesTheFirst as the second instance.
+// Run by ASecondProcessFindsTheGuardTakenAndNotifiesTheFirst as the second instance, on the
+// folder ZEST_INSTANCE_CHILD names; ZEST_INSTANCE_REACH=0 when the first cannot hear it.
 TEST(PlatformInstanceChild, SecondInstance) {
-    const char* name = std::getenv("ZEST_INSTANCE_CHILD");
-    if (name == nullptr) {
+    const char* folder = std::getenv("ZEST_INSTANCE_CHILD");
+    const char* reach = std::getenv("ZEST_INSTANCE_REACH");
+    if (folder == nullptr || reach == nullptr) {
         GTEST_SKIP() << "runs only as the child of PlatformInstance";
     }
-    Plat::InstanceGuard guard(name);
+    Plat::InstanceGuard guard(kGuardName, folder);
     EXPECT_FALSE(guard.Acquire());
-    EXPECT_TRUE(guard.NotifyFirst(0, 7));
+    EXPECT_FALSE(guard.Held());
+    EXPECT_EQ(guard.NotifyFirst(0, 7), std::string(reach) == "1");
 }
 
+// True when this process may start a child in a network namespace of its own.
+bool CanUnshareNetwork() {
+    return std::system("unshare --net true >/dev/null 2>&1") == 0;
+}
+
+// The second process finds the folder locked, whichever way it reaches it: the same path, or
+// from another network namespace (as in a sandbox without network), where the abstract socket
+// of the first is out of reach, so only the notification is lost.
 TEST(PlatformInstance, ASecondProcessFindsTheGuardTakenAndNotifiesTheFirst) {
-    const std::string name = GuardName() + "-spawn";
+    TempDir temp;
+    const std::string folder = temp.Path() + "/data";
     Plat::ClearEvents();
-    Plat::InstanceGuard first(name);
+    Plat::InstanceGuard first(kGuardName, folder);
     ASSERT_TRUE(first.Acquire());
     ASSERT_TRUE(first.Held());
-    const int status =
-        PlatTest::RunSelf("PlatformInstanceChild.*", {"ZEST_INSTANCE_CHILD=" + name});
-    EXPECT_EQ(status, 0);
+    const std::string child = "ZEST_INSTANCE_CHILD=" + folder;
+    EXPECT_EQ(PlatTest::RunSelf("PlatformInstanceChild.*", {child, "ZEST_INSTANCE_REACH=1"}), 0);
     Plat::Event event;
     ASSERT_TRUE(Plat::WaitEvent(event, 5000));
     EXPECT_EQ(event.type, Plat::EventType::Notify);
     EXPECT_EQ(event.param1, 0);
     EXPECT_EQ(event.param2, 7);
+
+    if (!CanUnshareNetwork()) {
+        GTEST_SKIP() << "this machine cannot start a process in another network namespace";
+    }
+    EXPECT_EQ(PlatTest::RunSelf("PlatformInstanceChild.*", {child, "ZEST_INSTANCE_REACH=0"},
+                                {"unshare", "--net"}),
+              0);
 }
 
 TEST(PlatformInstance, TheGuardIsReleasedWithItsOwner) {
-    const std::string name = GuardName() + "-release";
+    TempDir temp;
+    const std::string folder = temp.Path() + "/data";
     {
-        Plat::InstanceGuard first(name);
+        Plat::InstanceGuard first(kGuardName, folder);
         ASSERT_TRUE(first.Acquire());
-        Plat::InstanceGuard second(name);
+        Plat::InstanceGuard second(kGuardName, folder);
         EXPECT_FALSE(second.Acquire());
-        Plat::InstanceGuard other(name + "-other");
+        Plat::InstanceGuard other(kGuardName, temp.Path() + "/other");
         EXPECT_TRUE(other.Acquire());
     }
-    Plat::InstanceGuard again(name);
+    Plat::InstanceGuard again(kGuardName, folder);
     EXPECT_TRUE(again.Acquire());
-    // Nobody listens under a name that was never taken.
-    Plat::InstanceGuard lonely(name + "-never");
+    // Nobody listens on a folder that was never locked.
+    Plat::InstanceGuard lonely(kGuardName, temp.Path() + "/never");
     EXPECT_FALSE(lonely.NotifyFirst(0, 0));
 }
 
-// Guards named after one folder's identity are one guard however the folder is reached: through
-// a link, or under a new name after a rename (as through a bind mount, the path texts differ
-// even once resolved). Another folder's guard is its own.
+// One folder's guard is one guard however the folder is reached: through a link, under a new
+// name after a rename (as through a bind mount, the path texts differ even once resolved), or
+// through a ".." that goes back over a missing folder, which a refused guard does not make.
+// Another folder's guard is its own; a folder that cannot be made is not guarded.
 TEST(PlatformInstance, GuardsOnOneFolderReachedByTwoPathsAreOne) {
     TempDir temp;
-    const std::string prefix = GuardName() + "-folder:";
-    Plat::InstanceGuard first(prefix + Plat::FolderIdentity(temp.Path() + "/data"));
+    Plat::InstanceGuard first(kGuardName, temp.Path() + "/data");
     ASSERT_TRUE(first.Acquire());
     std::filesystem::rename(temp.Path() + "/data", temp.Path() + "/moved");
     std::filesystem::create_symlink(temp.Path() + "/moved", temp.Path() + "/link");
-    for (const char* path : {"/moved", "/link", "//moved/."}) {
-        Plat::InstanceGuard second(prefix + Plat::FolderIdentity(temp.Path() + path));
+    for (const char* path : {"/moved", "/link", "//moved/.", "/missing/../link"}) {
+        Plat::InstanceGuard second(kGuardName, temp.Path() + path);
         EXPECT_FALSE(second.Acquire()) << path;
     }
-    Plat::InstanceGuard other(prefix + Plat::FolderIdentity(temp.Path() + "/data"));
+    EXPECT_FALSE(std::filesystem::exists(temp.Path() + "/missing"));
+    Plat::InstanceGuard other(kGuardName, temp.Path() + "/data");
     EXPECT_TRUE(other.Acquire());
+    EXPECT_TRUE(other.Held());
+
+    PlatTest::WriteFile(temp.Path() + "/file", "x");
+    Plat::InstanceGuard unmade(kGuardName, temp.Path() + "/file/sub");
+    EXPECT_TRUE(unmade.Acquire());
+    EXPECT_FALSE(unmade.Held());
 }
 
 TEST(PlatformInstance, SocketNamesArePerUserAndBounded) {

@@ -2,11 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 
 #include "PlatformTestSupport.h"
 #include "platform/Events.h"
+#include "platform/FolderLock.h"
 #include "platform/Paths.h"
 #include "platform/System.h"
 #include "platform/Thread.h"
@@ -130,45 +132,84 @@ TEST(PlatformPaths, CreateFoldersMakesTheMissingParents) {
     EXPECT_FALSE(Plat::CreateFolders(""));
 }
 
-// Every spelling of one folder resolves to one name, the missing folder made first.
-TEST(PlatformPaths, ResolvedFolderGivesOneNameForEverySpelling) {
+// Every spelling of one folder resolves to one name, the missing folder made first. A ".." that
+// goes back over a missing folder does not make it: only what the resolved path lacks is made.
+TEST(PlatformPaths, MakeFolderGivesOneNameForEverySpelling) {
     TempDir temp;
     const std::string real = std::filesystem::canonical(temp.Path()).string() + "/data";
     std::filesystem::create_symlink(temp.Path(), temp.Path() + "/link");
     const std::string spellings[] = {
-        temp.Path() + "/data",      temp.Path() + "//data",     temp.Path() + "/./data",
-        temp.Path() + "/x/../data", temp.Path() + "/link/data", temp.Path() + "/link//data/.",
+        temp.Path() + "/data",
+        temp.Path() + "//data",
+        temp.Path() + "/./data",
+        temp.Path() + "/x/../data",
+        temp.Path() + "/x/y/../../data",
+        temp.Path() + "/link/data",
+        temp.Path() + "/link//data/.",
+        temp.Path() + "/data/z/..",
+        temp.Path() + "/link/x/../data/",
     };
     for (const std::string& spelling : spellings) {
-        EXPECT_EQ(Plat::ResolvedFolder(spelling), real) << spelling;
+        EXPECT_EQ(Plat::MakeFolder(spelling), real) << spelling;
         EXPECT_TRUE(std::filesystem::is_directory(real)) << spelling;
     }
-    // What cannot be made stays as written.
+    std::vector<std::string> names = PlatTest::ListFolder(temp.Path());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"data", "link"}));
+    EXPECT_TRUE(std::filesystem::is_empty(real));
+    EXPECT_EQ(Plat::MakeFolder(temp.Path() + "/a/b/../c"), real.substr(0, real.size() - 4) + "a/c");
+    EXPECT_FALSE(std::filesystem::exists(temp.Path() + "/a/b"));
+
+    // What cannot be made has no name.
     PlatTest::WriteFile(temp.Path() + "/file", "x");
-    EXPECT_EQ(Plat::ResolvedFolder(temp.Path() + "/file/sub"), temp.Path() + "/file/sub");
-    EXPECT_EQ(Plat::ResolvedFolder(""), "");
+    std::filesystem::create_symlink(temp.Path() + "/gone", temp.Path() + "/dangling");
+    for (const std::string& path : {temp.Path() + "/file", temp.Path() + "/file/sub",
+                                    temp.Path() + "/dangling", std::string()}) {
+        EXPECT_EQ(Plat::MakeFolder(path), "") << path;
+    }
+    EXPECT_FALSE(std::filesystem::exists(temp.Path() + "/gone"));
 }
 
-// Every way to one folder gives one identity, the missing folder made first; a folder renamed
-// keeps it (no comparison of path texts can tell that), and another folder never shares it.
-TEST(PlatformPaths, FolderIdentityFollowsTheFolderNotItsPath) {
+// A folder's lock is one lock for every way of reaching the folder, a rename included (no
+// comparison of path texts can tell that), and another folder's lock is its own. A second Take
+// finds it busy even in the holding process; Join shares it, and it is held until the last
+// handle goes.
+TEST(PlatformFolderLock, OneFolderHasOneLockHoweverItIsReached) {
     TempDir temp;
     const std::string data = temp.Path() + "/data";
-    const std::string identity = Plat::FolderIdentity(data);
-    EXPECT_TRUE(std::filesystem::is_directory(data));
+    std::filesystem::create_directories(data);
     std::filesystem::create_symlink(temp.Path(), temp.Path() + "/link");
-    for (const std::string& spelling : {temp.Path() + "//data", temp.Path() + "/./data/",
-                                        temp.Path() + "/x/../data", temp.Path() + "/link/data"}) {
-        EXPECT_EQ(Plat::FolderIdentity(spelling), identity) << spelling;
+    Plat::FolderLock lock = Plat::FolderLock::Take(data);
+    ASSERT_TRUE(lock.Held());
+    const std::string identity = lock.Identity();
+    EXPECT_FALSE(identity.empty());
+    for (const std::string& spelling :
+         {temp.Path() + "//data", temp.Path() + "/./data/", temp.Path() + "/link/data"}) {
+        const Plat::FolderLock second = Plat::FolderLock::Take(spelling);
+        EXPECT_TRUE(second.Busy()) << spelling;
+        EXPECT_EQ(second.Identity(), identity) << spelling;
+        EXPECT_TRUE(lock.Covers(spelling)) << spelling;
     }
     std::filesystem::rename(data, temp.Path() + "/moved");
-    EXPECT_EQ(Plat::FolderIdentity(temp.Path() + "/moved"), identity);
-    EXPECT_NE(Plat::FolderIdentity(data), identity);  // made again: another folder
-    EXPECT_NE(Plat::FolderIdentity(temp.Path()), identity);
+    EXPECT_TRUE(Plat::FolderLock::Take(temp.Path() + "/moved").Busy());
+    EXPECT_FALSE(lock.Covers(data));
+    std::filesystem::create_directory(data);  // made again: another folder
+    const Plat::FolderLock other = Plat::FolderLock::Take(data);
+    EXPECT_TRUE(other.Held());
+    EXPECT_NE(other.Identity(), identity);
 
-    // What cannot be made is known by its path, which never equals an identity.
-    PlatTest::WriteFile(temp.Path() + "/file", "x");
-    EXPECT_EQ(Plat::FolderIdentity(temp.Path() + "/file/sub"), "path " + temp.Path() + "/file/sub");
+    Plat::FolderLock shared = Plat::FolderLock::Join(temp.Path() + "/moved");
+    EXPECT_TRUE(shared.Held());
+    EXPECT_TRUE(shared.Covers(temp.Path() + "/moved"));
+    lock = Plat::FolderLock();
+    EXPECT_TRUE(Plat::FolderLock::Take(temp.Path() + "/moved").Busy());
+    shared = Plat::FolderLock();
+    EXPECT_TRUE(Plat::FolderLock::Take(temp.Path() + "/moved").Held());
+
+    const Plat::FolderLock missing = Plat::FolderLock::Join(temp.Path() + "/none");
+    EXPECT_EQ(missing.GetState(), Plat::FolderLock::State::kNone);
+    EXPECT_TRUE(missing.Identity().empty());
+    EXPECT_FALSE(missing.Covers(temp.Path() + "/none"));
 }
 
 }  // namespace

@@ -15,7 +15,6 @@
 #include "platform/DDraw.h"
 #include "platform/Events.h"
 #include "platform/Instance.h"
-#include "platform/Paths.h"
 #include "platform/Window.h"
 #include "tests/support/TempFolder.h"
 
@@ -130,15 +129,16 @@ TEST_F(AppTest, ASecondCopyEndsBeforeTheSettingsUnlessItsDataFolderDiffers) {
     std::filesystem::create_directory(data);
     std::filesystem::create_symlink(data, temp.Path() + "/link");
     const ScopedVariable config("XDG_CONFIG_HOME", temp.Path() + "/config");
-    // The guard's name as the application makes it: the product and the data folder's identity.
+    // The guard as the application takes it: the product's name and the data folder.
     const std::string product = mApp->mProductName;
-    Plat::InstanceGuard first(product + "Mutex:" + Plat::FolderIdentity(data));
+    Plat::InstanceGuard first(product + "Mutex", data);
     ASSERT_TRUE(first.Acquire());
     for (const std::string& spelling : {data, temp.Path() + "/link", temp.Path() + "//player-a",
                                         data + "/./", temp.Path() + "/link/../player-a"}) {
         SCOPED_TRACE(spelling);
         const ScopedVariable dataHome("XDG_DATA_HOME", spelling);
         Remake(product);
+        mApp->mGuardDataFolder = true;
         ::testing::internal::CaptureStderr();
         mApp->InitializeApp();
         EXPECT_NE(::testing::internal::GetCapturedStderr().find("already running"),
@@ -151,6 +151,7 @@ TEST_F(AppTest, ASecondCopyEndsBeforeTheSettingsUnlessItsDataFolderDiffers) {
 
     const ScopedVariable dataHome("XDG_DATA_HOME", temp.Path() + "/player-b");
     Remake(product);
+    mApp->mGuardDataFolder = true;
     mApp->InitializeApp();
     EXPECT_TRUE(mApp->mExitCodes.empty());
     EXPECT_EQ(Count("LoadSettings"), 1);

@@ -13,6 +13,7 @@
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/System.h"
+#include "tests/support/TempFolder.h"
 
 namespace Zest::testing {
 
@@ -27,6 +28,11 @@ public:
         mExitCodes.push_back(code);
         mShuttingDown = true;  // the process would be gone: nothing more may run
         mStopStepping = true;
+    }
+    // The guard locks a fresh folder of this application's own, so that tests run side by side,
+    // unless the test checks the guard on the player's data folder.
+    std::string InstanceFolder() override {
+        return mGuardDataFolder ? ZestAppBase::InstanceFolder() : mGuardFolder.Path();
     }
     Plat::Size FullScreenSize() override { return mDesktop; }
     Plat::ScreenSaverInfo ScreenSaverState() override { return mScreenSaver; }
@@ -88,6 +94,9 @@ public:
     std::function<void()> mOnExit;
     int mShutdownCalls = 0;
     bool mAskBeforeShutdown = false;
+    // The guard locks the player's data folder, as the framework's own InstanceFolder names it.
+    bool mGuardDataFolder = false;
+    TestSupport::TempFolder mGuardFolder;
 };
 
 // A widget that changes on every update, so that every frame has something to draw.

@@ -1,20 +1,24 @@
 // The game's application: its identity, the hand-over of the screens, the quit question, the
 // window mode kept in "pref.dat", the fatal error without the screens' description, an end
 // before the hand-over, the load screen; and the splash sequence.
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "engine/audio/Music.h"
 #include "engine/core/CursorManager.h"
 #include "platform/Instance.h"
-#include "platform/Paths.h"
 #include "tests/game/screens/GameAppFixture.h"
 
 namespace GameAppTest {
 namespace {
 
-std::vector<uint8_t> ReadPref() {
-    std::ifstream in(gProfileStore.GetFilePath(), std::ios::binary);
+std::vector<uint8_t> ReadPref(const std::string& path = gProfileStore.GetFilePath()) {
+    std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
@@ -100,11 +104,29 @@ TEST_F(GameApp, TheEndOfTheSessionSavesWithoutAsking) {
     EXPECT_EQ(ReadPref().size(), 7320u + 920u);
 }
 
+// Runs the body in a child process and gives its exit code (-1 when it did not exit).
+int InChild(const std::function<int()>& body) {
+    const pid_t child = fork();
+    if (child == 0) {
+        _exit(body());
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+
+// The exit code of a child that cannot enter a network namespace of its own.
+constexpr int kCannotUnshare = 77;
+
 // A second start whose game folder (the one that holds "pref.dat") is the running copy's under
-// another spelling (a link to the data folder, a doubled '/', another data folder whose game
-// folder links to it) or under another name altogether (moved while the first copy runs, as a
-// bind mount shows it elsewhere) ends at once with code 0 and says why, before the profile store
-// can load or save: the game folder stays as the first copy left it.
+// another spelling (a link to the data folder, a doubled '/', a ".." that goes back over a missing
+// folder, another data folder whose game folder links to it), under another name altogether
+// (moved while the first copy runs, as a bind mount shows it elsewhere) or from a sandbox without
+// network (another network namespace, where the first copy's socket is out of reach) ends at once
+// with code 0 and says why, before the profile store can load or save: the game folder stays as
+// the first copy left it, and nothing is made on the way.
 TEST_F(GameApp, ASecondStartThroughAnotherSpellingOfTheGameFolderWritesNothing) {
     namespace fs = std::filesystem;
     const std::string kGameFolder = "/Korvel Games/Pralin2";
@@ -113,31 +135,154 @@ TEST_F(GameApp, ASecondStartThroughAnotherSpellingOfTheGameFolderWritesNothing) 
     fs::create_directory_symlink(data, links.Path() + "/data");
     std::string doubled = data;
     doubled.insert(doubled.rfind('/'), "/");
-    Plat::InstanceGuard first("Pralin CafeMutex:" + Plat::FolderIdentity(data + kGameFolder));
+    Plat::InstanceGuard first("Pralin CafeMutex", data + kGameFolder);
     ASSERT_TRUE(first.Acquire());
     const std::string other = links.Path() + "/other";
     fs::create_directories(other + "/Korvel Games");
     fs::create_directory_symlink(data + kGameFolder, other + kGameFolder);
     const std::string moved = links.Path() + "/moved";
-    for (const std::string& spelling : {links.Path() + "/data", doubled, other, moved}) {
-        if (spelling == moved) {
+    const struct {
+        std::string data;
+        bool otherNetwork;
+    } rows[] = {
+        {links.Path() + "/data", false},
+        {doubled, false},
+        {links.Path() + "/y/../data", false},
+        {other, false},
+        {data, true},
+        {moved, false},
+    };
+    std::string skipped;
+    for (const auto& row : rows) {
+        if (row.data == moved) {
             fs::rename(mUserData.Path(), moved);
             data = moved;
         }
-        SCOPED_TRACE(spelling);
-        setenv("XDG_DATA_HOME", spelling.c_str(), 1);
+        SCOPED_TRACE(row.data + (row.otherNetwork ? " in another network namespace" : ""));
+        setenv("XDG_DATA_HOME", row.data.c_str(), 1);
         Make();
-        ::testing::internal::CaptureStderr();
-        mApp->InitializeApp();
-        EXPECT_NE(::testing::internal::GetCapturedStderr().find("Pralin Cafe is already running"),
-                  std::string::npos);
-        EXPECT_EQ(mApp->mExitCodes, std::vector<int>{0});
-        EXPECT_FALSE(mApp->mInitialized);
+        const auto refused = [this] {
+            ::testing::internal::CaptureStderr();
+            mApp->InitializeApp();
+            return ::testing::internal::GetCapturedStderr().find(
+                       "Pralin Cafe is already running") != std::string::npos &&
+                   mApp->mExitCodes == std::vector<int>{0} && !mApp->mInitialized;
+        };
+        if (!row.otherNetwork) {
+            EXPECT_TRUE(refused());
+        } else if (const int code = InChild([&] {
+                       return unshare(CLONE_NEWNET) != 0 ? kCannotUnshare : refused() ? 0 : 1;
+                   });
+                   code == kCannotUnshare) {
+            skipped = "the start from another network namespace: this machine cannot unshare it";
+        } else {
+            EXPECT_EQ(code, 0);
+        }
         EXPECT_TRUE(fs::is_empty(data + kGameFolder));
         mApp.reset();
     }
+    EXPECT_FALSE(fs::exists(links.Path() + "/y"));
     fs::rename(moved, mUserData.Path());
     setenv("XDG_DATA_HOME", mUserData.Path().c_str(), 1);
+    if (!skipped.empty()) {
+        GTEST_SKIP() << "skipped " << skipped;
+    }
+}
+
+// Another copy of the game in a child process: it takes the guard on the game folder, loads the
+// store (whose save writes "pref.dat") and holds the folder until Stop.
+class OtherCopy {
+public:
+    OtherCopy() {
+        int ready[2];
+        if (pipe(ready) != 0 || pipe(mStop) != 0) {
+            return;
+        }
+        mChild = fork();
+        if (mChild == 0) {
+            close(ready[0]);
+            close(mStop[1]);
+            Plat::InstanceGuard guard("Pralin CafeMutex", PrefFolderPath());
+            gProfileStore.Reset();
+            const char held = guard.Acquire() && guard.Held() && gProfileStore.Save() ? 'y' : 'n';
+            char ignored = 0;
+            const bool told = write(ready[1], &held, 1) == 1;
+            _exit(told && read(mStop[0], &ignored, 1) == 0 ? 0 : 1);
+        }
+        close(ready[1]);
+        close(mStop[0]);
+        char held = 0;
+        mHolds = mChild > 0 && read(ready[0], &held, 1) == 1 && held == 'y';
+        close(ready[0]);
+    }
+    ~OtherCopy() { Stop(); }
+    OtherCopy(const OtherCopy&) = delete;
+    OtherCopy& operator=(const OtherCopy&) = delete;
+
+    bool Holds() const { return mHolds; }
+    void Stop() {
+        if (mChild > 0) {
+            close(mStop[1]);
+            waitpid(mChild, nullptr, 0);
+            mChild = -1;
+        }
+    }
+
+private:
+    int mStop[2] = {-1, -1};
+    pid_t mChild = -1;
+    bool mHolds = false;
+};
+
+// The game folder cannot be made at the start ("Korvel Games" is a file): the copy starts without
+// the guard and cannot save. Once the obstacle goes, whoever writes into the folder first locks
+// it: this copy's store before its first save, so that a second start is refused and writes
+// nothing; or another copy started meanwhile, whose "pref.dat" this copy then never writes over
+// (its saves fail for the rest of the run and the player is told).
+TEST_F(GameApp, AGameFolderMadeDuringTheRunIsLockedBeforeTheFirstWrite) {
+    namespace fs = std::filesystem;
+    const std::string company = mUserData.Path() + "/Korvel Games";
+    const std::string pref = company + "/Pralin2/pref.dat";
+    for (const bool otherCopyFirst : {false, true}) {
+        SCOPED_TRACE(otherCopyFirst ? "another copy writes first" : "this copy writes first");
+        fs::remove_all(company);
+        mUserData.Write("Korvel Games", "");
+        Make();
+        ASSERT_TRUE(mApp->TakeInstanceGuard());
+        Load();
+        EXPECT_TRUE(gProfileStore.HasSaveFailed());
+        fs::remove(company);
+
+        if (!otherCopyFirst) {
+            gProfileStore.NewProfile(L"Ann");
+            EXPECT_FALSE(gProfileStore.HasSaveFailed());
+            const std::vector<uint8_t> written = ReadPref(pref);
+            EXPECT_EQ(written.size(), 7320u + 920u);
+            Make();
+            ::testing::internal::CaptureStderr();
+            mApp->InitializeApp();
+            EXPECT_NE(::testing::internal::GetCapturedStderr().find("already running"),
+                      std::string::npos);
+            EXPECT_EQ(mApp->mExitCodes, std::vector<int>{0});
+            EXPECT_EQ(ReadPref(pref), written);
+        } else {
+            OtherCopy copy;
+            ASSERT_TRUE(copy.Holds());
+            const std::vector<uint8_t> written = ReadPref(pref);
+            EXPECT_EQ(written.size(), 7320u);
+            gProfileStore.NewProfile(L"Ann");
+            EXPECT_TRUE(gProfileStore.HasSaveFailed());
+            EXPECT_EQ(ReadPref(pref), written);
+            copy.Stop();
+            // The other copy has ended, but its file is newer than anything this copy read.
+            EXPECT_FALSE(gProfileStore.Save());
+            EXPECT_EQ(ReadPref(pref), written);
+        }
+        EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(company + "/Pralin2"), {}),
+                  std::vector<fs::path>{pref});
+        mApp.reset();
+        gProfileStore.Reset();
+    }
 }
 
 TEST_F(GameApp, FirstStartIsFullScreenAndTheModeIsKeptForTheNextStart) {
