@@ -197,7 +197,10 @@ bool ZestAppBase::TakeInstanceGuard() {
 }
 
 std::string ZestAppBase::InstanceFolder() {
-    return Plat::UserDataFolder();
+    // A folder of the product's own: locking the whole data home would keep every other program
+    // of this framework from starting beside this one.
+    const std::string home = Plat::UserDataFolder();
+    return home.empty() ? home : home + '/' + mProductName;
 }
 
 void ZestAppBase::SecondInstanceFound() {

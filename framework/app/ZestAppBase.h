@@ -134,10 +134,11 @@ public:
     // it; an application that saves anything before it calls it first). False when this copy is
     // to end. A copy with another folder runs beside the first.
     bool TakeInstanceGuard();
-    // The folder whose files one copy at a time may write: the player's data folder here; an
-    // application that keeps its files in a folder of its own names that one. The guard makes it
-    // when it is missing; when it cannot be made, the copy starts unguarded, and whatever writes
-    // into the folder later must lock it first (Plat::FolderLock::Join).
+    // The folder whose files one copy at a time may write: a folder named after the product in
+    // the player's data folder here; an application that keeps its files in a folder of its own
+    // names that one. The guard makes it when it is missing; when it cannot be made, the copy
+    // starts unguarded, and whatever writes into the folder later must lock it first
+    // (Plat::FolderLock::Join).
     virtual std::string InstanceFolder();
     virtual void InitializeApp();
     virtual void PreDisplayInitHook();

@@ -122,16 +122,17 @@ private:
 
 // Another copy with the same data folder holds the guard, however this copy spells the folder
 // (a link to it, "//", "/./"): this one says why on stderr and ends with code 0 before it reads
-// or writes anything. With a data folder of its own it starts beside the other.
+// or writes anything. With a data folder of its own, or as another product, it starts beside the
+// other.
 TEST_F(AppTest, ASecondCopyEndsBeforeTheSettingsUnlessItsDataFolderDiffers) {
     const TestSupport::TempFolder temp;
     const std::string data = temp.Path() + "/player-a";
     std::filesystem::create_directory(data);
     std::filesystem::create_symlink(data, temp.Path() + "/link");
     const ScopedVariable config("XDG_CONFIG_HOME", temp.Path() + "/config");
-    // The guard as the application takes it: the product's name and the data folder.
+    // The guard as the application takes it: the product's name and its folder in the data folder.
     const std::string product = mApp->mProductName;
-    Plat::InstanceGuard first(product + "Mutex", data);
+    Plat::InstanceGuard first(product + "Mutex", data + '/' + product);
     ASSERT_TRUE(first.Acquire());
     for (const std::string& spelling : {data, temp.Path() + "/link", temp.Path() + "//player-a",
                                         data + "/./", temp.Path() + "/link/../player-a"}) {
@@ -145,8 +146,17 @@ TEST_F(AppTest, ASecondCopyEndsBeforeTheSettingsUnlessItsDataFolderDiffers) {
                   std::string::npos);
         EXPECT_EQ(mApp->mExitCodes, std::vector<int>{0});
         EXPECT_EQ(mApp->mCalls, std::vector<std::string>{"PreInitHook"});
-        EXPECT_TRUE(std::filesystem::is_empty(data));
+        EXPECT_TRUE(std::filesystem::is_empty(data + '/' + product));
         EXPECT_FALSE(std::filesystem::exists(temp.Path() + "/config"));
+    }
+
+    // Another product on the same data folder has a folder of its own there.
+    {
+        const ScopedVariable dataHome("XDG_DATA_HOME", data);
+        Remake(product + "Other");
+        mApp->mGuardDataFolder = true;
+        mApp->InitializeApp();
+        EXPECT_TRUE(mApp->mExitCodes.empty());
     }
 
     const ScopedVariable dataHome("XDG_DATA_HOME", temp.Path() + "/player-b");
