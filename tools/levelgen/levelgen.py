@@ -97,6 +97,16 @@ WORKER_Y = 270
 BUBBLE_WORKER = (20, -149)
 BUBBLE_WORKER_LOW = (38, -110)
 MENU_BUTTON = (904, 114, 1014, 150)
+# A worker's tidiness gauge, from the worker's foot point: at the worker's left, and below the
+# grown bubble of the worker to the left, which reaches over the gauge's side wherever stations
+# stand 160 pixels apart or closer.
+GAUGE_WORKER = (-64, BUBBLE_WORKER[1] + BUBBLE_SIZE[1] + BUBBLE_GROWTH[1] + 2)
+
+# The product's picture (48 by 48) in its bubble: centred in the body that the bubble's picture
+# draws above its tail (x 4-76, y 3-51), and grown about the bubble's own scale point so that
+# the two grow together.
+BUBBLE_SCALE_POINT = (40, 32)
+PRODUCT_IN_BUBBLE = (16, 3)
 
 
 def worker_bubble(x, y):
@@ -108,6 +118,16 @@ def worker_bubble(x, y):
     under_menu = (left < MENU_BUTTON[2] and MENU_BUTTON[0] < right and
                   top < MENU_BUTTON[3] and MENU_BUTTON[1] < bottom)
     return BUBBLE_WORKER_LOW if under_menu else BUBBLE_WORKER
+
+
+def bubble(name, x, y):
+    """The bubble item of that name, its bubble's corner at (x, y) from its owner's foot point."""
+    sx, sy = BUBBLE_SCALE_POINT
+    px, py = PRODUCT_IN_BUBBLE
+    return (f'    <object class="status_bubble" name="{name}" effect="bubble">\n'
+            f'      <part name="status_bubble" zover="1" offs_x="{x}" offs_y="{y}" scale_point_x="{sx}" scale_point_y="{sy}"/>\n'
+            f'      <part name="status_production" zover="1" offs_x="{x + px}" offs_y="{y + py}" scale_point_x="{sx - px}" scale_point_y="{sy - py}"/>\n'
+            '    </object>\n')
 
 
 class Scene:
@@ -223,19 +243,14 @@ class Scene:
                 parent = f"{s}:client_sitting_up" + (f"${k + 1}" if k else "")
             out.append('      <part name="cash" zover="1" offs_x="-102" offs_y="-200"/>\n    </object>\n')
         for name, station in zip(self.indicator_names("status_bubble_worker"), self.stations):
-            x, y = worker_bubble(station, WORKER_Y)
-            out.append(f'    <object class="status_bubble" name="{name}" effect="bubble">\n'
-                       f'      <part name="status_bubble" zover="1" offs_x="{x}" offs_y="{y}" scale_point_x="40" scale_point_y="32"/>\n'
-                       f'      <part name="status_production" zover="1" offs_x="{x + 16}" offs_y="{y + 8}"/>\n    </object>\n')
+            out.append(bubble(name, *worker_bubble(station, WORKER_Y)))
         for name in self.indicator_names("status_bubble_client"):
-            x, y = BUBBLE_SIT if "_sit" in name else BUBBLE_STAND
-            out.append(f'    <object class="status_bubble" name="{name}" effect="bubble">\n'
-                       f'      <part name="status_bubble" zover="1" offs_x="{x}" offs_y="{y}" scale_point_x="40" scale_point_y="32"/>\n'
-                       f'      <part name="status_production" zover="1" offs_x="{x + 16}" offs_y="{y + 8}"/>\n    </object>\n')
+            out.append(bubble(name, *(BUBBLE_SIT if "_sit" in name else BUBBLE_STAND)))
+        x, y = GAUGE_WORKER
         for name in self.indicator_names("status_hp_worker"):
             out.append(f'    <object class="status_hp_worker" name="{name}" effect="hp_blink">\n'
-                       '      <part name="status_hp_worker_back" zover="1" offs_x="-64" offs_y="-110"/>\n'
-                       '      <part name="status_hp_worker" zover="1" offs_x="-62" offs_y="-108"/>\n    </object>\n')
+                       f'      <part name="status_hp_worker_back" zover="1" offs_x="{x}" offs_y="{y}"/>\n'
+                       f'      <part name="status_hp_worker" zover="1" offs_x="{x + 2}" offs_y="{y + 2}"/>\n    </object>\n')
         for name in self.indicator_names("status_hp_client"):
             x, y = GAUGE_SIT if "_sit" in name else GAUGE_STAND
             out.append(f'    <object class="status_hp_client" name="{name}" effect="hp_blink">\n'

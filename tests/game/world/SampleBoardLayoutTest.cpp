@@ -1,18 +1,21 @@
 // The sample's boards as the player sees them: nothing the player must see hides behind
 // something else. Every family sits at its own table inside the floor and off the bar; the
 // guests' and the workers' bubbles and gauges stand clear of the heroine wherever she stops to
-// serve or work, the families' tables included; the wall's decor and the workers' bubbles are
+// serve or work, the families' tables included; no worker's bubble covers a tidiness gauge and
+// every product's picture stays in its bubble; the wall's decor and the workers' bubbles are
 // clear of the head-up display; the tutorial's hints on day 1 and the bonus hints of every cafe
-// leave every guest, worker, table, counter and indicator in sight and the heroine at each of
-// her points, and the hints of day 1's chain leave her in sight wherever the chain's walk takes
-// her. Rectangles come from the scene descriptions of the staged game folder and the frame sizes
-// of the animation manifest (data/gen/anims.xml), a figure's frame standing with its feet on its
-// point; an indicator is taken at the largest size its effects give it.
+// leave every guest, worker, table, counter and indicator in sight, the heroine at each of her
+// points and the display's panels (its award display included), and the hints of day 1's chain
+// leave her in sight wherever the chain's walk takes her. Rectangles come from the scene
+// descriptions of the staged game folder and the frame sizes of the animation manifest
+// (data/gen/anims.xml), a figure's frame standing with its feet on its point; an indicator is
+// taken at the largest size its effects give it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <iterator>
 #include <map>
 #include <ostream>
 #include <set>
@@ -415,6 +418,67 @@ TEST(SampleLayoutBoard, GuestsBubblesAndGaugesStayClearOfTheFamiliesAndTheStatio
     }
 }
 
+// The stations stand close enough for a worker's grown bubble to reach over the side of the next
+// worker: no bubble covers any worker's tidiness gauge.
+TEST(SampleLayoutBoard, TheWorkersBubblesLeaveEveryTidinessGaugeInSight) {
+    const auto of = [](const std::vector<Seen>& indicators, const char* prefix) {
+        std::vector<Seen> found;
+        std::copy_if(indicators.begin(), indicators.end(), std::back_inserter(found),
+                     [prefix](const Seen& seen) { return seen.name.rfind(prefix, 0) == 0; });
+        return found;
+    };
+    for (const char* file : kScenes) {
+        SCOPED_TRACE(file);
+        const Scene scene(file);
+        ASSERT_TRUE(scene.Loaded());
+        const std::vector<Seen> indicators = scene.WorkerIndicators();
+        const std::vector<Seen> gauges = of(indicators, "status_hp_worker");
+        ASSERT_EQ(gauges.size(), scene.OfClass("worker").size());
+        for (const Seen& bubble : of(indicators, "status_bubble_worker")) {
+            for (const Seen& gauge : gauges) {
+                EXPECT_FALSE(bubble.rect.Intersects(gauge.rect))
+                    << bubble.name << bubble.rect << " covers " << gauge.name << gauge.rect;
+            }
+        }
+    }
+}
+
+// The bubble's picture draws its body above its tail; the product shown in the bubble stays in
+// the body, at its own size and grown with the bubble by the bubble's effect.
+TEST(SampleLayoutBoard, ProductPicturesStayInTheirBubblesBodies) {
+    constexpr Rect kBody{4, 3, 76, 51};
+    constexpr int kProductSize = 48;
+    ASSERT_TRUE(Scales().Loaded());
+    const auto at = [](pugi::xml_node part, int dx, int dy, int width, int height, float scale) {
+        return ScaledBox(part.attribute("offs_x").as_int() + dx,
+                         part.attribute("offs_y").as_int() + dy, width, height,
+                         part.attribute("scale_point_x").as_int() - dx,
+                         part.attribute("scale_point_y").as_int() - dy, scale);
+    };
+    for (const char* file : kScenes) {
+        SCOPED_TRACE(file);
+        const Scene scene(file);
+        ASSERT_TRUE(scene.Loaded());
+        const std::vector<pugi::xml_node> items = scene.OfClass("status_bubble");
+        ASSERT_GE(items.size(), 8u);
+        for (pugi::xml_node item : items) {
+            const std::string name = item.attribute("name").value();
+            const pugi::xml_node bubble =
+                item.find_child_by_attribute("part", "name", "status_bubble");
+            const pugi::xml_node product =
+                item.find_child_by_attribute("part", "name", "status_production");
+            ASSERT_TRUE(bubble && product) << name;
+            for (float scale : {1.0f, Scales().Of(item.attribute("effect").value())}) {
+                const Rect body = at(bubble, kBody.left, kBody.top, kBody.right - kBody.left,
+                                     kBody.bottom - kBody.top, scale);
+                const Rect picture = at(product, 0, 0, kProductSize, kProductSize, scale);
+                EXPECT_TRUE(picture.Inside(body))
+                    << name << " at " << scale << ": " << picture << " out of " << body;
+            }
+        }
+    }
+}
+
 // The marks of a clicked item stay until the heroine has used it: they must not hide her
 // while she does.
 TEST(SampleLayoutBoard, ClickMarksStayClearOfTheHeroineAtTheirItem) {
@@ -447,21 +511,13 @@ TEST(SampleLayoutBoard, ClickMarksStayClearOfTheHeroineAtTheirItem) {
     }
 }
 
-// The parts of the head-up display that lie over the board: the tutorial's skip button (day 1
-// only, in cafe 1), the clock and goal panels and the menu button.
-std::vector<Seen> HudPanels(pugi::xml_node hud) {
-    std::vector<Seen> panels;
-    for (const char* name : {"skip_tutorial_dlg", "left_part", "right_part", "menu_btn"}) {
-        const pugi::xml_node element = hud.find_child_by_attribute("element", "name", name);
-        if (element) {
-            panels.push_back(
-                {name,
-                 Box(element.attribute("x").as_int(), element.attribute("y").as_int(),
-                     element.attribute("width").as_int(), element.attribute("height").as_int())});
-        }
-    }
-    return panels;
+Rect WidgetRect(pugi::xml_node widget) {
+    return Box(widget.attribute("x").as_int(), widget.attribute("y").as_int(),
+               widget.attribute("width").as_int(), widget.attribute("height").as_int());
 }
+
+// The award display has a slot for each of the day's tasks, five at most.
+constexpr int kAwardSlots = 5;
 
 class HeadUpDisplay {
 public:
@@ -470,6 +526,8 @@ public:
         if (mDoc.load_file(path.c_str())) {
             mHud = mDoc.child("root").find_child_by_attribute("element", "name", "hud");
         }
+        const std::string effects = TestSupport::GameDir() + "/cfg/effect.xml";
+        mEffects.load_file(effects.c_str());
     }
 
     pugi::xml_node Hud() const { return mHud; }
@@ -478,16 +536,47 @@ public:
         return mHud.find_child_by_attribute("element", "name", name.c_str());
     }
 
+    // The parts of the display that lie over the board: the tutorial's skip button (day 1 only,
+    // in cafe 1), the clock and goal panels, the menu button and the award display with the
+    // slots of a day of that many tasks.
+    std::vector<Seen> Panels(int tasks = kAwardSlots) const {
+        std::vector<Seen> panels;
+        for (const char* name : {"skip_tutorial_dlg", "left_part", "right_part", "menu_btn"}) {
+            const pugi::xml_node element = Element(name);
+            if (element) {
+                panels.push_back({name, WidgetRect(element)});
+            }
+        }
+        const pugi::xml_node slot =
+            Element("achievments").find_child_by_attribute("element", "name", "achiev_1");
+        if (slot) {
+            panels.push_back({"award display", Awards(WidgetRect(slot), tasks)});
+        }
+        return panels;
+    }
+
 private:
+    // The display packs the day's slots to the right end of its strip of five, which starts
+    // where the effects' constant "Match3PosX" says.
+    Rect Awards(const Rect& slot, int tasks) const {
+        const pugi::xml_node start = mEffects.child("effects")
+                                         .child("constants")
+                                         .find_child_by_attribute("const", "name", "Match3PosX");
+        const int width = slot.right - slot.left;
+        const int right = static_cast<int>(start.attribute("val").as_float()) + kAwardSlots * width;
+        return {right - tasks * width, slot.top, right, slot.bottom};
+    }
+
     pugi::xml_document mDoc;
+    pugi::xml_document mEffects;
     pugi::xml_node mHud;
 };
 
 TEST(SampleLayoutBoard, TheDecorAndTheWorkersBubblesAreClearOfTheHeadUpDisplay) {
     const HeadUpDisplay ui;
     ASSERT_TRUE(ui.Hud());
-    const std::vector<Seen> panels = HudPanels(ui.Hud());
-    ASSERT_EQ(panels.size(), 4u);
+    const std::vector<Seen> panels = ui.Panels();
+    ASSERT_EQ(panels.size(), 5u);
     for (const char* file : kScenes) {
         SCOPED_TRACE(file);
         const Scene scene(file);
@@ -544,11 +633,6 @@ std::vector<Seen> InSight(const Scene& scene, Filter listed) {
     return seen;
 }
 
-Rect WidgetRect(pugi::xml_node widget) {
-    return Box(widget.attribute("x").as_int(), widget.attribute("y").as_int(),
-               widget.attribute("width").as_int(), widget.attribute("height").as_int());
-}
-
 bool IsBonusHint(const std::string& name) {
     return name.rfind("tutorial_bonus", 0) == 0;
 }
@@ -562,12 +646,21 @@ TEST(SampleLayoutBoard, DayOnesHintsLeaveTheBoardAndTheHeroineInSight) {
     for (pugi::xml_node object : level.child("level").child("objects").children("object")) {
         listed.insert(object.attribute("name").value());
     }
-    const std::vector<Seen> inSight =
+    std::vector<Seen> inSight =
         InSight(scene, [&](const std::string& name) { return listed.count(name) != 0; });
     ASSERT_GE(inSight.size(), 60u);
-
+    // The display's panels, with the awards of the day's tasks.
+    int tasks = 0;
+    for (pugi::xml_attribute task : level.child("level").child("achparams").attributes()) {
+        tasks += task.as_int() > 0 ? 1 : 0;
+    }
+    ASSERT_GT(tasks, 0);
     const HeadUpDisplay ui;
     ASSERT_TRUE(ui.Hud());
+    const std::vector<Seen> panels = ui.Panels(tasks);
+    ASSERT_EQ(panels.size(), 5u);
+    inSight.insert(inSight.end(), panels.begin(), panels.end());
+
     int hints = 0;
     for (pugi::xml_node hint : ui.Hud().children("element")) {
         const std::string name = hint.attribute("name").value();
@@ -739,8 +832,8 @@ TEST(SampleLayoutBoard, TheBonusHintsLeaveEveryCafesBoardInSight) {
         }
     }
     ASSERT_EQ(hints.size(), 4u);
-    const std::vector<Seen> panels = HudPanels(ui.Hud());
-    ASSERT_EQ(panels.size(), 4u);
+    const std::vector<Seen> panels = ui.Panels();
+    ASSERT_EQ(panels.size(), 5u);
     for (const char* file : kScenes) {
         SCOPED_TRACE(file);
         const Scene scene(file);
