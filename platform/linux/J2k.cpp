@@ -167,16 +167,17 @@ constexpr std::uint64_t kSot = 0xFF90;
 constexpr std::uint64_t kSod = 0xFF93;
 
 // The markers the decoder reads in a main header or a tile-part header, where it accepts each,
-// and whether it applies a COD marker over it (a COD marker that follows one in the same header
-// is refused: no encoder writes that order). The decoder does not skip any other marker by its
-// length but looks two bytes at a time for one it knows, so a file holding one would be read
-// differently here and there: it is refused, as are the multiple-component transform markers,
-// which no picture needs.
+// and whether a COD marker may follow it in the same header. The decoder applies a COD marker
+// over the COC, QCC, RGN and POC markers read before it; no encoder writes that order, and it is
+// refused rather than followed. The decoder does not skip any other marker by its length but
+// looks two bytes at a time for one it knows, so a file holding one would be read differently
+// here and there: it is refused, as are the multiple-component transform markers, which no
+// picture needs.
 struct HeaderMarker {
     std::uint64_t code;
     bool inMain;
     bool inTile;
-    bool beforeCod;
+    bool codMayFollow;
 };
 constexpr HeaderMarker kHeaderMarkers[] = {
     {kCod, true, true, false},   {kCoc, true, true, false}, {kQcd, true, true, true},
@@ -297,9 +298,9 @@ const CodingStyle& StyleOf(const CodestreamHeader& header, const StyleMarkers* t
 }
 
 // The packets the decoder walks in a tile: for each progression (the one of the COD marker, or
-// each change a POC marker makes) every layer of every precinct slot, a slot for each component
-// and resolution as many as the resolution with the most precincts has. Its bookkeeping has room
-// for as many.
+// each change a POC marker makes) every layer of its precinct slots. The decoder keeps a flag for
+// each slot: for every component and resolution, as many as the resolution with the most
+// precincts has.
 std::int64_t TilePackets(const CodestreamHeader& header, const StyleMarkers* tile,
                          std::int64_t slots) {
     const int layers = tile != nullptr && tile->all ? tile->layers : header.main.layers;
@@ -549,7 +550,7 @@ bool ReadHeaderMarker(J2kSource& source, std::uint64_t marker, bool inMain, int 
         length < 2) {
         return false;
     }
-    styles.codClosed |= !known->beforeCod;
+    styles.codClosed |= !known->codMayFollow;
     const std::uint64_t contents = length - 2;
     if (marker == kCod || marker == kCoc || marker == kPoc) {
         std::uint8_t bytes[kMaxProgressions * 7];

@@ -1,6 +1,7 @@
 // The JPEG 2000 decoder refuses a picture size, tile grid, component count or coding beyond the
 // limits from the codestream's markers alone, before the decoder reads the header (which sets up
-// every tile it claims) and decodes (which sets up every code-block).
+// every tile it claims) and decodes (which sets up every code-block and walks every packet), and
+// refuses headers the decoder would read otherwise than the check does.
 #include <gtest/gtest.h>
 
 #include <algorithm>
