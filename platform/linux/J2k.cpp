@@ -145,17 +145,20 @@ struct UnitCost {
     std::int64_t nanoseconds;
     std::int64_t bytes;
 };
-constexpr UnitCost kSampleCost = {50, 4};
-constexpr UnitCost kTileCost = {100'000, 9'500};
-constexpr UnitCost kTileComponentCost = {50'000, 250};
-constexpr UnitCost kBlockCost = {5'000, 400};
-constexpr UnitCost kPacketCost = {70, 2};
+constexpr UnitCost kSampleCost = {60, 4};
+constexpr UnitCost kTileCost = {60'000, 9'500};
+constexpr UnitCost kTileComponentCost = {40'000, 250};
+constexpr UnitCost kBlockCost = {5'500, 400};
+constexpr UnitCost kPacketCost = {50, 2};
 // The budget is the cost of the costliest ordinary coding of a largest picture in four
-// components: one tile, five levels, one layer and code-blocks of 16 x 16 samples, with a
-// margin for the edge code-blocks of a picture whose sides are not powers of two.
+// components: one tile, five levels, one layer and code-blocks of 16 x 16 samples. That picture's
+// own data takes the decoder about as long again as its header claims, so the time budget takes a
+// quarter more, which lets the tilings of the same picture through; memory is held within a
+// sixteenth of it, which the picture needs in full.
 constexpr std::int64_t kBudgetBlockSamples = 16 * 16;
 constexpr int kBudgetResolutions = 6;
-constexpr int kBudgetMarginShift = 5;  // 1/32
+constexpr int kTimeMarginShift = 2;    // 1/4
+constexpr int kMemoryMarginShift = 4;  // 1/16
 
 constexpr std::uint64_t kCod = 0xFF52;
 constexpr std::uint64_t kCoc = 0xFF53;
@@ -351,10 +354,11 @@ bool WithinBudget(const Work& work, const J2kLimits& limits) {
     largest.packets = kMaxComponents * kBudgetResolutions;
     largest.largestTileBytes = Term(largest.blocks, kBlockCost, &UnitCost::bytes) +
                                Term(largest.packets, kPacketCost, &UnitCost::bytes);
-    auto within = [](double cost, double budget) {
-        return cost <= budget + std::ldexp(budget, -kBudgetMarginShift);
+    auto within = [](double cost, double budget, int marginShift) {
+        return cost <= budget + std::ldexp(budget, -marginShift);
     };
-    return within(Nanoseconds(work), Nanoseconds(largest)) && within(Bytes(work), Bytes(largest));
+    return within(Nanoseconds(work), Nanoseconds(largest), kTimeMarginShift) &&
+           within(Bytes(work), Bytes(largest), kMemoryMarginShift);
 }
 
 // The decoder's work for the whole codestream, held within the budget. The count stops once it

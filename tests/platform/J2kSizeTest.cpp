@@ -299,6 +299,8 @@ TEST(J2kSize, LargestPicturesInOrdinaryCodingReachTheDecoder) {
         {"256 x 256 tiles, 32 x 32 code-blocks", 4096, 4096, 256, 4, Style(5, 5)},
         {"128 x 128 tiles, 64 x 64 code-blocks", 4096, 4096, 128, 4, Style(5, 6)},
         {"128 x 128 tiles, 32 x 32 code-blocks", 4096, 4096, 128, 4, Style(5, 5)},
+        {"128 x 128 tiles, 16 x 16 code-blocks", 4096, 4096, 128, 4, Style(5, 4)},
+        {"64 x 64 tiles", 4096, 4096, 64, 4, Style(5, 6)},
         {"4096 x 2160 in 64 x 64 tiles", 4096, 2160, 64, 4, Style(5, 6, {}, {.mLayers = 3})},
         {"4096 x 2160 in 64 x 64 tiles, 16 x 16 code-blocks", 4096, 2160, 64, 4, Style(5, 4)},
         {"128 x 128 precincts in five layers", 4096, 4096, 4096, 4,
@@ -306,7 +308,7 @@ TEST(J2kSize, LargestPicturesInOrdinaryCodingReachTheDecoder) {
         // At the cap on tiles times components: every tile costs the decoder kilobytes, but all
         // of them less than a largest picture.
         {"128 x 128 in 1 x 1 tiles", 128, 128, 1, 1, Style(5, 6)},
-        // As many packets as the budget allows where 65535 layers are refused.
+        // Layers of the smallest precincts within the budget, where 65535 of them are refused.
         {"64 x 64 in 2000 layers of 2 x 2 precincts", 64, 64, 64, 1,
          Style(5, 6, smallestPrecincts, {.mLayers = 2000})},
     };
