@@ -19,6 +19,9 @@ TSAN_DIR := build/tsan
 TSAN_TESTS := LevelLoad|SampleLevels|GameBoard|GameApp|GameFlow|LevelSim|RulesBoard|MiniGame|SoundLibStream|MusicThreads
 FUZZ_TARGETS := pak tga jpeg png gif jpeg2000 fontdesc xml sound anm dialog comix level pref
 FUZZ_SECONDS ?= 5
+# A libFuzzer timeout that fires inside the sanitizer's allocator can deadlock the run for good:
+# each run is stopped this long after it starts, which fails the target with a message.
+FUZZ_OUTER_SECONDS ?= $(shell echo $$(( $(FUZZ_SECONDS) + 120 )))
 GENERATOR := -G Ninja
 # The sanitizer and fuzz builds keep only the line tables (-g1): their reports still name the
 # function, file and line of every frame, inlined ones included, and each file compiles in about
@@ -67,10 +70,18 @@ fuzz: deps
 		mkdir -p $(FUZZ_DIR)/work/$$t || exit 1; \
 		echo "fuzz_$$t: $(FUZZ_SECONDS) s"; \
 		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
+		timeout --kill-after=10 $(FUZZ_OUTER_SECONDS) \
 		$(FUZZ_DIR)/tests/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
 			-print_final_stats=0 -artifact_prefix=$(FUZZ_DIR)/artifacts/fuzz_$$t- \
-			$(FUZZ_DIR)/work/$$t $(FUZZ_DIR)/corpus/$$t 2>$(FUZZ_DIR)/fuzz_$$t.log \
-			|| { tail -n 60 $(FUZZ_DIR)/fuzz_$$t.log; exit 1; }; \
+			$(FUZZ_DIR)/work/$$t $(FUZZ_DIR)/corpus/$$t 2>$(FUZZ_DIR)/fuzz_$$t.log; \
+		status=$$?; \
+		if [ $$status -eq 124 ] || [ $$status -eq 137 ]; then \
+			tail -n 20 $(FUZZ_DIR)/fuzz_$$t.log; \
+			echo "fuzz_$$t hung: still running $(FUZZ_OUTER_SECONDS) s after starting a $(FUZZ_SECONDS) s run"; \
+			exit 1; \
+		elif [ $$status -ne 0 ]; then \
+			tail -n 60 $(FUZZ_DIR)/fuzz_$$t.log; exit 1; \
+		fi; \
 		tail -n 1 $(FUZZ_DIR)/fuzz_$$t.log; \
 	done
 

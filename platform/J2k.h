@@ -40,10 +40,13 @@ using J2kAllocate = std::uint32_t* (*)(void* context, int width, int height);
 // Grey from one component, colour from the first three (RGB, or YCbCr turned into RGB), every
 // component scaled to 8 bits and subsampled components repeated over the pixels they cover.
 // False for a broken file, a picture beyond the limits, or a refused buffer. Before the decoder
-// sees the file, the codestream's markers are read for the size, the tile grid and the
-// components (at most four), and for the coding of every tile: the code-blocks the decoder
-// would set up, with the tiles' own bookkeeping, stay within what a largest picture of
-// limits.maxPixels in four components needs at ordinary code-block sizes.
+// sees the file, the codestream's markers are read as the decoder reads them, for the size, the
+// tile grid and the components (at most four), and for the coding of every tile: the samples,
+// tiles, code-blocks and packets the decoder would set up and walk cost no more time or memory
+// than the costliest ordinary coding of a largest picture of limits.maxPixels in four components.
+// Headers the decoder would read otherwise (a COD marker after a COC, QCC, RGN or POC marker of
+// its header, a marker it does not skip by its length) and high-throughput code-blocks are
+// refused.
 bool DecodeJ2k(J2kSource& source, J2kFormat format, const J2kLimits& limits, J2kAllocate allocate,
                void* context);
 

@@ -3,6 +3,7 @@
 #include <openjpeg.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <map>
@@ -116,26 +117,82 @@ bool SeekJp2Codestream(J2kSource& source) {
     return false;
 }
 
-// What a decoder sets up for a codestream before it decodes a single sample: the tiles, and in
-// each tile and component the code-blocks of every band of every resolution. The limits below
-// hold that to what a largest allowed picture needs, read from the markers alone.
+// What the decoder sets up for a codestream before it decodes a single sample, and the walk it
+// makes over the packets whatever data the file holds: the tiles, in each tile and component the
+// code-blocks of every band of every resolution, and each tile's packets (quality layers times
+// precincts, once for each progression). The header is read as this decoder reads it, so that
+// what is counted is what it does; the total is held to what the costliest ordinary coding of a
+// largest allowed picture costs.
 constexpr int kMaxComponents = 4;     // the pixels are 32-bit
 constexpr int kMaxLevels = 32;        // decomposition levels a codestream may have
 constexpr int kMaxBlockSide = 10;     // code-blocks of at most 1024 samples a side...
 constexpr int kMaxBlockArea = 12;     // ...and 4096 samples, as exponents of two
 constexpr int kDefaultPrecinct = 15;  // precincts as large as a codestream allows
-// The decoder keeps about 10 KB of settings and bookkeeping for each tile and about 1 KB for each
-// of its components: counted as code-blocks of about 400 bytes each.
-constexpr std::int64_t kTileCost = 24;
-constexpr std::int64_t kTileComponentCost = 3;
-// A largest picture in four components needs one code-block per 32 x 32 samples; the budget is
-// twice that, which leaves room for the small bands of the low resolutions and for tile edges.
-constexpr std::int64_t kBlockSamples = 32 * 32;
+// Code-blocks coded for high throughput: this decoder asserts on some of them, and no picture
+// needs them.
+constexpr std::uint8_t kHighThroughputBlocks = 0x40;
+// The decoder gives up on a tile with this many progression changes or more.
+constexpr int kMaxProgressions = 32;
+
+// The decoder's cost for each thing a header claims, measured on its release build (OpenJPEG
+// 2.5.0) on pictures without data that claim one thing at a time: in nanoseconds and in bytes of
+// peak memory. Each sample of the picture is decoded and kept; each tile keeps about 9 KB of
+// settings from the header on; each code-block costs its set-up and bookkeeping; each packet
+// slot (a layer of a precinct) is walked and flagged even when the data has run out. The time
+// adds up over the tiles, while the code-blocks and packets of one tile are freed before the next
+// is decoded: their memory is that of the tile with the most.
+struct UnitCost {
+    std::int64_t nanoseconds;
+    std::int64_t bytes;
+};
+constexpr UnitCost kSampleCost = {60, 4};
+constexpr UnitCost kTileCost = {60'000, 9'500};
+constexpr UnitCost kTileComponentCost = {40'000, 250};
+constexpr UnitCost kBlockCost = {5'500, 400};
+constexpr UnitCost kPacketCost = {50, 2};
+// The budget is the cost of the costliest ordinary coding of a largest picture in four
+// components: one tile, five levels, one layer and code-blocks of 16 x 16 samples. That picture's
+// own data takes the decoder about as long again as its header claims, so the time budget takes a
+// quarter more, which lets the tilings of the same picture through; memory is held within a
+// sixteenth of it, which the picture needs in full.
+constexpr std::int64_t kBudgetBlockSamples = 16 * 16;
+constexpr int kBudgetResolutions = 6;
+constexpr int kTimeMarginShift = 2;    // 1/4
+constexpr int kMemoryMarginShift = 4;  // 1/16
 
 constexpr std::uint64_t kCod = 0xFF52;
 constexpr std::uint64_t kCoc = 0xFF53;
+constexpr std::uint64_t kQcd = 0xFF5C;
+constexpr std::uint64_t kQcc = 0xFF5D;
+constexpr std::uint64_t kRgn = 0xFF5E;
+constexpr std::uint64_t kPoc = 0xFF5F;
 constexpr std::uint64_t kSot = 0xFF90;
 constexpr std::uint64_t kSod = 0xFF93;
+
+// The markers the decoder reads in a main header or a tile-part header, where it accepts each,
+// and whether a COD marker may follow it in the same header. The decoder applies a COD marker
+// over the COC, QCC, RGN and POC markers read before it; no encoder writes that order, and it is
+// refused rather than followed. The decoder does not skip any other marker by its length but
+// looks two bytes at a time for one it knows, so a file holding one would be read differently
+// here and there: it is refused, as are the multiple-component transform markers, which no
+// picture needs.
+struct HeaderMarker {
+    std::uint64_t code;
+    bool inMain;
+    bool inTile;
+    bool codMayFollow;
+};
+constexpr HeaderMarker kHeaderMarkers[] = {
+    {kCod, true, true, false},   {kCoc, true, true, false}, {kQcd, true, true, true},
+    {kQcc, true, true, false},   {kRgn, true, true, false}, {kPoc, true, true, false},
+    {0xFF64, true, true, true},   // COM
+    {0xFF55, true, false, true},  // TLM
+    {0xFF57, true, false, true},  // PLM
+    {0xFF60, true, false, true},  // PPM
+    {0xFF63, true, false, true},  // CRG
+    {0xFF58, false, true, true},  // PLT
+    {0xFF61, false, true, true},  // PPT
+};
 
 // How one component of a tile is coded: its decomposition levels, its code-block sides and, for
 // each resolution, its precinct sides (powers of two, as exponents).
@@ -147,11 +204,19 @@ struct CodingStyle {
     std::uint8_t precinctHeight[kMaxLevels + 1] = {};
 };
 
-// The styles a COD marker and COC markers set, in the main header or in a tile's header. A COC
-// marker's style wins over the COD marker's, and a tile's over the main header's.
+// What a header (the main header, or the headers of one tile's tile-parts) sets. The decoder
+// applies a COD marker to every component, over any COC marker read before it, and starts each
+// tile from the main header's settings: a tile's COD marker wins over the main header's COC
+// markers, a COC marker over the COD marker of its header.
 struct StyleMarkers {
     std::optional<CodingStyle> all;
     std::optional<CodingStyle> component[kMaxComponents];
+    int layers = 0;
+    // The progression changes of POC markers, and the layers they walk in all.
+    int progressions = 0;
+    std::int64_t progressionLayers = 0;
+    // A marker the decoder would have a later COD marker override was read.
+    bool codClosed = false;
 };
 
 struct CodestreamHeader {
@@ -165,7 +230,7 @@ struct CodestreamHeader {
     std::uint64_t stepX[kMaxComponents] = {};
     std::uint64_t stepY[kMaxComponents] = {};
     StyleMarkers main;
-    // Tiles whose headers set a style of their own.
+    // Tiles whose tile-part headers hold markers of their own.
     std::map<std::uint64_t, StyleMarkers> tiles;
 };
 
@@ -177,9 +242,9 @@ std::int64_t FloorDiv(std::int64_t value, std::int64_t divisor) {
     return value >= 0 ? value / divisor : -((-value + divisor - 1) / divisor);
 }
 
-// Code-blocks covering [from, to) along one axis of a band when blocks are 2^exponent wide,
-// aligned on multiples of their side; none for an empty band.
-std::int64_t BlocksAcross(std::int64_t from, std::int64_t to, int exponent) {
+// Cells covering [from, to) along one axis when cells are 2^exponent wide, aligned on multiples
+// of their side; none for an empty range.
+std::int64_t CellsAcross(std::int64_t from, std::int64_t to, int exponent) {
     if (to <= from) {
         return 0;
     }
@@ -187,16 +252,27 @@ std::int64_t BlocksAcross(std::int64_t from, std::int64_t to, int exponent) {
     return FloorDiv(to - 1, side) - FloorDiv(from, side) + 1;
 }
 
-// The code-blocks of one component of one tile, the component covering [x0, x1) x [y0, y1) on its
-// own sample grid. At each resolution a band's code-blocks are no larger than the precincts
-// allow: half a precinct above the lowest resolution, whose bands have half its size.
-std::int64_t TileComponentBlocks(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
-                                 const CodingStyle& style) {
+// One component of one tile: its code-blocks, and the precincts of its resolution with the most.
+struct ComponentWork {
     std::int64_t blocks = 0;
+    std::int64_t precincts = 0;
+};
+
+// The component covering [x0, x1) x [y0, y1) on its own sample grid. At each resolution a band's
+// code-blocks are no larger than the precincts allow: half a precinct above the lowest
+// resolution, whose bands have half its size.
+ComponentWork TileComponentWork(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
+                                const CodingStyle& style) {
+    ComponentWork work;
     for (int r = 0; r <= style.levels; ++r) {
         const int half = r > 0 ? 1 : 0;
         const int blockX = std::min(style.blockWidth, style.precinctWidth[r] - half);
         const int blockY = std::min(style.blockHeight, style.precinctHeight[r] - half);
+        const std::int64_t down = std::int64_t{1} << (style.levels - r);
+        work.precincts = std::max(
+            work.precincts,
+            CellsAcross(CeilDiv(x0, down), CeilDiv(x1, down), style.precinctWidth[r]) *
+                CellsAcross(CeilDiv(y0, down), CeilDiv(y1, down), style.precinctHeight[r]));
         // The lowest resolution holds the low-pass band of the last level; each higher one the
         // three high-pass bands of its level, offset by half a sample of that level.
         const int level = r > 0 ? style.levels - r + 1 : style.levels;
@@ -207,11 +283,11 @@ std::int64_t TileComponentBlocks(std::int64_t x0, std::int64_t y0, std::int64_t 
         for (int b = 0; b < bands; ++b) {
             const std::int64_t dx = r > 0 ? shift * kOffsets[b][0] : 0;
             const std::int64_t dy = r > 0 ? shift * kOffsets[b][1] : 0;
-            blocks += BlocksAcross(CeilDiv(x0 - dx, scale), CeilDiv(x1 - dx, scale), blockX) *
-                      BlocksAcross(CeilDiv(y0 - dy, scale), CeilDiv(y1 - dy, scale), blockY);
+            work.blocks += CellsAcross(CeilDiv(x0 - dx, scale), CeilDiv(x1 - dx, scale), blockX) *
+                           CellsAcross(CeilDiv(y0 - dy, scale), CeilDiv(y1 - dy, scale), blockY);
         }
     }
-    return blocks;
+    return work;
 }
 
 const CodingStyle& StyleOf(const CodestreamHeader& header, const StyleMarkers* tile, int c) {
@@ -224,31 +300,117 @@ const CodingStyle& StyleOf(const CodestreamHeader& header, const StyleMarkers* t
     return header.main.component[c] ? *header.main.component[c] : *header.main.all;
 }
 
-// The decoder's work for the whole codestream, counted in code-blocks, held within the budget.
+// The packets the decoder walks in a tile: for each progression (the one of the COD marker, or
+// each change a POC marker makes) every layer of its precinct slots. The decoder keeps a flag for
+// each slot: for every component and resolution, as many as the resolution with the most
+// precincts has.
+std::int64_t TilePackets(const CodestreamHeader& header, const StyleMarkers* tile,
+                         std::int64_t slots) {
+    const int layers = tile != nullptr && tile->all ? tile->layers : header.main.layers;
+    const int progressions = header.main.progressions + (tile != nullptr ? tile->progressions : 0);
+    if (progressions == 0) {
+        return slots * layers;
+    }
+    const std::int64_t walked =
+        header.main.progressionLayers + (tile != nullptr ? tile->progressionLayers : 0);
+    return slots * std::max<std::int64_t>(layers, walked);
+}
+
+struct Work {
+    std::int64_t samples = 0;
+    std::int64_t tiles = 0;
+    std::int64_t tileComponents = 0;
+    std::int64_t blocks = 0;
+    std::int64_t packets = 0;
+    // The code-blocks and packets of the tile with the most, as bytes.
+    double largestTileBytes = 0;
+};
+
+// The costs are summed as doubles: a header may claim counts whose product with a cost would
+// overflow 64 bits.
+double Term(std::int64_t count, const UnitCost& cost, std::int64_t UnitCost::*unit) {
+    return static_cast<double>(count) * static_cast<double>(cost.*unit);
+}
+
+double Nanoseconds(const Work& work) {
+    constexpr auto kUnit = &UnitCost::nanoseconds;
+    return Term(work.samples, kSampleCost, kUnit) + Term(work.tiles, kTileCost, kUnit) +
+           Term(work.tileComponents, kTileComponentCost, kUnit) +
+           Term(work.blocks, kBlockCost, kUnit) + Term(work.packets, kPacketCost, kUnit);
+}
+
+double Bytes(const Work& work) {
+    constexpr auto kUnit = &UnitCost::bytes;
+    return Term(work.samples, kSampleCost, kUnit) + Term(work.tiles, kTileCost, kUnit) +
+           Term(work.tileComponents, kTileComponentCost, kUnit) + work.largestTileBytes;
+}
+
+bool WithinBudget(const Work& work, const J2kLimits& limits) {
+    Work largest;
+    largest.samples = limits.maxPixels * kMaxComponents;
+    largest.tiles = 1;
+    largest.tileComponents = kMaxComponents;
+    largest.blocks = largest.samples / kBudgetBlockSamples;
+    largest.packets = kMaxComponents * kBudgetResolutions;
+    largest.largestTileBytes = Term(largest.blocks, kBlockCost, &UnitCost::bytes) +
+                               Term(largest.packets, kPacketCost, &UnitCost::bytes);
+    auto within = [](double cost, double budget, int marginShift) {
+        return cost <= budget + std::ldexp(budget, -marginShift);
+    };
+    return within(Nanoseconds(work), Nanoseconds(largest), kTimeMarginShift) &&
+           within(Bytes(work), Bytes(largest), kMemoryMarginShift);
+}
+
+// The decoder's work for the whole codestream, held within the budget. The count stops once it
+// is beyond, so that a grid of many tiles is not walked in full and no sum overflows.
 bool WorkWithinLimits(const CodestreamHeader& header, const J2kLimits& limits) {
-    const std::int64_t budget = 2 * limits.maxPixels * kMaxComponents / kBlockSamples;
     const auto [right, bottom, left, top, tileWidth, tileHeight, tileLeft, tileTop] = header.grid;
-    const auto tiles = static_cast<std::int64_t>(header.across * header.down);
-    std::int64_t work = tiles * (kTileCost + kTileComponentCost * header.components);
-    for (std::uint64_t q = 0; q < header.down && work <= budget; ++q) {
-        for (std::uint64_t p = 0; p < header.across && work <= budget; ++p) {
+    Work work;
+    work.tiles = static_cast<std::int64_t>(header.across * header.down);
+    work.tileComponents = work.tiles * header.components;
+    for (int c = 0; c < header.components; ++c) {
+        auto samples = [](std::uint64_t from, std::uint64_t to, std::uint64_t step) {
+            return static_cast<std::int64_t>((to + step - 1) / step - (from + step - 1) / step);
+        };
+        work.samples +=
+            samples(left, right, header.stepX[c]) * samples(top, bottom, header.stepY[c]);
+    }
+    for (std::uint64_t q = 0; q < header.down; ++q) {
+        for (std::uint64_t p = 0; p < header.across; ++p) {
+            if (!WithinBudget(work, limits)) {
+                return false;
+            }
             const auto found = header.tiles.find(q * header.across + p);
             const StyleMarkers* own = found == header.tiles.end() ? nullptr : &found->second;
             const auto x0 = std::max(tileLeft + p * tileWidth, left);
             const auto y0 = std::max(tileTop + q * tileHeight, top);
             const auto x1 = std::min(tileLeft + (p + 1) * tileWidth, right);
             const auto y1 = std::min(tileTop + (q + 1) * tileHeight, bottom);
+            std::int64_t blocks = 0;
+            std::int64_t resolutions = 0;
+            std::int64_t precincts = 0;
             for (int c = 0; c < header.components; ++c) {
                 auto on = [](std::uint64_t at, std::uint64_t step) {
                     return static_cast<std::int64_t>((at + step - 1) / step);
                 };
-                work += TileComponentBlocks(on(x0, header.stepX[c]), on(y0, header.stepY[c]),
-                                            on(x1, header.stepX[c]), on(y1, header.stepY[c]),
-                                            StyleOf(header, own, c));
+                const CodingStyle& style = StyleOf(header, own, c);
+                const ComponentWork component =
+                    TileComponentWork(on(x0, header.stepX[c]), on(y0, header.stepY[c]),
+                                      on(x1, header.stepX[c]), on(y1, header.stepY[c]), style);
+                blocks += component.blocks;
+                resolutions = std::max<std::int64_t>(resolutions, style.levels + 1);
+                precincts = std::max(precincts, component.precincts);
             }
+            const std::int64_t packets =
+                TilePackets(header, own, header.components * resolutions * precincts);
+            work.blocks += blocks;
+            work.packets += packets;
+            work.largestTileBytes =
+                std::max(work.largestTileBytes, Term(blocks, kBlockCost, &UnitCost::bytes) +
+                                                    Term(packets, kPacketCost, &UnitCost::bytes));
         }
     }
-    return work <= budget;
+    return WithinBudget(work, limits);
 }
 
 // The picture size and tile grid the SIZ marker at the start of the codestream claims, held
@@ -322,6 +484,7 @@ bool ReadCodingStyle(const std::uint8_t* bytes, std::size_t size, bool precincts
     style.blockHeight = bytes[2] + 2;
     if (style.levels > kMaxLevels || style.blockWidth > kMaxBlockSide ||
         style.blockHeight > kMaxBlockSide || style.blockWidth + style.blockHeight > kMaxBlockArea ||
+        (bytes[3] & kHighThroughputBlocks) != 0 ||
         size != 5 + (precincts ? static_cast<std::size_t>(style.levels) + 1 : 0)) {
         return false;
     }
@@ -337,22 +500,24 @@ bool ReadCodingStyle(const std::uint8_t* bytes, std::size_t size, bool precincts
     return true;
 }
 
-// Keeps the style of a COD marker (for every component) or of a COC marker (for one), from the
-// marker's contents after its length.
-bool ReadStyleMarker(std::uint64_t marker, const std::uint8_t* bytes, std::size_t size,
-                     int components, StyleMarkers& styles) {
+// A COD marker: coding options, progression order, layers (two bytes) and colour transform, then
+// the style of every component.
+bool ReadCod(const std::uint8_t* bytes, std::size_t size, StyleMarkers& styles) {
+    constexpr std::size_t kFirst = 5;
     CodingStyle style;
-    if (marker == kCod) {
-        // Coding options, progression order, layers (two bytes) and colour transform first.
-        constexpr std::size_t kFirst = 5;
-        if (size < kFirst || !ReadCodingStyle(bytes + kFirst, size - kFirst, bytes[0] & 1, style)) {
-            return false;
-        }
-        styles.all = style;
-        return true;
+    if (size < kFirst || !ReadCodingStyle(bytes + kFirst, size - kFirst, bytes[0] & 1, style)) {
+        return false;
     }
-    // The component (one byte, as there are fewer than 257) and its coding options first.
+    styles.layers = bytes[2] << 8 | bytes[3];
+    styles.all = style;
+    return styles.layers > 0;
+}
+
+// A COC marker: the component (one byte, as there are fewer than 257), its coding options, then
+// its style.
+bool ReadCoc(const std::uint8_t* bytes, std::size_t size, int components, StyleMarkers& styles) {
     constexpr std::size_t kFirst = 2;
+    CodingStyle style;
     if (size < kFirst || bytes[0] >= components ||
         !ReadCodingStyle(bytes + kFirst, size - kFirst, bytes[1] & 1, style)) {
         return false;
@@ -361,38 +526,62 @@ bool ReadStyleMarker(std::uint64_t marker, const std::uint8_t* bytes, std::size_
     return true;
 }
 
-// Reads marker segments up to the marker that ends the header (SOT after the main header, SOD
-// after a tile-part's), keeping the coding styles and skipping every other segment. False for
-// a broken header: a marker without its segment, or one that has no place in a header.
-bool ReadHeaderMarkers(J2kSource& source, std::uint64_t end, int components, StyleMarkers& styles) {
-    constexpr std::uint64_t kSoc = 0xFF4F;
-    constexpr std::uint64_t kEoc = 0xFFD9;
+// A POC marker: progression changes of seven bytes each (components numbered in one byte), the
+// layers each walks in its third and fourth bytes.
+bool ReadPoc(const std::uint8_t* bytes, std::size_t size, StyleMarkers& styles) {
+    constexpr std::size_t kEntry = 7;
+    if (size == 0 || size % kEntry != 0 ||
+        styles.progressions + size / kEntry >= kMaxProgressions) {
+        return false;
+    }
+    for (std::size_t at = 0; at < size; at += kEntry) {
+        styles.progressionLayers += bytes[at + 2] << 8 | bytes[at + 3];
+    }
+    styles.progressions += static_cast<int>(size / kEntry);
+    return true;
+}
+
+// Reads one marker segment of a header: keeps what a coding-style or progression marker sets and
+// skips every other marker the decoder skips. False for a marker the decoder does not read in
+// this header, or reads otherwise than it is read here.
+bool ReadHeaderMarker(J2kSource& source, std::uint64_t marker, bool inMain, int components,
+                      StyleMarkers& styles) {
+    const auto* known = std::find_if(std::begin(kHeaderMarkers), std::end(kHeaderMarkers),
+                                     [marker](const HeaderMarker& m) { return m.code == marker; });
+    std::uint64_t length = 0;
+    if (known == std::end(kHeaderMarkers) || !(inMain ? known->inMain : known->inTile) ||
+        (marker == kCod && (styles.codClosed || styles.all)) || !ReadBigEndian(source, 2, length) ||
+        length < 2) {
+        return false;
+    }
+    styles.codClosed |= !known->codMayFollow;
+    const std::uint64_t contents = length - 2;
+    if (marker == kCod || marker == kCoc || marker == kPoc) {
+        std::uint8_t bytes[kMaxProgressions * 7];
+        return contents <= sizeof bytes && source.Read(bytes, contents) == contents &&
+               (marker == kCod   ? ReadCod(bytes, contents, styles)
+                : marker == kCoc ? ReadCoc(bytes, contents, components, styles)
+                                 : ReadPoc(bytes, contents, styles));
+    }
+    const std::uint64_t at = source.Position();
     const std::uint64_t size = source.Size();
+    return at <= size && contents <= size - at && source.Seek(at + contents);
+}
+
+// Reads marker segments up to the marker that ends the header (SOT after the main header, SOD
+// after a tile-part's). False for a broken header: a marker without its segment, or one refused
+// above.
+bool ReadHeaderMarkers(J2kSource& source, std::uint64_t end, int components, StyleMarkers& styles) {
     for (;;) {
         std::uint64_t marker = 0;
-        std::uint64_t length = 0;
         if (!ReadBigEndian(source, 2, marker)) {
             return false;
         }
         if (marker == end) {
             return true;
         }
-        if (marker < 0xFF00 || marker == kSoc || marker == kSot || marker == kSod ||
-            marker == kEoc || !ReadBigEndian(source, 2, length) || length < 2) {
+        if (!ReadHeaderMarker(source, marker, end == kSot, components, styles)) {
             return false;
-        }
-        const std::uint64_t contents = length - 2;
-        if (marker == kCod || marker == kCoc) {
-            std::uint8_t bytes[64];
-            if (contents > sizeof bytes || source.Read(bytes, contents) != contents ||
-                !ReadStyleMarker(marker, bytes, contents, components, styles)) {
-                return false;
-            }
-        } else {
-            const std::uint64_t at = source.Position();
-            if (at > size || contents > size - at || !source.Seek(at + contents)) {
-                return false;
-            }
         }
     }
 }
@@ -413,21 +602,9 @@ bool ReadTileParts(J2kSource& source, CodestreamHeader& header) {
             !ReadBigEndian(source, 2, partNumbers)) {
             return false;
         }
-        StyleMarkers styles;
-        if (!ReadHeaderMarkers(source, kSod, header.components, styles)) {
+        // The tile's settings carry over from one of its tile-parts to the next.
+        if (!ReadHeaderMarkers(source, kSod, header.components, header.tiles[tile])) {
             return false;
-        }
-        if (styles.all || std::any_of(std::begin(styles.component), std::end(styles.component),
-                                      [](const auto& style) { return style.has_value(); })) {
-            StyleMarkers& own = header.tiles[tile];
-            if (styles.all) {
-                own.all = styles.all;
-            }
-            for (int c = 0; c < kMaxComponents; ++c) {
-                if (styles.component[c]) {
-                    own.component[c] = styles.component[c];
-                }
-            }
         }
         if (partLength == 0 || partLength > size - at) {
             return true;

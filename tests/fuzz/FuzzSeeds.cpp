@@ -174,6 +174,90 @@ const std::set<std::string> kLevelNumberGroups[] = {
      "bonus_speed"},
 };
 
+// Where the main-header marker `code` of a codestream starts, found a segment at a time from the
+// SIZ marker on, or else where the main header ends (its first SOT marker).
+std::size_t FindMainMarker(const std::vector<uint8_t>& codestream, unsigned code) {
+    std::size_t at = 2;
+    while (at + 4 <= codestream.size()) {
+        const unsigned marker = codestream[at] << 8 | codestream[at + 1];
+        if (marker == code || marker == 0xFF90) {
+            return at;
+        }
+        at += 2 + (codestream[at + 2] << 8 | codestream[at + 3]);
+    }
+    return codestream.size();
+}
+
+std::vector<uint8_t> Inserted(std::vector<uint8_t> bytes, std::size_t at,
+                              const std::vector<uint8_t>& inserted) {
+    bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), inserted.begin(), inserted.end());
+    return bytes;
+}
+
+// A marker with the contents given, after its length.
+std::vector<uint8_t> Segment(unsigned code, std::vector<uint8_t> contents) {
+    const auto length = contents.size() + 2;
+    contents.insert(contents.begin(),
+                    {static_cast<uint8_t>(code >> 8), static_cast<uint8_t>(code),
+                     static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)});
+    return contents;
+}
+
+// A COD marker of three levels, code-blocks of 2^(block + 2) samples a side, and the options,
+// layers and precincts given.
+std::vector<uint8_t> Cod(int layers, uint8_t block, uint8_t blockOptions,
+                         const std::vector<uint8_t>& precincts) {
+    std::vector<uint8_t> contents = {precincts.empty() ? uint8_t{0} : uint8_t{1},
+                                     0,
+                                     static_cast<uint8_t>(layers >> 8),
+                                     static_cast<uint8_t>(layers),
+                                     0,
+                                     3,
+                                     block,
+                                     block,
+                                     blockOptions,
+                                     1};
+    contents.insert(contents.end(), precincts.begin(), precincts.end());
+    return Segment(0xFF52, contents);
+}
+
+// The codestream with its COD marker replaced.
+std::vector<uint8_t> WithCod(std::vector<uint8_t> codestream, const std::vector<uint8_t>& cod) {
+    const std::size_t at = FindMainMarker(codestream, 0xFF52);
+    const std::size_t length = 2 + (codestream[at + 2] << 8 | codestream[at + 3]);
+    codestream.erase(codestream.begin() + static_cast<std::ptrdiff_t>(at),
+                     codestream.begin() + static_cast<std::ptrdiff_t>(at + length));
+    return Inserted(codestream, at, cod);
+}
+
+// JPEG 2000 codestreams whose headers claim, in each way the loader refuses, more of the
+// decoder's work than their picture needs: a COD marker after a COC marker (or inside a marker
+// the decoder does not know), layers of tiny precincts and progression changes walking them, and
+// high-throughput code-blocks. Each is a real picture of three levels with its main header
+// changed.
+bool WriteJpeg2000Claims(const fs::path& folder) {
+    const std::vector<uint8_t> picture = EncodeJpeg2000(Gradient(64, 64), false, {3, 0, 3, 16});
+    const std::size_t cod = FindMainMarker(picture, 0xFF52);
+    const std::size_t end = FindMainMarker(picture, 0xFF90);
+    // Precincts of one sample at the lowest resolution, of 2 x 2 above it.
+    const std::vector<uint8_t> smallest = {0x00, 0x11, 0x11, 0x11};
+    std::vector<uint8_t> progressions;
+    for (uint8_t i = 0; i < 31; ++i) {
+        progressions.insert(progressions.end(), {0, 0, 0x07, 0xD0, 33, 3, uint8_t(i % 5)});
+    }
+    bool ok = true;
+    ok &= Write(folder, "coc-first.j2k",
+                Inserted(picture, cod, Segment(0xFF53, {0, 0, 3, 2, 2, 0, 1})));
+    ok &= Write(folder, "cod-in-unknown.j2k",
+                Inserted(picture, end, Segment(0xFF6F, Cod(1, 0, 0, {}))));
+    ok &= Write(folder, "layers.j2k", WithCod(picture, Cod(65535, 2, 0, smallest)));
+    const std::vector<uint8_t> walked = WithCod(picture, Cod(2000, 2, 0, smallest));
+    ok &= Write(folder, "progressions.j2k",
+                Inserted(walked, FindMainMarker(walked, 0xFF90), Segment(0xFF5F, progressions)));
+    ok &= Write(folder, "ht.j2k", WithCod(picture, Cod(1, 2, 0x40, {})));
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -231,6 +315,7 @@ int main(int argc, char** argv) {
         Write(root / "jpeg2000", "grey.j2k", EncodeJpeg2000(Gradient(12, 10), false, {1, 0, 3, 4}));
     ok &= Write(root / "jpeg2000", "tiles.j2k",
                 EncodeJpeg2000(Gradient(20, 18), false, {4, 8, 3, 16}));
+    ok &= WriteJpeg2000Claims(root / "jpeg2000");
     ok &= Write(root / "fontdesc", "seed.txt",
                 WideText("SetDefaultPointSize 16;\n"
                          "Define Chars ('a' 'b' 'c');\n"

@@ -1,6 +1,7 @@
 // The JPEG 2000 decoder refuses a picture size, tile grid, component count or coding beyond the
 // limits from the codestream's markers alone, before the decoder reads the header (which sets up
-// every tile it claims) and decodes (which sets up every code-block).
+// every tile it claims) and decodes (which sets up every code-block and walks every packet), and
+// refuses headers the decoder would read otherwise than the check does.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -71,25 +72,57 @@ std::vector<std::uint8_t> Codestream(std::uint32_t width, std::uint32_t height, 
     return bytes;
 }
 
-// A COD marker (or with a component, a COC marker) for one layer of the reversible wavelet:
-// the decomposition levels, square code-blocks of 2^block samples a side and, if any are given,
-// one byte of precinct sides for each resolution.
+// A COD marker (or with a component, a COC marker) of the reversible wavelet: the decomposition
+// levels, square code-blocks of 2^block samples a side and, if any are given, one byte of
+// precinct sides for each resolution; a COD marker's layers, and the code-block options.
+struct Coding {
+    int mComponent = -1;
+    int mLayers = 1;
+    std::uint8_t mBlockOptions = 0;
+};
+
 std::vector<std::uint8_t> Style(int levels, int block, std::vector<std::uint8_t> precincts = {},
-                                int component = -1) {
+                                Coding coding = {}) {
     std::vector<std::uint8_t> bytes;
     const std::uint8_t options = precincts.empty() ? 0 : 1;
-    if (component < 0) {
+    if (coding.mComponent < 0) {
         Put(bytes, 0xFF52, 2);
         Put(bytes, static_cast<std::uint32_t>(12 + precincts.size()), 2);
-        bytes.insert(bytes.end(), {options, 0, 0, 1, 0});
+        bytes.insert(bytes.end(), {options, 0});
+        Put(bytes, static_cast<std::uint32_t>(coding.mLayers), 2);
+        bytes.push_back(0);
     } else {
         Put(bytes, 0xFF53, 2);
         Put(bytes, static_cast<std::uint32_t>(9 + precincts.size()), 2);
-        bytes.insert(bytes.end(), {static_cast<std::uint8_t>(component), options});
+        bytes.insert(bytes.end(), {static_cast<std::uint8_t>(coding.mComponent), options});
     }
     const auto exponent = static_cast<std::uint8_t>(block - 2);
-    bytes.insert(bytes.end(), {static_cast<std::uint8_t>(levels), exponent, exponent, 0, 1});
+    bytes.insert(bytes.end(),
+                 {static_cast<std::uint8_t>(levels), exponent, exponent, coding.mBlockOptions, 1});
     bytes.insert(bytes.end(), precincts.begin(), precincts.end());
+    return bytes;
+}
+
+// A POC marker of progression changes over every resolution and component, each walking the
+// layers given.
+std::vector<std::uint8_t> Progressions(int changes, int layers) {
+    std::vector<std::uint8_t> bytes;
+    Put(bytes, 0xFF5F, 2);
+    Put(bytes, static_cast<std::uint32_t>(2 + 7 * changes), 2);
+    for (int i = 0; i < changes; ++i) {
+        bytes.insert(bytes.end(), {0, 0});
+        Put(bytes, static_cast<std::uint32_t>(layers), 2);
+        bytes.insert(bytes.end(), {33, 4, static_cast<std::uint8_t>(i % 5)});
+    }
+    return bytes;
+}
+
+// A marker this decoder does not know, holding the bytes given.
+std::vector<std::uint8_t> UnknownMarker(const std::vector<std::uint8_t>& contents) {
+    std::vector<std::uint8_t> bytes;
+    Put(bytes, 0xFF6F, 2);
+    Put(bytes, static_cast<std::uint32_t>(2 + contents.size()), 2);
+    bytes.insert(bytes.end(), contents.begin(), contents.end());
     return bytes;
 }
 
@@ -159,11 +192,10 @@ TEST(J2kSize, ClaimsBeyondTheLimitsAreRefusedBeforeTheDecoderReadsTheHeader) {
         return bytes.size() - kTrailingFiller;
     };
     const std::vector<std::uint8_t> tinyBlocks = Claiming(4096, 4096, 4096, 1, 12, Style(12, 2));
-    const std::vector<std::uint8_t> oneByOneTiles = Claiming(128, 128, 1, 1, 12, Style(12, 2));
     const std::vector<std::uint8_t> tileStyle =
         Claiming(4096, 4096, 4096, 1, 5, ordinary, Style(12, 2));
     const std::vector<std::uint8_t> componentStyle =
-        Claiming(4096, 4096, 4096, 3, 5, ordinary + Style(12, 2, {}, 2));
+        Claiming(4096, 4096, 4096, 3, 5, ordinary + Style(12, 2, {}, {.mComponent = 2}));
     // Precincts of 2 x 2 samples hold code-blocks of a single sample above the lowest resolution.
     const std::vector<std::uint8_t> smallPrecincts =
         Claiming(4096, 4096, 4096, 1, 5, Style(5, 6, std::vector<std::uint8_t>(6, 0x11)));
@@ -171,7 +203,28 @@ TEST(J2kSize, ClaimsBeyondTheLimitsAreRefusedBeforeTheDecoderReadsTheHeader) {
     const std::vector<std::uint8_t> tooManyLevels = Claiming(64, 64, 64, 1, 5, Style(33, 6));
     const std::vector<std::uint8_t> hugeBlocks = Claiming(64, 64, 64, 1, 5, Style(5, 7));
     const std::vector<std::uint8_t> missingComponent =
-        Claiming(64, 64, 64, 3, 5, ordinary + Style(5, 6, {}, 3));
+        Claiming(64, 64, 64, 3, 5, ordinary + Style(5, 6, {}, {.mComponent = 3}));
+    // The decoder applies a COD marker to every component, over a COC marker read before it.
+    const std::vector<std::uint8_t> cocBeforeCod =
+        Claiming(2048, 2048, 2048, 1, 12, Style(5, 6, {}, {.mComponent = 0}) + Style(12, 2));
+    const std::vector<std::uint8_t> tileCocBeforeCod = Claiming(
+        2048, 2048, 2048, 1, 12, ordinary, Style(5, 6, {}, {.mComponent = 0}) + Style(12, 2));
+    // The decoder looks past a marker it does not know two bytes at a time, and reads the COD
+    // marker inside it.
+    const std::vector<std::uint8_t> codInUnknown =
+        Claiming(4096, 4096, 4096, 1, 12, ordinary + UnknownMarker(Style(12, 2)));
+    // Precincts of one sample at the lowest resolution and of 2 x 2 above it: every layer of each
+    // is a packet the decoder walks.
+    const std::vector<std::uint8_t> smallestPrecincts = {0x00, 0x11, 0x11, 0x11, 0x11, 0x11};
+    const std::vector<std::uint8_t> manyLayers =
+        Claiming(64, 64, 64, 1, 5, Style(5, 6, smallestPrecincts, {.mLayers = 65535}));
+    const std::vector<std::uint8_t> manyProgressions =
+        Claiming(64, 64, 64, 1, 5,
+                 Style(5, 6, smallestPrecincts, {.mLayers = 2000}) + Progressions(31, 2000));
+    const std::vector<std::uint8_t> highThroughput =
+        Claiming(64, 64, 64, 3, 5, Style(5, 6, {}, {.mBlockOptions = 0x40}));
+    const std::vector<std::uint8_t> highThroughputComponent = Claiming(
+        64, 64, 64, 3, 5, ordinary + Style(5, 6, {}, {.mComponent = 1, .mBlockOptions = 0x40}));
     std::vector<std::uint8_t> commentPastTheEnd = Claiming(64, 64, 64, 1, 5, ordinary);
     commentPastTheEnd.resize(Siz(64, 64, 64, 1).size() + ordinary.size());
     commentPastTheEnd = commentPastTheEnd + std::vector<std::uint8_t>{0xFF, 0x64, 0x10, 0x00};
@@ -190,12 +243,20 @@ TEST(J2kSize, ClaimsBeyondTheLimitsAreRefusedBeforeTheDecoderReadsTheHeader) {
         {"1000 components", Claiming(4096, 4096, 4096, 1000, 12, Style(12, 2)), kSizFixedPart},
         {"64 x 48 in 16384 components", Claiming(64, 48, 64, 16384, 12, Style(12, 2)),
          kSizFixedPart},
-        // At the cap on tiles times components, but every tile costs the decoder kilobytes.
-        {"128 x 128 in 1 x 1 tiles", oneByOneTiles, whole(oneByOneTiles)},
         // The small code-blocks come from a tile's header, a component's style or precincts.
         {"4 x 4 code-blocks of a tile", tileStyle, whole(tileStyle)},
         {"4 x 4 code-blocks of a component", componentStyle, whole(componentStyle)},
         {"2 x 2 precincts", smallPrecincts, whole(smallPrecincts)},
+        // Headers the decoder reads otherwise than a marker at a time in the order written.
+        {"COC before the COD", cocBeforeCod, whole(cocBeforeCod)},
+        {"COC before the COD of a tile", tileCocBeforeCod, whole(tileCocBeforeCod)},
+        {"COD inside an unknown marker", codInUnknown, whole(codInUnknown)},
+        // Packets: layers times precincts, once more for each progression change.
+        {"65535 layers of 2 x 2 precincts", manyLayers, whole(manyLayers)},
+        {"31 progression changes", manyProgressions, whole(manyProgressions)},
+        // High-throughput code-blocks, on which this decoder may abort.
+        {"HT code-blocks", highThroughput, whole(highThroughput)},
+        {"HT code-blocks of a component", highThroughputComponent, whole(highThroughputComponent)},
         // Broken main headers.
         {"no COD marker", noCod, whole(noCod)},
         {"33 levels", tooManyLevels, whole(tooManyLevels)},
@@ -215,24 +276,45 @@ TEST(J2kSize, ClaimsBeyondTheLimitsAreRefusedBeforeTheDecoderReadsTheHeader) {
     }
 }
 
-// Headers of a largest picture in four components, coded in ordinary ways, pass the check: the
-// decoder reads the file (and gives up on a picture without data).
+// Headers of a largest picture in four components (or three), coded in ordinary ways, pass the
+// check: the decoder reads the file (and gives up on a picture without data).
 TEST(J2kSize, LargestPicturesInOrdinaryCodingReachTheDecoder) {
     const J2kLimits limits{16384, std::int64_t{1} << 24};
     struct Case {
         const char* mName;
+        std::uint32_t mWidth;
+        std::uint32_t mHeight;
         std::uint32_t mTile;
-        int mBlock;
+        int mComponents;
+        std::vector<std::uint8_t> mStyle;
     };
+    const std::vector<std::uint8_t> precincts128 = {0x77, 0x77, 0x77, 0x77, 0x77, 0x77};
+    const std::vector<std::uint8_t> smallestPrecincts = {0x00, 0x11, 0x11, 0x11, 0x11, 0x11};
     const Case cases[] = {
-        {"one tile, 64 x 64 code-blocks", 4096, 6},
-        {"one tile, 32 x 32 code-blocks", 4096, 5},
-        {"256 x 256 tiles, 32 x 32 code-blocks", 256, 5},
-        {"128 x 128 tiles, 64 x 64 code-blocks", 128, 6},
+        {"one tile, 64 x 64 code-blocks", 4096, 4096, 4096, 4, Style(5, 6)},
+        {"one tile, 32 x 32 code-blocks", 4096, 4096, 4096, 4, Style(5, 5)},
+        {"one tile, 16 x 16 code-blocks", 4096, 4096, 4096, 4, Style(5, 4)},
+        {"RGB in one tile, 16 x 16 code-blocks", 4096, 4096, 4096, 3, Style(5, 4)},
+        {"4096 x 2160, 16 x 16 code-blocks", 4096, 2160, 4096, 4, Style(5, 4)},
+        {"256 x 256 tiles, 32 x 32 code-blocks", 4096, 4096, 256, 4, Style(5, 5)},
+        {"128 x 128 tiles, 64 x 64 code-blocks", 4096, 4096, 128, 4, Style(5, 6)},
+        {"128 x 128 tiles, 32 x 32 code-blocks", 4096, 4096, 128, 4, Style(5, 5)},
+        {"128 x 128 tiles, 16 x 16 code-blocks", 4096, 4096, 128, 4, Style(5, 4)},
+        {"64 x 64 tiles", 4096, 4096, 64, 4, Style(5, 6)},
+        {"4096 x 2160 in 64 x 64 tiles", 4096, 2160, 64, 4, Style(5, 6, {}, {.mLayers = 3})},
+        {"4096 x 2160 in 64 x 64 tiles, 16 x 16 code-blocks", 4096, 2160, 64, 4, Style(5, 4)},
+        {"128 x 128 precincts in five layers", 4096, 4096, 4096, 4,
+         Style(5, 5, precincts128, {.mLayers = 5})},
+        // At the cap on tiles times components: every tile costs the decoder kilobytes, but all
+        // of them less than a largest picture.
+        {"128 x 128 in 1 x 1 tiles", 128, 128, 1, 1, Style(5, 6)},
+        // Layers of the smallest precincts within the budget, where 65535 of them are refused.
+        {"64 x 64 in 2000 layers of 2 x 2 precincts", 64, 64, 64, 1,
+         Style(5, 6, smallestPrecincts, {.mLayers = 2000})},
     };
     for (const Case& c : cases) {
         const std::vector<std::uint8_t> bytes =
-            Claiming(4096, 4096, c.mTile, 4, 5, Style(5, c.mBlock));
+            Claiming(c.mWidth, c.mHeight, c.mTile, c.mComponents, 5, c.mStyle);
         MemorySource source(bytes);
         int allocations = 0;
         DecodeJ2k(source, J2kFormat::Codestream, limits, &NoPixels, &allocations);
