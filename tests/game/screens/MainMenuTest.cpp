@@ -214,8 +214,7 @@ TEST_F(MainMenu, AKeptOrHeldDamagedFileIsToldOnce) {
              }
          },
          L"Your saved profiles are damaged.",
-         L"The damaged file is left as it was in %save_place% and nothing can be saved while it "
-         L"is there. You can play on, but what you do now is lost when you leave.",
+         L"Nothing you do now can be saved while the damaged file stays in %save_place%",
          "save_place", pref},
     };
     for (const auto& c : cases) {
