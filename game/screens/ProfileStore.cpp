@@ -105,9 +105,9 @@ std::string KCProfileStore::GetIntendedPath() const {
 }
 
 bool KCProfileStore::ReadFile(std::vector<uint8_t>& bytes) const {
-    // A damaged file left in place offers no slots.
+    // A damaged file left in place offers no slots; a mended one does.
     return !mPath.empty() && ReadPrefFile(mPath, bytes) == KCPrefRead::kRead &&
-           HasPrefHeader(bytes);
+           (mKept != KCPrefKept::kHeldInPlace || HasPrefHeader(bytes));
 }
 
 bool KCProfileStore::Load() {
@@ -288,7 +288,7 @@ bool KCProfileStore::LoadProfile(int slot) {
 
 void KCProfileStore::ListProfiles(std::vector<KCPlayerProfile>& profiles) const {
     std::vector<uint8_t> bytes;
-    if (!ReadFile(bytes)) {
+    if (!ReadFile(bytes) || !HasPrefHeader(bytes)) {
         return;
     }
     AppendSlots(bytes, profiles);
