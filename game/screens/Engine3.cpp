@@ -209,7 +209,7 @@ void KCEngine3::ShutdownWithoutAsking() {
 
 void KCEngine3::SaveAndShutdown() {
     // No other box may follow the one that ends the game: the notice offers to play on.
-    mSaveFailureTold = true;
+    mNoticesOver = true;
     if (!gProfileStore.Save() && mQuitPromisedSave && mScreensHandedOver && !mFatalError) {
         SetSavePlace();
         ShowMessage("quitnosave");
@@ -221,23 +221,31 @@ std::string KCEngine3::InstanceFolder() {
     return PrefFolderPath();
 }
 
+namespace {
+
+// A path of the file system (UTF-8) as the player reads it.
+std::wstring PlaceText(const std::string& path) {
+    const std::u16string place = Plat::Utf8ToUtf16(path);
+    return std::wstring(place.begin(), place.end());
+}
+
+}  // namespace
+
 void KCEngine3::SetSavePlace() {
-    // The path is in the file system's UTF-8.
-    const std::u16string place = Plat::Utf8ToUtf16(gProfileStore.GetIntendedPath());
+    const std::wstring place = PlaceText(gProfileStore.GetIntendedPath());
     if (KCTextVars* vars = GetTextVars()) {
-        vars->Set("save_place", place.empty() ? GetLocTable()->GetText("nosave_no_folder")
-                                              : std::wstring(place.begin(), place.end()));
+        vars->Set("save_place", place.empty() ? GetLocTable()->GetText("nosave_no_folder") : place);
     }
 }
 
 bool KCEngine3::StepApp(bool* updated) {
-    NoticeUnsavedProgress();
+    NoticeProfileStore();
     return KCEngine::StepApp(updated);
 }
 
-void KCEngine3::NoticeUnsavedProgress() {
-    if (mSaveFailureTold || !gProfileStore.HasSaveFailed() || !mScreensHandedOver || mFatalError ||
-        IsQuestionOpen() || gConfirm1 == nullptr) {
+void KCEngine3::NoticeProfileStore() {
+    if (mNoticesOver || !mScreensHandedOver || mFatalError || IsQuestionOpen() ||
+        gConfirm1 == nullptr) {
         return;
     }
     for (const KCCandyWidget* cover :
@@ -246,9 +254,34 @@ void KCEngine3::NoticeUnsavedProgress() {
             return;
         }
     }
-    mSaveFailureTold = true;
+    if (!NoticeKeptFile()) {
+        NoticeSaveFailure();
+    }
+}
+
+bool KCEngine3::NoticeKeptFile() {
+    const KCPrefKept kept = gProfileStore.GetKept();
+    if (mKeptFileTold || (kept != KCPrefKept::kDamagedMoved && kept != KCPrefKept::kMendedCopied)) {
+        return false;
+    }
+    mKeptFileTold = true;
+    if (KCTextVars* vars = GetTextVars()) {
+        vars->Set("kept_place", PlaceText(gProfileStore.GetKeptPath()));
+    }
+    ShowMessage(kept == KCPrefKept::kDamagedMoved ? "prefbad" : "prefmended");
+    return true;
+}
+
+bool KCEngine3::NoticeSaveFailure() {
+    const int failures = gProfileStore.GetSaveFailures();
+    if (!gProfileStore.HasSaveFailed() || failures == mSaveFailuresTold) {
+        return false;
+    }
+    mSaveFailuresTold = failures;
     SetSavePlace();
-    ShowMessage("nosave");
+    // A damaged file left in place is why nothing can be saved; the box says so.
+    ShowMessage(gProfileStore.GetKept() == KCPrefKept::kHeldInPlace ? "nosavebad" : "nosave");
+    return true;
 }
 
 void KCEngine3::SwitchScreenMode(bool wantWindowed, bool want3D, bool force) {

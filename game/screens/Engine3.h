@@ -71,17 +71,21 @@ public:
     void ShowLoadScreen() override;
     void HideLoadScreen() override;
 
-    // Runs the notice of unsaved progress, then the engine's step.
+    // Runs the notices of the profile store, then the engine's step.
     bool StepApp(bool* updated = nullptr) override;
     // Writes "pref.dat" and stops the framework. When the save fails after the quit question
     // promised that the progress is saved (it asked "quit"), the one-button box "quitnosave"
     // says that it could not be saved and where it should have gone ("save_place") before the
     // program ends; the notice of unsaved progress, which offers to play on, is not shown then.
     void SaveAndShutdown();
-    // Once per run, when the last save of "pref.dat" has failed: the one-button box "nosave"
-    // says that progress cannot be saved and where it should go (the text variable
-    // "save_place"). Waits while the splash, the load screen or another question is up.
-    void NoticeUnsavedProgress();
+    // The notices of the profile store, each in the one-button box, one per step. Once per run,
+    // when the load kept a damaged file aside ("prefbad") or a copy of a mended one
+    // ("prefmended"): where the kept file is (the text variable "kept_place"). Then, when the
+    // last save of "pref.dat" has failed and that failure is not told yet: "nosave" says that
+    // progress cannot be saved and where it should go ("save_place"), or "nosavebad" that the
+    // damaged file left in place stops every save. A save that writes ends a failure, so the
+    // next one is told again. Waits while the splash, the load screen or another question is up.
+    void NoticeProfileStore();
     // Starts a level through the board seam; false (and a log line) without a board.
     bool StartLevel(int level, bool survival);
     bool IsLevelRunning();
@@ -121,6 +125,9 @@ private:
     std::string InstanceFolder() override;
     // Sets "save_place" to where "pref.dat" should be, or to the text for no data folder.
     void SetSavePlace();
+    // The two notices of NoticeProfileStore; true when one was shown.
+    bool NoticeKeptFile();
+    bool NoticeSaveFailure();
 
     void BuildScreens(XmlNode root);
     // Deletes the screens the widget manager does not own yet, and empties every slot.
@@ -131,7 +138,11 @@ private:
     std::string mUiError;
     bool mFatalError = false;
     bool mScreensHandedOver = false;
-    bool mSaveFailureTold = false;
+    // Set by the save at quit: no notice may follow the box that ends the game.
+    bool mNoticesOver = false;
+    bool mKeptFileTold = false;
+    // The store's count of failures when the last one was told.
+    int mSaveFailuresTold = 0;
     // What the open or last quit question said: that the progress is saved.
     bool mQuitPromisedSave = false;
 };

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "game/screens/PrefFormat.h"
 
@@ -18,6 +19,11 @@ namespace {
 // The file is written in blocks of one profile slot, so that a replacement has steps between
 // which it can be stopped.
 constexpr size_t kWriteBlock = kProfileSlotSize;
+
+// Kept files are "<file>.bad" and "<file>.bad.1" up to "<file>.bad.99": enough for a file
+// damaged at every start for a long time, few enough that a look for a free name stays short.
+constexpr int kKeptNames = 100;
+constexpr std::string_view kKeptSuffix = ".bad";
 
 void Probe() {
     if (gPrefSaveProbe != nullptr) {
@@ -56,6 +62,73 @@ void SyncFolderOf(const std::string& path) {
     }
 }
 
+// Writes the bytes to the file, made anew or emptied, and flushes them to the disk. On failure
+// the file is removed and the error says which step failed.
+bool WriteNewFile(const std::string& file, const std::vector<uint8_t>& bytes, std::string& error) {
+    Probe();
+    const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        error = Failure("cannot create", file);
+        return false;
+    }
+    bool written = true;
+    for (size_t at = 0; written && at < bytes.size(); at += kWriteBlock) {
+        Probe();
+        written = WriteAll(fd, bytes.data() + at, std::min(kWriteBlock, bytes.size() - at));
+    }
+    if (written) {
+        Probe();
+        written = fsync(fd) == 0;
+    }
+    if (!written) {
+        error = Failure("cannot write", file);
+    }
+    if (close(fd) != 0 && written) {
+        error = Failure("cannot close", file);
+        written = false;
+    }
+    if (!written) {
+        unlink(file.c_str());
+    }
+    return written;
+}
+
+// Gives the file a second name that nothing has yet; false (errno set) when something has it or
+// the file cannot be moved.
+bool RenameWithoutReplacing(const std::string& from, const std::string& to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+        return false;
+    }
+    // A file system without that kind of rename: a new link cannot replace anything either.
+    if (link(from.c_str(), to.c_str()) != 0) {
+        return false;
+    }
+    // Should the old name stay, the file is kept all the same, under both names.
+    unlink(from.c_str());
+    return true;
+}
+
+// Moves the file to the first kept name of the path that nothing has; the name, or empty.
+std::string MoveToFreeKeptName(const std::string& from, const std::string& path) {
+    for (int n = 0; n < kKeptNames; ++n) {
+        std::string name = path + std::string(kKeptSuffix);
+        if (n > 0) {
+            name += '.' + std::to_string(n);
+        }
+        if (RenameWithoutReplacing(from, name)) {
+            SyncFolderOf(name);
+            return name;
+        }
+        if (errno != EEXIST && errno != ENOTEMPTY) {
+            break;
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 KCPrefRead ReadPrefFile(const std::string& path, std::vector<uint8_t>& bytes) {
@@ -92,40 +165,34 @@ KCPrefRead ReadPrefFile(const std::string& path, std::vector<uint8_t>& bytes) {
 bool ReplacePrefFile(const std::string& path, const std::vector<uint8_t>& bytes,
                      std::string& error) {
     const std::string temporary = path + ".tmp";
-    Probe();
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        error = Failure("cannot create", temporary);
+    if (!WriteNewFile(temporary, bytes, error)) {
         return false;
     }
-    bool written = true;
-    for (size_t at = 0; written && at < bytes.size(); at += kWriteBlock) {
-        Probe();
-        written = WriteAll(fd, bytes.data() + at, std::min(kWriteBlock, bytes.size() - at));
+    Probe();
+    if (rename(temporary.c_str(), path.c_str()) == 0) {
+        SyncFolderOf(path);
+        return true;
     }
-    if (written) {
-        Probe();
-        written = fsync(fd) == 0;
-    }
-    if (!written) {
-        error = Failure("cannot write", temporary);
-    }
-    if (close(fd) != 0 && written) {
-        error = Failure("cannot close", temporary);
-        written = false;
-    }
-    if (written) {
-        Probe();
-        if (rename(temporary.c_str(), path.c_str()) == 0) {
-            SyncFolderOf(path);
-            return true;
-        }
-        error = Failure("cannot replace", path);
-    }
+    error = Failure("cannot replace", path);
     unlink(temporary.c_str());
     return false;
 }
 
-bool KeepDamagedPrefFile(const std::string& path) {
-    return rename(path.c_str(), (path + ".bad").c_str()) == 0;
+std::string KeepDamagedPrefFile(const std::string& path) {
+    return MoveToFreeKeptName(path, path);
+}
+
+std::string KeepPrefFileCopy(const std::string& path, const std::vector<uint8_t>& bytes) {
+    // Written whole under a name of its own first, so that a kept name never holds part of a
+    // copy.
+    const std::string temporary = path + std::string(kKeptSuffix) + ".tmp";
+    std::string error;
+    if (!WriteNewFile(temporary, bytes, error)) {
+        return {};
+    }
+    std::string kept = MoveToFreeKeptName(temporary, path);
+    if (kept.empty()) {
+        unlink(temporary.c_str());
+    }
+    return kept;
 }

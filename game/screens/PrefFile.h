@@ -1,7 +1,11 @@
-// Reading and replacing "pref.dat" on disk. A replacement never touches the old file until the
-// new one is complete: the bytes go to "<file>.tmp", are flushed to the disk, and the new file is
-// renamed over the old one, so a crash, a kill or a full disk at any moment leaves either the old
-// or the new file whole.
+// Reading and replacing "pref.dat" on disk, and keeping damaged files. A replacement never
+// touches the old file until the new one is complete: the bytes go to "<file>.tmp", are flushed to
+// the disk, and the new file is renamed over the old one, so a crash, a kill or a full disk at any
+// moment leaves either the old or the new file whole.
+//
+// A damaged file, or one that had to be mended to be read, is kept beside it under the first name
+// no file has yet: "<file>.bad", then "<file>.bad.1" up to "<file>.bad.99". A kept file is never
+// replaced, so a file damaged again does not push out the copy kept before.
 #pragma once
 
 #include <cstdint>
@@ -21,10 +25,15 @@ KCPrefRead ReadPrefFile(const std::string& path, std::vector<uint8_t>& bytes);
 bool ReplacePrefFile(const std::string& path, const std::vector<uint8_t>& bytes,
                      std::string& error);
 
-// Moves a damaged file aside to "<file>.bad", replacing an older one.
-bool KeepDamagedPrefFile(const std::string& path);
+// Moves a damaged file aside to the first free kept name and returns that name; empty when it
+// could not be moved, and the file then stays as it was.
+std::string KeepDamagedPrefFile(const std::string& path);
 
-// Called before each step of a replacement (opening, each block written, flushing, renaming).
+// Writes the bytes (the file as it was read) as a new file under the first free kept name and
+// returns that name; empty when no copy could be made, and nothing is left behind then.
+std::string KeepPrefFileCopy(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// Called before each step of writing a file (opening, each block written, flushing, renaming).
 // Null in the game; a test installs one to stop the process at a chosen step.
 using KCPrefSaveProbe = void (*)();
 extern KCPrefSaveProbe gPrefSaveProbe;

@@ -55,6 +55,19 @@ void AppendSlots(const std::vector<uint8_t>& bytes, std::vector<KCPlayerProfile>
     }
 }
 
+// Adds what taking each complete slot would mend, so that a slot taken later in the run is in
+// the kept copy as it was.
+void CheckSlots(const std::vector<uint8_t>& bytes, std::vector<std::string>& problems) {
+    const size_t slots = PrefSlotCount(bytes.size());
+    for (size_t slot = 0; slot < slots; ++slot) {
+        std::vector<std::string> found;
+        DecodeProfile(bytes.data() + PrefSlotOffset(slot), &found);
+        for (const std::string& problem : found) {
+            problems.push_back(Zest::FormatString("slot %zu: %s", slot, problem.c_str()));
+        }
+    }
+}
+
 }  // namespace
 
 KCProfileStore::KCProfileStore() {
@@ -66,7 +79,9 @@ void KCProfileStore::Reset() {
     mProfile = KCPlayerProfile{};
     mProfileLoaded = false;
     mSaveFailed = false;
-    mDamagedInPlace = false;
+    mSaveFailures = 0;
+    mKept = KCPrefKept::kNothing;
+    mKeptPath.clear();
     mSurvival = KCHiScoreTable{};
     mCareer = KCHiScoreTable{};
     mPath.clear();
@@ -113,12 +128,15 @@ std::string KCProfileStore::GetIntendedPath() const {
 }
 
 bool KCProfileStore::ReadFile(std::vector<uint8_t>& bytes) const {
-    // A damaged file left in place offers no slots.
-    return !mPath.empty() && !mDamagedInPlace && ReadPrefFile(mPath, bytes) == KCPrefRead::kRead;
+    // A damaged file left in place offers no slots; a mended one does.
+    return !mPath.empty() && ReadPrefFile(mPath, bytes) == KCPrefRead::kRead &&
+           (mKept != KCPrefKept::kHeldInPlace || HasPrefHeader(bytes));
 }
 
 bool KCProfileStore::Load() {
     mProfileLoaded = false;
+    mKept = KCPrefKept::kNothing;
+    mKeptPath.clear();
     std::vector<uint8_t> bytes;
     const KCPrefRead read =
         EnsurePath().empty() ? KCPrefRead::kMissing : ReadPrefFile(mPath, bytes);
@@ -126,31 +144,30 @@ bool KCProfileStore::Load() {
     if (read == KCPrefRead::kRead) {
         good = HasPrefHeader(bytes);
         if (!good && !bytes.empty()) {
-            // The file is not ours or not of this version: keep it for the player to look at,
-            // then start again from defaults. When it cannot be moved aside it stays where it
-            // is, and no save may replace it in this run.
-            mDamagedInPlace = !KeepDamagedPrefFile(mPath);
-            LogWrite("WARNING: %s is damaged; %s", mPath.c_str(),
-                     mDamagedInPlace ? "it could not be moved aside and is left in place, so "
-                                       "nothing is saved"
-                                     : "kept as pref.dat.bad");
+            // The file is not ours or not of this version: the store starts again from defaults.
+            KeepFileAsRead(bytes, true);
         }
     } else if (read == KCPrefRead::kUnreadable) {
         LogWrite("WARNING: cannot read %s", mPath.c_str());
     }
     if (good) {
+        // The profile is taken without saving: the one save comes at the end, once everything
+        // has been read and what had to be mended is kept as it was.
         std::vector<std::string> problems;
         mHeader = DecodePrefHeader(bytes.data(), &problems);
-        LogProblems(problems);
-        TakeTables(bytes);
-        // The profile is taken without saving: the one save comes at the end, once everything
-        // has been read.
-        if (!TakeSlot(bytes, mHeader.currentProfile)) {
+        TakeTables(bytes, problems);
+        CheckSlots(bytes, problems);
+        std::vector<std::string> slotProblems;  // those of the current slot are in already
+        if (!TakeSlot(bytes, mHeader.currentProfile, slotProblems)) {
             if (mHeader.currentProfile != -1) {
-                LogWrite("WARNING: pref.dat: current profile %d names no slot",
-                         mHeader.currentProfile);
+                problems.push_back(
+                    Zest::FormatString("current profile %d names no slot", mHeader.currentProfile));
             }
             mHeader.currentProfile = -1;
+        }
+        LogProblems(problems);
+        if (!problems.empty()) {
+            KeepFileAsRead(bytes, false);
         }
     } else {
         SetDefaults();
@@ -163,8 +180,24 @@ bool KCProfileStore::Load() {
     return true;
 }
 
-void KCProfileStore::TakeTables(const std::vector<uint8_t>& bytes) {
-    std::vector<std::string> problems;
+void KCProfileStore::KeepFileAsRead(const std::vector<uint8_t>& bytes, bool damaged) {
+    mKeptPath = damaged ? KeepDamagedPrefFile(mPath) : KeepPrefFileCopy(mPath, bytes);
+    if (!mKeptPath.empty()) {
+        mKept = damaged ? KCPrefKept::kDamagedMoved : KCPrefKept::kMendedCopied;
+        LogWrite("WARNING: %s is damaged; %s kept as %s", mPath.c_str(),
+                 damaged ? "it is" : "the file as it was read is", mKeptPath.c_str());
+        return;
+    }
+    // Without a copy the file itself is the only one left: no save of this run may replace it.
+    mKept = KCPrefKept::kHeldInPlace;
+    LogWrite(
+        "WARNING: %s is damaged; it could not be %s and is left in place, so nothing is "
+        "saved",
+        mPath.c_str(), damaged ? "moved aside" : "copied");
+}
+
+void KCProfileStore::TakeTables(const std::vector<uint8_t>& bytes,
+                                std::vector<std::string>& problems) {
     const auto take = [&](KCHiScoreTable& table, size_t offset) {
         for (size_t row = 0; row < table.size(); ++row) {
             // A row cut off by the end of the file is an empty row.
@@ -181,16 +214,14 @@ void KCProfileStore::TakeTables(const std::vector<uint8_t>& bytes) {
     } else if (const size_t tail = (bytes.size() - kFirstSlotOffset) % kProfileSlotSize) {
         problems.push_back(Zest::FormatString("%zu bytes of a cut slot dropped", tail));
     }
-    LogProblems(problems);
 }
 
-bool KCProfileStore::TakeSlot(const std::vector<uint8_t>& bytes, int slot) {
+bool KCProfileStore::TakeSlot(const std::vector<uint8_t>& bytes, int slot,
+                              std::vector<std::string>& problems) {
     if (slot < 0 || static_cast<size_t>(slot) >= PrefSlotCount(bytes.size())) {
         return false;
     }
-    std::vector<std::string> problems;
     mProfile = DecodeProfile(bytes.data() + PrefSlotOffset(static_cast<uint64_t>(slot)), &problems);
-    LogProblems(problems);
     mHeader.currentProfile = slot;
     mProfileLoaded = true;
     OnProfileLoaded();
@@ -227,7 +258,7 @@ std::vector<uint8_t> KCProfileStore::BuildFile(const std::vector<uint8_t>& old,
 bool KCProfileStore::WriteFile(const std::vector<uint8_t>& bytes) {
     std::string error =
         mFolderHeldElsewhere ? "another copy of the game holds its folder" : "no data folder";
-    if (mDamagedInPlace) {
+    if (mKept == KCPrefKept::kHeldInPlace) {
         error = "the damaged file in its place is kept for the player";
     } else if (!mPath.empty() && ReplacePrefFile(mPath, bytes, error)) {
         // Everything the store holds is in the file now, whatever an earlier save missed.
@@ -235,8 +266,15 @@ bool KCProfileStore::WriteFile(const std::vector<uint8_t>& bytes) {
         return true;
     }
     LogWrite("WARNING: pref.dat not saved: %s", error.c_str());
-    mSaveFailed = true;
+    NoteSaveFailed();
     return false;
+}
+
+void KCProfileStore::NoteSaveFailed() {
+    if (!mSaveFailed) {
+        ++mSaveFailures;
+    }
+    mSaveFailed = true;
 }
 
 bool KCProfileStore::Save() {
@@ -245,7 +283,7 @@ bool KCProfileStore::Save() {
     if (read == KCPrefRead::kUnreadable) {
         // Without the old slots the new file would lose them.
         LogWrite("WARNING: pref.dat not saved: cannot read %s", mPath.c_str());
-        mSaveFailed = true;
+        NoteSaveFailed();
         return false;
     }
     int32_t index = -1;
@@ -263,9 +301,11 @@ bool KCProfileStore::SaveProfile() {
 bool KCProfileStore::LoadProfile(int slot) {
     std::vector<uint8_t> bytes;
     EnsurePath();
-    if (slot < 0 || !ReadFile(bytes) || !TakeSlot(bytes, slot)) {
+    std::vector<std::string> problems;
+    if (slot < 0 || !ReadFile(bytes) || !TakeSlot(bytes, slot, problems)) {
         return false;
     }
+    LogProblems(problems);
     Save();
     return true;
 }
@@ -329,9 +369,11 @@ bool KCProfileStore::DeleteProfile(int slot) {
         return false;
     }
     mHeader.currentProfile = index;
-    if (current >= slot && !TakeSlot(bytes, index)) {
+    std::vector<std::string> problems;
+    if (current >= slot && !TakeSlot(bytes, index, problems)) {
         UseUnknownProfile();
     }
+    LogProblems(problems);
     return true;
 }
 

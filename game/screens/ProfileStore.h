@@ -17,10 +17,15 @@
 // goes on in memory; the store remembers whether the last save failed, so that the game can tell
 // the player, and the list of the profiles it holds then includes a current profile that could
 // not be written. A later save that writes clears the failure: every save writes everything.
-// A damaged file (short header, foreign signature, other version) is kept as "pref.dat.bad" and
-// the store starts from defaults; nothing is shown to the player. When it cannot be moved aside
-// (something in the way of "pref.dat.bad") it stays in place, byte for byte, and every save of
-// the run fails as one that cannot write, so that the player is told.
+//
+// Nothing the player stored is lost unseen. A damaged file (short header, foreign signature,
+// other version) is moved aside under a kept name (see PrefFile.h) and the store starts from
+// defaults. A file that the load has to mend (cut short, a current profile that names no slot,
+// values out of range, in any slot) is copied as it was read under a kept name before the first
+// save replaces it; the store goes on with what was sound. A file that needed no mending makes no
+// copy. When a damaged file cannot be moved aside, or a mended one cannot be copied, it stays in
+// place, byte for byte, and every save of the run fails as one that cannot write. The store
+// remembers which of these happened, so that the game can tell the player.
 #pragma once
 
 #include <string>
@@ -30,6 +35,14 @@
 #include "platform/FolderLock.h"
 
 class KCLocTable;
+
+// What the last load did to keep a damaged or mended file.
+enum class KCPrefKept {
+    kNothing,       // the file was sound, empty or missing
+    kDamagedMoved,  // a damaged file was moved aside; the store started from defaults
+    kMendedCopied,  // the file was mended and a copy of it as it was read kept
+    kHeldInPlace,   // it could be neither moved nor copied, and is left in place unchanged
+};
 
 // What the stored settings act on: the sound manager, the music and the application's screen
 // mode. The game's application installs one; without it the settings are only kept.
@@ -114,6 +127,12 @@ public:
     // True when the last save (or deletion) could not be written: what changed since the last
     // one that was lives in memory only. A save that writes makes it false again.
     bool HasSaveFailed() const { return mSaveFailed; }
+    // How many times saving has begun to fail: each failed save after one that wrote (or before
+    // any) counts one, so that a failure that follows a save that wrote can be told anew.
+    int GetSaveFailures() const { return mSaveFailures; }
+    // What the last load kept, and the kept file's path (empty unless moved or copied).
+    KCPrefKept GetKept() const { return mKept; }
+    const std::string& GetKeptPath() const { return mKeptPath; }
 
     // Back to the state after construction, forgetting the path (for tests).
     void Reset();
@@ -129,21 +148,27 @@ private:
     bool HoldFolder();
     // The file's bytes when it reads (never those of a damaged file left in place).
     bool ReadFile(std::vector<uint8_t>& bytes) const;
-    // Takes slot n of the file's bytes as the current profile.
-    bool TakeSlot(const std::vector<uint8_t>& bytes, int slot);
-    void TakeTables(const std::vector<uint8_t>& bytes);
+    // Moves a damaged file aside or copies a mended one (the bytes as read) under a kept name;
+    // when that fails the file is held in place for the run.
+    void KeepFileAsRead(const std::vector<uint8_t>& bytes, bool damaged);
+    // Takes slot n of the file's bytes as the current profile, adding what it mended.
+    bool TakeSlot(const std::vector<uint8_t>& bytes, int slot, std::vector<std::string>& problems);
+    void TakeTables(const std::vector<uint8_t>& bytes, std::vector<std::string>& problems);
     // The whole file as the next save writes it, from the old file's bytes; the index is the
     // current profile's slot in it.
     std::vector<uint8_t> BuildFile(const std::vector<uint8_t>& old, int32_t& index) const;
     bool WriteFile(const std::vector<uint8_t>& bytes);
     void UseUnknownProfile();
+    void NoteSaveFailed();
 
     KCPrefHeader mHeader;
     KCPlayerProfile mProfile;
     bool mProfileLoaded = false;
     bool mSaveFailed = false;
-    // A damaged file could not be moved aside at the load: it stays, and nothing is written.
-    bool mDamagedInPlace = false;
+    int mSaveFailures = 0;
+    // With kHeldInPlace nothing is written in this run.
+    KCPrefKept mKept = KCPrefKept::kNothing;
+    std::string mKeptPath;
     KCHiScoreTable mSurvival;
     KCHiScoreTable mCareer;
     std::string mPath;

@@ -61,7 +61,9 @@ void PrintHeader(const std::vector<uint8_t>& bytes, std::vector<std::string>& pr
         problems.push_back(Zest::FormatString("version %d, not %d", header.version, kPrefVersion));
     }
     if (!HasPrefHeader(bytes)) {
-        problems.push_back("the game keeps this file as pref.dat.bad and starts from defaults");
+        problems.push_back(
+            "the game moves this file aside (pref.dat.bad, or the first free pref.dat.bad.N) and "
+            "starts from defaults");
     }
     const size_t slots = PrefSlotCount(bytes.size());
     if (header.currentProfile < -1 || header.currentProfile >= static_cast<int64_t>(slots)) {

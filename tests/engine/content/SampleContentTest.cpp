@@ -374,10 +374,11 @@ TEST_F(SampleContent, ConfirmationBoxesHaveTheirButtonsAndKeys) {
         ids.insert(text.attribute("id").value());
     }
     // The questions, then the notices of the one-button box.
-    const std::set<std::string> notices = {"upgrade", "nosave", "quitnosave", "noday", "noendless"};
+    const std::set<std::string> notices = {"upgrade", "nosave",     "quitnosave", "nosavebad",
+                                           "prefbad", "prefmended", "noday",      "noendless"};
     for (const std::string key :
          {"quit", "quitunsaved", "delprof", "delcareer", "restlvl", "exitmenu", "upgrade", "nosave",
-          "quitnosave", "noday", "noendless"}) {
+          "quitnosave", "nosavebad", "prefbad", "prefmended", "noday", "noendless"}) {
         EXPECT_TRUE(textures.count("db01_icon_" + key)) << key;
         for (const char* part : {"text1", "text2", "btnyes"}) {
             EXPECT_TRUE(ids.count("db01_" + std::string(part) + "_" + key)) << part << " " << key;

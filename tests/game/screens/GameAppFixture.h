@@ -173,7 +173,7 @@ protected:
     // Each with the notice the application's step gives before it.
     void Updates(int count) {
         for (int i = 0; i < count; ++i) {
-            mApp->NoticeUnsavedProgress();
+            mApp->NoticeProfileStore();
             mApp->mWidgetManager->UpdateFrame();
         }
     }

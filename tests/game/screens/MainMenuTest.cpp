@@ -11,6 +11,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "platform/Events.h"
 #include "tests/game/screens/GameAppFixture.h"
+#include "tests/game/screens/ProfileStoreFixture.h"
 
 namespace GameAppTest {
 namespace {
@@ -122,18 +123,19 @@ TEST_F(MainMenu, WhenNothingCanBeSavedThePlayerIsToldOnceAndTheListShowsTheHeldP
 }
 
 // The quit question says what the last save did: a failure is told once, a later save that
-// writes ends it (the question promises the progress again), and a failure after that is not
-// told a second time but makes the question say that the progress is lost.
-TEST_F(MainMenu, TheQuitQuestionFollowsTheLastSave) {
+// writes ends it (the question promises the progress again), and a failure after that is told
+// again, once, and makes the question say that the progress is lost.
+TEST_F(MainMenu, TheQuitQuestionAndTheNoticeFollowTheLastSave) {
     StartWithProfile(L"Ann");
     const std::string tmp = gProfileStore.GetFilePath() + ".tmp";
     const std::wstring saved = L"Your progress is saved.";
     const std::wstring lost = L"Your progress could not be saved and is lost when you leave.";
-    const std::vector<std::wstring> told = {L"Your progress cannot be saved."};
+    const std::wstring notice = L"Your progress cannot be saved.";
     const struct {
         bool blocked;
         std::wstring question;
-    } steps[] = {{true, lost}, {false, saved}, {true, lost}};
+        size_t told;  // the notices so far
+    } steps[] = {{true, lost, 1}, {false, saved, 1}, {true, lost, 2}, {true, lost, 2}};
     for (const auto& step : steps) {
         SCOPED_TRACE(step.blocked);
         if (step.blocked) {
@@ -143,7 +145,7 @@ TEST_F(MainMenu, TheQuitQuestionFollowsTheLastSave) {
         }
         EXPECT_NE(gProfileStore.Save(), step.blocked);
         Updates(2);
-        EXPECT_EQ(mAnswers.mNotices, told);
+        EXPECT_EQ(mAnswers.mNotices, std::vector<std::wstring>(step.told, notice));
         mAnswers.mAnswers = {0};
         mApp->Shutdown();
         EXPECT_EQ(gConfirm2->mText2->GetLabel(), step.question);
@@ -170,6 +172,71 @@ TEST_F(MainMenu, AFailedSaveAtQuitSaysWhereTheProgressShouldHaveGoneAndEnds) {
     EXPECT_TRUE(mApp->mShuttingDown);
     std::ifstream after(pref, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(after), {}), before);
+}
+
+// A damaged file moved aside, or a mended one copied, is told once after the splash with where
+// the kept file is; a damaged file that stays in place makes the notice of unsaved progress say
+// that the file is damaged.
+TEST_F(MainMenu, AKeptOrHeldDamagedFileIsToldOnce) {
+    namespace fs = std::filesystem;
+    const std::string folder = mUserData.Path() + "/Korvel Games/Pralin2";
+    const std::string pref = folder + "/pref.dat";
+    const auto write = [&](const ProfileTest::Bytes& bytes) {
+        fs::create_directories(folder);
+        std::ofstream(pref, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+    };
+    ProfileTest::Bytes cut = ProfileTest::FullFile({u"Mila", u"Oleg"}, 0);
+    cut.resize(7780);
+    const struct {
+        const char* name;
+        std::function<void()> damage;
+        std::wstring told;
+        std::wstring text2;
+        const char* variable;
+        std::string place;
+    } cases[] = {
+        {"damaged", [&] { write(ProfileTest::Bytes(4000, 0x22)); },
+         L"Your saved profiles were damaged.",
+         L"They could not be read, so the game starts anew. The damaged file is kept as "
+         L"%kept_place%",
+         "kept_place", pref + ".bad"},
+        {"cut inside the first player", [&] { write(cut); }, L"Your saved profiles were damaged.",
+         L"What could be read is kept; the rest may be lost. The file as it was is kept as "
+         L"%kept_place%",
+         "kept_place", pref + ".bad"},
+        {"damaged and nowhere to keep it",
+         [&] {
+             write(ProfileTest::Bytes(4000, 0x22));
+             for (int n = 0; n < 100; ++n) {
+                 fs::create_directories(pref + ".bad" + (n > 0 ? "." + std::to_string(n) : ""));
+             }
+         },
+         L"Your saved profiles are damaged.",
+         L"Nothing you do now can be saved while the damaged file stays in %save_place%",
+         "save_place", pref},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(mUserData.Path() + "/Korvel Games");
+        mApp.reset();
+        gProfileStore.Reset();
+        mAnswers.mNotices.clear();
+        c.damage();
+        Start();
+        Updates(2);
+        EXPECT_TRUE(mAnswers.mNotices.empty());  // not over the splash
+        SkipSplash();
+        Updates(20);
+        gProfileStore.Save();
+        Updates(20);
+        EXPECT_EQ(mAnswers.mNotices, std::vector<std::wstring>{c.told});
+        EXPECT_EQ(gConfirm1->mText2->GetLabel(), c.text2);
+        EXPECT_EQ(GetTextVars()->Get(c.variable), std::wstring(c.place.begin(), c.place.end()));
+        // No player is left whole: the player makes one anew.
+        EXPECT_TRUE(CreatePageOpen());
+    }
 }
 
 TEST_F(MainMenu, ANameInUseCreatesNothing) {

@@ -15,7 +15,23 @@
 namespace ProfileTest {
 namespace {
 
-class ProfileStore : public StoreTest {};
+class ProfileStore : public StoreTest {
+protected:
+    std::string KeptPath(int n) const {
+        return PrefPath() + ".bad" + (n > 0 ? "." + std::to_string(n) : "");
+    }
+    // Every kept name taken by a folder, so that nothing can be kept aside.
+    void BlockKeptNames() const {
+        for (int n = 0; n < 100; ++n) {
+            std::filesystem::create_directories(KeptPath(n));
+        }
+    }
+    void RemoveKeptFiles() const {
+        for (int n = 0; n < 100; ++n) {
+            std::filesystem::remove_all(KeptPath(n));
+        }
+    }
+};
 
 class RecordingTarget : public KCProfileSettingsTarget {
 public:
@@ -79,13 +95,16 @@ TEST_F(ProfileStore, AFailedSaveLeavesTheFileAndTheNewPlayerIsHeldInMemory) {
     const Bytes file = FullFile({u"Mila", u"Oleg"}, 1);
     Bytes damaged = file;
     damaged[7] ^= 0x01;
+    Bytes mended = file;
+    PutInt(mended, 20, 250);  // the music volume
     struct Case {
         const char* name;
         std::function<void()> block;
         std::function<void()> unblock;
         std::string intendedPath;
         std::vector<std::wstring> held;
-        bool damagedInPlace;  // the file is the damaged one, kept where it is for the run
+        const Bytes* heldFile;  // the file kept where it is for the run, unchanged
+        size_t storedAfter;     // the players listed once the cause is gone
     };
     const Case cases[] = {
         // The old file reads, but no new file can be made beside it.
@@ -94,7 +113,8 @@ TEST_F(ProfileStore, AFailedSaveLeavesTheFileAndTheNewPlayerIsHeldInMemory) {
          [this] { fs::remove(PrefPath() + ".tmp"); },
          PrefPath(),
          {L"Mila", L"Oleg", L"Zoe"},
-         false},
+         nullptr,
+         3},
         {"pref.dat is a folder",
          [this] {
              fs::remove(PrefPath());
@@ -103,7 +123,8 @@ TEST_F(ProfileStore, AFailedSaveLeavesTheFileAndTheNewPlayerIsHeldInMemory) {
          [this] { fs::remove(PrefPath()); },
          PrefPath(),
          {L"Zoe"},
-         false},
+         nullptr,
+         1},
         {"pref.dat links to a device",
          [this] {
              fs::remove(PrefPath());
@@ -112,7 +133,8 @@ TEST_F(ProfileStore, AFailedSaveLeavesTheFileAndTheNewPlayerIsHeldInMemory) {
          [this] { fs::remove(PrefPath()); },
          PrefPath(),
          {L"Zoe"},
-         false},
+         nullptr,
+         1},
         {"the data folder is a file",
          [&] {
              mTemp.Write("file", "");
@@ -121,17 +143,30 @@ TEST_F(ProfileStore, AFailedSaveLeavesTheFileAndTheNewPlayerIsHeldInMemory) {
          [&] { fs::remove(blocked); },
          blocked + "/Korvel Games/Pralin2/pref.dat",
          {L"Zoe"},
-         false},
-        // The damaged file stays for the player to look at, byte for byte.
+         nullptr,
+         1},
+        // The damaged file stays for the player to look at, byte for byte; the players of a
+        // mended one are offered, but it is not replaced either.
         {"a damaged pref.dat cannot be moved aside",
          [&] {
              WriteBytes(damaged);
-             fs::create_directories(PrefPath() + ".bad");
+             BlockKeptNames();
          },
-         [this] { fs::remove(PrefPath() + ".bad"); },
+         [this] { RemoveKeptFiles(); },
          PrefPath(),
          {L"Zoe"},
-         true},
+         &damaged,
+         0},
+        {"a mended pref.dat cannot be copied",
+         [&] {
+             WriteBytes(mended);
+             BlockKeptNames();
+         },
+         [this] { RemoveKeptFiles(); },
+         PrefPath(),
+         {L"Mila", L"Oleg", L"Zoe"},
+         &mended,
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -142,6 +177,8 @@ TEST_F(ProfileStore, AFailedSaveLeavesTheFileAndTheNewPlayerIsHeldInMemory) {
         Reload();
         EXPECT_TRUE(mStore.HasSaveFailed());
         EXPECT_EQ(mStore.GetIntendedPath(), c.intendedPath);
+        EXPECT_EQ(mStore.GetKept(),
+                  c.heldFile != nullptr ? KCPrefKept::kHeldInPlace : KCPrefKept::kNothing);
 
         mStore.NewProfile(L"Zoe");
         EXPECT_EQ(mStore.GetProfile().name, L"Zoe");
@@ -158,20 +195,21 @@ TEST_F(ProfileStore, AFailedSaveLeavesTheFileAndTheNewPlayerIsHeldInMemory) {
         EXPECT_EQ(mStore.GetProfile().name, L"Zoe");
         // The file, folder or link in its place is still there as it was.
         if (fs::symlink_status(PrefPath()).type() == fs::file_type::regular) {
-            EXPECT_EQ(FileBytes(), c.damagedInPlace ? damaged : file);
+            EXPECT_EQ(FileBytes(), c.heldFile != nullptr ? *c.heldFile : file);
         } else {
             EXPECT_TRUE(fs::is_directory(PrefPath()) || fs::is_symlink(PrefPath()));
         }
 
         // The cause goes; the next save writes every held player and ends the failure.
         c.unblock();
-        EXPECT_NE(mStore.Save(), c.damagedInPlace);
-        EXPECT_EQ(mStore.HasSaveFailed(), c.damagedInPlace);
+        EXPECT_EQ(mStore.Save(), c.heldFile == nullptr);
+        EXPECT_EQ(mStore.HasSaveFailed(), c.heldFile != nullptr);
         std::vector<KCPlayerProfile> stored;
         mStore.ListProfiles(stored);
-        EXPECT_EQ(stored.size(), c.damagedInPlace ? 0u : c.held.size());
-        if (c.damagedInPlace) {
-            EXPECT_EQ(FileBytes(), damaged);
+        EXPECT_EQ(stored.size(), c.storedAfter);
+        if (c.heldFile != nullptr) {
+            EXPECT_EQ(FileBytes(), *c.heldFile);
+            EXPECT_EQ(mStore.GetSaveFailures(), 1);
         }
     }
     setenv("XDG_DATA_HOME", mTemp.Path().c_str(), 1);
@@ -180,10 +218,12 @@ TEST_F(ProfileStore, AFailedSaveLeavesTheFileAndTheNewPlayerIsHeldInMemory) {
 }
 
 // A valid file is changed one way; Load then keeps what is sound and falls back for the rest.
+// The file as it was read is kept as "pref.dat.bad" whenever something had to be mended.
 struct DamageCase {
     const char* name;
     std::function<void(Bytes&)> damage;
-    bool discarded;      // the file is kept as pref.dat.bad and the defaults are used
+    // kDamagedMoved: the defaults are used; kMendedCopied: what is sound is used
+    KCPrefKept kept;
     bool profileLoaded;  // slot 0 ("Mila") is the current profile
     size_t savedSize;    // the size of the file the Load's save leaves
     std::function<void(KCProfileStore&)> check;
@@ -192,39 +232,45 @@ struct DamageCase {
 TEST_F(ProfileStore, DamagedFilesKeepWhatIsSoundAndFallBackForTheRest) {
     const auto nothing = [](KCProfileStore&) {};
     const DamageCase cases[] = {
-        {"39 bytes", [](Bytes& b) { b.resize(39); }, true, false, 7320, nothing},
-        {"signature byte", [](Bytes& b) { b[7] ^= 0x01; }, true, false, 7320, nothing},
-        {"version 17", [](Bytes& b) { PutInt(b, 16, 17); }, true, false, 7320, nothing},
-        {"cut inside the career table", [](Bytes& b) { b.resize(3680 + 300); }, false, false, 7320,
+        {"39 bytes", [](Bytes& b) { b.resize(39); }, KCPrefKept::kDamagedMoved, false, 7320,
+         nothing},
+        {"signature byte", [](Bytes& b) { b[7] ^= 0x01; }, KCPrefKept::kDamagedMoved, false, 7320,
+         nothing},
+        {"version 17", [](Bytes& b) { PutInt(b, 16, 17); }, KCPrefKept::kDamagedMoved, false, 7320,
+         nothing},
+        {"cut inside the career table", [](Bytes& b) { b.resize(3680 + 300); },
+         KCPrefKept::kMendedCopied, false, 7320,
          [](KCProfileStore& s) {
              EXPECT_EQ(s.GetRecordTable(1)[13].name, L"S14");
              EXPECT_EQ(s.GetRecordTable(0)[0].name, L"C01");
              EXPECT_EQ(s.GetRecordTable(0)[1].name, L"");
              EXPECT_EQ(s.GetRecordTable(0)[1].score, 0);
          }},
-        {"cut inside slot 1", [](Bytes& b) { b.resize(7320 + 920 + 500); }, false, true, 8240,
-         nothing},
-        {"index past the slots", [](Bytes& b) { PutInt(b, 32, 2); }, false, false, 9160,
-         [](KCProfileStore& s) { EXPECT_EQ(s.GetHeader().currentProfile, -1); }},
-        {"huge index", [](Bytes& b) { PutInt(b, 32, 0x7FFFFFFF); }, false, false, 9160,
-         [](KCProfileStore& s) { EXPECT_EQ(s.GetHeader().currentProfile, -1); }},
-        {"negative index", [](Bytes& b) { PutInt(b, 32, -7); }, false, false, 9160,
-         [](KCProfileStore& s) { EXPECT_EQ(s.GetHeader().currentProfile, -1); }},
-        {"highest level 0", [](Bytes& b) { PutInt(b, SlotAt(0) + 292, 0); }, false, true, 9160,
+        {"cut inside slot 1", [](Bytes& b) { b.resize(7320 + 920 + 500); },
+         KCPrefKept::kMendedCopied, true, 8240, nothing},
+        {"index past the slots", [](Bytes& b) { PutInt(b, 32, 2); }, KCPrefKept::kMendedCopied,
+         false, 9160, [](KCProfileStore& s) { EXPECT_EQ(s.GetHeader().currentProfile, -1); }},
+        {"huge index", [](Bytes& b) { PutInt(b, 32, 0x7FFFFFFF); }, KCPrefKept::kMendedCopied,
+         false, 9160, [](KCProfileStore& s) { EXPECT_EQ(s.GetHeader().currentProfile, -1); }},
+        {"negative index", [](Bytes& b) { PutInt(b, 32, -7); }, KCPrefKept::kMendedCopied, false,
+         9160, [](KCProfileStore& s) { EXPECT_EQ(s.GetHeader().currentProfile, -1); }},
+        {"highest level 0", [](Bytes& b) { PutInt(b, SlotAt(0) + 292, 0); },
+         KCPrefKept::kMendedCopied, true, 9160,
          [](KCProfileStore& s) { EXPECT_EQ(s.GetProfile().highestLevel, 1); }},
-        {"highest level 99", [](Bytes& b) { PutInt(b, SlotAt(0) + 292, 99); }, false, true, 9160,
+        {"highest level 99", [](Bytes& b) { PutInt(b, SlotAt(0) + 292, 99); },
+         KCPrefKept::kMendedCopied, true, 9160,
          [](KCProfileStore& s) { EXPECT_EQ(s.GetProfile().highestLevel, 60); }},
         {"volumes 250 and -3",
          [](Bytes& b) {
              PutInt(b, 20, 250);
              PutInt(b, 24, -3);
          },
-         false, true, 9160,
+         KCPrefKept::kMendedCopied, true, 9160,
          [](KCProfileStore& s) {
              EXPECT_EQ(s.GetHeader().musicVolume, 100);
              EXPECT_EQ(s.GetHeader().soundVolume, 0);
          }},
-        {"flags 7", [](Bytes& b) { b[28] = b[29] = 7; }, false, true, 9160,
+        {"flags 7", [](Bytes& b) { b[28] = b[29] = 7; }, KCPrefKept::kMendedCopied, true, 9160,
          [](KCProfileStore& s) {
              EXPECT_TRUE(s.GetHeader().windowed);
              EXPECT_TRUE(s.GetHeader().muted);
@@ -234,31 +280,50 @@ TEST_F(ProfileStore, DamagedFilesKeepWhatIsSoundAndFallBackForTheRest) {
              PutName(b, SlotAt(0), std::u16string(128, u'M'));
              PutName(b, RecordAt(true, 2), std::u16string(128, u'R'));
          },
-         false, true, 9160,
+         KCPrefKept::kMendedCopied, true, 9160,
          [](KCProfileStore& s) {
              EXPECT_EQ(s.GetProfile().name, std::wstring(127, L'M'));
              EXPECT_EQ(s.GetRecordTable(1)[2].name, std::wstring(127, L'R'));
          }},
+        // Two players cut inside the first: no slot is whole, the player creates one anew.
+        {"cut at 7780 bytes", [](Bytes& b) { b.resize(7780); }, KCPrefKept::kMendedCopied, false,
+         7320, nothing},
+        {"cut at 40 bytes", [](Bytes& b) { b.resize(40); }, KCPrefKept::kMendedCopied, false, 7320,
+         [](KCProfileStore& s) { EXPECT_EQ(s.GetRecordTable(1)[0].name, L""); }},
+        // A slot other than the current one would be mended when it is taken.
+        {"highest level 99 in slot 1", [](Bytes& b) { PutInt(b, SlotAt(1) + 292, 99); },
+         KCPrefKept::kMendedCopied, true, 9160, nothing},
+        {"no current profile", [](Bytes& b) { PutInt(b, 32, -1); }, KCPrefKept::kNothing, false,
+         9160, nothing},
     };
     for (const DamageCase& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove(PrefPath() + ".bad");
+        RemoveKeptFiles();
         Bytes damaged = FullFile({u"Mila", u"Oleg"}, 0);
         c.damage(damaged);
         WriteBytes(damaged);
         Zest::LogCapture log;
         Reload();
 
-        EXPECT_EQ(std::filesystem::exists(PrefPath() + ".bad"), c.discarded);
-        if (c.discarded) {
-            EXPECT_EQ(ReadBytes(PrefPath() + ".bad"), damaged);
+        EXPECT_EQ(mStore.GetKept(), c.kept);
+        const bool kept = c.kept != KCPrefKept::kNothing;
+        EXPECT_EQ(std::filesystem::exists(KeptPath(0)), kept);
+        EXPECT_EQ(mStore.GetKeptPath(), kept ? KeptPath(0) : "");
+        if (kept) {
+            EXPECT_EQ(ReadBytes(KeptPath(0)), damaged);
+        }
+        if (c.kept == KCPrefKept::kDamagedMoved) {
             EXPECT_EQ(mStore.GetHeader().musicVolume, 30);
             EXPECT_EQ(mStore.GetRecordTable(1)[0].name, L"Anna");
         } else {
             EXPECT_EQ(mStore.GetHeader().windowed, true);
-            EXPECT_EQ(mStore.GetRecordTable(1)[0].name, L"S01");
+            if (damaged.size() >= RecordAt(true, 1)) {
+                EXPECT_EQ(mStore.GetRecordTable(1)[0].name, L"S01");
+            }
         }
-        EXPECT_FALSE(log.Lines().empty());
+        // Every mend is logged; a sound file logs nothing.
+        EXPECT_EQ(log.Lines().empty(), !kept);
+        EXPECT_FALSE(mStore.HasSaveFailed());
         EXPECT_EQ(mStore.IsProfileLoaded(), c.profileLoaded);
         if (!c.profileLoaded) {
             EXPECT_EQ(mStore.GetProfile().name, L"unknown");
@@ -267,6 +332,52 @@ TEST_F(ProfileStore, DamagedFilesKeepWhatIsSoundAndFallBackForTheRest) {
         EXPECT_EQ(GetInt(FileBytes(), 32), mStore.GetHeader().currentProfile);
         c.check(mStore);
     }
+}
+
+// Each damaged or mended file gets a kept name of its own: an older kept file, the one most
+// likely to hold what the player lost, is never replaced.
+TEST_F(ProfileStore, KeptFilesAreNeverReplaced) {
+    const Bytes older(3000, 0x11);
+    std::filesystem::create_directories(Folder());
+    std::ofstream(KeptPath(0), std::ios::binary)
+        .write(reinterpret_cast<const char*>(older.data()), 3000);
+    Bytes damaged(4000, 0x22);
+    Bytes cut = FullFile({u"Mila", u"Oleg"}, 1);
+    cut.resize(7780);
+    Bytes otherVersion = FullFile({u"Mila"}, 0);
+    PutInt(otherVersion, 16, 19);
+    const struct {
+        const char* name;
+        const Bytes* file;
+        std::string kept;  // its kept name; empty when nothing is kept
+    } starts[] = {
+        {"a damaged file", &damaged, KeptPath(1)},
+        {"a cut file", &cut, KeptPath(2)},
+        {"a sound file", nullptr, ""},
+        {"a file of another version", &otherVersion, KeptPath(3)},
+    };
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start.name);
+        if (start.file != nullptr) {
+            WriteBytes(*start.file);
+        }
+        Reload();
+        EXPECT_EQ(mStore.GetKeptPath(), start.kept);
+        if (start.file != nullptr) {
+            EXPECT_EQ(ReadBytes(start.kept), *start.file);
+        }
+        EXPECT_FALSE(std::filesystem::exists(PrefPath() + ".bad.tmp"));
+    }
+    EXPECT_EQ(ReadBytes(KeptPath(0)), older);
+    EXPECT_EQ(ReadBytes(KeptPath(1)), damaged);
+    EXPECT_EQ(ReadBytes(KeptPath(2)), cut);
+    EXPECT_FALSE(std::filesystem::exists(KeptPath(4)));
+
+    // A free name below the taken ones is used first.
+    std::filesystem::remove(KeptPath(1));
+    WriteBytes(damaged);
+    Reload();
+    EXPECT_EQ(mStore.GetKeptPath(), KeptPath(1));
 }
 
 TEST_F(ProfileStore, AnEmptyFileIsReplacedWithoutBackup) {
@@ -291,6 +402,7 @@ TEST_F(ProfileStore, LoadKeepsTablesAndProfileOfAGoodFile) {
     WriteBytes(file);
     Reload();
     EXPECT_EQ(FileBytes(), file);
+    EXPECT_EQ(mStore.GetKept(), KCPrefKept::kNothing);
     ASSERT_TRUE(mStore.IsProfileLoaded());
     const KCPlayerProfile& profile = mStore.GetProfile();
     EXPECT_EQ(profile.name, L"Oleg");
