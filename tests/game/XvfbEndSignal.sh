@@ -24,22 +24,15 @@ fail() {
 # background program with SIGINT ignored, which the program keeps so; here it is to be caught.
 start() {
     dir="$work/$1"
+    main_log=$dir/log.txt
     mkdir -p "$dir/data" "$dir/config"
     XDG_DATA_HOME="$dir/data" XDG_CONFIG_HOME="$dir/config" \
         env --default-signal=INT "$build/game/pralincafe" >"$dir/log.txt" 2>&1 &
     pid=$!
 }
 
-# Waits (at most 60 s) for a line of the program's log.
-wait_for_log() {
-    tries=0
-    until grep -q "$1" "$dir/log.txt"; do
-        tries=$((tries + 1))
-        [ $tries -le 600 ] || fail "no \"$1\" in the log"
-        kill -0 "$pid" 2>/dev/null || fail "the program ended early"
-        sleep 0.1
-    done
-}
+# shellcheck source-path=SCRIPTDIR source=XvfbWait.sh
+. "$(dirname "$0")/XvfbWait.sh"
 
 # Waits (at most 30 s) for the program to end; fails unless it ends with code 0.
 wait_for_end() {

@@ -29,17 +29,9 @@ fail() {
     exit 1
 }
 
-# Waits (at most 60 s) for a line of the program's log, or of the log LOG of the process PID.
-#   wait_for_log TEXT [LOG PID]
-wait_for_log() {
-    tries=0
-    until grep -qs "$1" "${2:-$work/log.txt}"; do
-        tries=$((tries + 1))
-        [ $tries -le 600 ] || fail "no \"$1\" in ${2:-the log}"
-        kill -0 "${3:-$pid}" 2>/dev/null || fail "${3:-the program} ended early"
-        sleep 0.1
-    done
-}
+main_log=$work/log.txt
+# shellcheck source-path=SCRIPTDIR source=XvfbWait.sh
+. "$(dirname "$0")/XvfbWait.sh"
 
 wait_for_log "with ID 'main_menu'"
 window=$(xdotool search --sync --onlyvisible --pid "$pid" | head -n 1)
