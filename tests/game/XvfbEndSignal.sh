@@ -34,19 +34,6 @@ start() {
 # shellcheck source-path=SCRIPTDIR source=XvfbWait.sh
 . "$(dirname "$0")/XvfbWait.sh"
 
-# Waits (at most 30 s) for the program to end; fails unless it ends with code 0.
-wait_for_end() {
-    tries=0
-    while kill -0 "$pid" 2>/dev/null; do
-        tries=$((tries + 1))
-        [ $tries -le 300 ] || fail "the program did not end after $1"
-        sleep 0.1
-    done
-    code=0
-    wait "$pid" || code=$?
-    [ $code = 0 ] || fail "exit code $code after $1"
-}
-
 # The program's "pref.dat", checked whole; its fields as prefdump lists them in pref.txt.
 check_pref() {
     pref="$dir/data/Korvel Games/Pralin2/pref.dat"

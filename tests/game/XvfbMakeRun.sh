@@ -178,13 +178,7 @@ mkdir -p "$work/other/data" "$work/other/config"
 XDG_DATA_HOME="$work/other/data" XDG_CONFIG_HOME="$work/other/config" \
     "$build/pralincafe" >"$work/other/log.txt" 2>&1 &
 other=$!
-tries=0
-until grep -q "with ID 'main_menu'" "$work/other/log.txt"; do
-    tries=$((tries + 1))
-    [ $tries -le 600 ] || fail "the copy with another data folder shows no main menu"
-    kill -0 "$other" 2>/dev/null || fail "the copy with another data folder ended early"
-    sleep 0.1
-done
+wait_for_log "with ID 'main_menu'" "$work/other/log.txt" "$other"
 # It has shown what it must; it would ask before quitting, so it is ended outright.
 kill -KILL "$other"
 wait "$other" 2>/dev/null || true
@@ -207,13 +201,7 @@ wait_for_button briefing 874 726
 "$xclose" "$window" || fail "cannot ask the window to close"
 wait_for_button question 364 484
 click 422 484
-tries=0
-while kill -0 "$pid" 2>/dev/null; do
-    tries=$((tries + 1))
-    [ $tries -le 300 ] || fail "the program did not end after yes"
-    sleep 0.1
-done
-wait "$pid" || fail "exit code $?"
+wait_for_end yes
 
 pref="$work/data/Korvel Games/Pralin2/pref.dat"
 [ -f "$pref" ] || fail "no pref.dat"

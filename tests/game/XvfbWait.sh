@@ -1,6 +1,7 @@
-# Shared by the scripts that run the real program: waits for a line of a program's log.
-# The caller defines `fail MESSAGE`, sets `main_log` and `pid` to the program it watches, and
-# sources this file.
+# shellcheck shell=sh
+# Shared by the scripts that run the real program: waits for a line of a program's log, and for
+# its end. The caller defines `fail MESSAGE`, sets `main_log` and `pid` to the program it
+# watches, and sources this file.
 #   wait_for_log TEXT [LOG PID]   (at most 60 s; LOG and PID default to $main_log and $pid)
 wait_for_log() {
     tries=0
@@ -10,4 +11,18 @@ wait_for_log() {
         kill -0 "${3:-$pid}" 2>/dev/null || fail "${3:-the program} ended early"
         sleep 0.1
     done
+}
+
+# Waits (at most 30 s) for the program $pid to end; fails unless it ends with code 0.
+#   wait_for_end WHAT   (WHAT names what should have ended it, for the message)
+wait_for_end() {
+    tries=0
+    while kill -0 "$pid" 2>/dev/null; do
+        tries=$((tries + 1))
+        [ $tries -le 300 ] || fail "the program did not end after $1"
+        sleep 0.1
+    done
+    code=0
+    wait "$pid" || code=$?
+    [ $code = 0 ] || fail "exit code $code after $1"
 }
