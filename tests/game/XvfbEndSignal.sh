@@ -54,9 +54,7 @@ check_settings() {
 # At the main menu: into a window, then SIGTERM, a second one at once and a third a little later
 # (by then the program may have ended).
 start term
-wait_for_log "with ID 'main_menu'"
-window=$(xdotool search --sync --onlyvisible --pid "$pid" | head -n 1)
-[ -n "$window" ] || fail "no window"
+wait_for_main_window
 read -r width height <<EOT
 $(xdotool getdisplaygeometry)
 EOT

@@ -33,9 +33,7 @@ main_log=$work/log.txt
 # shellcheck source-path=SCRIPTDIR source=XvfbWait.sh
 . "$(dirname "$0")/XvfbWait.sh"
 
-wait_for_log "with ID 'main_menu'"
-window=$(xdotool search --sync --onlyvisible --pid "$pid" | head -n 1)
-[ -n "$window" ] || fail "no window"
+wait_for_main_window
 
 # Full screen: the 1024x768 frame is scaled to the display between black bars.
 read -r WIDTH HEIGHT <<EOT

@@ -1,6 +1,6 @@
 # shellcheck shell=sh
-# Shared by the scripts that run the real program: waits for a line of a program's log, and for
-# its end. The caller defines `fail MESSAGE`, sets `main_log` and `pid` to the program it
+# Shared by the scripts that run the real program: waits for a line of a program's log, for its
+# main menu's window, and for its end. The caller defines `fail MESSAGE`, sets `main_log` and `pid` to the program it
 # watches, and sources this file.
 #   wait_for_log TEXT [LOG PID]   (at most 60 s; LOG and PID default to $main_log and $pid)
 wait_for_log() {
@@ -25,4 +25,11 @@ wait_for_end() {
     code=0
     wait "$pid" || code=$?
     [ $code = 0 ] || fail "exit code $code after $1"
+}
+
+# Waits for the main menu of the program $pid and sets `window` to its window.
+wait_for_main_window() {
+    wait_for_log "with ID 'main_menu'"
+    window=$(xdotool search --sync --onlyvisible --pid "$pid" | head -n 1)
+    [ -n "$window" ] || fail "no window"
 }
