@@ -24,6 +24,11 @@ constexpr const char* kResetClients[] = {"client01", "client02", "client03", "cl
 // A worker's tidiness gain that fills it up from any level.
 constexpr float kFullTidinessGain = 100.0f;
 
+// The cook's table, which the player cleans first, and how dirty it is then: one cake soils it
+// too little to be seen, so the table is shown well soiled (the gauge red but not yet blinking).
+constexpr const char* kSoiledWorker = "worker01";
+constexpr float kSoiledTidiness = 25.0f;
+
 void SendToTutorial(int event) {
     gTutorial.OnEvent(event);
 }
@@ -302,6 +307,18 @@ void KCTutorial::CbResetScene() {
         if (!Host().ResetClient(name)) {
             LogWrite("CbResetScene: no client %s", name);
         }
+    }
+}
+
+void KCTutorial::CbSoilTable() {
+    KCWorker* worker = FindWorker(kSoiledWorker);
+    if (worker == nullptr) {
+        LogWrite("CbSoilTable: no worker %s", kSoiledWorker);
+        return;
+    }
+    const float tidiness = worker->GetTidiness();
+    if (tidiness > kSoiledTidiness) {
+        worker->ChangeTidiness(kSoiledTidiness - tidiness);
     }
 }
 

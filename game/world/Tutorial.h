@@ -141,6 +141,9 @@ public:
     void CbFadeOut();
     // The day-1 scene back to its start under the opaque layer; missing objects are skipped.
     void CbResetScene();
+    // The cook's table soiled for the cleaning lesson (never cleaner than it already is);
+    // a missing worker is skipped.
+    void CbSoilTable();
 
     // Null restores the default host, which shows nothing and finds nothing.
     void SetHost(KCTutorialHost* host);

@@ -77,8 +77,13 @@ KCTutorialScript BuildMainScript() {
                         .SetBlockNames("table01")
                         .SetUnblockNames("client_place01"));
     rules.push_back(Rule(kObjectClicked).SetHide("tutorial8").SetBlockNames("client_place01"));
-    // Paid: the wash stand and a table, then arrivals go on.
-    rules.push_back(Rule(kClientLeft).SetDelay(3.0f).SetShow("tutorial9"));
+    // Paid: the wash stand and a table, then arrivals go on. The cook's table shows its dirt
+    // while the lesson runs: soiled, and no table gets cleaner by itself until it is cleaned.
+    rules.push_back(Rule(kClientLeft)
+                        .SetDelay(3.0f)
+                        .SetShow("tutorial9")
+                        .SetBlockEvents(kObjectClicked)
+                        .SetCallback(&KCTutorial::CbSoilTable));
     rules.push_back(Rule(kHintClicked)
                         .SetShow("tutorial10")
                         .SetHide("tutorial9")
@@ -90,7 +95,7 @@ KCTutorialScript BuildMainScript() {
                         .SetUnblockNames("table01"));
     rules.push_back(Rule(kBossInteracted)
                         .SetHide("tutorial11")
-                        .SetUnblockEvents(kTrayUsed)
+                        .SetUnblockEvents(kTrayUsed, kObjectClicked)
                         .SetBlockNames("table01"));
     // The second client.
     rules.push_back(Rule(kClientArrived)

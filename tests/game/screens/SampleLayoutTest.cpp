@@ -1,10 +1,12 @@
 // The sample's texts laid out as the player sees them, in the fonts the game loads: every hint
 // shows whole above its OK button, every splash shows its text whole on its banner, a label in
-// an image font uses only characters that font has, and every button label fits its button on
-// one line, inside the page that holds it.
+// an image font uses only characters that font has, every button label fits its button on one
+// line, inside the page that holds it, and every award's name and descriptions fit the labels of
+// the debriefing.
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/FontRegistry.h"
@@ -68,8 +70,7 @@ protected:
     }
     Zest::Font* NormalFont(XmlNode element) {
         const XmlNode layer = element.find_child_by_attribute("textattr", "id", "normal");
-        return layer ? mApp->GetFontRegistry()->GetFont(layer.attribute("font").value())
-                     : nullptr;
+        return layer ? mApp->GetFontRegistry()->GetFont(layer.attribute("font").value()) : nullptr;
     }
     // Every text the label can show: its placeholders filled in with each value the game gives
     // them. A placeholder the game fills in with something else is a failure.
@@ -181,8 +182,8 @@ TEST_F(SampleLayout, ImageFontLabelsUseOnlyTheFontsCharacters) {
             for (const Zest::FontLayer& layer : font->mFontData->mFontLayerList) {
                 found = found || layer.mCharData.count(c) != 0;
             }
-            EXPECT_TRUE(found) << element.attribute("name").value() << ": '"
-                               << static_cast<char>(c) << "' in " << Zest::ToNarrowString(text);
+            EXPECT_TRUE(found) << element.attribute("name").value() << ": '" << static_cast<char>(c)
+                               << "' in " << Zest::ToNarrowString(text);
         }
     });
     EXPECT_GE(checked, 2);
@@ -216,6 +217,41 @@ TEST_F(SampleLayout, ButtonLabelsFitOnOneLineInsideTheirPage) {
         }
     });
     EXPECT_GE(checked, 20);
+}
+
+// Over an award of the debriefing its name shows on one line and its description, earned or
+// not, whole in the box below, with the widest expert goal a day may set.
+TEST_F(SampleLayout, AwardDescriptionsFitTheDebriefingsLabels) {
+    auto fill = [](const std::wstring& text) {
+        std::wstring shown = text;
+        for (size_t at = shown.find(L"%expert%"); at != std::wstring::npos;
+             at = shown.find(L"%expert%")) {
+            shown.replace(at, 8, L"8888");
+        }
+        return shown;
+    };
+    for (const char* dialog : {"debriefing_dialog", "debriefing_dialog_fail"}) {
+        const XmlNode node =
+            mUi.document_element().find_child_by_attribute("element", "name", dialog);
+        ASSERT_TRUE(node) << dialog;
+        const XmlNode title = node.find_child_by_attribute("element", "name", "label_achiev");
+        const XmlNode about = node.find_child_by_attribute("element", "name", "label_achiev_about");
+        ASSERT_TRUE(title && about) << dialog;
+        for (const char* award : {"flash", "clean", "expert", "mach", "mega"}) {
+            const std::string key = std::string("mn00_achiev_") + award;
+            const std::pair<XmlNode, std::string> shown[] = {
+                {title, key}, {about, key + "_active"}, {about, key + "_inactive"}};
+            for (const auto& [label, id] : shown) {
+                SCOPED_TRACE(std::string(dialog) + " " + id);
+                const std::wstring text = fill(mApp->GetLocTable()->GetText(id));
+                ASSERT_FALSE(text.empty() || text[0] == L'$');
+                const Box box = BoxOf(label);
+                int widest = 0;
+                EXPECT_LE(WrappedHeight(NormalFont(label), box.width, text, &widest), box.height);
+                EXPECT_LE(widest, box.width);
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -440,6 +440,50 @@ TEST_F(TutorialEngineScene, ResetSceneSkipsWhatIsMissing) {
     EXPECT_FALSE(mLog.Contains("no client client01"));
 }
 
+// The cleaning lesson of the main script: once the first guest has paid, the cook's table shows
+// its dirt and no table gets cleaner by itself until the cook's table has been cleaned.
+TEST_F(TutorialEngineScene, CleaningLessonShowsTheCooksTableSoiledUntilItIsCleaned) {
+    Load({"worker01", "worker02"}, false);
+    KCWorker& cook = *FindWorker("worker01");
+    KCWorker& barista = *FindWorker("worker02");
+    barista.ChangeTidiness(-50.0f);
+    auto idle = [&](int updates) {
+        for (int i = 0; i < updates; ++i) {
+            cook.Update();
+            barista.Update();
+        }
+    };
+    const std::vector<Rule>& rules = MainTutorialScript().rules;
+    InstallTutorial();
+    gTutorial.Start(1);
+    gTutorial.ApplyRule(rules[7]);   // production and tidiness start
+    gTutorial.ApplyRule(rules[11]);  // the guest paid: the lesson begins
+    EXPECT_EQ(cook.GetTidiness(), 25.0f);
+    EXPECT_EQ(barista.GetTidiness(), 50.0f);
+    idle(300);
+    EXPECT_EQ(cook.GetTidiness(), 25.0f);
+    EXPECT_EQ(barista.GetTidiness(), 50.0f);
+
+    cook.ChangeTidiness(100.0f);     // the brush
+    gTutorial.ApplyRule(rules[14]);  // the cook's table was cleaned: the lesson ends
+    idle(100);
+    EXPECT_EQ(cook.GetTidiness(), 100.0f);
+    EXPECT_GT(barista.GetTidiness(), 50.0f);
+
+    // A table dirtier than the lesson's is left as it is.
+    cook.ChangeTidiness(-90.0f);
+    gTutorial.CbSoilTable();
+    EXPECT_EQ(cook.GetTidiness(), 10.0f);
+    EXPECT_FALSE(mLog.Contains("CbSoilTable"));
+}
+
+TEST_F(TutorialEngineScene, SoilingSkipsAMissingCook) {
+    Load({"worker02"}, false);
+    gTutorial.CbSoilTable();
+    EXPECT_EQ(FindWorker("worker02")->GetTidiness(), 100.0f);
+    EXPECT_TRUE(mLog.Contains("CbSoilTable: no worker worker01"));
+}
+
 TEST_F(TutorialEngineScene, ResetSceneStopsTheBoss) {
     Load({"worker01", "worker02", "worker03"}, true);
     ASSERT_NE(gBoss, nullptr);
