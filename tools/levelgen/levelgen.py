@@ -63,7 +63,8 @@ def order_attrs(left, mid, right, y):
             f'order2_x="{right}" order2_y="{y}"')
 
 
-def rgn(x0, y0, x1, y1):
+def rgn(box):
+    x0, y0, x1, y1 = box
     return f'{x0} {y0} {x1} {y0} {x1} {y1} {x0} {y1}'
 
 
@@ -130,8 +131,58 @@ def bubble(name, x, y):
             '    </object>\n')
 
 
+# The heroine walks in straight lines across the open floor. Two of her points are joined unless
+# the line between them runs through the click region of an item she walks around, or passes
+# closer than WALK_BY to a third place: that walk goes by way of the place, so that the places
+# along the row of tables and along the bar become lanes of neighbours and no two edges run on
+# top of each other. WALK_BY is half the width of the heroine with what she holds and a little
+# room. The start is no place: walks pass it by.
+WALK_BY = 40
+
+
+def crosses(a, b, box):
+    """Whether the segment from a to b touches the rectangle box (x0, y0, x1, y1)."""
+    low, high = 0.0, 1.0
+    for delta, start, lo, hi in ((b[0] - a[0], a[0], box[0], box[2]),
+                                 (b[1] - a[1], a[1], box[1], box[3])):
+        if delta == 0:
+            if start < lo or start > hi:
+                return False
+            continue
+        t0, t1 = sorted(((lo - start) / delta, (hi - start) / delta))
+        low, high = max(low, t0), min(high, t1)
+    return low <= high
+
+
+def passes_by(a, b, point):
+    """Whether the segment from a to b passes closer than WALK_BY to point, between its ends."""
+    dx, dy = b[0] - a[0], b[1] - a[1]
+    t = ((point[0] - a[0]) * dx + (point[1] - a[1]) * dy) / (dx * dx + dy * dy)
+    if t <= 0 or t >= 1:
+        return False
+    return (a[0] + t * dx - point[0]) ** 2 + (a[1] + t * dy - point[1]) ** 2 < WALK_BY ** 2
+
+
+def walk_edges(start, places, obstacles):
+    """The edges of the heroine's graph: the start and the places (name: (x, y)) joined in that
+    order. An item's own region does not block the walks that end at its place."""
+    points = {"start": start}
+    points.update(places)
+    names = list(points)
+    edges = []
+    for i, first in enumerate(names):
+        for second in names[i + 1:]:
+            a, b = points[first], points[second]
+            ends = (first, second)
+            if any(crosses(a, b, box) for name, box in obstacles.items() if name not in ends):
+                continue
+            if not any(passes_by(a, b, at) for name, at in places.items() if name not in ends):
+                edges.append(ends)
+    return edges
+
+
 class Scene:
-    """One cafe's layout: where the stations, machines, places and aisle points stand. Names and
+    """One cafe's layout: where the stations, machines, places and the start stand. Names and
     parts follow the first cafe's scene, so that the same animation parts serve every cafe."""
 
     def __init__(self, cafe, skin, comment):
@@ -139,8 +190,7 @@ class Scene:
         self.skin = skin
         self.comment = comment
         self.decor = 512      # x of the wall sign, clear of the stations
-        self.aisle = []       # (name, x, y, direction)
-        self.edges = []       # (p1, p2)
+        self.start = None     # (x, y) where the heroine starts the day
         self.stations = []    # x of each worker and its table
         self.dispensers = []  # (class, name, x, y, thing, part, pick (dir, x, y))
         self.wash = None      # (x, y, pick dir, pick x, pick y)
@@ -154,17 +204,59 @@ class Scene:
     def sit_names(self):
         return [f"client_sit{i + 1:02d}" for i in range(len(self.families))]
 
+    @staticmethod
+    def table_region(x):
+        return (x - 60, 170, x + 60, 305)
+
+    @staticmethod
+    def dispenser_region(name, x, y, thing, half):
+        top = y - (120 if name == "coffeemachine" else 75 if thing == "super" else 65)
+        return (x - half, top, x + half, y + 5)
+
+    def wash_region(self):
+        x, y = self.wash[:2]
+        return (x - 30, y - 105, x + 30, y + 5)
+
+    def trash_region(self):
+        x, y = self.trash[:2]
+        return (x - 25, y - 65, x + 25, y + 5)
+
+    def obstacles(self):
+        """The click regions the heroine walks around, by item: every item she fetches from or
+        works at. The guests' places are not among them: she serves from their edge."""
+        regions = {f"table{i:02d}": self.table_region(x) for i, x in enumerate(self.stations, 1)}
+        for _, name, x, y, thing, _, half, _ in self.dispensers:
+            regions[name] = self.dispenser_region(name, x, y, thing, half)
+        regions["wash_stand"] = self.wash_region()
+        regions["trash_bin"] = self.trash_region()
+        return regions
+
+    def places(self):
+        """Where the heroine stops at each item, by item: (x, y)."""
+        places = {f"table{i:02d}": (x, 340) for i, x in enumerate(self.stations, 1)}
+        places.update((d[1], d[7][1:]) for d in self.dispensers)
+        places["wash_stand"] = self.wash[3:]
+        places["trash_bin"] = self.trash[3:]
+        places.update((f"client_place{i:02d}", (x, 580)) for i, x in enumerate(self.bars, 1))
+        places.update((f"client_sit_place{i:02d}", (x, y - 100))
+                      for i, (x, y) in enumerate(self.families, 1))
+        return places
+
+    def edges(self):
+        """The heroine's walks: see walk_edges."""
+        return walk_edges(self.start, self.places(), self.obstacles())
+
     def write(self):
         out = ['<?xml version="1.0" encoding="utf-8"?>\n', f"<!-- {self.comment} -->\n", "<root>\n"]
         out.append(f'  <param upgrade_skin="{self.skin}up" default_skin="{self.skin}"/>\n')
         out.append('  <graphs>\n    <graph name="boss">\n      <points>\n')
-        for name, x, y, direction in self.aisle:
-            extra = f' direction="{direction}"' if direction else ""
-            out.append(f'        <point name="{name}" x="{x}" y="{y}"{extra}/>\n')
+        x, y = self.start
+        out.append(f'        <point name="start" x="{x}" y="{y}" direction="b"/>\n')
         out.append("      </points>\n      <edges>\n")
-        for p1, p2 in self.edges:
+        for p1, p2 in self.edges():
             out.append(f'        <edge p1="{p1}" p2="{p2}"/>\n')
         out.append("      </edges>\n    </graph>\n  </graphs>\n  <objects>\n")
+        places = self.places()
         out.append('    <object class="item" name="floor01" pos_x="0" pos_y="0" effect="upgrade_flash">\n'
                    f'      <part name="floor" {order_attrs(0, 512, 1023, 111)}/>\n    </object>\n')
         x = self.decor
@@ -182,43 +274,43 @@ class Scene:
         for i, x in enumerate(self.stations, 1):
             t = f"table{i:02d}"
             out.append(f'    <object class="pickable" name="{t}" pos_x="{x}" pos_y="300" '
-                       f'rgn="{rgn(x - 60, 170, x + 60, 305)}">\n'
+                       f'rgn="{rgn(self.table_region(x))}">\n'
                        f'      <part name="table" {order_attrs(x - 60, x, x + 60, 300)}/>\n'
                        f'      <part name="soiling_table{i:02d}" parent_z="{t}:table"/>\n'
                        f'      <part name="soiling_floor01" parent_z="{t}:soiling_table{i:02d}"/>\n'
                        f'      <part name="cleaning" parent_z="{t}:soiling_floor01"/>\n' + CHECKMARKS +
-                       f'      <point owner="boss" direction="t" offs_x="{x}" offs_y="340"/>\n'
+                       f'      <point owner="boss" direction="t" offs_x="{x}" offs_y="{places[t][1]}"/>\n'
                        "    </object>\n")
         for cls, name, x, y, thing, part, half, pick in self.dispensers:
             extra = ' effect="item_appear"' if name == "coffeemachine" else ""
             part_extra = (' orient="tr" effect="steam" scale_point_x="143" scale_point_y="-179"'
                           if name == "coffeemachine" else "")
-            top = y - (120 if name == "coffeemachine" else 75 if thing == "super" else 65)
+            region = self.dispenser_region(name, x, y, thing, half)
             out.append(f'    <object class="{cls}" name="{name}" pos_x="{x}" pos_y="{y}" thing="{thing}"{extra} '
-                       f'rgn="{rgn(x - half, top, x + half, y + 5)}">\n'
+                       f'rgn="{rgn(region)}">\n'
                        f'      <part name="{part}"{part_extra} {order_attrs(x - half, x, x + half, y)}/>\n'
                        + CHECKMARKS +
                        f'      <point owner="boss" direction="{pick[0]}" offs_x="{pick[1]}" offs_y="{pick[2]}"/>\n'
                        "    </object>\n")
         x, y, pd, px, py = self.wash
         out.append(f'    <object class="tray" name="wash_stand" pos_x="{x}" pos_y="{y}" thing="wash" '
-                   f'rgn="{rgn(x - 30, y - 105, x + 30, y + 5)}">\n'
+                   f'rgn="{rgn(self.wash_region())}">\n'
                    f'      <part name="wash_stand" {order_attrs(x - 30, x, x + 30, y)}/>\n' + CHECKMARKS +
                    f'      <point owner="boss" direction="{pd}" offs_x="{px}" offs_y="{py}"/>\n    </object>\n')
         x, y, pd, px, py = self.trash
         out.append(f'    <object class="trash_bin" name="trash_bin" pos_x="{x}" pos_y="{y}" '
-                   f'rgn="{rgn(x - 25, y - 65, x + 25, y + 5)}">\n'
+                   f'rgn="{rgn(self.trash_region())}">\n'
                    f'      <part name="trash_bin" {order_attrs(x - 25, x, x + 25, y)}/>\n' + CHECKMARKS +
                    f'      <point owner="boss" direction="{pd}" offs_x="{px}" offs_y="{py}"/>\n    </object>\n')
         for i, x in enumerate(self.bars, 1):
             p = f"client_place{i:02d}"
             out.append(f'    <object class="pickable" name="{p}" pos_x="{x}" pos_y="640" '
-                       f'rgn="{rgn(x - 65, 500, x + 65, 705)}">\n'
+                       f'rgn="{rgn((x - 65, 500, x + 65, 705))}">\n'
                        f'      <part name="bar_counter" {order_attrs(x - 65, x, x + 64, 640)}/>\n'
                        f'      <part name="bar" parent_z="{p}:bar_counter"/>\n'
                        f'      <part name="bar01_shadow{i:02d}" parent_z="{p}:bar"/>\n'
                        '      <part name="client_money" zover="1" offs_y="-70"/>\n' + BAR_CHECKMARKS +
-                       f'      <point owner="boss" direction="b" offs_x="{x}" offs_y="580"/>\n    </object>\n')
+                       f'      <point owner="boss" direction="b" offs_x="{x}" offs_y="{places[p][1]}"/>\n    </object>\n')
         for i, x in enumerate(self.bars, 1):
             out.append(f'    <object class="client" name="client{i:02d}" pos_x="{x}" pos_y="700" orient="t">\n'
                        f'      <part name="client_stand_up" parent_z="client_place{i:02d}:bar01_shadow{i:02d}"/>\n'
@@ -226,14 +318,14 @@ class Scene:
         for i, (x, y) in enumerate(self.families, 1):
             p = f"client_sit_place{i:02d}"
             out.append(f'    <object class="pickable" name="{p}" pos_x="{x}" pos_y="{y}" '
-                       f'rgn="{rgn(x - FAMILY_HALF, y - 150, x + FAMILY_HALF, y + 40)}">\n'
+                       f'rgn="{rgn((x - FAMILY_HALF, y - 150, x + FAMILY_HALF, y + 40))}">\n'
                        f'      <part name="client_table" {order_attrs(x - 80, x, x + 80, y)}/>\n'
                        f'      <part name="client_table01_shadow01" parent_z="{p}:client_table"/>\n')
             for s in range(2, 5):
                 out.append(f'      <part name="client_table01_shadow{s:02d}" '
                            f'parent_z="{p}:client_table01_shadow{s - 1:02d}"/>\n')
             out.append('      <part name="client_money" zover="1" offs_y="-70"/>\n' + TABLE_CHECKMARKS +
-                       f'      <point owner="boss" direction="b" offs_x="{x}" offs_y="{y - 100}"/>\n    </object>\n')
+                       f'      <point owner="boss" direction="b" offs_x="{x}" offs_y="{places[p][1]}"/>\n    </object>\n')
         for i, (x, y) in enumerate(self.families, 1):
             s = f"client_sit{i:02d}"
             out.append(f'    <object class="client_sit" name="{s}" pos_x="{x}" pos_y="{y}" orient="b">\n')
@@ -279,7 +371,7 @@ def cafe2_scene():
     s = Scene(2, "cafe2", "Cafe 2, the garden cafe: three stations in the middle, the machines on the "
               "right, three family tables on the left and the bar on the right. Generated by "
               "tools/levelgen/levelgen.py from data/gen/career.xml.")
-    s.aisle = [("start", 512, 440, "b"), ("aw", 250, 440, ""), ("ae", 780, 440, "")]
+    s.start = (512, 440)
     s.stations = [260, 420, 580]
     s.dispensers = [("tray", "coffeemachine", 730, 300, "0400", "coffeemachine", 40, ("t", 730, 340)),
                     ("period_item", "material01", 860, 320, "0500", "praline_box", 35, ("t", 860, 365)),
@@ -289,12 +381,6 @@ def cafe2_scene():
     s.bars = [630, 770, 910]
     s.families = [(115, 670), (295, 670), (475, 670)]
     s.decor = 700  # beside the window, clear of the menu button
-    s.edges = [("start", "aw"), ("start", "ae"), ("aw", "wash_stand"), ("aw", "trash_bin"),
-               ("aw", "table01"), ("aw", "table02"), ("start", "table03"),
-               ("aw", "client_sit_place01"), ("aw", "client_sit_place02"),
-               ("start", "client_sit_place03"), ("ae", "coffeemachine"), ("ae", "material01"),
-               ("ae", "super_material"), ("start", "client_place01"), ("ae", "client_place02"),
-               ("ae", "client_place03")]
     return s
 
 
@@ -304,7 +390,7 @@ def cafe3_scene():
     s = Scene(3, "cafe3", "Cafe 3, the city cafe: the machines on the left, four stations on the "
               "right (two baristas), four bar places and two family tables. Generated by "
               "tools/levelgen/levelgen.py from data/gen/career.xml.")
-    s.aisle = [("start", 512, 450, "b"), ("aw", 240, 450, ""), ("ae", 780, 450, "")]
+    s.start = (512, 450)
     s.stations = [450, 590, 730, 870]
     s.dispensers = [("tray", "coffeemachine", 90, 300, "0400", "coffeemachine", 40, ("t", 90, 340)),
                     ("period_item", "material01", 210, 320, "0500", "praline_box", 35, ("t", 210, 365)),
@@ -314,12 +400,6 @@ def cafe3_scene():
     s.bars = [90, 230, 370, 510]
     s.families = [(712, 670), (892, 670)]
     s.decor = 215
-    s.edges = [("start", "aw"), ("start", "ae"), ("aw", "coffeemachine"), ("aw", "material01"),
-               ("aw", "super_material"), ("start", "table01"), ("start", "table02"),
-               ("ae", "table03"), ("ae", "table04"), ("ae", "wash_stand"), ("aw", "trash_bin"),
-               ("aw", "client_place01"), ("aw", "client_place02"), ("aw", "client_place03"),
-               ("start", "client_place04"), ("ae", "client_sit_place01"),
-               ("ae", "client_sit_place02")]
     return s
 
 

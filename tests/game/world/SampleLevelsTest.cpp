@@ -65,8 +65,7 @@ TEST_F(SampleLevels, EachLevelLoadsItsItemsAndGraph) {
         }
         KCRouteSet* routes = mBoard->FindRouteSet("boss");
         ASSERT_NE(routes, nullptr);
-        for (const char* point :
-             {"start", "aw", "ae", "table01", "client_place02", "client_sit_place02"}) {
+        for (const char* point : {"start", "table01", "client_place02", "client_sit_place02"}) {
             EXPECT_TRUE(routes->GetWorkingGraph().HasPoint(point)) << point;
         }
     }
