@@ -336,7 +336,7 @@ TEST_F(ProfileStore, DamagedFilesKeepWhatIsSoundAndFallBackForTheRest) {
 
         // Every mend reached the file: the next start finds it sound and keeps nothing more. Until
         // the player has been told, each start offers to tell of the kept file; then none does.
-        Zest::LogCapture again;
+        const size_t logged = log.Lines().size();
         Reload();
         EXPECT_EQ(mStore.GetKept(), c.kept);
         EXPECT_EQ(mStore.GetKeptPath(), kept ? KeptPath(0) : "");
@@ -344,7 +344,7 @@ TEST_F(ProfileStore, DamagedFilesKeepWhatIsSoundAndFallBackForTheRest) {
         Reload();
         EXPECT_EQ(mStore.GetKept(), KCPrefKept::kNothing);
         EXPECT_FALSE(std::filesystem::exists(KeptPath(1)));
-        EXPECT_TRUE(again.Lines().empty());
+        EXPECT_EQ(log.Lines().size(), logged);
     }
 }
 
