@@ -211,7 +211,9 @@ TEST_F(ProfileStoreKill, ASaveThatCannotWriteKeepsTheOldFile) {
         }
         Zest::LogCapture log;
         const bool saved = mStore.Save();
-        _exit(saved ? 3 : log.Lines().size() == 1 ? 0 : 4);
+        // The player is told that the folder cannot be written.
+        const bool told = mStore.GetSaveFailureCause() == KCSaveFailureCause::kFolderReadOnly;
+        _exit(saved ? 3 : log.Lines().size() != 1 ? 4 : told ? 0 : 5);
     }
     int status = 0;
     waitpid(child, &status, 0);
