@@ -23,6 +23,8 @@ public:
     // The text of the id; an id that is not in the table gives "$" followed by the id, so a
     // missing text shows up on screen.
     std::wstring GetText(const std::string& id) const;
+    // Every text by its id.
+    const std::map<std::string, std::wstring>& GetTexts() const { return mTexts; }
 
 private:
     std::map<std::string, std::wstring> mTexts;

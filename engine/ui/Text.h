@@ -52,6 +52,8 @@ public:
     const std::wstring& GetDisplayedText() const { return mDisplayedText; }
     int GetVisibleLength() const { return mVisibleLength; }
     const KCTextCache& GetCache() const { return mCache; }
+    // The font of the normal layer, which the text is wrapped and measured in; null without one.
+    Zest::Font* GetFont() const { return mLayers[kTextLayerNormal].mFont; }
 
     int mJustify = -1;
     int mVAlign = -1;

@@ -95,6 +95,7 @@ void KCConfirmBox::Answer(int answer) {
 }
 
 void KCConfirmBox::FillFromKey(const std::string& key) {
+    mKey = key;
     if (mIcon != nullptr) {
         // A key without icon texture clears the picture rather than showing another key's icon.
         KCImageHandle handle;

@@ -30,6 +30,8 @@ public:
     int Ask(const std::string& key);
     // True while this box waits for its answer.
     bool IsAsking() const { return mAsking; }
+    // The key the box was last filled from.
+    const std::string& GetKey() const { return mKey; }
 
     KCButton* mBtnYes = nullptr;
     KCButton* mBtnNo = nullptr;
@@ -47,6 +49,7 @@ private:
     int RunLoop();
 
     bool mAsking = false;
+    std::string mKey;
 };
 
 // The yes/no box: 1 for yes, 0 for no.

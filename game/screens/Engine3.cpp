@@ -6,6 +6,7 @@
 #include "engine/audio/SoundManager.h"
 #include "engine/core/LocTable.h"
 #include "engine/core/TextVars.h"
+#include "engine/ui/Text.h"
 #include "framework/app/Log.h"
 #include "framework/files/DataPath.h"
 #include "framework/widgets/WidgetManager.h"
@@ -17,6 +18,7 @@
 #include "game/screens/MainMenu.h"
 #include "game/screens/MenuScreens.h"
 #include "game/screens/Options.h"
+#include "game/screens/PathLayout.h"
 #include "game/screens/RulesBoardSeam.h"
 #include "game/screens/Survival.h"
 #include "game/world/AchTasks.h"
@@ -211,7 +213,7 @@ void KCEngine3::SaveAndShutdown() {
     // No other box may follow the one that ends the game: the notice offers to play on.
     mNoticesOver = true;
     if (!gProfileStore.Save() && mQuitPromisedSave && mScreensHandedOver && !mFatalError) {
-        SetSavePlace();
+        SetPlace("save_place", "quitnosave", gProfileStore.GetIntendedPath());
         ShowMessage("quitnosave");
     }
     ZestAppBase::Shutdown();
@@ -231,11 +233,25 @@ std::wstring PlaceText(const std::string& path) {
 
 }  // namespace
 
-void KCEngine3::SetSavePlace() {
-    const std::wstring place = PlaceText(gProfileStore.GetIntendedPath());
-    if (KCTextVars* vars = GetTextVars()) {
-        vars->Set("save_place", place.empty() ? GetLocTable()->GetText("nosave_no_folder") : place);
+void KCEngine3::SetPlace(const char* variable, const std::string& key, const std::string& path) {
+    KCTextVars* vars = GetTextVars();
+    if (vars == nullptr) {
+        return;
     }
+    if (path.empty()) {
+        vars->Set(variable, GetLocTable()->GetText("nosave_no_folder"));
+        return;
+    }
+    const KCText* text = gConfirm1 != nullptr ? gConfirm1->mText2 : nullptr;
+    if (text == nullptr) {
+        vars->Set(variable, PlaceText(path));
+        return;
+    }
+    // The path follows the text before its placeholder.
+    std::wstring lead = GetLocTable()->GetText("db01_text2_" + key);
+    lead.resize(std::min(lead.size(), lead.find(L'%')));
+    const KCTextBox box{text->GetFont(), text->mWidth, text->mHeight, text->mLineSpacing};
+    vars->Set(variable, LayOutPath(box, lead, PlaceText(path)));
 }
 
 bool KCEngine3::StepApp(bool* updated) {
@@ -265,23 +281,38 @@ bool KCEngine3::NoticeKeptFile() {
         return false;
     }
     mKeptFileTold = true;
-    if (KCTextVars* vars = GetTextVars()) {
-        vars->Set("kept_place", PlaceText(gProfileStore.GetKeptPath()));
-    }
-    ShowMessage(kept == KCPrefKept::kDamagedMoved ? "prefbad" : "prefmended");
+    const char* key = kept == KCPrefKept::kDamagedMoved ? "prefbad" : "prefmended";
+    SetPlace("kept_place", key, gProfileStore.GetKeptPath());
+    ShowMessage(key);
+    // Recorded once the box is closed: a run that ends before that tells of it at the next start.
+    gProfileStore.KeptFileTold();
     return true;
 }
 
 bool KCEngine3::NoticeSaveFailure() {
-    const int failures = gProfileStore.GetSaveFailures();
-    if (!gProfileStore.HasSaveFailed() || failures == mSaveFailuresTold) {
+    const int episodes = gProfileStore.GetSaveFailureEpisodes();
+    if (!gProfileStore.HasSaveFailed() || episodes == mSaveEpisodesTold) {
         return false;
     }
-    mSaveFailuresTold = failures;
-    SetSavePlace();
-    // A damaged file left in place is why nothing can be saved; the box says so.
-    ShowMessage(gProfileStore.GetKept() == KCPrefKept::kHeldInPlace ? "nosavebad" : "nosave");
+    mSaveEpisodesTold = episodes;
+    const char* key = SaveFailureKey();
+    SetPlace("save_place", key, gProfileStore.GetIntendedPath());
+    ShowMessage(key);
     return true;
+}
+
+const char* KCEngine3::SaveFailureKey() {
+    // A folder that cannot be written or a full disk is said as such, whatever it stopped; else a
+    // damaged file left in place is why nothing can be saved.
+    switch (gProfileStore.GetSaveFailureCause()) {
+        case KCSaveFailureCause::kFolderReadOnly:
+            return "nosavero";
+        case KCSaveFailureCause::kDiskFull:
+            return "nosavefull";
+        case KCSaveFailureCause::kOther:
+            break;
+    }
+    return gProfileStore.GetKept() == KCPrefKept::kHeldInPlace ? "nosavebad" : "nosave";
 }
 
 void KCEngine3::SwitchScreenMode(bool wantWindowed, bool want3D, bool force) {

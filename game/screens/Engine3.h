@@ -82,9 +82,11 @@ public:
     // when the load kept a damaged file aside ("prefbad") or a copy of a mended one
     // ("prefmended"): where the kept file is (the text variable "kept_place"). Then, when the
     // last save of "pref.dat" has failed and that failure is not told yet: "nosave" says that
-    // progress cannot be saved and where it should go ("save_place"), or "nosavebad" that the
-    // damaged file left in place stops every save. A save that writes ends a failure, so the
+    // progress cannot be saved and where it should go ("save_place"), "nosavero" or
+    // "nosavefull" that the folder cannot be written or the disk is full, or "nosavebad" that
+    // the damaged file left in place stops every save. A save that writes ends a failure, so the
     // next one is told again. Waits while the splash, the load screen or another question is up.
+    // A kept file is told of until the box has been closed once, in this run or a later one.
     void NoticeProfileStore();
     // Starts a level through the board seam; false (and a log line) without a board.
     bool StartLevel(int level, bool survival);
@@ -123,8 +125,11 @@ private:
     // The guard is on the game's own folder that holds "pref.dat", so that a copy reaching it
     // from another data folder (through a link) is refused too.
     std::string InstanceFolder() override;
-    // Sets "save_place" to where "pref.dat" should be, or to the text for no data folder.
-    void SetSavePlace();
+    // Sets the text variable to the path, laid out for the one-button box with the text of the
+    // key, or to the text for no data folder when there is no path.
+    void SetPlace(const char* variable, const std::string& key, const std::string& path);
+    // The box that tells of the failing saves: what failed, when the player can act on it.
+    static const char* SaveFailureKey();
     // The two notices of NoticeProfileStore; true when one was shown.
     bool NoticeKeptFile();
     bool NoticeSaveFailure();
@@ -141,8 +146,8 @@ private:
     // Set by the save at quit: no notice may follow the box that ends the game.
     bool mNoticesOver = false;
     bool mKeptFileTold = false;
-    // The store's count of failures when the last one was told.
-    int mSaveFailuresTold = 0;
+    // The store's count of failure episodes when the last one was told.
+    int mSaveEpisodesTold = 0;
     // What the open or last quit question said: that the progress is saved.
     bool mQuitPromisedSave = false;
 };

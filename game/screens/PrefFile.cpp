@@ -20,9 +20,6 @@ namespace {
 // which it can be stopped.
 constexpr size_t kWriteBlock = kProfileSlotSize;
 
-// Kept files are "<file>.bad" and "<file>.bad.1" up to "<file>.bad.99": enough for a file
-// damaged at every start for a long time, few enough that a look for a free name stays short.
-constexpr int kKeptNames = 100;
 constexpr std::string_view kKeptSuffix = ".bad";
 
 void Probe() {
@@ -46,8 +43,8 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
     return true;
 }
 
-std::string Failure(const char* step, const std::string& file) {
-    return std::string(step) + " " + file + ": " + std::strerror(errno);
+KCPrefError Failure(const char* step, const std::string& file) {
+    return {std::string(step) + " " + file + ": " + std::strerror(errno), errno};
 }
 
 // Makes a finished rename survive a power cut; a folder that cannot be opened or flushed does
@@ -62,11 +59,14 @@ void SyncFolderOf(const std::string& path) {
     }
 }
 
-// Writes the bytes to the file, made anew or emptied, and flushes them to the disk. On failure
-// the file is removed and the error says which step failed.
-bool WriteNewFile(const std::string& file, const std::vector<uint8_t>& bytes, std::string& error) {
+// Writes the bytes to the file, made anew, and flushes them to the disk. Whatever a save that
+// never finished left at the name (a file, a link, a pipe) is removed first, and the file is
+// only ever created there: a link is never written through and a pipe never waited on. On
+// failure the file is removed and the error says which step failed.
+bool WriteNewFile(const std::string& file, const std::vector<uint8_t>& bytes, KCPrefError& error) {
     Probe();
-    const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    unlink(file.c_str());
+    const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         error = Failure("cannot create", file);
         return false;
@@ -112,12 +112,10 @@ bool RenameWithoutReplacing(const std::string& from, const std::string& to) {
 }
 
 // Moves the file to the first kept name of the path that nothing has; the name, or empty.
-std::string MoveToFreeKeptName(const std::string& from, const std::string& path) {
-    for (int n = 0; n < kKeptNames; ++n) {
-        std::string name = path + std::string(kKeptSuffix);
-        if (n > 0) {
-            name += '.' + std::to_string(n);
-        }
+std::string MoveToFreeKeptName(const std::string& from, const std::string& path,
+                               KCPrefError& error) {
+    for (int n = 0; n < kPrefKeptNames; ++n) {
+        std::string name = PrefKeptName(path, n);
         if (RenameWithoutReplacing(from, name)) {
             SyncFolderOf(name);
             return name;
@@ -126,14 +124,40 @@ std::string MoveToFreeKeptName(const std::string& from, const std::string& path)
             break;
         }
     }
+    error = Failure("cannot keep", from);
+    return {};
+}
+
+// The kept name that already holds exactly these bytes; empty when none does.
+std::string KeptNameHolding(const std::string& path, const std::vector<uint8_t>& bytes) {
+    for (int n = 0; n < kPrefKeptNames; ++n) {
+        std::string name = PrefKeptName(path, n);
+        struct stat info {};
+        std::vector<uint8_t> kept;
+        if (lstat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+            static_cast<uint64_t>(info.st_size) == bytes.size() &&
+            ReadPrefFile(name, kept) == KCPrefRead::kRead && kept == bytes) {
+            return name;
+        }
+    }
     return {};
 }
 
 }  // namespace
 
+std::string PrefKeptName(const std::string& path, int n) {
+    std::string name = path + std::string(kKeptSuffix);
+    if (n > 0) {
+        name += '.' + std::to_string(n);
+    }
+    return name;
+}
+
 KCPrefRead ReadPrefFile(const std::string& path, std::vector<uint8_t>& bytes) {
     bytes.clear();
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A pipe or device at the name must not hold the start up: the open never waits, and
+    // anything but a regular file is not read.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         return errno == ENOENT ? KCPrefRead::kMissing : KCPrefRead::kUnreadable;
     }
@@ -163,7 +187,7 @@ KCPrefRead ReadPrefFile(const std::string& path, std::vector<uint8_t>& bytes) {
 }
 
 bool ReplacePrefFile(const std::string& path, const std::vector<uint8_t>& bytes,
-                     std::string& error) {
+                     KCPrefError& error) {
     const std::string temporary = path + ".tmp";
     if (!WriteNewFile(temporary, bytes, error)) {
         return false;
@@ -178,19 +202,24 @@ bool ReplacePrefFile(const std::string& path, const std::vector<uint8_t>& bytes,
     return false;
 }
 
-std::string KeepDamagedPrefFile(const std::string& path) {
-    return MoveToFreeKeptName(path, path);
+std::string KeepDamagedPrefFile(const std::string& path, KCPrefError& error) {
+    return MoveToFreeKeptName(path, path, error);
 }
 
-std::string KeepPrefFileCopy(const std::string& path, const std::vector<uint8_t>& bytes) {
+std::string KeepPrefFileCopy(const std::string& path, const std::vector<uint8_t>& bytes,
+                             KCPrefError& error) {
+    // A start cut short after its copy and before its save copies the same file again: the
+    // copy it made is the one kept.
+    if (std::string kept = KeptNameHolding(path, bytes); !kept.empty()) {
+        return kept;
+    }
     // Written whole under a name of its own first, so that a kept name never holds part of a
     // copy.
     const std::string temporary = path + std::string(kKeptSuffix) + ".tmp";
-    std::string error;
     if (!WriteNewFile(temporary, bytes, error)) {
         return {};
     }
-    std::string kept = MoveToFreeKeptName(temporary, path);
+    std::string kept = MoveToFreeKeptName(temporary, path, error);
     if (kept.empty()) {
         unlink(temporary.c_str());
     }

@@ -5,12 +5,23 @@
 //
 // A damaged file, or one that had to be mended to be read, is kept beside it under the first name
 // no file has yet: "<file>.bad", then "<file>.bad.1" up to "<file>.bad.99". A kept file is never
-// replaced, so a file damaged again does not push out the copy kept before.
+// replaced, so a file damaged again does not push out the copy kept before; a copy whose bytes a
+// kept file already holds is not made twice.
+//
+// A pipe, device or folder at the file's name reads as unreadable and never holds the program up;
+// the temporaries are always created anew, never written through a link left at their name.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// The number of kept names: enough for a file damaged at every start for a long time, few enough
+// that a look for a free name stays short.
+constexpr int kPrefKeptNames = 100;
+
+// Kept name n of the file (0 to kPrefKeptNames - 1): "<file>.bad", then "<file>.bad.<n>".
+std::string PrefKeptName(const std::string& path, int n);
 
 enum class KCPrefRead {
     kRead,        // the bytes hold the whole file
@@ -20,18 +31,26 @@ enum class KCPrefRead {
 
 KCPrefRead ReadPrefFile(const std::string& path, std::vector<uint8_t>& bytes);
 
+// Why a write failed: which step, for the log, and the system's error number.
+struct KCPrefError {
+    std::string text;
+    int number = 0;
+};
+
 // Writes the bytes as the new file. On failure the old file stays as it was, the temporary file
 // is removed and the error says which step failed.
 bool ReplacePrefFile(const std::string& path, const std::vector<uint8_t>& bytes,
-                     std::string& error);
+                     KCPrefError& error);
 
 // Moves a damaged file aside to the first free kept name and returns that name; empty when it
-// could not be moved, and the file then stays as it was.
-std::string KeepDamagedPrefFile(const std::string& path);
+// could not be moved (the error says why), and the file then stays as it was.
+std::string KeepDamagedPrefFile(const std::string& path, KCPrefError& error);
 
 // Writes the bytes (the file as it was read) as a new file under the first free kept name and
-// returns that name; empty when no copy could be made, and nothing is left behind then.
-std::string KeepPrefFileCopy(const std::string& path, const std::vector<uint8_t>& bytes);
+// returns that name, or returns the kept name that already holds these bytes; empty when no copy
+// could be made (the error says why), and nothing is left behind then.
+std::string KeepPrefFileCopy(const std::string& path, const std::vector<uint8_t>& bytes,
+                             KCPrefError& error);
 
 // Called before each step of writing a file (opening, each block written, flushing, renaming).
 // Null in the game; a test installs one to stop the process at a chosen step.

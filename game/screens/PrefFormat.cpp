@@ -196,7 +196,7 @@ void EncodePrefHeader(const KCPrefHeader& header, std::vector<uint8_t>& bytes) {
     out.Byte(header.muted ? 1 : 0);
     out.Zeros(HeaderField::kPadding);
     out.Int32(header.currentProfile);
-    out.Int32(header.reserved);
+    out.Int32(header.keptFileTold);
 }
 
 void EncodeHiScoreRecord(const KCHiScoreRecord& record, std::vector<uint8_t>& bytes) {
@@ -241,7 +241,7 @@ KCPrefHeader DecodePrefHeader(const uint8_t* bytes, std::vector<std::string>* pr
     header.muted = in.Flag("mute");
     in.Skip(HeaderField::kPadding);
     header.currentProfile = in.Int32();
-    header.reserved = in.Int32();
+    header.keptFileTold = in.Int32();
     return header;
 }
 

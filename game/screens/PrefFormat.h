@@ -46,7 +46,9 @@ struct KCPrefHeader {
     bool windowed = false;
     bool muted = false;
     int32_t currentProfile = -1;  // slot index, -1 when none
-    int32_t reserved = 0;
+    // The header's reserved field: when the newest kept file that the player was told of was
+    // kept, in seconds since 1970 (read as unsigned); 0 when none was told, as in older files.
+    int32_t keptFileTold = 0;
 };
 
 struct KCHiScoreRecord {

@@ -1,13 +1,15 @@
 #include "game/screens/ProfileStore.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <string_view>
 
 #include "engine/core/EngineUtil.h"
 #include "engine/core/LocTable.h"
 #include "framework/app/Strings.h"
-#include "game/screens/PrefFile.h"
 #include "platform/Paths.h"
 
 KCProfileStore gProfileStore;
@@ -68,6 +70,27 @@ void CheckSlots(const std::vector<uint8_t>& bytes, std::vector<std::string>& pro
     }
 }
 
+KCSaveFailureCause CauseOf(int error) {
+    switch (error) {
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return KCSaveFailureCause::kFolderReadOnly;
+        case ENOSPC:
+        case EDQUOT:
+            return KCSaveFailureCause::kDiskFull;
+        default:
+            return KCSaveFailureCause::kOther;
+    }
+}
+
+// When a kept file was kept: moving or copying it there changed its status last. Zero when it is
+// not a file.
+int64_t KeptTime(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? info.st_ctim.tv_sec : 0;
+}
+
 }  // namespace
 
 KCProfileStore::KCProfileStore() {
@@ -79,9 +102,11 @@ void KCProfileStore::Reset() {
     mProfile = KCPlayerProfile{};
     mProfileLoaded = false;
     mSaveFailed = false;
-    mSaveFailures = 0;
+    mSaveFailureEpisodes = 0;
     mKept = KCPrefKept::kNothing;
     mKeptPath.clear();
+    mKeptTime = 0;
+    mSaveFailureCause = KCSaveFailureCause::kOther;
     mSurvival = KCHiScoreTable{};
     mCareer = KCHiScoreTable{};
     mPath.clear();
@@ -137,6 +162,7 @@ bool KCProfileStore::Load() {
     mProfileLoaded = false;
     mKept = KCPrefKept::kNothing;
     mKeptPath.clear();
+    mKeptTime = 0;
     std::vector<uint8_t> bytes;
     const KCPrefRead read =
         EnsurePath().empty() ? KCPrefRead::kMissing : ReadPrefFile(mPath, bytes);
@@ -145,7 +171,7 @@ bool KCProfileStore::Load() {
         good = HasPrefHeader(bytes);
         if (!good && !bytes.empty()) {
             // The file is not ours or not of this version: the store starts again from defaults.
-            KeepFileAsRead(bytes, true);
+            MoveDamagedFileAside();
         }
     } else if (read == KCPrefRead::kUnreadable) {
         LogWrite("WARNING: cannot read %s", mPath.c_str());
@@ -167,7 +193,7 @@ bool KCProfileStore::Load() {
         }
         LogProblems(problems);
         if (!problems.empty()) {
-            KeepFileAsRead(bytes, false);
+            KeepCopyOfMendedFile(bytes);
         }
     } else {
         SetDefaults();
@@ -175,25 +201,70 @@ bool KCProfileStore::Load() {
     if (!mProfileLoaded) {
         InitProfile(kUnknownName);
     }
+    FindUntoldKeptFile();
     ApplySoundSettings();
     Save();
     return true;
 }
 
-void KCProfileStore::KeepFileAsRead(const std::vector<uint8_t>& bytes, bool damaged) {
-    mKeptPath = damaged ? KeepDamagedPrefFile(mPath) : KeepPrefFileCopy(mPath, bytes);
+void KCProfileStore::FindUntoldKeptFile() {
+    if (mKept != KCPrefKept::kNothing || mPath.empty()) {
+        mKeptTime = KeptTime(mKeptPath);
+        return;
+    }
+    const int64_t told = static_cast<uint32_t>(mHeader.keptFileTold);
+    for (int n = 0; n < kPrefKeptNames; ++n) {
+        const std::string name = PrefKeptName(mPath, n);
+        const int64_t time = KeptTime(name);
+        if (time > told && time > mKeptTime) {
+            mKeptPath = name;
+            mKeptTime = time;
+        }
+    }
+    std::vector<uint8_t> bytes;
+    if (mKeptPath.empty() || ReadPrefFile(mKeptPath, bytes) != KCPrefRead::kRead) {
+        mKeptPath.clear();
+        return;
+    }
+    // A file is kept whole when it is damaged, and copied when it had to be mended: what it
+    // holds says which.
+    mKept = HasPrefHeader(bytes) ? KCPrefKept::kMendedCopied : KCPrefKept::kDamagedMoved;
+}
+
+void KCProfileStore::KeptFileTold() {
+    const int64_t told = static_cast<uint32_t>(mHeader.keptFileTold);
+    if (mKeptTime > told) {
+        mHeader.keptFileTold = static_cast<int32_t>(static_cast<uint32_t>(mKeptTime));
+    }
+    Save();
+}
+
+void KCProfileStore::MoveDamagedFileAside() {
+    KCPrefError error;
+    mKeptPath = KeepDamagedPrefFile(mPath, error);
+    NoteKept(KCPrefKept::kDamagedMoved, error, "it is", "moved aside");
+}
+
+void KCProfileStore::KeepCopyOfMendedFile(const std::vector<uint8_t>& bytes) {
+    KCPrefError error;
+    mKeptPath = KeepPrefFileCopy(mPath, bytes, error);
+    NoteKept(KCPrefKept::kMendedCopied, error, "the file as it was read is", "copied");
+}
+
+void KCProfileStore::NoteKept(KCPrefKept kept, const KCPrefError& error, const char* what,
+                              const char* failedStep) {
     if (!mKeptPath.empty()) {
-        mKept = damaged ? KCPrefKept::kDamagedMoved : KCPrefKept::kMendedCopied;
-        LogWrite("WARNING: %s is damaged; %s kept as %s", mPath.c_str(),
-                 damaged ? "it is" : "the file as it was read is", mKeptPath.c_str());
+        mKept = kept;
+        LogWrite("WARNING: %s is damaged; %s kept as %s", mPath.c_str(), what, mKeptPath.c_str());
         return;
     }
     // Without a copy the file itself is the only one left: no save of this run may replace it.
     mKept = KCPrefKept::kHeldInPlace;
+    mSaveFailureCause = CauseOf(error.number);
     LogWrite(
-        "WARNING: %s is damaged; it could not be %s and is left in place, so nothing is "
+        "WARNING: %s is damaged; it could not be %s (%s) and is left in place, so nothing is "
         "saved",
-        mPath.c_str(), damaged ? "moved aside" : "copied");
+        mPath.c_str(), failedStep, error.text.c_str());
 }
 
 void KCProfileStore::TakeTables(const std::vector<uint8_t>& bytes,
@@ -249,30 +320,38 @@ std::vector<uint8_t> KCProfileStore::BuildFile(const std::vector<uint8_t>& old,
             EncodeProfile(mProfile, bytes);
             continue;
         }
-        const auto begin = old.begin() + static_cast<ptrdiff_t>(PrefSlotOffset(slot));
-        bytes.insert(bytes.end(), begin, begin + kProfileSlotSize);
+        // Every slot is written as it was read, mended: a mend in any slot reaches the file, so
+        // the next start finds it sound and keeps no copy again.
+        EncodeProfile(DecodeProfile(old.data() + PrefSlotOffset(slot)), bytes);
     }
     return bytes;
 }
 
 bool KCProfileStore::WriteFile(const std::vector<uint8_t>& bytes) {
-    std::string error =
-        mFolderHeldElsewhere ? "another copy of the game holds its folder" : "no data folder";
+    KCPrefError error{mFolderHeldElsewhere ? "another copy of the game holds its folder"
+                                           : "no data folder"};
     if (mKept == KCPrefKept::kHeldInPlace) {
-        error = "the damaged file in its place is kept for the player";
-    } else if (!mPath.empty() && ReplacePrefFile(mPath, bytes, error)) {
+        // The cause is the one that kept the file from being moved or copied.
+        LogWrite(
+            "WARNING: pref.dat not saved: the damaged file in its place is kept for the "
+            "player");
+        NoteSaveFailed(mSaveFailureCause);
+        return false;
+    }
+    if (!mPath.empty() && ReplacePrefFile(mPath, bytes, error)) {
         // Everything the store holds is in the file now, whatever an earlier save missed.
         mSaveFailed = false;
         return true;
     }
-    LogWrite("WARNING: pref.dat not saved: %s", error.c_str());
-    NoteSaveFailed();
+    LogWrite("WARNING: pref.dat not saved: %s", error.text.c_str());
+    NoteSaveFailed(CauseOf(error.number));
     return false;
 }
 
-void KCProfileStore::NoteSaveFailed() {
+void KCProfileStore::NoteSaveFailed(KCSaveFailureCause cause) {
+    mSaveFailureCause = cause;
     if (!mSaveFailed) {
-        ++mSaveFailures;
+        ++mSaveFailureEpisodes;
     }
     mSaveFailed = true;
 }
@@ -283,7 +362,7 @@ bool KCProfileStore::Save() {
     if (read == KCPrefRead::kUnreadable) {
         // Without the old slots the new file would lose them.
         LogWrite("WARNING: pref.dat not saved: cannot read %s", mPath.c_str());
-        NoteSaveFailed();
+        NoteSaveFailed(KCSaveFailureCause::kOther);
         return false;
     }
     int32_t index = -1;
@@ -413,7 +492,7 @@ void KCProfileStore::SetDefaults() {
     mHeader.windowed = false;
     mHeader.muted = false;
     mHeader.currentProfile = -1;
-    mHeader.reserved = 0;
+    mHeader.keptFileTold = 0;
     LoadDefaultRecords();
 }
 

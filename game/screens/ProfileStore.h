@@ -31,17 +31,27 @@
 #include <string>
 #include <vector>
 
+#include "game/screens/PrefFile.h"
 #include "game/screens/PrefFormat.h"
 #include "platform/FolderLock.h"
 
 class KCLocTable;
 
-// What the last load did to keep a damaged or mended file.
+// What the player is yet to be told of a damaged or mended file: what the last load did to keep
+// it or, when it kept nothing, the newest kept file that no run has told of yet (a run that
+// ended before its notice).
 enum class KCPrefKept {
-    kNothing,       // the file was sound, empty or missing
+    kNothing,       // nothing to tell: the file was sound, empty or missing
     kDamagedMoved,  // a damaged file was moved aside; the store started from defaults
     kMendedCopied,  // the file was mended and a copy of it as it was read kept
     kHeldInPlace,   // it could be neither moved nor copied, and is left in place unchanged
+};
+
+// Why saving fails, where the player can do something about it.
+enum class KCSaveFailureCause {
+    kOther,
+    kFolderReadOnly,  // the folder (or the file system) cannot be written
+    kDiskFull,        // no room left on the disk, or the user's quota is used up
 };
 
 // What the stored settings act on: the sound manager, the music and the application's screen
@@ -127,12 +137,19 @@ public:
     // True when the last save (or deletion) could not be written: what changed since the last
     // one that was lives in memory only. A save that writes makes it false again.
     bool HasSaveFailed() const { return mSaveFailed; }
-    // How many times saving has begun to fail: each failed save after one that wrote (or before
-    // any) counts one, so that a failure that follows a save that wrote can be told anew.
-    int GetSaveFailures() const { return mSaveFailures; }
-    // What the last load kept, and the kept file's path (empty unless moved or copied).
+    // How many episodes of failing saves the run has had: each failed save after one that wrote
+    // (or before any) begins one, so that a failure that follows a save that wrote can be told
+    // anew.
+    int GetSaveFailureEpisodes() const { return mSaveFailureEpisodes; }
+    // Why the last failed save (or keeping the file as it was read) failed.
+    KCSaveFailureCause GetSaveFailureCause() const { return mSaveFailureCause; }
+    // The kept file the player is yet to be told of, and its path (empty unless moved or
+    // copied).
     KCPrefKept GetKept() const { return mKept; }
     const std::string& GetKeptPath() const { return mKeptPath; }
+    // The player has been told of the kept file: recorded in the file with a save, so that no
+    // later start tells of it again.
+    void KeptFileTold();
 
     // Back to the state after construction, forgetting the path (for tests).
     void Reset();
@@ -148,9 +165,15 @@ private:
     bool HoldFolder();
     // The file's bytes when it reads (never those of a damaged file left in place).
     bool ReadFile(std::vector<uint8_t>& bytes) const;
-    // Moves a damaged file aside or copies a mended one (the bytes as read) under a kept name;
-    // when that fails the file is held in place for the run.
-    void KeepFileAsRead(const std::vector<uint8_t>& bytes, bool damaged);
+    // Keep the file as it was read under a kept name: a damaged file is moved aside, a mended one
+    // (the bytes as read) copied. When that fails the file is held in place for the run.
+    void MoveDamagedFileAside();
+    void KeepCopyOfMendedFile(const std::vector<uint8_t>& bytes);
+    // Records what keeping the file gave (mKeptPath, empty when it failed) and logs it.
+    void NoteKept(KCPrefKept kept, const KCPrefError& error, const char* what,
+                  const char* failedStep);
+    // Finds the newest kept file that no run has told of, when this load kept none itself.
+    void FindUntoldKeptFile();
     // Takes slot n of the file's bytes as the current profile, adding what it mended.
     bool TakeSlot(const std::vector<uint8_t>& bytes, int slot, std::vector<std::string>& problems);
     void TakeTables(const std::vector<uint8_t>& bytes, std::vector<std::string>& problems);
@@ -159,16 +182,19 @@ private:
     std::vector<uint8_t> BuildFile(const std::vector<uint8_t>& old, int32_t& index) const;
     bool WriteFile(const std::vector<uint8_t>& bytes);
     void UseUnknownProfile();
-    void NoteSaveFailed();
+    void NoteSaveFailed(KCSaveFailureCause cause);
 
     KCPrefHeader mHeader;
     KCPlayerProfile mProfile;
     bool mProfileLoaded = false;
     bool mSaveFailed = false;
-    int mSaveFailures = 0;
+    int mSaveFailureEpisodes = 0;
     // With kHeldInPlace nothing is written in this run.
     KCPrefKept mKept = KCPrefKept::kNothing;
     std::string mKeptPath;
+    // When the kept file was kept (its status change time), in seconds since 1970.
+    int64_t mKeptTime = 0;
+    KCSaveFailureCause mSaveFailureCause = KCSaveFailureCause::kOther;
     KCHiScoreTable mSurvival;
     KCHiScoreTable mCareer;
     std::string mPath;

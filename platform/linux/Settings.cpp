@@ -11,7 +11,6 @@
 #include <cctype>
 #include <charconv>
 #include <climits>
-#include <fstream>
 #include <sstream>
 
 #include "platform/Log.h"
@@ -233,6 +232,33 @@ bool WriteAll(int fd, const std::string& text) {
     return true;
 }
 
+enum class FileRead { kRead, kMissing, kUnreadable };
+
+// The whole file. A pipe or device at the name never holds the caller up: the open does not
+// wait, and anything but a regular file is not read.
+FileRead ReadWholeFile(const std::string& file, std::string& text) {
+    const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return errno == ENOENT ? FileRead::kMissing : FileRead::kUnreadable;
+    }
+    struct stat info {};
+    bool read = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    char block[4096];
+    while (read) {
+        const ssize_t got = ::read(fd, block, sizeof(block));
+        if (got == 0) {
+            break;
+        }
+        if (got > 0) {
+            text.append(block, static_cast<size_t>(got));
+        } else if (errno != EINTR) {
+            read = false;
+        }
+    }
+    close(fd);
+    return read ? FileRead::kRead : FileRead::kUnreadable;
+}
+
 // A save writes "<key>.settings.tmp.<pid>.<n>" and renames it over "<key>.settings".
 std::string TemporaryName(const std::string& file, unsigned long long pid,
                           unsigned long long counter) {
@@ -344,10 +370,18 @@ std::string SettingsStore::FileFor(std::string_view keyPath) const {
 }
 
 SettingsStore::Values SettingsStore::Load(const std::string& file) const {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return {};
+    std::string text;
+    switch (ReadWholeFile(file, text)) {
+        case FileRead::kMissing:
+            return {};
+        case FileRead::kUnreadable:
+            Log("Settings: cannot read %s (not a file, or no access); reading it as empty",
+                file.c_str());
+            return {};
+        case FileRead::kRead:
+            break;
     }
+    std::istringstream in(text);
     Values values;
     std::string line;
     int lineNumber = 0;
@@ -389,7 +423,10 @@ bool SettingsStore::Save(const std::string& file, const Values& values) const {
     static std::atomic<unsigned> counter{0};
     const std::string temp =
         TemporaryName(file, static_cast<unsigned long long>(getpid()), counter.fetch_add(1));
-    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // Created anew: whatever an earlier process of this id left at the name goes first, and a
+    // link there is never written through.
+    unlink(temp.c_str());
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         Log("Settings: cannot write %s", temp.c_str());
         return false;

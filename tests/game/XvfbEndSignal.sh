@@ -4,7 +4,8 @@
 # SIGTERM ends it with exit code 0 and its save at quit: "pref.dat" records the window mode, which
 # only that save writes, and the framework's settings are kept; more signals while it ends change
 # nothing. SIGTERM, SIGHUP or SIGINT while the game still loads end it as soon as its loop runs,
-# with exit code 0, a whole "pref.dat" and the settings saved.
+# with exit code 0, a whole "pref.dat" and the settings saved. Pipes at the names it reads and
+# writes never hold it up.
 #   XvfbEndSignal.sh BUILDDIR PREFDUMP WORKDIR   (run inside xvfb-run)
 set -eu
 build=$1 prefdump=$2 work=$3
@@ -77,6 +78,35 @@ check_pref SIGTERM
 grep -q "windowed  *1" "$dir/pref.txt" ||
     fail "the quit save did not record the window mode: $(cat "$dir/pref.txt")"
 check_settings SIGTERM
+
+# Pipes at the names the program reads and writes hold nothing up: the game reaches its main menu
+# and SIGTERM ends it with exit code 0. A pipe at "pref.dat" or the settings file is a file that
+# cannot be read (and "pref.dat" stays); pipes at the temporaries of "pref.dat" are replaced by
+# the files the copy of a mended "pref.dat" (cut short) and the saves make and rename.
+settings_name=${settings#"$work/term/config/"}
+for run in pref tmp; do
+    folder="$work/pipes-$run/data/Korvel Games/Pralin2"
+    mkdir -p "$folder" "$(dirname "$work/pipes-$run/config/$settings_name")"
+    if [ $run = pref ]; then
+        mkfifo "$folder/pref.dat" "$work/pipes-$run/config/$settings_name"
+    else
+        head -c 7000 "$work/term/data/Korvel Games/Pralin2/pref.dat" >"$folder/pref.dat"
+        mkfifo "$folder/pref.dat.tmp" "$folder/pref.dat.bad.tmp"
+    fi
+    start "pipes-$run"
+    wait_for_main_window
+    kill -TERM "$pid"
+    wait_for_end "SIGTERM with pipes at the names it reads and writes ($run)"
+    leftover=$(find "$folder" -name "*.tmp")
+    [ -z "$leftover" ] || [ $run = pref ] || fail "the temporaries are left: $leftover"
+done
+[ -p "$work/pipes-pref/data/Korvel Games/Pralin2/pref.dat" ] || fail "the pipe at pref.dat went"
+[ -f "$work/pipes-pref/config/$settings_name" ] || fail "the settings were not saved over the pipe"
+cmp -s "$work/pipes-tmp/data/Korvel Games/Pralin2/pref.dat.bad" \
+    "$work/pipes-tmp/data/Korvel Games/Pralin2/pref.dat" &&
+    fail "the mended pref.dat was not saved"
+[ "$(wc -c <"$work/pipes-tmp/data/Korvel Games/Pralin2/pref.dat.bad")" = 7000 ] ||
+    fail "the cut pref.dat was not kept as it was"
 
 # Soon after the start: each signal once the program has its display, while the game loads (or,
 # on a fast machine, shows its splash).

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 
 #include "PlatformTestSupport.h"
 #include "platform/Settings.h"
+#include "tests/support/Watchdog.h"
 
 namespace {
 
@@ -96,6 +98,24 @@ TEST_F(SettingsStoreTest, ACorruptFileReadsAsEmptyWithALogLineAndIsReplacedOnWri
         EXPECT_TRUE(log.Contains("corrupt")) << text;
     }
     ASSERT_TRUE(mStore.Write(kKey, "Volume", SettingValue::FromDword(50)));
+    EXPECT_EQ(mStore.Read(kKey, "Volume")->AsDword(), 50u);
+}
+
+// A pipe at the file's name is never opened to wait for a writer: it reads as empty with a log
+// line, and the next write puts a file in its place.
+TEST_F(SettingsStoreTest, APipeAtTheFileReadsAsEmptyWithoutWaiting) {
+    const std::string file = mStore.FileFor(kKey);
+    ASSERT_TRUE(mStore.Write(kKey, "Seed", SettingValue::FromDword(1)));
+    std::filesystem::remove(file);
+    ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+    TestSupport::Watchdog watchdog(10, "a settings file that is a pipe");
+    {
+        PlatTest::LogLines log;
+        EXPECT_FALSE(mStore.Read(kKey, "Seed").has_value());
+        EXPECT_TRUE(log.Contains("cannot read"));
+    }
+    ASSERT_TRUE(mStore.Write(kKey, "Volume", SettingValue::FromDword(50)));
+    EXPECT_TRUE(std::filesystem::is_regular_file(file));
     EXPECT_EQ(mStore.Read(kKey, "Volume")->AsDword(), 50u);
 }
 

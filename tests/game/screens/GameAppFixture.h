@@ -88,7 +88,7 @@ public:
 
 // Answers every question by the next scripted answer (1 yes, 0 no) by clicking the box's
 // button; an empty script stops the loop as a stopping application does. Notices in the
-// one-button box are closed at once and their first line is recorded.
+// one-button box are closed at once and their keys recorded.
 class ScriptedAnswers : public KCModalLoopHost {
 public:
     bool StepApp() override {
@@ -99,7 +99,7 @@ public:
             during();
         }
         if (gConfirm1 != nullptr && gConfirm1->IsAsking()) {
-            mNotices.push_back(gConfirm1->mText1 != nullptr ? gConfirm1->mText1->GetLabel() : L"");
+            mNotices.push_back(gConfirm1->GetKey());
             gConfirm1->OnButtonClick(gConfirm1->mBtnYes->GetId());
             return true;
         }
@@ -115,7 +115,7 @@ public:
     void SetModalLoop(bool) override {}
 
     std::vector<int> mAnswers;
-    std::vector<std::wstring> mNotices;
+    std::vector<std::string> mNotices;
     int mSteps = 0;
     // Runs once, at the next step of a question.
     std::function<void()> mDuringQuestion;

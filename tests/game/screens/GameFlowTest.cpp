@@ -697,7 +697,7 @@ TEST_F(GameFlow, ADayWithoutItsLevelFileSaysSoOnTheCareerMap) {
     EXPECT_TRUE(mApp->mMenuBackground->mVisible);
     EXPECT_TRUE(mApp->mCareer->mVisible);
     // The player is told, over the map.
-    EXPECT_EQ(mAnswers.mNotices, std::vector<std::wstring>{L"This day cannot be loaded."});
+    EXPECT_EQ(mAnswers.mNotices, std::vector<std::string>{"noday"});
     EXPECT_EQ(gProfileStore.GetProfile().highestLevel, 4);
 }
 

@@ -3,11 +3,13 @@
 // level started while a page turns, and the heroine behind the book through the turns).
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <utility>
 
 #include "engine/core/TextVars.h"
 #include "engine/ui/EditWidget.h"
 #include "engine/ui/List.h"
+#include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "platform/Events.h"
 #include "tests/game/screens/GameAppFixture.h"
@@ -85,6 +87,17 @@ TEST_F(MainMenu, FirstStartCreatesAProfileFromTheNameAndEnter) {
     EXPECT_EQ(GetTextVars()->Get("profile_name"), L"Ann");
 }
 
+// A place in a box as the player reads it: the path without the line breaks of its layout.
+std::wstring Place(const char* variable) {
+    std::wstring place = GetTextVars()->Get(variable);
+    std::erase(place, L'\n');
+    return place;
+}
+
+std::wstring Wide(const std::string& path) {
+    return std::wstring(path.begin(), path.end());
+}
+
 // "pref.dat" is a folder, so nothing can be saved. Once the splash is over the player is told,
 // once per run, in the game's own box, with the place the file should be; a new player plays on
 // and the list shows the player the store holds.
@@ -95,9 +108,9 @@ TEST_F(MainMenu, WhenNothingCanBeSavedThePlayerIsToldOnceAndTheListShowsTheHeldP
     Updates(2);
     EXPECT_TRUE(mAnswers.mNotices.empty());  // not over the splash
     SkipSplash();
-    const std::vector<std::wstring> told = {L"Your progress cannot be saved."};
+    const std::vector<std::string> told = {"nosave"};
     EXPECT_EQ(mAnswers.mNotices, told);
-    EXPECT_EQ(GetTextVars()->Get("save_place"), std::wstring(pref.begin(), pref.end()));
+    EXPECT_EQ(Place("save_place"), Wide(pref));
 
     ASSERT_TRUE(CreatePageOpen());
     Type(L"Ann");
@@ -114,8 +127,7 @@ TEST_F(MainMenu, WhenNothingCanBeSavedThePlayerIsToldOnceAndTheListShowsTheHeldP
     mAnswers.mAnswers = {0};
     mApp->Shutdown();
     ASSERT_NE(gConfirm2, nullptr);
-    EXPECT_EQ(gConfirm2->mText2->GetLabel(),
-              L"Your progress could not be saved and is lost when you leave.");
+    EXPECT_EQ(gConfirm2->GetKey(), "quitunsaved");
 
     mApp->SaveAndShutdown();
     EXPECT_EQ(mAnswers.mNotices, told);
@@ -128,14 +140,14 @@ TEST_F(MainMenu, WhenNothingCanBeSavedThePlayerIsToldOnceAndTheListShowsTheHeldP
 TEST_F(MainMenu, TheQuitQuestionAndTheNoticeFollowTheLastSave) {
     StartWithProfile(L"Ann");
     const std::string tmp = gProfileStore.GetFilePath() + ".tmp";
-    const std::wstring saved = L"Your progress is saved.";
-    const std::wstring lost = L"Your progress could not be saved and is lost when you leave.";
-    const std::wstring notice = L"Your progress cannot be saved.";
     const struct {
         bool blocked;
-        std::wstring question;
+        const char* question;
         size_t told;  // the notices so far
-    } steps[] = {{true, lost, 1}, {false, saved, 1}, {true, lost, 2}, {true, lost, 2}};
+    } steps[] = {{true, "quitunsaved", 1},
+                 {false, "quit", 1},
+                 {true, "quitunsaved", 2},
+                 {true, "quitunsaved", 2}};
     for (const auto& step : steps) {
         SCOPED_TRACE(step.blocked);
         if (step.blocked) {
@@ -145,10 +157,10 @@ TEST_F(MainMenu, TheQuitQuestionAndTheNoticeFollowTheLastSave) {
         }
         EXPECT_NE(gProfileStore.Save(), step.blocked);
         Updates(2);
-        EXPECT_EQ(mAnswers.mNotices, std::vector<std::wstring>(step.told, notice));
+        EXPECT_EQ(mAnswers.mNotices, std::vector<std::string>(step.told, "nosave"));
         mAnswers.mAnswers = {0};
         mApp->Shutdown();
-        EXPECT_EQ(gConfirm2->mText2->GetLabel(), step.question);
+        EXPECT_EQ(gConfirm2->GetKey(), step.question);
         EXPECT_FALSE(mApp->mShuttingDown);
     }
 }
@@ -165,77 +177,169 @@ TEST_F(MainMenu, AFailedSaveAtQuitSaysWhereTheProgressShouldHaveGoneAndEnds) {
     std::filesystem::create_directory(pref + ".tmp");
     mAnswers.mAnswers = {1};
     mApp->Shutdown();
-    EXPECT_EQ(gConfirm2->mText2->GetLabel(), L"Your progress is saved.");
-    EXPECT_EQ(mAnswers.mNotices, std::vector<std::wstring>{L"Your progress could not be saved."});
-    EXPECT_EQ(gConfirm1->mText2->GetLabel(), L"It should have been saved in %save_place%");
-    EXPECT_EQ(GetTextVars()->Get("save_place"), std::wstring(pref.begin(), pref.end()));
+    EXPECT_EQ(gConfirm2->GetKey(), "quit");
+    EXPECT_EQ(mAnswers.mNotices, std::vector<std::string>{"quitnosave"});
+    EXPECT_EQ(Place("save_place"), Wide(pref));
     EXPECT_TRUE(mApp->mShuttingDown);
     std::ifstream after(pref, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(after), {}), before);
 }
 
-// A damaged file moved aside, or a mended one copied, is told once after the splash with where
-// the kept file is; a damaged file that stays in place makes the notice of unsaved progress say
-// that the file is damaged.
-TEST_F(MainMenu, AKeptOrHeldDamagedFileIsToldOnce) {
-    namespace fs = std::filesystem;
-    const std::string folder = mUserData.Path() + "/Korvel Games/Pralin2";
-    const std::string pref = folder + "/pref.dat";
-    const auto write = [&](const ProfileTest::Bytes& bytes) {
-        fs::create_directories(folder);
-        std::ofstream(pref, std::ios::binary)
+class MainMenuKept : public MainMenu {
+protected:
+    std::string Folder() const { return mUserData.Path() + "/Korvel Games/Pralin2"; }
+    std::string Pref() const { return Folder() + "/pref.dat"; }
+    void Write(const ProfileTest::Bytes& bytes) const {
+        std::filesystem::create_directories(Folder());
+        std::ofstream(Pref(), std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()),
                    static_cast<std::streamsize>(bytes.size()));
-    };
-    ProfileTest::Bytes cut = ProfileTest::FullFile({u"Mila", u"Oleg"}, 0);
-    cut.resize(7780);
-    const struct {
-        const char* name;
-        std::function<void()> damage;
-        std::wstring told;
-        std::wstring text2;
-        const char* variable;
-        std::string place;
-    } cases[] = {
-        {"damaged", [&] { write(ProfileTest::Bytes(4000, 0x22)); },
-         L"Your saved profiles were damaged.",
-         L"They could not be read, so the game starts anew. The damaged file is kept as "
-         L"%kept_place%",
-         "kept_place", pref + ".bad"},
-        {"cut inside the first player", [&] { write(cut); }, L"Your saved profiles were damaged.",
-         L"What could be read is kept; the rest may be lost. The file as it was is kept as "
-         L"%kept_place%",
-         "kept_place", pref + ".bad"},
-        {"damaged and nowhere to keep it",
-         [&] {
-             write(ProfileTest::Bytes(4000, 0x22));
-             for (int n = 0; n < 100; ++n) {
-                 fs::create_directories(pref + ".bad" + (n > 0 ? "." + std::to_string(n) : ""));
-             }
-         },
-         L"Your saved profiles are damaged.",
-         L"Nothing you do now can be saved while the damaged file stays in %save_place%",
-         "save_place", pref},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        fs::remove_all(mUserData.Path() + "/Korvel Games");
+    }
+    // A start of the game on the same data folder, as the next run of the program.
+    void Restart() {
         mApp.reset();
         gProfileStore.Reset();
         mAnswers.mNotices.clear();
-        c.damage();
         Start();
+    }
+    // The boxes of a start up to the main menu.
+    std::vector<std::string> NoticesOfAStart() {
+        Restart();
         Updates(2);
         EXPECT_TRUE(mAnswers.mNotices.empty());  // not over the splash
         SkipSplash();
         Updates(20);
         gProfileStore.Save();
         Updates(20);
-        EXPECT_EQ(mAnswers.mNotices, std::vector<std::wstring>{c.told});
-        EXPECT_EQ(gConfirm1->mText2->GetLabel(), c.text2);
-        EXPECT_EQ(GetTextVars()->Get(c.variable), std::wstring(c.place.begin(), c.place.end()));
-        // No player is left whole: the player makes one anew.
-        EXPECT_TRUE(CreatePageOpen());
+        return mAnswers.mNotices;
+    }
+};
+
+// A damaged file moved aside, or a mended one copied, is told once after the splash with where
+// the kept file is, and the next start finds a sound file and tells nothing; a damaged file that
+// stays in place makes the notice of unsaved progress say that the file is damaged.
+TEST_F(MainMenuKept, AKeptOrHeldDamagedFileIsToldOnce) {
+    ProfileTest::Bytes cut = ProfileTest::FullFile({u"Mila", u"Oleg"}, 0);
+    cut.resize(7780);
+    ProfileTest::Bytes otherSlot = ProfileTest::FullFile({u"Mila", u"Oleg"}, 0);
+    ProfileTest::PutInt(otherSlot, ProfileTest::SlotAt(1) + 292, 99);
+    const struct {
+        const char* name;
+        std::function<void()> damage;
+        const char* told;
+        const char* variable;
+        std::string place;
+        bool created;  // a player is left to play on
+    } cases[] = {
+        {"damaged", [&] { Write(ProfileTest::Bytes(4000, 0x22)); }, "prefbad", "kept_place",
+         Pref() + ".bad", false},
+        {"cut inside the first player", [&] { Write(cut); }, "prefmended", "kept_place",
+         Pref() + ".bad", false},
+        {"a bad value in another slot", [&] { Write(otherSlot); }, "prefmended", "kept_place",
+         Pref() + ".bad", true},
+        {"damaged and nowhere to keep it",
+         [&] {
+             Write(ProfileTest::Bytes(4000, 0x22));
+             ProfileTest::TakeEveryKeptName(Pref());
+         },
+         "nosavebad", "save_place", Pref(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(mUserData.Path() + "/Korvel Games");
+        c.damage();
+        EXPECT_EQ(NoticesOfAStart(), std::vector<std::string>{c.told});
+        EXPECT_EQ(Place(c.variable), Wide(c.place));
+        EXPECT_NE(CreatePageOpen(), c.created);
+        if (c.created) {
+            // One copy, one box; the next start finds the file sound.
+            EXPECT_TRUE(NoticesOfAStart().empty());
+            EXPECT_FALSE(std::filesystem::exists(Pref() + ".bad.1"));
+        }
+    }
+}
+
+// The notice outlasts a run that ends before it (during the splash, say): the next start tells
+// of the kept file, and once the box has been closed no later start does.
+TEST_F(MainMenuKept, AKeptFileIsToldAtTheNextStartWhenTheRunEndsBeforeTheBox) {
+    Write(ProfileTest::Bytes(4000, 0x22));
+    Start();
+    Updates(2);
+    mApp->ShutdownWithoutAsking();
+    EXPECT_TRUE(mAnswers.mNotices.empty());
+    EXPECT_EQ(NoticesOfAStart(), std::vector<std::string>{"prefbad"});
+    EXPECT_EQ(Place("kept_place"), Wide(Pref() + ".bad"));
+    EXPECT_TRUE(NoticesOfAStart().empty());
+}
+
+// The path of a kept file stands whole in its box, on lines of its own broken only after its
+// slashes; a path too long for the box keeps its start and its file name, and the folders in the
+// middle give way to an ellipsis.
+TEST_F(MainMenuKept, APathOfAnyLengthFitsTheBoxAndKeepsItsFileName) {
+    namespace fs = std::filesystem;
+    const std::string kept = "/Korvel Games/Pralin2/pref.dat.bad";
+    for (const size_t length : {60, 120, 250}) {
+        SCOPED_TRACE(length);
+        // The data folder grows by folders of 20 characters, and one of 80 for the longest path.
+        std::string home = mUserData.Path();
+        if (length == 250) {
+            home += "/" + std::string(79, 'w');
+        }
+        while (home.size() + kept.size() + 21 <= length) {
+            home += "/" + std::string(19, 'f') + "g";
+        }
+        home += "/" + std::string(length - home.size() - kept.size() - 1, 'h');
+        const std::string path = home + kept;
+        ASSERT_EQ(path.size(), length);
+        setenv("XDG_DATA_HOME", home.c_str(), 1);
+        fs::create_directories(home + "/Korvel Games/Pralin2");
+        std::ofstream(home + "/Korvel Games/Pralin2/pref.dat") << "not a profile file";
+        ASSERT_EQ(NoticesOfAStart(), std::vector<std::string>{"prefbad"});
+
+        const std::wstring laidOut = GetTextVars()->Get("kept_place");
+        KCText& text = *gConfirm1->mText2;
+        const std::wstring label = text.GetLabel();
+        Zest::Graphics measure(nullptr);
+        measure.SetFont(text.GetFont());
+        const std::wstring whole = label.substr(0, label.find(L'%')) + laidOut;
+        EXPECT_LE(measure.GetWordWrappedHeight(text.mWidth, whole, text.mLineSpacing),
+                  text.mHeight);
+        ASSERT_EQ(laidOut.front(), L'\n');
+        std::wistringstream lines(laidOut.substr(1));
+        std::vector<std::wstring> broken;
+        for (std::wstring line; std::getline(lines, line);) {
+            EXPECT_LE(measure.WriteString(line, 0, 0, -1, -1, false), text.mWidth);
+            broken.push_back(line);
+        }
+        for (size_t i = 0; i + 1 < broken.size(); ++i) {
+            EXPECT_EQ(broken[i].back(), L'/');
+        }
+        const std::wstring shown = Place("kept_place");
+        if (length < 250) {
+            EXPECT_EQ(shown, Wide(path));
+        } else {
+            EXPECT_TRUE(shown.starts_with(Wide(mUserData.Path().substr(0, 5))));
+            EXPECT_NE(shown.find(L'\u2026'), std::wstring::npos);
+            EXPECT_TRUE(shown.ends_with(L"/pref.dat.bad"));
+        }
+    }
+}
+
+// Every box title stands in its box whole, descenders included.
+TEST_F(MainMenu, EveryBoxTitleFitsItsBox) {
+    Start();
+    for (KCConfirmBox* box :
+         {static_cast<KCConfirmBox*>(gConfirm1), static_cast<KCConfirmBox*>(gConfirm2)}) {
+        Zest::Graphics measure(nullptr);
+        measure.SetFont(box->mText1->GetFont());
+        for (const auto& [id, text] : GetLocTable()->GetTexts()) {
+            if (id.starts_with("db01_text1_")) {
+                SCOPED_TRACE(id);
+                EXPECT_LE(measure.GetWordWrappedHeight(box->mText1->mWidth, text,
+                                                       box->mText1->mLineSpacing),
+                          box->mText1->mHeight);
+            }
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 
 #include "engine/core/LocTable.h"
 #include "engine/core/Xml.h"
+#include "game/screens/PrefFile.h"
 #include "game/screens/ProfileStore.h"
 #include "tests/support/TempFolder.h"
 
@@ -156,6 +158,23 @@ inline void LoadFixtureTable(KCLocTable& table) {
     const XmlDocumentPtr document = XmlCreateDocument();
     ASSERT_TRUE(XmlLoadBuffer(xml.data(), xml.size(), *document));
     table.LoadFromDocument(*document);
+}
+
+// Each kept name of the file, "<pref>.bad" first.
+inline void ForEachKeptName(const std::string& pref,
+                            const std::function<void(const std::string&)>& visit) {
+    for (int n = 0; n < kPrefKeptNames; ++n) {
+        visit(PrefKeptName(pref, n));
+    }
+}
+
+// Every kept name taken by a folder, so that nothing can be kept aside; and freed again.
+inline void TakeEveryKeptName(const std::string& pref) {
+    ForEachKeptName(pref,
+                    [](const std::string& name) { std::filesystem::create_directories(name); });
+}
+inline void FreeEveryKeptName(const std::string& pref) {
+    ForEachKeptName(pref, [](const std::string& name) { std::filesystem::remove_all(name); });
 }
 
 class ScopedDataHome {

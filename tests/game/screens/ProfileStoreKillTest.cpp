@@ -23,33 +23,6 @@
 namespace ProfileTest {
 namespace {
 
-class ProfileStoreKill : public StoreTest {
-protected:
-    // Hundreds of saves each flush their file; in memory the flushes cost nothing.
-    static void SetUpTestSuite() {
-        if (std::filesystem::is_directory("/dev/shm")) {
-            setenv("TMPDIR", "/dev/shm", 1);
-        }
-    }
-
-    // The saves of a growing store: the start's save, then for each new player the two saves of
-    // NewProfile and one after a day's result.
-    void RunSaves(KCProfileStore& store) {
-        store.SetLocTable(&mLoc);
-        store.Load();
-        for (int player = 0; player < 4; ++player) {
-            const std::wstring name = L"Player" + std::to_wstring(player);
-            store.NewProfile(name);
-            KCPlayerProfile& profile = store.GetProfile();
-            profile.highestLevel = 2 + player;
-            profile.bestScores.fill(1000 + player);
-            profile.awards[1].fill(1);
-            store.InsertRecord(1, name, 5000 + player);
-            store.Save();
-        }
-    }
-};
-
 // The file as it stands at each step of the reference run.
 std::vector<Bytes>* gSteps = nullptr;
 std::string gReferenceFile;
@@ -76,36 +49,17 @@ void StopAtChosenStep() {
     }
 }
 
-TEST_F(ProfileStoreKill, AKilledSaveLeavesTheOldOrTheNewFileWhole) {
-    const Bytes start = FullFile({u"Mila"}, 0);
-    std::vector<Bytes> steps;
-    gSteps = &steps;
-    gReferenceFile = PrefPath();
-    WriteBytes(start);
-    {
-        KCProfileStore reference;
-        gPrefSaveProbe = RecordStep;
-        RunSaves(reference);
-        gPrefSaveProbe = nullptr;
+class ProfileStoreKill : public StoreTest {
+protected:
+    // Hundreds of saves each flush their file; in memory the flushes cost nothing.
+    static void SetUpTestSuite() {
+        if (std::filesystem::is_directory("/dev/shm")) {
+            setenv("TMPDIR", "/dev/shm", 1);
+        }
     }
-    // Between any two steps the file is whole, and it changes at most once per save (the
-    // start's, then three per player).
-    ASSERT_GT(steps.size(), 100u);
-    size_t changes = 0;
-    for (size_t step = 0; step < steps.size(); ++step) {
-        ASSERT_TRUE(HasPrefHeader(steps[step]));
-        ASSERT_GE(steps[step].size(), 7320u);
-        ASSERT_EQ((steps[step].size() - 7320) % 920, 0u);
-        changes += step > 0 && steps[step] != steps[step - 1];
-    }
-    EXPECT_LE(changes, 13u);
 
-    std::mt19937 random(20261214);
-    std::uniform_int_distribution<int> moment(1, static_cast<int>(steps.size()));
-    for (int run = 0; run < 200; ++run) {
-        gStopAt = moment(random);
-        SCOPED_TRACE("killed at step " + std::to_string(gStopAt));
-        WriteBytes(start);
+    // Runs the saves in a child that stops at step gStopAt and is killed there.
+    void KillAtChosenStep() {
         int report[2];
         ASSERT_EQ(pipe(report), 0);
         const pid_t child = fork();
@@ -128,16 +82,89 @@ TEST_F(ProfileStoreKill, AKilledSaveLeavesTheOldOrTheNewFileWhole) {
         waitpid(child, &status, 0);
         ASSERT_TRUE(reported);
         ASSERT_TRUE(WIFSIGNALED(status));
+    }
 
-        // The file is exactly the one the uninterrupted run had at that step.
-        ASSERT_EQ(FileBytes(), steps[static_cast<size_t>(gStopAt - 1)]);
-        Reload();
-        EXPECT_TRUE(mStore.IsProfileLoaded());
-        EXPECT_EQ(mStore.GetHeader().musicVolume, 77);
-        // The next save goes over what the killed one left behind, its temporary included: a
-        // save has one temporary name, so kills never pile up files.
-        EXPECT_TRUE(mStore.Save());
-        EXPECT_FALSE(std::filesystem::exists(PrefPath() + ".tmp"));
+    // The saves of a growing store: the start's save, then for each new player the two saves of
+    // NewProfile and one after a day's result.
+    void RunSaves(KCProfileStore& store) {
+        store.SetLocTable(&mLoc);
+        store.Load();
+        for (int player = 0; player < 4; ++player) {
+            const std::wstring name = L"Player" + std::to_wstring(player);
+            store.NewProfile(name);
+            KCPlayerProfile& profile = store.GetProfile();
+            profile.highestLevel = 2 + player;
+            profile.bestScores.fill(1000 + player);
+            profile.awards[1].fill(1);
+            store.InsertRecord(1, name, 5000 + player);
+            store.Save();
+        }
+    }
+};
+
+// From a sound file, and from one with a value to mend in a slot that is not the current one,
+// so that the copy kept of it is cut short too.
+TEST_F(ProfileStoreKill, AKilledSaveLeavesTheOldOrTheNewFileWhole) {
+    Bytes mended = FullFile({u"Mila", u"Oleg"}, 0);
+    PutInt(mended, SlotAt(1) + 292, 99);
+    const struct {
+        const char* name;
+        Bytes start;
+        bool mended;
+    } starts[] = {{"a sound file", FullFile({u"Mila"}, 0), false}, {"a mended file", mended, true}};
+    const std::string kept = PrefKeptName(PrefPath(), 0);
+    std::mt19937 random(20261214);
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start.name);
+        std::vector<Bytes> steps;
+        gSteps = &steps;
+        gReferenceFile = PrefPath();
+        FreeEveryKeptName(PrefPath());
+        WriteBytes(start.start);
+        {
+            KCProfileStore reference;
+            gPrefSaveProbe = RecordStep;
+            RunSaves(reference);
+            gPrefSaveProbe = nullptr;
+        }
+        // Between any two steps the file is whole, and it changes at most once per save (the
+        // start's, then three per player).
+        ASSERT_GT(steps.size(), 100u);
+        size_t changes = 0;
+        for (size_t step = 0; step < steps.size(); ++step) {
+            ASSERT_TRUE(HasPrefHeader(steps[step]));
+            ASSERT_GE(steps[step].size(), 7320u);
+            ASSERT_EQ((steps[step].size() - 7320) % 920, 0u);
+            changes += step > 0 && steps[step] != steps[step - 1];
+        }
+        EXPECT_LE(changes, 13u);
+
+        std::uniform_int_distribution<int> moment(1, static_cast<int>(steps.size()));
+        for (int run = 0; run < 200; ++run) {
+            gStopAt = moment(random);
+            SCOPED_TRACE("killed at step " + std::to_string(gStopAt));
+            FreeEveryKeptName(PrefPath());
+            WriteBytes(start.start);
+            ASSERT_NO_FATAL_FAILURE(KillAtChosenStep());
+
+            // The file is exactly the one the uninterrupted run had at that step.
+            ASSERT_EQ(FileBytes(), steps[static_cast<size_t>(gStopAt - 1)]);
+            Reload();
+            EXPECT_TRUE(mStore.IsProfileLoaded());
+            EXPECT_EQ(mStore.GetHeader().musicVolume, 77);
+            // The file as it was read is kept once, whether the killed start's copy was whole,
+            // cut short or never begun.
+            EXPECT_EQ(std::filesystem::exists(kept), start.mended);
+            if (start.mended) {
+                EXPECT_EQ(ReadBytes(kept), start.start);
+            }
+            EXPECT_FALSE(std::filesystem::exists(PrefKeptName(PrefPath(), 1)));
+            // The next save goes over what the killed one left behind, its temporary included: a
+            // save has one temporary name, so kills never pile up files.
+            EXPECT_TRUE(mStore.Save());
+            EXPECT_FALSE(std::filesystem::exists(PrefPath() + ".tmp"));
+            EXPECT_FALSE(std::filesystem::exists(PrefPath() + ".bad.tmp"));
+        }
     }
 }
 
@@ -184,7 +211,9 @@ TEST_F(ProfileStoreKill, ASaveThatCannotWriteKeepsTheOldFile) {
         }
         Zest::LogCapture log;
         const bool saved = mStore.Save();
-        _exit(saved ? 3 : log.Lines().size() == 1 ? 0 : 4);
+        // The player is told that the folder cannot be written.
+        const bool told = mStore.GetSaveFailureCause() == KCSaveFailureCause::kFolderReadOnly;
+        _exit(saved ? 3 : log.Lines().size() != 1 ? 4 : told ? 0 : 5);
     }
     int status = 0;
     waitpid(child, &status, 0);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sstream>
 
@@ -11,26 +12,16 @@
 #include "framework/app/Log.h"
 #include "framework/app/Strings.h"
 #include "tests/game/screens/ProfileStoreFixture.h"
+#include "tests/support/Watchdog.h"
 
 namespace ProfileTest {
 namespace {
 
 class ProfileStore : public StoreTest {
 protected:
-    std::string KeptPath(int n) const {
-        return PrefPath() + ".bad" + (n > 0 ? "." + std::to_string(n) : "");
-    }
-    // Every kept name taken by a folder, so that nothing can be kept aside.
-    void BlockKeptNames() const {
-        for (int n = 0; n < 100; ++n) {
-            std::filesystem::create_directories(KeptPath(n));
-        }
-    }
-    void RemoveKeptFiles() const {
-        for (int n = 0; n < 100; ++n) {
-            std::filesystem::remove_all(KeptPath(n));
-        }
-    }
+    std::string KeptPath(int n) const { return PrefKeptName(PrefPath(), n); }
+    void BlockKeptNames() const { TakeEveryKeptName(PrefPath()); }
+    void RemoveKeptFiles() const { FreeEveryKeptName(PrefPath()); }
 };
 
 class RecordingTarget : public KCProfileSettingsTarget {
@@ -135,6 +126,16 @@ TEST_F(ProfileStore, AFailedSaveLeavesTheFileAndTheNewPlayerIsHeldInMemory) {
          {L"Zoe"},
          nullptr,
          1},
+        {"pref.dat is a pipe",
+         [this] {
+             fs::remove(PrefPath());
+             ASSERT_EQ(mkfifo(PrefPath().c_str(), 0600), 0);
+         },
+         [this] { fs::remove(PrefPath()); },
+         PrefPath(),
+         {L"Zoe"},
+         nullptr,
+         1},
         {"the data folder is a file",
          [&] {
              mTemp.Write("file", "");
@@ -170,6 +171,7 @@ TEST_F(ProfileStore, AFailedSaveLeavesTheFileAndTheNewPlayerIsHeldInMemory) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        TestSupport::Watchdog watchdog(20, c.name);
         fs::remove_all(mTemp.Path() + "/Korvel Games");
         setenv("XDG_DATA_HOME", mTemp.Path().c_str(), 1);
         WriteBytes(file);
@@ -197,7 +199,7 @@ TEST_F(ProfileStore, AFailedSaveLeavesTheFileAndTheNewPlayerIsHeldInMemory) {
         if (fs::symlink_status(PrefPath()).type() == fs::file_type::regular) {
             EXPECT_EQ(FileBytes(), c.heldFile != nullptr ? *c.heldFile : file);
         } else {
-            EXPECT_TRUE(fs::is_directory(PrefPath()) || fs::is_symlink(PrefPath()));
+            EXPECT_NE(fs::symlink_status(PrefPath()).type(), fs::file_type::not_found);
         }
 
         // The cause goes; the next save writes every held player and ends the failure.
@@ -209,7 +211,7 @@ TEST_F(ProfileStore, AFailedSaveLeavesTheFileAndTheNewPlayerIsHeldInMemory) {
         EXPECT_EQ(stored.size(), c.storedAfter);
         if (c.heldFile != nullptr) {
             EXPECT_EQ(FileBytes(), *c.heldFile);
-            EXPECT_EQ(mStore.GetSaveFailures(), 1);
+            EXPECT_EQ(mStore.GetSaveFailureEpisodes(), 1);
         }
     }
     setenv("XDG_DATA_HOME", mTemp.Path().c_str(), 1);
@@ -331,6 +333,18 @@ TEST_F(ProfileStore, DamagedFilesKeepWhatIsSoundAndFallBackForTheRest) {
         EXPECT_EQ(FileBytes().size(), c.savedSize);
         EXPECT_EQ(GetInt(FileBytes(), 32), mStore.GetHeader().currentProfile);
         c.check(mStore);
+
+        // Every mend reached the file: the next start finds it sound and keeps nothing more. Until
+        // the player has been told, each start offers to tell of the kept file; then none does.
+        const size_t logged = log.Lines().size();
+        Reload();
+        EXPECT_EQ(mStore.GetKept(), c.kept);
+        EXPECT_EQ(mStore.GetKeptPath(), kept ? KeptPath(0) : "");
+        mStore.KeptFileTold();
+        Reload();
+        EXPECT_EQ(mStore.GetKept(), KCPrefKept::kNothing);
+        EXPECT_FALSE(std::filesystem::exists(KeptPath(1)));
+        EXPECT_EQ(log.Lines().size(), logged);
     }
 }
 
@@ -354,6 +368,8 @@ TEST_F(ProfileStore, KeptFilesAreNeverReplaced) {
         {"a damaged file", &damaged, KeptPath(1)},
         {"a cut file", &cut, KeptPath(2)},
         {"a sound file", nullptr, ""},
+        // A start cut short after its copy: the same bytes are kept once.
+        {"the same cut file again", &cut, KeptPath(2)},
         {"a file of another version", &otherVersion, KeptPath(3)},
     };
     for (const auto& start : starts) {
@@ -366,6 +382,7 @@ TEST_F(ProfileStore, KeptFilesAreNeverReplaced) {
         if (start.file != nullptr) {
             EXPECT_EQ(ReadBytes(start.kept), *start.file);
         }
+        mStore.KeptFileTold();
         EXPECT_FALSE(std::filesystem::exists(PrefPath() + ".bad.tmp"));
     }
     EXPECT_EQ(ReadBytes(KeptPath(0)), older);
@@ -378,6 +395,45 @@ TEST_F(ProfileStore, KeptFilesAreNeverReplaced) {
     WriteBytes(damaged);
     Reload();
     EXPECT_EQ(mStore.GetKeptPath(), KeptPath(1));
+}
+
+// What a save cut short leaves at a temporary name (a file, a pipe, a link to a file elsewhere)
+// is removed, never waited on or written through: the save and the copy go on as usual.
+TEST_F(ProfileStore, LeftoversAtTheTemporaryNamesAreReplaced) {
+    namespace fs = std::filesystem;
+    const std::string outside = mTemp.Path() + "/outside";
+    const Bytes outsideBytes(100, 0x5A);
+    Bytes mended = FullFile({u"Mila"}, 0);
+    PutInt(mended, SlotAt(0) + 292, 99);
+    const std::string names[] = {PrefPath() + ".tmp", PrefPath() + ".bad.tmp"};
+    const struct {
+        const char* name;
+        std::function<void(const std::string&)> leave;
+    } leftovers[] = {
+        {"a file", [](const std::string& at) { std::ofstream(at) << "half a save"; }},
+        {"a pipe", [](const std::string& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); }},
+        {"a link", [&](const std::string& at) { fs::create_symlink(outside, at); }},
+    };
+    for (const std::string& at : names) {
+        for (const auto& leftover : leftovers) {
+            SCOPED_TRACE(at + ": " + leftover.name);
+            TestSupport::Watchdog watchdog(20, leftover.name);
+            RemoveKeptFiles();
+            std::ofstream(outside, std::ios::binary)
+                .write(reinterpret_cast<const char*>(outsideBytes.data()), 100);
+            WriteBytes(mended);
+            leftover.leave(at);
+            Reload();
+            EXPECT_FALSE(mStore.HasSaveFailed());
+            EXPECT_EQ(mStore.GetKeptPath(), KeptPath(0));
+            EXPECT_EQ(ReadBytes(KeptPath(0)), mended);
+            EXPECT_EQ(GetInt(FileBytes(), SlotAt(0) + 292), 60);
+            EXPECT_EQ(ReadBytes(outside), outsideBytes);
+            for (const std::string& name : names) {
+                EXPECT_FALSE(fs::exists(fs::symlink_status(name)));
+            }
+        }
+    }
 }
 
 TEST_F(ProfileStore, AnEmptyFileIsReplacedWithoutBackup) {
