@@ -207,10 +207,13 @@ public:
             gProfileStore.Reset();
             const bool held = guard.Acquire() && guard.Held();
             gProfileStore.SetFolderLock(guard.GetLock());
+            if (held) {
+                gProfileStore.Load();
+            }
             if (held && !player.empty()) {
                 gProfileStore.NewProfile(player);
             }
-            const char saved = held && gProfileStore.Save() ? 'y' : 'n';
+            const char saved = held && !gProfileStore.HasSaveFailed() ? 'y' : 'n';
             char ignored = 0;
             const bool told = write(ready[1], &saved, 1) == 1;
             _exit(told && read(mStop[0], &ignored, 1) == 0 ? 0 : 1);

@@ -105,6 +105,8 @@ TEST_F(ProfileStoreKill, AKilledSaveLeavesTheOldOrTheNewFileWhole) {
     for (int run = 0; run < 200; ++run) {
         gStopAt = moment(random);
         SCOPED_TRACE("killed at step " + std::to_string(gStopAt));
+        // The child's store locks the folder, so the fixture's lets go of it.
+        mStore.Reset();
         WriteBytes(start);
         int report[2];
         ASSERT_EQ(pipe(report), 0);
