@@ -6,15 +6,17 @@
 // is ignored when the handlers are installed (nohup, a shell's background job) stays ignored.
 //
 // The handlers serve the whole process and may run on any thread; no signal is blocked on any
-// thread. The program installs them from its main thread at start, before anything loads; tests
-// install them, raise a signal and pump.
+// thread. The application object installs them from the main thread when it is made, before
+// anything loads, and takes them away when it goes; tests install them, raise a signal and pump.
 #pragma once
 
 namespace Plat {
 
-// Installs the handlers (idempotent). A new installation forgets the signals of an earlier one.
+// Installs the handlers. Installations nest: only the first installs (and forgets the signals of
+// an earlier installation), and each must be paired with one UninstallEndSignalHandlers.
 void InstallEndSignalHandlers();
-// Puts back the handlers that were there before.
+// Ends one installation; the last puts back the handlers that were there before, on each signal
+// whose handler is still this one (a handler set since by someone else stays).
 void UninstallEndSignalHandlers();
 
 }  // namespace Plat

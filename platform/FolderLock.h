@@ -3,11 +3,19 @@
 // meets the same lock: another spelling, a link, a bind mount, another mount or network namespace.
 // The system drops it when the holding process ends, however it ends, so it never goes stale.
 //
-// A process holds each folder's lock once: Take asks for it on a descriptor of its own (and so
-// finds it busy while anyone holds it, this process included), while Join shares the lock this
-// process already holds, so that the single-instance guard and the writers of the folder's files
-// hold one lock between them. A lock stays held while any of its handles lives; a child made by
-// fork holds the locks of its parent until it ends or executes another program.
+// Where the folder itself cannot be locked for any reason but another holder (an NFS client,
+// whose flock needs a descriptor open for writing; a folder that cannot be opened for reading;
+// a system without the lock), the lock is taken on the file ".lock" in the folder, opened for
+// writing, made on first use and kept. Where that fails too, the folder's lock is a socket in
+// the abstract namespace named after the folder's device and inode: it holds within one network
+// namespace. Every process tries the ways in the same order, so two processes on one folder meet
+// on the first way that works there.
+//
+// A handle is a share of one lock: copies share it, and it stays held while any copy lives (the
+// single-instance guard hands its lock to the writers of the folder's files this way). Take asks
+// for a lock of its own, so it finds the folder busy while anyone holds it, this process
+// included. A child made by fork holds the locks of its parent until it ends or executes another
+// program.
 #pragma once
 
 #include <memory>
@@ -18,35 +26,40 @@ namespace Plat {
 class FolderLock {
 public:
     enum class State {
-        kNone,  // not locked: the folder is missing or cannot be opened, or the system cannot lock
+        kNone,  // not locked: the folder is missing, or no way of locking it works here
         kHeld,  // this process holds the lock
         kBusy,  // another holder has it
+    };
+    // How a held or busy lock is kept: the ways, in the order they are tried.
+    enum class Means {
+        kNone,
+        kFolder,  // flock on the folder
+        kFile,    // flock on the file ".lock" in the folder
+        kSocket,  // the abstract socket named after the folder
     };
 
     FolderLock() = default;
 
     // The folder's lock on a descriptor of its own. The folder is not made here.
     static FolderLock Take(const std::string& folder);
-    // The lock this process holds on the folder, shared; else as Take.
-    static FolderLock Join(const std::string& folder);
 
     State GetState() const { return mState; }
+    Means GetMeans() const { return mMeans; }
     bool Held() const { return mState == State::kHeld; }
     bool Busy() const { return mState == State::kBusy; }
     // True when the lock is held on the folder that the path names now (it may have been moved
     // or made again since the lock was taken).
     bool Covers(const std::string& folder) const;
     // "device D inode I" of the folder, the same for every way of reaching it; empty when the
-    // folder could not be opened.
+    // folder could not be found.
     const std::string& Identity() const { return mIdentity; }
 
 private:
     struct Holder;
 
-    static FolderLock Lock(const std::string& folder, bool join);
-
     std::shared_ptr<const Holder> mHolder;
     State mState = State::kNone;
+    Means mMeans = Means::kNone;
     std::string mIdentity;
 };
 

@@ -1,10 +1,11 @@
 // The single-instance guard: the lock of the folder whose files one copy at a time may write,
 // held for the life of the process, and the second instance's notification to the first. The
-// lock is on the folder itself (FolderLock), so it holds however the folder is reached and in any
-// sandbox, and it goes with its process. The first instance also listens on a socket in the
-// abstract namespace named after the folder and turns each notification from a process of the
-// same user into a Notify event; the socket only carries notifications (a second instance in
-// another network namespace cannot reach it), never decides who is first.
+// lock is the folder's (FolderLock): on the folder itself, so that it holds however the folder is
+// reached and in any sandbox, or where the folder cannot be locked (as on NFS) on a file in it
+// and last on a socket named after it; it goes with its process. The first instance also listens on
+// a socket in the abstract namespace named after the folder and turns each notification from a
+// process of the same user into a Notify event; the socket only carries notifications (a second
+// instance in another network namespace cannot reach it), never decides who is first.
 #pragma once
 
 #include <cstdint>
@@ -25,10 +26,12 @@ public:
     InstanceGuard& operator=(const InstanceGuard&) = delete;
 
     // Takes the lock. True when this process is the first; also when the folder can be neither
-    // made nor locked, so that the program still starts (whoever writes into the folder later
-    // has to lock it first). False when another holder has it; nothing was made then.
+    // made nor locked in any way, so that the program still starts (whoever writes into the
+    // folder later has to lock it first). False when another holder has it; nothing was made then.
     bool Acquire();
     bool Held() const { return mLock.Held(); }
+    // The lock the guard holds, to share with whoever writes into the folder (FolderLock).
+    const FolderLock& GetLock() const { return mLock; }
     // From a second instance: posts the two values to the first, which receives them as a Notify
     // event. False when no first instance answers.
     bool NotifyFirst(std::int64_t param1, std::int64_t param2) const;
@@ -44,6 +47,9 @@ private:
     std::string mName;
     std::string mFolder;
     FolderLock mLock;
+    // Where the first instance listens: SocketName of the name and the folder's identity; empty
+    // while the folder has none.
+    std::string mSocketName;
     int mListener = -1;
     int mWake[2] = {-1, -1};
     Thread mThread;

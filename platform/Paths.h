@@ -11,13 +11,11 @@ namespace Plat {
 std::string UserDataFolder();
 // $XDG_CONFIG_HOME, or ~/.config; same rules.
 std::string UserConfigFolder();
-// Creates the folder and its missing parents as the path spells them, one a ".." goes back over
-// included (mode 0700 for new ones); true when it exists after.
-bool CreateFolders(const std::string& path);
-// Makes the folder where it is missing and returns its one name: links followed, "." and ".."
-// and repeated '/' folded, so that every spelling of a folder gives the same text. A ".." after a
-// missing folder goes back over it, which is never made: only what the resolved path lacks is
-// made (mode 0700). Empty when the folder can be neither made nor found, or for an empty path.
+// Makes the folder and its missing parents where they are missing and returns its one name: links
+// followed, "." and ".." and repeated '/' folded, so that every spelling of a folder gives the same
+// text. A ".." after a missing folder goes back over it, which is never made: only what the
+// resolved path lacks is made (mode 0700). Empty when the folder can be neither made nor found, or
+// for an empty path.
 std::string MakeFolder(const std::string& path);
 
 }  // namespace Plat

@@ -18,6 +18,7 @@
 #include "framework/display/DDInterface.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/Cursor.h"
+#include "platform/EndSignals.h"
 #include "platform/Instance.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
@@ -50,6 +51,9 @@ void ResetZestApp() {
 }
 
 ZestAppBase::ZestAppBase() : mOwnLock(new CriticalSection) {
+    // Before anything loads, so that a signal that asks the program to end at any time reaches
+    // the main loop, which ends the session in order (an EndSession event).
+    Plat::InstallEndSignalHandlers();
     gZestApp.store(this);
     ImageHost::Set(this);
     FontHost::Set(this);
@@ -107,6 +111,8 @@ ZestAppBase::~ZestAppBase() {
     gZestApp.compare_exchange_strong(self, nullptr);
     mInstanceGuard.reset();
     delete mOwnLock;
+    // Last, so that a signal while the program ends changes nothing.
+    Plat::UninstallEndSignalHandlers();
 }
 
 void ZestAppBase::InitializeApp() {
@@ -194,6 +200,10 @@ bool ZestAppBase::TakeInstanceGuard() {
         }
     }
     return !mShuttingDown && mInstanceGuard != nullptr;
+}
+
+Plat::FolderLock ZestAppBase::GetInstanceLock() const {
+    return mInstanceGuard ? mInstanceGuard->GetLock() : Plat::FolderLock();
 }
 
 std::string ZestAppBase::InstanceFolder() {

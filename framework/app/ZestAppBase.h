@@ -1,7 +1,9 @@
 // The framework's application object: one per process. It owns the main and the hidden window,
 // the display, the widget manager, the music interface, the set of live images and the table of
 // shared images, and it runs the fixed-step main loop with its cursor and resource-loading
-// threads. The engine and the game derive from it and replace its virtual operations where the
+// threads. From construction to destruction it holds the handlers of the signals that ask the
+// process to end (Plat::InstallEndSignalHandlers), which its loop answers as the end of the
+// session. The engine and the game derive from it and replace its virtual operations where the
 // framework calls down at fixed points.
 #pragma once
 
@@ -26,6 +28,7 @@
 #include "framework/widgets/ButtonListener.h"
 #include "framework/widgets/DialogListener.h"
 #include "framework/widgets/WidgetHost.h"
+#include "platform/FolderLock.h"
 #include "platform/System.h"
 #include "platform/Thread.h"
 #include "platform/Window.h"
@@ -138,8 +141,11 @@ public:
     // the player's data folder here; an application that keeps its files in a folder of its own
     // names that one. The guard makes it when it is missing; when it cannot be made, the copy
     // starts unguarded, and whatever writes into the folder later must lock it first
-    // (Plat::FolderLock::Join).
+    // (Plat::FolderLock::Take).
     virtual std::string InstanceFolder();
+    // The guard's lock on InstanceFolder, shared, for whatever writes into it; not held before
+    // TakeInstanceGuard or when the folder could not be locked.
+    Plat::FolderLock GetInstanceLock() const;
     virtual void InitializeApp();
     virtual void PreDisplayInitHook();
     virtual void PostDisplayInitHook();

@@ -93,10 +93,12 @@ void KCEngine3::InitializeApp() {
     mAuto3D = true;
     GetLocTable()->Load();
     mTitle = GetLocTable()->GetText("app_title");
-    // A second copy ends before the profile store, whose loading saves, can touch the files.
+    // A second copy ends before the profile store, whose loading saves, can touch the files;
+    // the store writes under the guard's lock.
     if (!TakeInstanceGuard()) {
         return;
     }
+    gProfileStore.SetFolderLock(GetInstanceLock());
     gProfileStore.Load();
     KCEngine::InitializeApp();
     mWindowed = gProfileStore.GetHeader().windowed;

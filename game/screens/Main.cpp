@@ -1,17 +1,13 @@
 // The program "pralincafe": the game's application made, initialised and run from the folder of
 // the program file, which holds the game's data. A signal that asks it to end (kill, a closed
 // terminal, the end of the desktop session) ends it as the end of the session does: saved, with
-// code 0.
+// code 0 (the application object answers these signals from the moment it is made).
 #include <memory>
 
 #include "engine/core/EngineUtil.h"
 #include "game/screens/Engine3.h"
-#include "platform/EndSignals.h"
 
 int main() {
-    // Before anything loads, so that a signal at any time is seen by the main loop; they stay
-    // installed to the end, so that a signal while the game ends changes nothing.
-    Plat::InstallEndSignalHandlers();
     SetCurrentDirToExe();
     auto app = std::make_unique<KCEngine3>(nullptr);
     app->InitializeApp();

@@ -112,6 +112,8 @@ void KCProfileStore::Reset() {
     mPath.clear();
     mFolderLock = Plat::FolderLock();
     mFolderHeldElsewhere = false;
+    mFolderUnlockable = false;
+    mFolderNewlyReached = false;
     mLocTable = nullptr;
     mSettingsTarget = nullptr;
 }
@@ -127,21 +129,45 @@ const std::string& KCProfileStore::EnsurePath() {
 }
 
 bool KCProfileStore::HoldFolder() {
-    // The game's guard holds the folder's lock from the start; a folder made during the run (it
-    // could not be made at the start) is locked here before the first write into it. Another
-    // copy that holds it keeps it for the rest of this run: its file is newer than anything this
-    // store has read. When the system cannot lock at all, the store writes as it can.
+    // The game's guard holds the folder's lock from the start and hands it to the store; a
+    // folder made during the run (it could not be made at the start) is locked here before the
+    // first write into it. Another copy that holds it keeps it for the rest of this run: its file
+    // is newer than anything this store has read. When the folder cannot be locked in any way,
+    // the store writes as it can, and says so once.
     const std::string folder = mPath.substr(0, mPath.rfind('/'));
-    if (mFolderLock.Covers(folder)) {
+    if (mFolderUnlockable || mFolderLock.Covers(folder)) {
         return true;
     }
-    mFolderLock = Plat::FolderLock::Join(folder);
+    mFolderLock = Plat::FolderLock::Take(folder);
+    mFolderNewlyReached = !mFolderLock.Busy();
+    if (mFolderLock.Held()) {
+        return true;
+    }
     if (!mFolderLock.Busy()) {
+        LogWrite("WARNING: %s cannot be locked; saving without the lock", folder.c_str());
+        mFolderUnlockable = true;
         return true;
     }
     LogWrite("WARNING: %s is held by another copy of the game; nothing is saved", folder.c_str());
     mFolderHeldElsewhere = true;
     return false;
+}
+
+bool KCProfileStore::ReadFileWrittenMeanwhile() {
+    // A folder reached only after the load may hold a file that another copy wrote and left
+    // since: it is read as at a start, never written over.
+    if (!mFolderNewlyReached) {
+        return false;
+    }
+    mFolderNewlyReached = false;
+    std::vector<uint8_t> bytes;
+    if (mPath.empty() || ReadPrefFile(mPath, bytes) == KCPrefRead::kMissing) {
+        return false;
+    }
+    LogWrite("WARNING: %s was written by another copy of the game; it is read before saving",
+             mPath.c_str());
+    Load();
+    return true;
 }
 
 std::string KCProfileStore::GetIntendedPath() const {
@@ -166,6 +192,7 @@ bool KCProfileStore::Load() {
     std::vector<uint8_t> bytes;
     const KCPrefRead read =
         EnsurePath().empty() ? KCPrefRead::kMissing : ReadPrefFile(mPath, bytes);
+    mFolderNewlyReached = false;
     bool good = false;
     if (read == KCPrefRead::kRead) {
         good = HasPrefHeader(bytes);
@@ -357,8 +384,12 @@ void KCProfileStore::NoteSaveFailed(KCSaveFailureCause cause) {
 }
 
 bool KCProfileStore::Save() {
+    EnsurePath();
+    if (ReadFileWrittenMeanwhile()) {
+        return !mSaveFailed;
+    }
     std::vector<uint8_t> old;
-    const KCPrefRead read = EnsurePath().empty() ? KCPrefRead::kMissing : ReadPrefFile(mPath, old);
+    const KCPrefRead read = mPath.empty() ? KCPrefRead::kMissing : ReadPrefFile(mPath, old);
     if (read == KCPrefRead::kUnreadable) {
         // Without the old slots the new file would lose them.
         LogWrite("WARNING: pref.dat not saved: cannot read %s", mPath.c_str());
@@ -381,7 +412,9 @@ bool KCProfileStore::LoadProfile(int slot) {
     std::vector<uint8_t> bytes;
     EnsurePath();
     std::vector<std::string> problems;
-    if (slot < 0 || !ReadFile(bytes) || !TakeSlot(bytes, slot, problems)) {
+    // After reading another copy's file the rows the player chose from are gone.
+    if (slot < 0 || ReadFileWrittenMeanwhile() || !ReadFile(bytes) ||
+        !TakeSlot(bytes, slot, problems)) {
         return false;
     }
     LogProblems(problems);
@@ -418,7 +451,7 @@ void KCProfileStore::NewProfile(const std::wstring& name) {
 bool KCProfileStore::DeleteProfile(int slot) {
     std::vector<uint8_t> old;
     EnsurePath();
-    if (slot < 0 || !ReadFile(old)) {
+    if (slot < 0 || ReadFileWrittenMeanwhile() || !ReadFile(old)) {
         return false;
     }
     // The current profile goes into its slot first, so that moving the slots keeps its unsaved

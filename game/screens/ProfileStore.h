@@ -7,9 +7,11 @@
 // and its folders made when the store first loads or saves, so a test points the store at a
 // temporary folder by setting XDG_DATA_HOME first (and calls Reset between runs). Main thread
 // only. The store writes only into a folder whose lock (Plat::FolderLock) this process holds:
-// it shares the game's single-instance guard, or takes the lock itself before its first write
-// into a folder made during the run. While another copy of the game holds the folder, every
-// save of the run fails as one that cannot write.
+// the game's single-instance guard hands its lock over, or the store takes the lock itself
+// before its first write into a folder made during the run. While another copy of the game holds
+// the folder, every save of the run fails as one that cannot write; a file that another copy
+// wrote there and left before this store first reached the folder is loaded as at a start
+// before anything is written.
 //
 // Every save writes the whole file anew (header, both tables, each complete slot of the old file
 // with the current profile's slot replaced or appended) and replaces the old one only when the
@@ -29,6 +31,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/screens/PrefFile.h"
@@ -76,6 +79,9 @@ public:
     KCProfileStore(const KCProfileStore&) = delete;
     KCProfileStore& operator=(const KCProfileStore&) = delete;
 
+    // The lock of the game folder that the game's single-instance guard holds, handed over before
+    // the load: while it covers the folder, the store takes no lock of its own.
+    void SetFolderLock(Plat::FolderLock lock) { mFolderLock = std::move(lock); }
     // The texts of the default hi-score rows; without a table every row shows its missing key.
     void SetLocTable(const KCLocTable* table) { mLocTable = table; }
     void SetSettingsTarget(KCProfileSettingsTarget* target) { mSettingsTarget = target; }
@@ -163,6 +169,9 @@ private:
     const std::string& EnsurePath();
     // Holds the lock of the folder of mPath; false when another copy of the game has it.
     bool HoldFolder();
+    // When the folder was first reached after the load and holds a file, loads that file as at a
+    // start (and saves); true then, so that the caller does not write what it meant to.
+    bool ReadFileWrittenMeanwhile();
     // The file's bytes when it reads (never those of a damaged file left in place).
     bool ReadFile(std::vector<uint8_t>& bytes) const;
     // Keep the file as it was read under a kept name: a damaged file is moved aside, a mended one
@@ -201,6 +210,10 @@ private:
     Plat::FolderLock mFolderLock;
     // Another copy of the game held the folder: nothing is written in this run.
     bool mFolderHeldElsewhere = false;
+    // No way of locking the folder works here: the store writes without the lock.
+    bool mFolderUnlockable = false;
+    // The folder was locked (or found unlockable) after the load: its file was never read.
+    bool mFolderNewlyReached = false;
     const KCLocTable* mLocTable = nullptr;
     KCProfileSettingsTarget* mSettingsTarget = nullptr;
 };

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <iterator>
 
-#include "platform/linux/SdlInternal.h"
+#include "platform/linux/EndSignalsInternal.h"
 
 namespace Plat {
 namespace {
@@ -19,7 +19,7 @@ std::atomic<bool> gSignalled{false};
 
 // Main thread only.
 bool gEndPosted = false;
-bool gInstalled = false;
+int gInstallations = 0;
 struct sigaction gPreviousActions[kEndSignalCount];
 
 void OnEndSignal(int /*signal*/) {
@@ -44,10 +44,9 @@ void InstallHandler(int signal, struct sigaction& previous) {
 }  // namespace
 
 void InstallEndSignalHandlers() {
-    if (gInstalled) {
+    if (gInstallations++ > 0) {
         return;
     }
-    gInstalled = true;
     gEndPosted = false;
     gSignalled.store(false);
     for (int i = 0; i < kEndSignalCount; ++i) {
@@ -56,13 +55,16 @@ void InstallEndSignalHandlers() {
 }
 
 void UninstallEndSignalHandlers() {
-    if (!gInstalled) {
+    if (gInstallations == 0 || --gInstallations > 0) {
         return;
     }
     for (int i = 0; i < kEndSignalCount; ++i) {
-        sigaction(kEndSignals[i], &gPreviousActions[i], nullptr);
+        struct sigaction current {};
+        sigaction(kEndSignals[i], nullptr, &current);
+        if (current.sa_handler == &OnEndSignal) {
+            sigaction(kEndSignals[i], &gPreviousActions[i], nullptr);
+        }
     }
-    gInstalled = false;
 }
 
 namespace Internal {

@@ -12,6 +12,7 @@
 #include "platform/System.h"
 #include "platform/Utf.h"
 #include "platform/Window.h"
+#include "platform/linux/EndSignalsInternal.h"
 #include "platform/linux/KeyMap.h"
 #include "platform/linux/SdlInternal.h"
 

@@ -2,17 +2,92 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <mutex>
-#include <vector>
 
 #include "platform/Log.h"
+#include "platform/linux/AbstractSocket.h"
 
 namespace Plat {
+namespace {
+
+// The file locked where the folder itself cannot be; made once and kept, so that no holder ever
+// removes a file another process has just opened.
+constexpr const char* kLockFileName = ".lock";
+
+// What one way of locking came to: the descriptor that holds the lock when held.
+struct Outcome {
+    FolderLock::State state = FolderLock::State::kNone;
+    int fd = -1;
+    int error = 0;
+};
+
+Outcome Failed(int error) {
+    return {FolderLock::State::kNone, -1, error};
+}
+
+// flock on the descriptor (which may be -1 after a failed open); closed unless it holds the lock.
+Outcome FlockOn(int fd) {
+    if (fd < 0) {
+        return Failed(errno);
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        return {FolderLock::State::kHeld, fd, 0};
+    }
+    const int error = errno;
+    close(fd);
+    return {error == EWOULDBLOCK ? FolderLock::State::kBusy : FolderLock::State::kNone, -1, error};
+}
+
+Outcome LockFolder(int folder, const std::string& /*identity*/) {
+    return FlockOn(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+Outcome LockFileInFolder(int folder, const std::string& /*identity*/) {
+    // Never through a link, never blocked by a FIFO, and only a plain file.
+    int fd = openat(folder, kLockFileName, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                    0600);
+    struct stat info {};
+    if (fd >= 0 && (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+        close(fd);
+        return Failed(EINVAL);
+    }
+    return FlockOn(fd);
+}
+
+Outcome LockSocket(int /*folder*/, const std::string& identity) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return Failed(errno);
+    }
+    sockaddr_un address{};
+    const socklen_t length = Internal::AbstractAddress("zest-folder-lock " + identity, address);
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0) {
+        return {FolderLock::State::kHeld, fd, 0};
+    }
+    const int error = errno;
+    close(fd);
+    return {error == EADDRINUSE ? FolderLock::State::kBusy : FolderLock::State::kNone, -1, error};
+}
+
+struct Way {
+    FolderLock::Means means;
+    const char* what;
+    Outcome (*lock)(int folder, const std::string& identity);
+};
+
+constexpr Way kWays[] = {
+    {FolderLock::Means::kFolder, "the folder", &LockFolder},
+    {FolderLock::Means::kFile, "its file \".lock\"", &LockFileInFolder},
+    {FolderLock::Means::kSocket, "a socket named after it", &LockSocket},
+};
+
+}  // namespace
 
 // One locked descriptor; closing it releases the lock (unless a forked child still shares it).
 struct FolderLock::Holder {
@@ -30,16 +105,10 @@ struct FolderLock::Holder {
 };
 
 FolderLock FolderLock::Take(const std::string& folder) {
-    return Lock(folder, false);
-}
-
-FolderLock FolderLock::Join(const std::string& folder) {
-    return Lock(folder, true);
-}
-
-FolderLock FolderLock::Lock(const std::string& folder, bool join) {
     FolderLock lock;
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A path descriptor needs no permission on the folder: one that cannot be read still has its
+    // identity and its files.
+    const int fd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     struct stat info {};
     if (fd < 0 || fstat(fd, &info) != 0) {
         if (fd >= 0) {
@@ -49,37 +118,21 @@ FolderLock FolderLock::Lock(const std::string& folder, bool join) {
     }
     lock.mIdentity = "device " + std::to_string(static_cast<unsigned long long>(info.st_dev)) +
                      " inode " + std::to_string(static_cast<unsigned long long>(info.st_ino));
-
-    // The locks this process holds, so that Join finds them: a second descriptor of the folder
-    // would find its own process's lock busy.
-    static std::mutex mutex;
-    static std::vector<std::weak_ptr<const Holder>> held;
-    const std::lock_guard<std::mutex> guard(mutex);
-    std::erase_if(held, [](const std::weak_ptr<const Holder>& entry) { return entry.expired(); });
-    if (join) {
-        for (const std::weak_ptr<const Holder>& entry : held) {
-            if (std::shared_ptr<const Holder> holder = entry.lock(); holder && holder->Is(info)) {
-                close(fd);
-                lock.mHolder = std::move(holder);
-                lock.mState = State::kHeld;
-                return lock;
-            }
+    for (const Way& way : kWays) {
+        const Outcome outcome = way.lock(fd, lock.mIdentity);
+        if (outcome.state == State::kNone) {
+            Log("FolderLock: cannot lock %s by %s (%s)", folder.c_str(), way.what,
+                std::strerror(outcome.error));
+            continue;
         }
-    }
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int error = errno;
-        close(fd);
-        if (error == EWOULDBLOCK) {
-            lock.mState = State::kBusy;
-        } else {
-            Log("FolderLock: cannot lock %s (%s)", folder.c_str(), std::strerror(error));
+        lock.mState = outcome.state;
+        lock.mMeans = way.means;
+        if (outcome.state == State::kHeld) {
+            lock.mHolder = std::make_shared<const Holder>(outcome.fd, info.st_dev, info.st_ino);
         }
-        return lock;
+        break;
     }
-    auto holder = std::make_shared<const Holder>(fd, info.st_dev, info.st_ino);
-    held.push_back(holder);
-    lock.mHolder = std::move(holder);
-    lock.mState = State::kHeld;
+    close(fd);
     return lock;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/Events.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
+#include "platform/linux/AbstractSocket.h"
 
 namespace Plat {
 namespace {
@@ -21,14 +22,6 @@ namespace {
 constexpr size_t kMessageSize = 16;
 // How long the first instance waits for a connected peer's message.
 constexpr int kReadTimeoutMs = 1000;
-
-// The abstract-namespace address: a leading zero byte, then the name (no terminator).
-socklen_t MakeAddress(const std::string& socketName, sockaddr_un& address) {
-    std::memset(&address, 0, sizeof address);
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path + 1, socketName.data(), socketName.size());
-    return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + socketName.size());
-}
 
 void PutInt64(unsigned char* out, std::int64_t value) {
     for (int i = 0; i < 8; ++i) {
@@ -111,6 +104,9 @@ bool InstanceGuard::Acquire() {
         return true;
     }
     mLock = FolderLock::Take(folder);
+    if (!mLock.Identity().empty()) {
+        mSocketName = SocketName(mName + ":" + mLock.Identity());
+    }
     if (mLock.Busy()) {
         return false;
     }
@@ -125,7 +121,7 @@ bool InstanceGuard::Acquire() {
 void InstanceGuard::StartListening() {
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address{};
-    const socklen_t length = MakeAddress(SocketName(mName + ":" + mLock.Identity()), address);
+    const socklen_t length = Internal::AbstractAddress(mSocketName, address);
     if (fd < 0 || bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0 ||
         listen(fd, 4) != 0 || pipe2(mWake, O_CLOEXEC) != 0) {
         Log("Instance: cannot listen (%s); notifications are lost", std::strerror(errno));
@@ -167,7 +163,7 @@ void InstanceGuard::Listen() {
 }
 
 bool InstanceGuard::NotifyFirst(std::int64_t param1, std::int64_t param2) const {
-    if (mLock.Identity().empty()) {
+    if (mSocketName.empty()) {
         return false;
     }
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -175,7 +171,7 @@ bool InstanceGuard::NotifyFirst(std::int64_t param1, std::int64_t param2) const 
         return false;
     }
     sockaddr_un address{};
-    const socklen_t length = MakeAddress(SocketName(mName + ":" + mLock.Identity()), address);
+    const socklen_t length = Internal::AbstractAddress(mSocketName, address);
     unsigned char message[kMessageSize];
     PutInt64(message, param1);
     PutInt64(message + 8, param2);

@@ -66,23 +66,6 @@ std::string UserConfigFolder() {
     return XdgFolder("XDG_CONFIG_HOME", "/.config");
 }
 
-bool CreateFolders(const std::string& path) {
-    if (path.empty()) {
-        return false;
-    }
-    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-        const std::string part = path.substr(0, slash);
-        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
-            return false;
-        }
-        if (slash == std::string::npos) {
-            break;
-        }
-    }
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 std::string MakeFolder(const std::string& path) {
     // The longest part of the path that exists, resolved, then the names it lacks. A missing
     // folder is no link, so a ".." after it simply takes it off again.

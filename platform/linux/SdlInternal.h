@@ -18,8 +18,6 @@ void NoteMouse(WindowId window, int x, int y);
 void NoteMouseLeft(WindowId window);
 // True once SDL's video subsystem runs.
 bool VideoReady();
-// True once, the first time it is asked after an end signal came (EndSignals.h).
-bool TakeEndSignal();
 
 }  // namespace Internal
 }  // namespace Plat

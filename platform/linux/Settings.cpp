@@ -405,7 +405,7 @@ SettingsStore::Values SettingsStore::Load(const std::string& file) const {
 bool SettingsStore::Save(const std::string& file, const Values& values) const {
     const size_t slash = file.find_last_of('/');
     const std::string folder = slash != std::string::npos ? file.substr(0, slash) : std::string();
-    if (!CreateFolders(folder)) {
+    if (MakeFolder(folder).empty()) {
         Log("Settings: cannot create the folder of %s", file.c_str());
         return false;
     }

@@ -107,4 +107,27 @@ TEST_F(PlatformEndSignals, UninstallPutsBackThePreviousHandlers) {
     EXPECT_TRUE(Pump().empty());
 }
 
+// Installations nest: the handlers stay until the last one ends, and the last puts the earlier
+// handlers back only where its own are still in place.
+TEST_F(PlatformEndSignals, TheLastOfNestedInstallationsLeavesALaterHandler) {
+    Plat::InstallEndSignalHandlers();
+    Plat::UninstallEndSignalHandlers();
+    ASSERT_EQ(raise(SIGTERM), 0);
+    EXPECT_EQ(Pump(), std::vector<EventType>{EventType::EndSession});
+
+    struct sigaction own {};
+    own.sa_handler = &OwnHandler;
+    sigemptyset(&own.sa_mask);
+    sigaction(SIGINT, &own, nullptr);
+    Plat::UninstallEndSignalHandlers();
+    gOwnHandlerRuns = 0;
+    ASSERT_EQ(raise(SIGINT), 0);
+    EXPECT_EQ(gOwnHandlerRuns, 1);
+    struct sigaction term {};
+    sigaction(SIGTERM, nullptr, &term);
+    EXPECT_EQ(term.sa_handler, SIG_DFL);
+    signal(SIGINT, SIG_DFL);
+    Plat::InstallEndSignalHandlers();  // the fixture's, ended after the test
+}
+
 }  // namespace

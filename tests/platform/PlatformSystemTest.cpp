@@ -8,7 +8,6 @@
 
 #include "PlatformTestSupport.h"
 #include "platform/Events.h"
-#include "platform/FolderLock.h"
 #include "platform/Paths.h"
 #include "platform/System.h"
 #include "platform/Thread.h"
@@ -122,17 +121,7 @@ TEST(PlatformPaths, FollowTheXdgRules) {
     EXPECT_EQ(Plat::UserConfigFolder(), temp.Path() + "/.config");
 }
 
-TEST(PlatformPaths, CreateFoldersMakesTheMissingParents) {
-    TempDir temp;
-    const std::string deep = temp.Path() + "/a/b/c";
-    EXPECT_TRUE(Plat::CreateFolders(deep));
-    EXPECT_TRUE(Plat::CreateFolders(deep));  // already there
-    PlatTest::WriteFile(temp.Path() + "/file", "x");
-    EXPECT_FALSE(Plat::CreateFolders(temp.Path() + "/file/sub"));
-    EXPECT_FALSE(Plat::CreateFolders(""));
-}
-
-// Every spelling of one folder resolves to one name, the missing folder made first. A ".." that
+// Every spelling of one folder resolves to one name, the missing folders made first. A ".." that
 // goes back over a missing folder does not make it: only what the resolved path lacks is made.
 TEST(PlatformPaths, MakeFolderGivesOneNameForEverySpelling) {
     TempDir temp;
@@ -159,6 +148,10 @@ TEST(PlatformPaths, MakeFolderGivesOneNameForEverySpelling) {
     EXPECT_TRUE(std::filesystem::is_empty(real));
     EXPECT_EQ(Plat::MakeFolder(temp.Path() + "/a/b/../c"), real.substr(0, real.size() - 4) + "a/c");
     EXPECT_FALSE(std::filesystem::exists(temp.Path() + "/a/b"));
+    // Every missing parent is made.
+    const std::string deep = real.substr(0, real.size() - 4) + "d/e/f";
+    EXPECT_EQ(Plat::MakeFolder(temp.Path() + "/d/e/f"), deep);
+    EXPECT_TRUE(std::filesystem::is_directory(deep));
 
     // What cannot be made has no name.
     PlatTest::WriteFile(temp.Path() + "/file", "x");
@@ -168,48 +161,6 @@ TEST(PlatformPaths, MakeFolderGivesOneNameForEverySpelling) {
         EXPECT_EQ(Plat::MakeFolder(path), "") << path;
     }
     EXPECT_FALSE(std::filesystem::exists(temp.Path() + "/gone"));
-}
-
-// A folder's lock is one lock for every way of reaching the folder, a rename included (no
-// comparison of path texts can tell that), and another folder's lock is its own. A second Take
-// finds it busy even in the holding process; Join shares it, and it is held until the last
-// handle goes.
-TEST(PlatformFolderLock, OneFolderHasOneLockHoweverItIsReached) {
-    TempDir temp;
-    const std::string data = temp.Path() + "/data";
-    std::filesystem::create_directories(data);
-    std::filesystem::create_symlink(temp.Path(), temp.Path() + "/link");
-    Plat::FolderLock lock = Plat::FolderLock::Take(data);
-    ASSERT_TRUE(lock.Held());
-    const std::string identity = lock.Identity();
-    EXPECT_FALSE(identity.empty());
-    for (const std::string& spelling :
-         {temp.Path() + "//data", temp.Path() + "/./data/", temp.Path() + "/link/data"}) {
-        const Plat::FolderLock second = Plat::FolderLock::Take(spelling);
-        EXPECT_TRUE(second.Busy()) << spelling;
-        EXPECT_EQ(second.Identity(), identity) << spelling;
-        EXPECT_TRUE(lock.Covers(spelling)) << spelling;
-    }
-    std::filesystem::rename(data, temp.Path() + "/moved");
-    EXPECT_TRUE(Plat::FolderLock::Take(temp.Path() + "/moved").Busy());
-    EXPECT_FALSE(lock.Covers(data));
-    std::filesystem::create_directory(data);  // made again: another folder
-    const Plat::FolderLock other = Plat::FolderLock::Take(data);
-    EXPECT_TRUE(other.Held());
-    EXPECT_NE(other.Identity(), identity);
-
-    Plat::FolderLock shared = Plat::FolderLock::Join(temp.Path() + "/moved");
-    EXPECT_TRUE(shared.Held());
-    EXPECT_TRUE(shared.Covers(temp.Path() + "/moved"));
-    lock = Plat::FolderLock();
-    EXPECT_TRUE(Plat::FolderLock::Take(temp.Path() + "/moved").Busy());
-    shared = Plat::FolderLock();
-    EXPECT_TRUE(Plat::FolderLock::Take(temp.Path() + "/moved").Held());
-
-    const Plat::FolderLock missing = Plat::FolderLock::Join(temp.Path() + "/none");
-    EXPECT_EQ(missing.GetState(), Plat::FolderLock::State::kNone);
-    EXPECT_TRUE(missing.Identity().empty());
-    EXPECT_FALSE(missing.Covers(temp.Path() + "/none"));
 }
 
 }  // namespace

@@ -99,6 +99,16 @@ FAKE_UNFAIR="5 6" expect 1 "unfair at 2 of 100 seeds" "^day 1 +98 +98 " --seeds 
 FAKE_UNFAIR=2 expect 1 "unfair at 1 of 3 seeds" "seed 2: 1 of 2 levels fair" 1 2 3
 FAKE_UNFAIR=2 expect 0 "unfair at 1 of 3 seeds allowed" "^day 1 +2 +2 " --allow 1 1 2 3
 expect 0 "a seed given twice is played once" "^day 1 +2 +2 " 4 4 5
+# Seeds are numbers: "7", "007" and 7 in a range are one seed, given to level-sim as 7; the
+# largest seed is 2^64 - 1.
+expect 0 "one seed written three ways" "^day 1 +3 +3 " 7 007 --seeds 006-0008
+[ "$(sort -n "$FAKE_LOG" | tr '\n' ' ')" = "6 7 8 " ] || {
+    echo "FAILED: the seeds given to level-sim are $(tr '\n' ' ' <"$FAKE_LOG"), not 6 7 8"
+    failures=$((failures + 1))
+}
+expect 0 "the largest seed" "^day 1 +2 +2 " 18446744073709551615 \
+    --seeds 18446744073709551614-18446744073709551615
+refused "seed range 0010-9 is empty" --seeds 0010-9
 refused "unknown option '--pase'" --pase 0
 refused "seed range 10-1 is empty" --seeds 10-1
 refused "--seeds takes FIRST-LAST, not '1-'" --seeds 1-
@@ -107,10 +117,16 @@ refused "--pace takes seconds, not 'fast'" --pace fast
 refused "--allow takes a count of seeds, not '-1'" --allow -1
 refused "--jobs takes a count of runs, not '0'" --jobs 0
 refused "^usage" --seeds
-refused "a seed is a number, not '1;touch " "1;touch $work/escaped"
+refused "a seed is a number below 2\\^64, not '1;touch " "1;touch $work/escaped"
 # shellcheck disable=SC2016 # the seed is this text, never expanded
-refused "a seed is a number, not '\\$\\(touch\\)'" '$(touch)'
-refused "a seed is a number, not '1 2'" "1 2"
+refused "a seed is a number below 2\\^64, not '\\$\\(touch\\)'" '$(touch)'
+refused "a seed is a number below 2\\^64, not '1 2'" "1 2"
+# 2^64 and above are no seeds, alone or at either end of a range (never an empty range).
+refused "a seed is a number below 2\\^64, not '18446744073709551616'" 18446744073709551616
+refused "a seed is a number below 2\\^64, not '018446744073709551616'" 018446744073709551616
+refused "a seed is a number below 2\\^64, not '99999999999999999999'" --seeds 1-99999999999999999999
+refused "a seed is a number below 2\\^64, not '18446744073709551616'" \
+    --seeds 18446744073709551616-18446744073709551617
 # Neither runs nor their files go anywhere without a work folder, nor without the levels a whole
 # table holds.
 TMPDIR=$work/no-such-folder refused "cannot make a work folder in $work/no-such-folder" 1

@@ -6,6 +6,7 @@
 #   seed-sweep.sh LEVEL_SIM GAME_DIR [--pace SECONDS] [--seeds FIRST-LAST] [--allow N]
 #                 [--jobs JOBS] [SEED...]
 # --seeds adds the seeds FIRST to LAST to those listed; without any seed it plays seeds 1 to 200.
+# A seed is a number below 2^64, played once however it is written ("7" and "007" are one seed).
 # A level passes when it is unfair at no more than 3 of every 200 seeds, rounded down (3 of 200,
 # 1 of 100, none under 67 seeds): over 200 seeds it is fair at 197 or more. --allow N allows each
 # level N unfair seeds instead.
@@ -13,6 +14,8 @@
 # fails when level-sim exits with a status other than 0 or 1, or when its table is not whole (one
 # row for each level that `level-sim --table-levels` names and for no other, then its count line
 # "K of N levels fair" with K its "ok" rows).
+# Exit status: 0 when every level passes, 1 when one does not or a run fails, 2 when the arguments
+# are refused or the sweep cannot run, before any seed is played.
 set -u
 usage() {
     echo "usage: seed-sweep.sh LEVEL_SIM GAME_DIR [--pace SECONDS] [--seeds FIRST-LAST]" \
@@ -31,6 +34,21 @@ is_count() {
     '' | *[!0-9]*) return 1 ;;
     esac
     return 0
+}
+# not_after A B: the number A (without leading zeros) is not after the number B, compared as
+# texts, so that numbers of any size compare.
+not_after() {
+    awk -v a="$1" -v b="$2" 'BEGIN { exit !(length(a) < length(b) ||
+                                           (length(a) == length(b) && a "" <= b "")) }'
+}
+# seed_value TEXT: prints the seed that TEXT names, without leading zeros ("007" is seed 7), or
+# fails when TEXT is no number below 2^64.
+seed_value() {
+    is_count "$1" || return 1
+    value=$(printf '%s' "$1" | sed 's/^0*//')
+    value=${value:-0}
+    not_after "$value" 18446744073709551615 || return 1
+    echo "$value"
 }
 is_seconds() {
     case $1 in
@@ -70,15 +88,17 @@ while [ $# -gt 0 ]; do
         last=${2#*-}
         { is_count "$first" && is_count "$last" && [ "$2" = "$first-$last" ]; } ||
             fail "--seeds takes FIRST-LAST, not '$2'"
-        [ "$first" -le "$last" ] || fail "the seed range $2 is empty"
+        first=$(seed_value "$first") || fail "a seed is a number below 2^64, not '${2%%-*}'"
+        last=$(seed_value "$last") || fail "a seed is a number below 2^64, not '${2#*-}'"
+        not_after "$first" "$last" || fail "the seed range $2 is empty"
         seeds="$seeds $(seq "$first" "$last")"
         ;;
     -*)
         fail "unknown option '$1'"
         ;;
     *)
-        is_count "$1" || fail "a seed is a number, not '$1'"
-        seeds="$seeds $1"
+        seed=$(seed_value "$1") || fail "a seed is a number below 2^64, not '$1'"
+        seeds="$seeds $seed"
         shift
         continue
         ;;
@@ -86,7 +106,7 @@ while [ $# -gt 0 ]; do
     shift 2
 done
 [ -n "$seeds" ] || seeds=$(seq 1 200)
-# A seed given twice is played once: its runs would write the same files.
+# A seed given twice is played once, however it is written: its runs would write the same files.
 seeds=$(for seed in $seeds; do echo "$seed"; done | awk '!seen[$0]++')
 count=$(echo "$seeds" | wc -w)
 [ -n "$allow" ] || allow=$((count * 3 / 200))

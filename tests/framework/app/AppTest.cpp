@@ -3,6 +3,7 @@
 // failures injected through the display services.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -165,6 +166,38 @@ TEST_F(AppTest, ASecondCopyEndsBeforeTheSettingsUnlessItsDataFolderDiffers) {
     mApp->InitializeApp();
     EXPECT_TRUE(mApp->mExitCodes.empty());
     EXPECT_EQ(Count("LoadSettings"), 1);
+}
+
+void (*HandlerOf(int signal))(int) {
+    struct sigaction action {};
+    sigaction(signal, nullptr, &action);
+    return action.sa_handler;
+}
+
+void OwnHangUpHandler(int) {}
+
+// From its construction to its destruction the application turns the signals that ask the
+// program to end into the end of the session; at its end it puts back the handlers it replaced,
+// but leaves one that was set meanwhile.
+TEST_F(AppTest, TheApplicationAnswersEndSignalsForItsWholeLife) {
+    mApp.reset();
+    ASSERT_EQ(HandlerOf(SIGTERM), SIG_DFL);
+    Remake(UniqueProduct());
+    EXPECT_NE(HandlerOf(SIGTERM), SIG_DFL);
+    ASSERT_EQ(raise(SIGTERM), 0);
+    Plat::PumpEvents();
+    Plat::Event event;
+    ASSERT_TRUE(Plat::PollEvent(event));
+    EXPECT_EQ(event.type, Plat::EventType::EndSession);
+
+    struct sigaction own {};
+    own.sa_handler = &OwnHangUpHandler;
+    sigaction(SIGHUP, &own, nullptr);
+    mApp.reset();
+    EXPECT_EQ(HandlerOf(SIGTERM), SIG_DFL);
+    EXPECT_EQ(HandlerOf(SIGHUP), &OwnHangUpHandler);
+    signal(SIGHUP, SIG_DFL);
+    Remake(UniqueProduct());
 }
 
 TEST_F(AppTest, ShutdownRunsOnceInOrder) {

@@ -190,10 +190,11 @@ TEST_F(GameApp, ASecondStartThroughAnotherSpellingOfTheGameFolderWritesNothing) 
 }
 
 // Another copy of the game in a child process: it takes the guard on the game folder, loads the
-// store (whose save writes "pref.dat") and holds the folder until Stop.
+// store (whose save writes "pref.dat"), makes a player of the given name when there is one, and
+// holds the folder until Stop.
 class OtherCopy {
 public:
-    OtherCopy() {
+    explicit OtherCopy(const std::wstring& player = {}) {
         int ready[2];
         if (pipe(ready) != 0 || pipe(mStop) != 0) {
             return;
@@ -204,9 +205,17 @@ public:
             close(mStop[1]);
             Plat::InstanceGuard guard("Pralin CafeMutex", PrefFolderPath());
             gProfileStore.Reset();
-            const char held = guard.Acquire() && guard.Held() && gProfileStore.Save() ? 'y' : 'n';
+            const bool held = guard.Acquire() && guard.Held();
+            gProfileStore.SetFolderLock(guard.GetLock());
+            if (held) {
+                gProfileStore.Load();
+            }
+            if (held && !player.empty()) {
+                gProfileStore.NewProfile(player);
+            }
+            const char saved = held && !gProfileStore.HasSaveFailed() ? 'y' : 'n';
             char ignored = 0;
-            const bool told = write(ready[1], &held, 1) == 1;
+            const bool told = write(ready[1], &saved, 1) == 1;
             _exit(told && read(mStop[0], &ignored, 1) == 0 ? 0 : 1);
         }
         close(ready[1]);
@@ -235,54 +244,72 @@ private:
 };
 
 // The game folder cannot be made at the start ("Korvel Games" is a file): the copy starts without
-// the guard and cannot save. Once the obstacle goes, whoever writes into the folder first locks
-// it: this copy's store before its first save, so that a second start is refused and writes
-// nothing; or another copy started meanwhile, whose "pref.dat" this copy then never writes over
-// (its saves fail for the rest of the run and the player is told).
-TEST_F(GameApp, AGameFolderMadeDuringTheRunIsLockedBeforeTheFirstWrite) {
-    namespace fs = std::filesystem;
-    const std::string company = mUserData.Path() + "/Korvel Games";
-    const std::string pref = company + "/Pralin2/pref.dat";
-    for (const bool otherCopyFirst : {false, true}) {
-        SCOPED_TRACE(otherCopyFirst ? "another copy writes first" : "this copy writes first");
-        fs::remove_all(company);
+// the guard, cannot save the player it makes ("Ann") and keeps her in memory. Then the obstacle
+// goes, and whoever writes into the folder first locks it.
+class GameFolderMadeDuringTheRun : public GameAppFixture {
+protected:
+    void SetUp() override {
         mUserData.Write("Korvel Games", "");
         Make();
         ASSERT_TRUE(mApp->TakeInstanceGuard());
+        gProfileStore.SetFolderLock(mApp->GetInstanceLock());
         Load();
+        gProfileStore.NewProfile(L"Ann");
         EXPECT_TRUE(gProfileStore.HasSaveFailed());
-        fs::remove(company);
-
-        if (!otherCopyFirst) {
-            gProfileStore.NewProfile(L"Ann");
-            EXPECT_FALSE(gProfileStore.HasSaveFailed());
-            const std::vector<uint8_t> written = ReadPref(pref);
-            EXPECT_EQ(written.size(), 7320u + 920u);
-            Make();
-            ::testing::internal::CaptureStderr();
-            mApp->InitializeApp();
-            EXPECT_NE(::testing::internal::GetCapturedStderr().find("already running"),
-                      std::string::npos);
-            EXPECT_EQ(mApp->mExitCodes, std::vector<int>{0});
-            EXPECT_EQ(ReadPref(pref), written);
-        } else {
-            OtherCopy copy;
-            ASSERT_TRUE(copy.Holds());
-            const std::vector<uint8_t> written = ReadPref(pref);
-            EXPECT_EQ(written.size(), 7320u);
-            gProfileStore.NewProfile(L"Ann");
-            EXPECT_TRUE(gProfileStore.HasSaveFailed());
-            EXPECT_EQ(ReadPref(pref), written);
-            copy.Stop();
-            // The other copy has ended, but its file is newer than anything this copy read.
-            EXPECT_FALSE(gProfileStore.Save());
-            EXPECT_EQ(ReadPref(pref), written);
-        }
-        EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(company + "/Pralin2"), {}),
-                  std::vector<fs::path>{pref});
-        mApp.reset();
-        gProfileStore.Reset();
+        std::filesystem::remove(Company());
     }
+    void TearDown() override {
+        // "pref.dat" is all the game folder holds.
+        EXPECT_EQ(std::vector<std::filesystem::path>(
+                      std::filesystem::directory_iterator(Company() + "/Pralin2"), {}),
+                  std::vector<std::filesystem::path>{Pref()});
+    }
+
+    std::string Company() const { return mUserData.Path() + "/Korvel Games"; }
+    std::string Pref() const { return Company() + "/Pralin2/pref.dat"; }
+};
+
+// This copy's store locks the folder before its first save, so that a second start is refused
+// and writes nothing.
+TEST_F(GameFolderMadeDuringTheRun, ThisCopyLocksItBeforeItsFirstWrite) {
+    EXPECT_TRUE(gProfileStore.Save());
+    const std::vector<uint8_t> written = ReadPref(Pref());
+    EXPECT_EQ(written.size(), 7320u + 920u);
+    Make();
+    ::testing::internal::CaptureStderr();
+    mApp->InitializeApp();
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("already running"), std::string::npos);
+    EXPECT_EQ(mApp->mExitCodes, std::vector<int>{0});
+    EXPECT_EQ(ReadPref(Pref()), written);
+}
+
+// Another copy started meanwhile holds the folder: this copy never writes over its file, and its
+// saves fail for the rest of the run (the player is told), even once the other has ended, whose
+// file is newer than anything this copy read.
+TEST_F(GameFolderMadeDuringTheRun, AnotherCopyThatHoldsItKeepsItForTheRun) {
+    OtherCopy copy;
+    ASSERT_TRUE(copy.Holds());
+    const std::vector<uint8_t> written = ReadPref(Pref());
+    EXPECT_EQ(written.size(), 7320u);
+    EXPECT_FALSE(gProfileStore.Save());
+    EXPECT_EQ(ReadPref(Pref()), written);
+    copy.Stop();
+    EXPECT_FALSE(gProfileStore.Save());
+    EXPECT_EQ(ReadPref(Pref()), written);
+}
+
+// Another copy made the folder, wrote its player and ended before this copy's next save: this
+// copy reads that file as at a start before it writes, and writes nothing over it.
+TEST_F(GameFolderMadeDuringTheRun, AFileAnotherCopyLeftThereIsReadBeforeTheFirstWrite) {
+    OtherCopy copy(L"Oleg");
+    ASSERT_TRUE(copy.Holds());
+    copy.Stop();
+    const std::vector<uint8_t> written = ReadPref(Pref());
+    EXPECT_EQ(written.size(), 7320u + 920u);
+    EXPECT_TRUE(gProfileStore.Save());
+    EXPECT_FALSE(gProfileStore.HasSaveFailed());
+    EXPECT_EQ(gProfileStore.GetProfile().name, L"Oleg");
+    EXPECT_EQ(ReadPref(Pref()), written);
 }
 
 TEST_F(GameApp, FirstStartIsFullScreenAndTheModeIsKeptForTheNextStart) {
