@@ -18,5 +18,9 @@ void InstallEndSignalHandlers();
 // Ends one installation; the last puts back the handlers that were there before, on each signal
 // whose handler is still this one (a handler set since by someone else stays).
 void UninstallEndSignalHandlers();
+// For a program whose session is over and saved: the end signals are ignored from here to its
+// exit, so that one that comes while it exits (after the application object is gone) changes
+// nothing, not even its exit code.
+void IgnoreEndSignals();
 
 }  // namespace Plat

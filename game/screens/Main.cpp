@@ -6,6 +6,7 @@
 
 #include "engine/core/EngineUtil.h"
 #include "game/screens/Engine3.h"
+#include "platform/EndSignals.h"
 
 int main() {
     SetCurrentDirToExe();
@@ -14,5 +15,8 @@ int main() {
     app->RunApp();
     const bool failed = app->HasFatalError();
     app.reset();
+    // The session has ended and is saved: a further request to end changes nothing while the
+    // program exits.
+    Plat::IgnoreEndSignals();
     return failed ? 1 : 0;
 }

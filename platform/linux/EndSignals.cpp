@@ -67,6 +67,15 @@ void UninstallEndSignalHandlers() {
     }
 }
 
+void IgnoreEndSignals() {
+    for (const int signal : kEndSignals) {
+        struct sigaction action {};
+        action.sa_handler = SIG_IGN;
+        sigemptyset(&action.sa_mask);
+        sigaction(signal, &action, nullptr);
+    }
+}
+
 namespace Internal {
 
 bool TakeEndSignal() {

@@ -119,6 +119,8 @@ TEST_F(ProfileStoreKill, AKilledSaveLeavesTheOldOrTheNewFileWhole) {
         std::vector<Bytes> steps;
         gSteps = &steps;
         gReferenceFile = PrefPath();
+        // The stores below lock the folder, so the fixture's lets go of it.
+        mStore.Reset();
         FreeEveryKeptName(PrefPath());
         WriteBytes(start.start);
         {
@@ -143,7 +145,6 @@ TEST_F(ProfileStoreKill, AKilledSaveLeavesTheOldOrTheNewFileWhole) {
         for (int run = 0; run < 200; ++run) {
             gStopAt = moment(random);
             SCOPED_TRACE("killed at step " + std::to_string(gStopAt));
-            // The child's store locks the folder, so the fixture's lets go of it.
             mStore.Reset();
             FreeEveryKeptName(PrefPath());
             WriteBytes(start.start);
