@@ -1,8 +1,8 @@
 // JPEG 2000 through the loader, which decodes in the decoder program, against the same decoding
 // in the benchmark's own process: the cost of a process for each picture. Then the largest
 // pictures in costly ordinary codings, which the program's limits must let through, and files of
-// a few hundred bytes whose headers claim minutes of the decoder's work, which its limits stop:
-// how long each takes to be refused.
+// a few hundred bytes that cost the decoder minutes or gigabytes, which its limits stop: how long
+// each takes to be refused.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -96,26 +96,38 @@ void BM_RefuseJpeg2000Claim(benchmark::State& state, std::vector<uint8_t> bytes)
         }
     }
 }
-// 4 x 4 code-blocks over 12 levels of 4096 x 4096; 1000 layers of one byte each over 8 x 8
-// code-blocks of 4096 x 4096 in one resolution; 65535 layers of the smallest precincts of
-// 64 x 64; 1024 x 1024 in one resolution of 16 x 16 code-blocks and 65535 layers.
+// side x side in tiles of 32 x 32, each coded in 65535 layers of the smallest precincts, the
+// first tiles with a byte of data each: about 2 s of the decoder's time and 200 MB a tile, in a
+// file of a few hundred bytes.
+std::vector<uint8_t> TilesOfLayers(uint32_t side, int tiles) {
+    using J2k::operator+;
+    J2k::Bytes bytes = J2k::Siz(side, side, 32, 1) +
+                       J2k::Style(5, 6, {0x00, 0x11, 0x11, 0x11, 0x11, 0x11}, {.mLayers = 65535}) +
+                       J2k::Quantisation(5);
+    for (int tile = 0; tile < tiles; ++tile) {
+        bytes = bytes + J2k::TilePart(tile, 0, 1, {}, {0});
+    }
+    return bytes + J2k::EndOfCodestream();
+}
+
+// 4 x 4 code-blocks over 12 levels of 4096 x 4096, without data; the tiles of layers claiming a
+// largest picture and a megapixel, which run into the processor time of each; 65535 layers of
+// the smallest precincts of 64 x 64 with a byte of data, which runs out of memory.
 BENCHMARK_CAPTURE(BM_RefuseJpeg2000Claim, TinyCodeBlocks,
                   J2k::Claiming(4096, 4096, 4096, 1, 12, J2k::Style(12, 2)))
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_RefuseJpeg2000Claim, LayersOfBlocks,
-                  J2k::Claiming(4096, 4096, 4096, 1, 0, J2k::Style(0, 3, {}, {.mLayers = 1000}), {},
-                                J2k::Bytes(1000, 0)))
+BENCHMARK_CAPTURE(BM_RefuseJpeg2000Claim, LargestTilesOfLayers, TilesOfLayers(4096, 16))
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RefuseJpeg2000Claim, MegapixelTilesOfLayers, TilesOfLayers(1024, 8))
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RefuseJpeg2000Claim, LayerWalk,
                   J2k::Claiming(64, 64, 64, 1, 5,
                                 J2k::Style(5, 6, {0x00, 0x11, 0x11, 0x11, 0x11, 0x11},
-                                           {.mLayers = 65535})))
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_RefuseJpeg2000Claim, MegapixelLayers,
-                  J2k::Claiming(1024, 1024, 1024, 1, 0, J2k::Style(0, 4, {}, {.mLayers = 65535})))
+                                           {.mLayers = 65535}),
+                                {}, {0}))
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

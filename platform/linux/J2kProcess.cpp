@@ -41,6 +41,7 @@ constexpr std::uint64_t kCpuNanosecondsPerPixel = 1300;
 constexpr std::uint32_t kWallMargin = 6;
 // How often the processor time of a running program is looked at.
 constexpr int kWatchMilliseconds = 10;
+constexpr int kPipeBytes = 1 << 20;
 // The status of a child whose exec failed.
 constexpr int kNotStarted = 127;
 
@@ -329,6 +330,11 @@ J2kOutcome DecodeJ2k(const std::string& program, const std::uint8_t* bytes, std:
     const bool piped = ::pipe2(pipeEnds, O_CLOEXEC) == 0;
     Descriptor answer(piped ? pipeEnds[0] : -1);
     Descriptor output(piped ? pipeEnds[1] : -1);
+    // A larger pipe lets a large picture through in fewer turns of the two processes (best
+    // effort: the system may hold pipes smaller).
+    if (piped) {
+        ::fcntl(answer.Get(), F_SETPIPE_SZ, kPipeBytes);
+    }
     Descriptor errors(::open("/dev/null", O_WRONLY | O_CLOEXEC));
     if (input.Get() < 0 || !answer.AboveStandard() || !output.AboveStandard() ||
         !errors.AboveStandard()) {
