@@ -94,6 +94,10 @@ std::unique_ptr<Image> ReadJPEG2000Image(PakHandle* handle, const std::string& n
         return nullptr;
     }
     const std::vector<std::uint8_t> bytes = ReadWhole(handle);
+    if (bytes.empty()) {
+        LogWrite("JPEG 2000 picture %s not loaded: unreadable, empty or too large", name.c_str());
+        return nullptr;
+    }
     auto image = std::make_unique<Image>();
     const Plat::J2kLimits limits{kMaxImageSide, kMaxImagePixels};
     const Plat::J2kOutcome outcome = Plat::DecodeJ2k(DecoderProgram(), bytes.data(), bytes.size(),
