@@ -1,6 +1,8 @@
-// JPEG 2000 through the loader: a picture of many tiles in four components decoded in full,
-// against codestreams of a hundred bytes whose headers claim seconds of the decoder's work, which
-// the loader refuses from its markers alone.
+// JPEG 2000 through the loader, which decodes in the decoder program, against the same decoding
+// in the benchmark's own process: the cost of a process for each picture. Then the largest
+// pictures in costly ordinary codings, which the program's limits must let through, and files of
+// a few hundred bytes that cost the decoder minutes or gigabytes, which its limits stop: how long
+// each takes to be refused.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -10,8 +12,12 @@
 #include "framework/graphics/ImageFixtures.h"
 #include "framework/graphics/ImageLib.h"
 #include "framework/graphics/ImageLibDecoders.h"
+#include "platform/linux/j2kdecoder/J2kDecode.h"
+#include "support/J2kCodestreams.h"
 
 namespace {
+
+namespace J2k = TestSupport::J2k;
 
 // Loads the bytes as the application loads a file; whether a picture came out.
 bool Load(std::vector<uint8_t>& bytes) {
@@ -23,38 +29,64 @@ bool Load(std::vector<uint8_t>& bytes) {
     return loaded;
 }
 
-// SOC; SIZ of one 8-bit component, side x side; the main header's markers; QCD; an empty
-// tile-part; EOC.
-std::vector<uint8_t> Claim(uint32_t side, const std::vector<uint8_t>& markers) {
-    std::vector<uint8_t> bytes = {0xFF, 0x4F, 0xFF, 0x51, 0, 41, 0, 0};
-    for (uint32_t value : {side, side, 0u, 0u, side, side, 0u, 0u}) {
-        bytes.insert(bytes.end(),
-                     {static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16),
-                      static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)});
+std::uint32_t* Allocate(void* context, int width, int height) {
+    auto* pixels = static_cast<std::vector<std::uint32_t>*>(context);
+    pixels->resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    return pixels->data();
+}
+
+// A picture of colour and alpha, five levels, code-blocks of 64 x 64.
+std::vector<uint8_t> Ordinary(int side) {
+    return Zest::Fixtures::EncodeJpeg2000(Zest::Fixtures::Gradient(side, side), false,
+                                          {4, 0, 5, 64});
+}
+
+void BM_LoadJpeg2000InProgram(benchmark::State& state) {
+    Zest::LoadJ2KCodecLibrary();
+    std::vector<uint8_t> bytes = Ordinary(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        if (!Load(bytes)) {
+            state.SkipWithError("the picture did not decode");
+            break;
+        }
     }
-    bytes.insert(bytes.end(), {0, 1, 7, 1, 1});
-    bytes.insert(bytes.end(), markers.begin(), markers.end());
-    bytes.insert(bytes.end(), {0xFF, 0x5C, 0, 40, 0x40});
-    bytes.insert(bytes.end(), 37, 0x40);
-    bytes.insert(bytes.end(), {0xFF, 0x90, 0, 10, 0, 0, 0, 0, 0, 14, 0, 1, 0xFF, 0x93, 0xFF, 0xD9});
-    return bytes;
 }
+BENCHMARK(BM_LoadJpeg2000InProgram)->Arg(256)->Arg(2048)->Unit(benchmark::kMillisecond);
 
-// COD markers: 12 levels of 4 x 4 code-blocks; 5 levels of 64 x 64 code-blocks in 65535 layers of
-// precincts of one sample, then of 2 x 2. A COC marker of 5 levels of 64 x 64 code-blocks.
-const std::vector<uint8_t> kTinyBlocks = {0xFF, 0x52, 0, 12, 0, 0, 0, 1, 0, 12, 0, 0, 0, 1};
-const std::vector<uint8_t> kManyLayers = {0xFF, 0x52, 0, 18, 1, 0,    0xFF, 0xFF, 0,    5,
-                                          4,    4,    0, 1,  0, 0x11, 0x11, 0x11, 0x11, 0x11};
-const std::vector<uint8_t> kOrdinaryComponent = {0xFF, 0x53, 0, 9, 0, 0, 5, 4, 4, 0, 1};
-
-std::vector<uint8_t> operator+(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
+void BM_DecodeJpeg2000InProcess(benchmark::State& state) {
+    const int side = static_cast<int>(state.range(0));
+    const std::vector<uint8_t> bytes = Ordinary(side);
+    std::vector<std::uint32_t> pixels;
+    for (auto _ : state) {
+        if (!Plat::DecodeJ2kInProcess(bytes.data(), bytes.size(), Plat::J2kFormat::Codestream, side,
+                                      side, &Allocate, &pixels)) {
+            state.SkipWithError("the picture did not decode");
+            break;
+        }
+    }
 }
+BENCHMARK(BM_DecodeJpeg2000InProcess)->Arg(256)->Arg(2048)->Unit(benchmark::kMillisecond);
 
-// Headers of a hundred bytes that claim seconds of the decoder's work: 4 x 4 code-blocks over
-// 4096 x 4096, the same after a COC marker of ordinary code-blocks (the decoder applies the COD
-// marker over it), and 65535 layers of the smallest precincts of 64 x 64.
+// 4096 x 4096 in four components with code-blocks of 16 x 16, in one tile or in tiles of
+// 64 x 64: the costliest ordinary codings of a largest picture load.
+void BM_LoadLargestJpeg2000(benchmark::State& state, Zest::Fixtures::Jpeg2000Coding coding) {
+    Zest::LoadJ2KCodecLibrary();
+    std::vector<uint8_t> bytes =
+        Zest::Fixtures::EncodeJpeg2000(Zest::Fixtures::Gradient(4096, 4096), false, coding);
+    for (auto _ : state) {
+        if (!Load(bytes)) {
+            state.SkipWithError("the picture did not decode");
+            break;
+        }
+    }
+}
+BENCHMARK_CAPTURE(BM_LoadLargestJpeg2000, OneTile, Zest::Fixtures::Jpeg2000Coding{4, 0, 5, 16})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LoadLargestJpeg2000, Tiles64, Zest::Fixtures::Jpeg2000Coding{4, 64, 5, 16})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
 void BM_RefuseJpeg2000Claim(benchmark::State& state, std::vector<uint8_t> bytes) {
     Zest::LoadJ2KCodecLibrary();
     for (auto _ : state) {
@@ -64,26 +96,39 @@ void BM_RefuseJpeg2000Claim(benchmark::State& state, std::vector<uint8_t> bytes)
         }
     }
 }
-BENCHMARK_CAPTURE(BM_RefuseJpeg2000Claim, TinyCodeBlocks, Claim(4096, kTinyBlocks))
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_RefuseJpeg2000Claim, CodAfterCoc,
-                  Claim(4096, kOrdinaryComponent + kTinyBlocks))
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_RefuseJpeg2000Claim, LayerWalk, Claim(64, kManyLayers))
-    ->Unit(benchmark::kMicrosecond);
-
-// 512 x 512 in 64 tiles of 64 x 64, colour and alpha, five levels, 32 x 32 code-blocks.
-void BM_DecodeTiledJpeg2000(benchmark::State& state) {
-    Zest::LoadJ2KCodecLibrary();
-    std::vector<uint8_t> bytes =
-        Zest::Fixtures::EncodeJpeg2000(Zest::Fixtures::Gradient(512, 512), false, {4, 64, 5, 32});
-    for (auto _ : state) {
-        if (!Load(bytes)) {
-            state.SkipWithError("the picture did not decode");
-            break;
-        }
+// side x side in tiles of 32 x 32, each coded in 65535 layers of the smallest precincts, the
+// first tiles with a byte of data each: about 2 s of the decoder's time and 200 MB a tile, in a
+// file of a few hundred bytes.
+std::vector<uint8_t> TilesOfLayers(uint32_t side, int tiles) {
+    using J2k::operator+;
+    J2k::Bytes bytes = J2k::Siz(side, side, 32, 1) +
+                       J2k::Style(5, 6, {0x00, 0x11, 0x11, 0x11, 0x11, 0x11}, {.mLayers = 65535}) +
+                       J2k::Quantisation(5);
+    for (int tile = 0; tile < tiles; ++tile) {
+        bytes = bytes + J2k::TilePart(tile, 0, 1, {}, {0});
     }
+    return bytes + J2k::EndOfCodestream();
 }
-BENCHMARK(BM_DecodeTiledJpeg2000)->Unit(benchmark::kMillisecond);
+
+// 4 x 4 code-blocks over 12 levels of 4096 x 4096, without data; the tiles of layers claiming a
+// largest picture and a megapixel, which run into the processor time of each; 65535 layers of
+// the smallest precincts of 64 x 64 with a byte of data, which runs out of memory.
+BENCHMARK_CAPTURE(BM_RefuseJpeg2000Claim, TinyCodeBlocks,
+                  J2k::Claiming(4096, 4096, 4096, 1, 12, J2k::Style(12, 2)))
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RefuseJpeg2000Claim, LargestTilesOfLayers, TilesOfLayers(4096, 16))
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RefuseJpeg2000Claim, MegapixelTilesOfLayers, TilesOfLayers(1024, 8))
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RefuseJpeg2000Claim, LayerWalk,
+                  J2k::Claiming(64, 64, 64, 1, 5,
+                                J2k::Style(5, 6, {0x00, 0x11, 0x11, 0x11, 0x11, 0x11},
+                                           {.mLayers = 65535}),
+                                {}, {0}))
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,10 +1,15 @@
-// Decoding JPEG 2000 pictures: raw codestreams (".j2k") and JP2 files (".jp2"). The caller hands
-// in a source that reads the encoded bytes and a function that provides the pixel buffer once the
-// size is known; the picture comes out as opaque 32-bit 0xAARRGGBB pixels.
+// Decoding JPEG 2000 pictures: raw codestreams (".j2k") and JP2 files (".jp2"). The decoder runs
+// in a program of its own (built and staged beside the game's program), started for each picture
+// in a process whose address space and processor time are limited in proportion to the picture's
+// size, so that no file can cost the game more than that, and no fault of the decoder can end
+// the game. The game's process only checks the file's header, which refuses at once what no
+// picture needs, and reads the program's answer, trusting nothing in it. The picture comes out as
+// opaque 32-bit 0xAARRGGBB pixels. May be called from any thread, several at a time.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace Plat {
 
@@ -15,39 +20,85 @@ J2kFormat DetectJ2kFormat(const std::uint8_t* head, std::size_t size);
 // Bytes DetectJ2kFormat needs to decide.
 inline constexpr std::size_t kJ2kSignatureSize = 12;
 
-class J2kSource {
-public:
-    virtual ~J2kSource() = default;
-    // Bytes read, 0 at the end or on an error.
-    virtual std::size_t Read(void* buffer, std::size_t count) = 0;
-    virtual bool Seek(std::uint64_t position) = 0;
-    virtual std::uint64_t Position() = 0;
-    virtual std::uint64_t Size() = 0;
-};
-
 struct J2kLimits {
     std::int64_t maxSide = 0;
     std::int64_t maxPixels = 0;
-    // Tiles times components: the decoder sets up every tile of every component as it reads the
-    // header, before a single pixel is decoded, so a small file may claim a grid that costs
-    // seconds and hundreds of megabytes.
-    std::int64_t maxTileComponents = 16384;
 };
+
+// The picture size the codestream's SIZ marker claims.
+struct J2kClaim {
+    int width = 0;
+    int height = 0;
+};
+
+// The fast first filter, run in the game's process: the picture size within the limits, a tile
+// grid the codestream can number (at most 65535 tiles), at most four components (the pixels are
+// 32-bit), coding styles within the codestream's own bounds, and headers the decoder would read
+// otherwise than a marker at a time in the order written (a COD marker after a COC, QCC, RGN or
+// POC marker of its header, a marker it does not skip by its length) are refused. What the
+// decoder's work will cost is not judged here: the decoder program's limits hold it.
+bool CheckJ2kHeader(const std::uint8_t* bytes, std::size_t size, J2kFormat format,
+                    const J2kLimits& limits, J2kClaim& claim);
+
+// What the decoder program may spend on a picture of the claimed size: its address space and
+// processor time grow with the pixels, from a base that covers the program itself. The game
+// stops the program after wallMilliseconds whatever it is doing.
+struct J2kProcessLimits {
+    std::uint64_t addressSpaceBytes = 0;
+    std::uint32_t cpuMilliseconds = 0;
+    std::uint32_t wallMilliseconds = 0;
+};
+J2kProcessLimits J2kProcessLimitsFor(const J2kClaim& claim);
 
 // Returns the buffer for width x height pixels, or null to refuse the picture.
 using J2kAllocate = std::uint32_t* (*)(void* context, int width, int height);
 
-// Grey from one component, colour from the first three (RGB, or YCbCr turned into RGB), every
-// component scaled to 8 bits and subsampled components repeated over the pixels they cover.
-// False for a broken file, a picture beyond the limits, or a refused buffer. Before the decoder
-// sees the file, the codestream's markers are read as the decoder reads them, for the size, the
-// tile grid and the components (at most four), and for the coding of every tile: the samples,
-// tiles, code-blocks and packets the decoder would set up and walk cost no more time or memory
-// than the costliest ordinary coding of a largest picture of limits.maxPixels in four components.
-// Headers the decoder would read otherwise (a COD marker after a COC, QCC, RGN or POC marker of
-// its header, a marker it does not skip by its length) and high-throughput code-blocks are
-// refused.
-bool DecodeJ2k(J2kSource& source, J2kFormat format, const J2kLimits& limits, J2kAllocate allocate,
-               void* context);
+// How a decode ended.
+enum class J2kResult {
+    Decoded,
+    NotJ2k,         // neither a codestream nor a JP2 file
+    RefusedHeader,  // refused by CheckJ2kHeader
+    NoProgram,      // the decoder program could not be started
+    CpuLimit,       // the program used up its processor time
+    TimeLimit,      // the program ran past the game's deadline
+    Signal,         // the program ended by a signal (detail: the signal)
+    ExitStatus,     // the program ended with a failure status (detail: the status)
+    Unreadable,     // the decoder gave up on the file
+    OutOfMemory,    // the decoder ran out of its address space
+    ShortAnswer,    // the answer ended early
+    LongAnswer,     // the answer went on past its pixels
+    GarbledAnswer,  // the answer's header is not one the program writes
+    OtherSize,      // the answer's picture is not the size the file claims (or beyond limits)
+    BufferRefused,  // the caller refused the pixel buffer
+};
+
+struct J2kOutcome {
+    J2kResult result = J2kResult::Decoded;
+    int detail = 0;
+};
+
+// The outcome in a few words, for the log.
+std::string DescribeJ2kOutcome(const J2kOutcome& outcome);
+
+// Where the program's answer is read from.
+class J2kAnswerStream {
+public:
+    virtual ~J2kAnswerStream() = default;
+    // Fills the buffer; fewer bytes only at the end of the answer (or when the program was
+    // stopped).
+    virtual std::size_t Read(void* buffer, std::size_t count) = 0;
+};
+
+// Reads the program's answer for a picture of the claimed size: its header, then (for a decoded
+// picture of exactly that size) its pixels into the buffer allocate gives, then the end of the
+// answer. Decoded only for a whole answer of that size and nothing after it.
+J2kOutcome ReadJ2kAnswer(J2kAnswerStream& stream, const J2kClaim& claim, J2kAllocate allocate,
+                         void* context);
+
+// Checks the file, then decodes it with the decoder program at the path given (a file name
+// without a folder is not looked up on the search path), giving the program the file's bytes
+// and an empty environment.
+J2kOutcome DecodeJ2k(const std::string& program, const std::uint8_t* bytes, std::size_t size,
+                     const J2kLimits& limits, J2kAllocate allocate, void* context);
 
 }  // namespace Plat

@@ -103,7 +103,13 @@ std::unique_ptr<Image> GetGIFImage(const std::string& path) {
     return LoadWith(path, ReadGIFImage);
 }
 std::unique_ptr<Image> GetJPEG2000Image(const std::string& path) {
-    return LoadWith(path, ReadJPEG2000Image);
+    PakHandle* handle = PakFOpen(path.c_str(), "rb");
+    if (handle == nullptr) {
+        return nullptr;
+    }
+    std::unique_ptr<Image> image = ReadJPEG2000Image(handle, path);
+    PakFClose(handle);
+    return image;
 }
 
 std::unique_ptr<Image> GetImage(const std::string& path, bool lookForAlpha) {

@@ -55,5 +55,8 @@ void CopyToMemoryImage(const Image& image, MemoryImage& target);
 // while it is not available, JPEG 2000 files load nothing.
 void LoadJ2KCodecLibrary();
 void FreeJ2KCodecLibrary();
+// The decoder program JPEG 2000 files are decoded with (a path with a folder). Empty, as at
+// start, takes the one beside the running program, else the one the build made.
+void SetJ2KDecoderProgram(const std::string& path);
 
 }  // namespace Zest

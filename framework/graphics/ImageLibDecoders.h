@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "framework/files/PakInterface.h"
 #include "framework/graphics/ImageLib.h"
@@ -14,6 +15,8 @@ std::unique_ptr<Image> ReadJPEGImage(PakHandle* handle);
 std::unique_ptr<Image> ReadPNGImage(PakHandle* handle);
 std::unique_ptr<Image> ReadGIFImage(PakHandle* handle);
 std::unique_ptr<Image> ReadJPEG2000Image(PakHandle* handle);
+// The same, naming the file in the log line of a picture that cannot be decoded.
+std::unique_ptr<Image> ReadJPEG2000Image(PakHandle* handle, const std::string& name);
 
 // Opens path with PakFOpen(path, "rb"), decodes it with read and closes it.
 std::unique_ptr<Image> LoadWith(const std::string& path,

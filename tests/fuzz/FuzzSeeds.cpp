@@ -14,6 +14,7 @@
 #include "framework/files/PakWriter.h"
 #include "framework/graphics/ImageFixtures.h"
 #include "game/screens/ProfileStore.h"
+#include "platform/linux/J2kAnswer.h"
 #include "support/SoundFileWriter.h"
 
 namespace fs = std::filesystem;
@@ -230,9 +231,9 @@ std::vector<uint8_t> WithCod(std::vector<uint8_t> codestream, const std::vector<
     return Inserted(codestream, at, cod);
 }
 
-// JPEG 2000 codestreams whose headers claim, in each way the loader refuses, more of the
-// decoder's work than their picture needs: a COD marker after a COC marker (or inside a marker
-// the decoder does not know), layers of tiny precincts and progression changes walking them, and
+// JPEG 2000 codestreams whose headers claim more of the decoder's work than their picture needs,
+// or that the header check refuses: a COD marker after a COC marker (or inside a marker the
+// decoder does not know), layers of tiny precincts and progression changes walking them, and
 // high-throughput code-blocks. Each is a real picture of three levels with its main header
 // changed.
 bool WriteJpeg2000Claims(const fs::path& folder) {
@@ -255,6 +256,25 @@ bool WriteJpeg2000Claims(const fs::path& folder) {
     ok &= Write(folder, "progressions.j2k",
                 Inserted(walked, FindMainMarker(walked, 0xFF90), Segment(0xFF5F, progressions)));
     ok &= Write(folder, "ht.j2k", WithCod(picture, Cod(1, 2, 0x40, {})));
+    return ok;
+}
+
+// The decoder program's answers for a picture of 3 x 2, after the byte and the two sides that
+// give the fuzz target that size: decoded, cut short, and a failure.
+bool WriteJpeg2000Answers(const fs::path& folder) {
+    namespace Answer = Plat::J2kAnswer;
+    auto answer = [](std::uint32_t width, std::uint32_t height, Answer::Status status,
+                     std::size_t pixels) {
+        std::vector<uint8_t> bytes = {0, 0, 3, 0, 2};
+        uint8_t header[Answer::kHeaderSize];
+        Answer::PutHeader(header, width, height, status);
+        bytes.insert(bytes.end(), header, header + sizeof header);
+        bytes.insert(bytes.end(), pixels * 4, 0x5A);
+        return bytes;
+    };
+    bool ok = Write(folder, "answer.bin", answer(3, 2, Answer::kDecoded, 6));
+    ok &= Write(folder, "answer-short.bin", answer(3, 2, Answer::kDecoded, 5));
+    ok &= Write(folder, "answer-unreadable.bin", answer(0, 0, Answer::kUnreadable, 0));
     return ok;
 }
 
@@ -316,6 +336,7 @@ int main(int argc, char** argv) {
     ok &= Write(root / "jpeg2000", "tiles.j2k",
                 EncodeJpeg2000(Gradient(20, 18), false, {4, 8, 3, 16}));
     ok &= WriteJpeg2000Claims(root / "jpeg2000");
+    ok &= WriteJpeg2000Answers(root / "jpeg2000");
     ok &= Write(root / "fontdesc", "seed.txt",
                 WideText("SetDefaultPointSize 16;\n"
                          "Define Chars ('a' 'b' 'c');\n"

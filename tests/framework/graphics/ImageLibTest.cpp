@@ -1,14 +1,19 @@
 #include "framework/graphics/ImageLib.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <zlib.h>
 
 #include <atomic>
+#include <filesystem>
+#include <future>
 
 #include "framework/files/PakWriter.h"
 #include "framework/files/TestFolder.h"
 #include "framework/graphics/ImageFixtures.h"
 #include "framework/graphics/MemoryImage.h"
+#include "platform/Log.h"
+#include "tests/support/J2kCodestreams.h"
 
 namespace Zest {
 namespace {
@@ -612,6 +617,212 @@ TEST_F(ImageLoadTest, Jpeg2000IsOpaqueAndNeedsTheCodec) {
     EXPECT_EQ(ImageLib::GetJPEG2000Image("text.j2k"), nullptr);
     FreeJ2KCodecLibrary();
     EXPECT_EQ(ImageLib::GetJPEG2000Image("a.j2k"), nullptr);
+}
+
+// The lines of the log that name the file.
+std::vector<std::string> LinesNaming(const Plat::LogCapture& log, const std::string& name) {
+    std::vector<std::string> lines;
+    for (const std::string& line : log.Lines()) {
+        if (line.find(name) != std::string::npos) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+// Expects the file refused with one log line naming it and giving the reason.
+void ExpectRefused(const Plat::LogCapture& log, const std::string& name, const char* reason) {
+    const std::vector<std::string> lines = LinesNaming(log, name);
+    ASSERT_EQ(lines.size(), 1u) << name;
+    EXPECT_NE(lines[0].find(reason), std::string::npos) << lines[0];
+}
+
+// The process's own peak resident memory, in kilobytes.
+long PeakResidentKilobytes() {
+    rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// JPEG 2000 pictures are decoded by the decoder program, in a process of its own.
+class Jpeg2000ProgramTest : public ImageLoadTest {
+protected:
+    void TearDown() override {
+        SetJ2KDecoderProgram("");
+        ImageLoadTest::TearDown();
+    }
+    // The test double of the decoder program, failing as named.
+    std::string Double(const std::string& fault) {
+        const std::string link = mFolder.Path() + "/" + fault;
+        std::filesystem::create_symlink(ZEST_J2K_DECODER_DOUBLE, link);
+        return link;
+    }
+};
+
+// Each fault of the decoder program ends only the program: the picture is not loaded, one log
+// line names the file and the reason, and the next picture loads.
+TEST_F(Jpeg2000ProgramTest, DecoderFaultsEndOnlyTheDecoder) {
+    const Picture picture = Fixtures::Gradient(9, 6);
+    mFolder.Write("a.j2k", Fixtures::EncodeJpeg2000(picture, false));
+    struct Case {
+        const char* mFault;
+        const char* mReason;
+    };
+    const Case cases[] = {
+        {"abort", "signal 6"},
+        {"segfault", "signal 11"},
+        {"loop", "processor time"},
+        {"grow", "signal 6"},
+        {"exit", "status 3"},
+        {"hang-after-answer", "processor time"},
+        {"other-size", "another size"},
+        {"short", "cut short"},
+        {"long", "too long"},
+        {"garbled", "garbled"},
+        {"missing", "could not be started"},
+    };
+    for (const Case& c : cases) {
+        const std::string program = Double(c.mFault);
+        if (std::string(c.mFault) == "missing") {
+            std::filesystem::remove(program);
+        }
+        SetJ2KDecoderProgram(program);
+        Plat::LogCapture log;
+        EXPECT_EQ(ImageLib::GetJPEG2000Image("a.j2k"), nullptr) << c.mFault;
+        ExpectRefused(log, "a.j2k", c.mReason);
+    }
+    // The setting names the program that decodes.
+    SetJ2KDecoderProgram(Double("decode"));
+    auto grey = ImageLib::GetJPEG2000Image("a.j2k");
+    ASSERT_NE(grey, nullptr);
+    EXPECT_EQ(PixelsOf(*grey), std::vector<uint32_t>(picture.mPixels.size(), 0x80808080));
+    // A program name without a folder is not looked up on the search path.
+    SetJ2KDecoderProgram("sh");
+    EXPECT_EQ(ImageLib::GetJPEG2000Image("a.j2k"), nullptr);
+    SetJ2KDecoderProgram("");
+    auto image = ImageLib::GetJPEG2000Image("a.j2k");
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(PixelsOf(*image), Opaque(picture).mPixels);
+}
+
+namespace J2k = TestSupport::J2k;
+using J2k::operator+;
+
+// A JP2 file whose palette maps the one component of a grey picture to 255 channels: the
+// decoder makes a plane of the picture's size for each.
+J2k::Bytes WidePalette() {
+    constexpr int kSide = 1024;
+    const J2k::Bytes codestream =
+        Fixtures::EncodeJpeg2000(Solid(kSide, kSide, 0xFF808080), false, {1, 0, 1, 64});
+    constexpr int kColumns = 255;
+    J2k::Bytes header;
+    J2k::Put(header, kSide, 4);
+    J2k::Put(header, kSide, 4);
+    header = header + J2k::Bytes{0, 1, 7, 7, 0, 0};
+    J2k::Bytes palette = {0, 1, kColumns};
+    palette.insert(palette.end(), 2 * kColumns, 7);
+    J2k::Bytes mapping;
+    for (int i = 0; i < kColumns; ++i) {
+        mapping = mapping + J2k::Bytes{0, 0, 1, static_cast<uint8_t>(i)};
+    }
+    const J2k::Bytes boxes = J2k::Box("ihdr", header) + J2k::Box("colr", {1, 0, 0, 0, 0, 0, 17}) +
+                             J2k::Box("pclr", palette) + J2k::Box("cmap", mapping);
+    return J2k::InJp2(codestream, boxes);
+}
+
+// 128 x 128 in tiles of 16 x 16, coded as given, each tile with a byte of data.
+J2k::Bytes TilesOfLayers(const J2k::Bytes& coding) {
+    J2k::Bytes bytes = J2k::Siz(128, 128, 16, 1) + coding + J2k::Quantisation(5);
+    for (int tile = 0; tile < 64; ++tile) {
+        bytes = bytes + J2k::TilePart(tile, 0, 1, {}, {0});
+    }
+    return bytes + J2k::EndOfCodestream();
+}
+
+// Files of a few bytes to a few kilobytes whose decoding costs this decoder a gigabyte or more, or
+// many seconds: each is stopped by the decoder program's limits, and the game's own memory does
+// not grow.
+TEST_F(Jpeg2000ProgramTest, HostileFilesAreStoppedByTheProgramsLimits) {
+    using J2k::Claiming;
+    using J2k::Style;
+    // 65535 layers of precincts of one sample at the lowest resolution, of 2 x 2 above it: every
+    // layer of each is a packet the decoder walks, once the tile holds a byte of data.
+    const J2k::Bytes manyLayers =
+        Style(5, 6, {0x00, 0x11, 0x11, 0x11, 0x11, 0x11}, {.mLayers = 65535});
+    const J2k::Bytes oneByte = {0};
+    struct Case {
+        const char* mName;
+        J2k::Bytes mBytes;
+    };
+    const Case cases[] = {
+        // 1.05 GB.
+        {"palette.jp2", WidePalette()},
+        // 13.5 s and 790 MB: the decoder decodes a tile once a tile-part says it is the last, with
+        // the main header's coding; a later tile-part's coding comes too late.
+        {"later-tile-part.j2k", J2k::Siz(64, 64, 64, 1) + manyLayers + J2k::Quantisation(5) +
+                                    J2k::TilePart(0, 0, 1, {}, oneByte) +
+                                    J2k::TilePart(0, 1, 2, Style(5, 6)) + J2k::EndOfCodestream()},
+        // 10.7 s and 790 MB.
+        {"layers.j2k", Claiming(64, 64, 64, 1, 5, manyLayers, {}, oneByte)},
+        // Over a minute, in 53 MB: the same in 64 tiles of 16 x 16, each freed before the next.
+        {"tiles-of-layers.j2k", TilesOfLayers(manyLayers)},
+    };
+    // A first picture sets up what any load needs.
+    mFolder.Write("first.j2k", Fixtures::EncodeJpeg2000(Fixtures::Gradient(9, 6), false));
+    ASSERT_NE(ImageLib::GetJPEG2000Image("first.j2k"), nullptr);
+    for (const Case& c : cases) {
+        mFolder.Write(c.mName, c.mBytes);
+    }
+    const long before = PeakResidentKilobytes();
+    Plat::LogCapture log;
+    // The files are decoded side by side, each in its own process.
+    std::vector<std::future<bool>> loads;
+    for (const Case& c : cases) {
+        loads.push_back(std::async(
+            std::launch::async, [&c] { return ImageLib::GetJPEG2000Image(c.mName) == nullptr; }));
+    }
+    const char* limits[] = {"out of memory", "processor time", "out of time"};
+    for (std::size_t i = 0; i < loads.size(); ++i) {
+        EXPECT_TRUE(loads[i].get()) << cases[i].mName;
+        const std::vector<std::string> lines = LinesNaming(log, cases[i].mName);
+        ASSERT_EQ(lines.size(), 1u) << cases[i].mName;
+        EXPECT_TRUE(std::any_of(std::begin(limits), std::end(limits), [&](const char* reason) {
+            return lines[0].find(reason) != std::string::npos;
+        })) << lines[0];
+    }
+    // Far less than any of the files costs the decoder.
+    EXPECT_LT(PeakResidentKilobytes() - before, 32 * 1024);
+}
+
+// Codings an encoder may choose however much they cost the decoder: 1024 x 768 in four
+// components in 8 x 8 tiles over two levels (12288 tiles) decodes exactly; a picture marked as
+// coded for high throughput, which this decoder may or may not read, decodes or is refused, and
+// the game goes on.
+TEST_F(Jpeg2000ProgramTest, CostlyOrdinaryCodingsDecode) {
+    const Picture picture = Fixtures::Gradient(1024, 768);
+    mFolder.Write("tiles.j2k", Fixtures::EncodeJpeg2000(picture, false, {4, 8, 2, 64}));
+    auto tiled = ImageLib::GetJPEG2000Image("tiles.j2k");
+    ASSERT_NE(tiled, nullptr);
+    EXPECT_EQ(PixelsOf(*tiled), Opaque(picture).mPixels);
+
+    const Picture small = Fixtures::Gradient(20, 20);
+    J2k::Bytes coded = Fixtures::EncodeJpeg2000(small, false, {3, 0, 3, 16});
+    // The code-block options of the COD marker, the capabilities marker after SIZ.
+    const std::size_t siz = 2 + 2 + 38 + 3 * 3;
+    ASSERT_EQ(coded[siz], 0xFF);
+    ASSERT_EQ(coded[siz + 1], 0x52);
+    coded[siz + 4 + 5 + 3] |= 0x40;
+    coded.insert(coded.begin() + siz, {0xFF, 0x50, 0, 8, 0, 2, 0, 0, 0, 0});
+    mFolder.Write("ht.j2k", coded);
+    Plat::LogCapture log;
+    auto ht = ImageLib::GetJPEG2000Image("ht.j2k");
+    if (ht != nullptr) {
+        EXPECT_EQ(ht->mWidth, 20);
+        EXPECT_EQ(ht->mHeight, 20);
+    } else {
+        EXPECT_EQ(LinesNaming(log, "ht.j2k").size(), 1u);
+    }
+    EXPECT_NE(ImageLib::GetJPEG2000Image("tiles.j2k"), nullptr);
 }
 
 }  // namespace

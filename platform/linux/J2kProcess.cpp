@@ -1,0 +1,416 @@
+// Decoding a JPEG 2000 file in the decoder program: the process is started with fork and exec
+// (setting its limits in between, where only system calls run), given the file's bytes in a
+// sealed memory file as its standard input, and watched until it ends: its answer is read from
+// a pipe, its processor time and the time since its start are checked while it runs, and it is
+// killed and reaped once either runs out.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/J2k.h"
+#include "platform/linux/J2kAnswer.h"
+
+namespace Plat {
+namespace {
+
+// The program itself (libraries and all) fits in the base; the decoder's samples, tiles and
+// code-blocks grow with the pixels. Measured on the costliest ordinary codings on a machine
+// running twice as many processes as it has cores: one tile of 4096 x 4096 in four components
+// with 16 x 16 code-blocks takes 13.5 s of processor time and 500 MB, and 1024 x 768 in four
+// components in 8 x 8 tiles over two levels up to 3.2 s and 180 MB (its 12288 tiles cost more
+// than its pixels, hence the base). The limits leave a quarter more time and twice the memory.
+constexpr std::uint64_t kBaseAddressSpace = std::uint64_t{256} << 20;
+constexpr std::uint64_t kAddressSpacePerPixel = 48;
+constexpr std::uint64_t kBaseCpuMilliseconds = 3000;
+constexpr std::uint64_t kCpuNanosecondsPerPixel = 1300;
+// A program that waits rather than works is stopped after this many times its processor time:
+// on a loaded machine a process may get a fifth of a core.
+constexpr std::uint32_t kWallMargin = 6;
+// How often the processor time of a running program is looked at.
+constexpr int kWatchMilliseconds = 10;
+constexpr int kPipeBytes = 1 << 20;
+// The status of a child whose exec failed.
+constexpr int kNotStarted = 127;
+
+using Clock = std::chrono::steady_clock;
+
+// A descriptor closed when it goes out of scope.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : mFd(fd) {}
+    ~Descriptor() { Close(); }
+    Descriptor(Descriptor&& other) noexcept : mFd(other.mFd) { other.mFd = -1; }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int Get() const { return mFd; }
+    void Close() {
+        if (mFd >= 0) {
+            ::close(mFd);
+            mFd = -1;
+        }
+    }
+    // Moves the descriptor above the standard three, which the child's own take their places.
+    bool AboveStandard() {
+        if (mFd < 0 || mFd > STDERR_FILENO) {
+            return mFd >= 0;
+        }
+        const int moved = ::fcntl(mFd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+        Close();
+        mFd = moved;
+        return mFd >= 0;
+    }
+
+private:
+    int mFd;
+};
+
+// The file's bytes in a memory file that can no longer change, read from its start.
+Descriptor SealedFile(const std::uint8_t* bytes, std::size_t size) {
+    Descriptor file(::memfd_create("j2k-file", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+    if (!file.AboveStandard()) {
+        return Descriptor();
+    }
+    while (size > 0) {
+        const ssize_t written = ::write(file.Get(), bytes, size);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return Descriptor();
+        }
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    constexpr int kSeals = F_SEAL_SEAL | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE;
+    if (::fcntl(file.Get(), F_ADD_SEALS, kSeals) != 0 || ::lseek(file.Get(), 0, SEEK_SET) != 0) {
+        return Descriptor();
+    }
+    return file;
+}
+
+// What the child runs with, all made before the fork: after it, the child only makes system
+// calls until its exec.
+struct ChildSetup {
+    const char* program;
+    char* const* arguments;
+    char* const* environment;
+    int input;
+    int output;
+    int errors;
+    rlimit addressSpace;
+    rlimit cpu;
+    pid_t parent;
+};
+
+int RawCall(long number, long a = 0, long b = 0, long c = 0, long d = 0, long e = 0) {
+    return static_cast<int>(::syscall(number, a, b, c, d, e));
+}
+
+// In the forked child: its standard descriptors, no other, its limits, no way to gain privileges,
+// death with the thread that started it, then the program. Raw system calls only, which no
+// sanitizer intercepts.
+[[noreturn]] void RunChild(const ChildSetup& setup) {
+    const rlimit noCore = {0, 0};
+    sigset_t nothing;
+    sigemptyset(&nothing);
+    const bool ready =
+        RawCall(SYS_dup2, setup.input, STDIN_FILENO) == STDIN_FILENO &&
+        RawCall(SYS_dup2, setup.output, STDOUT_FILENO) == STDOUT_FILENO &&
+        RawCall(SYS_dup2, setup.errors, STDERR_FILENO) == STDERR_FILENO &&
+        RawCall(SYS_close_range, STDERR_FILENO + 1, ~0U, 0) == 0 &&
+        RawCall(SYS_setrlimit, RLIMIT_AS, reinterpret_cast<long>(&setup.addressSpace)) == 0 &&
+        RawCall(SYS_setrlimit, RLIMIT_CPU, reinterpret_cast<long>(&setup.cpu)) == 0 &&
+        RawCall(SYS_setrlimit, RLIMIT_CORE, reinterpret_cast<long>(&noCore)) == 0 &&
+        RawCall(SYS_prctl, PR_SET_NO_NEW_PRIVS, 1) == 0 &&
+        RawCall(SYS_prctl, PR_SET_PDEATHSIG, SIGKILL) == 0 &&
+        RawCall(SYS_getppid) == setup.parent &&
+        RawCall(SYS_rt_sigprocmask, SIG_SETMASK, reinterpret_cast<long>(&nothing), 0,
+                sizeof(long)) == 0;
+    if (ready) {
+        RawCall(SYS_execve, reinterpret_cast<long>(setup.program),
+                reinterpret_cast<long>(setup.arguments), reinterpret_cast<long>(setup.environment));
+    }
+    RawCall(SYS_exit_group, kNotStarted);
+    __builtin_unreachable();
+}
+
+// The running program: its answer read as it comes, its time watched meanwhile.
+class Child : public J2kAnswerStream {
+public:
+    Child(pid_t pid, Descriptor& answer, const J2kProcessLimits& limits)
+        : mPid(pid),
+          mAnswer(answer),
+          mCpuBudget(std::chrono::milliseconds(limits.cpuMilliseconds)),
+          mDeadline(Clock::now() + std::chrono::milliseconds(limits.wallMilliseconds)) {
+        mWatchCpu = ::clock_getcpuclockid(pid, &mCpuClock) == 0;
+    }
+    ~Child() override { Reap(); }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    std::size_t Read(void* buffer, std::size_t count) override {
+        auto* at = static_cast<std::uint8_t*>(buffer);
+        std::size_t read = 0;
+        while (read < count && !mEnded && Watch()) {
+            pollfd ready = {mAnswer.Get(), POLLIN, 0};
+            const int polled = ::poll(&ready, 1, kWatchMilliseconds);
+            if (polled <= 0) {
+                continue;
+            }
+            const ssize_t got = ::read(mAnswer.Get(), at + read, count - read);
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got <= 0) {
+                mEnded = true;
+                break;
+            }
+            read += static_cast<std::size_t>(got);
+        }
+        return read;
+    }
+
+    void Kill() { ::kill(mPid, SIGKILL); }
+
+    // Waits for the program to end (killing it once its time is up) and tells how it ended.
+    J2kOutcome End() {
+        mAnswer.Close();
+        Reap();
+        if (mStopped != J2kResult::Decoded) {
+            return {mStopped, 0};
+        }
+        if (mLost) {
+            return {J2kResult::ExitStatus, -1};
+        }
+        if (WIFSIGNALED(mStatus)) {
+            // The kernel's own processor time limit ends the program with SIGKILL past its hard
+            // limit, SIGXCPU at its soft one.
+            const int signal = WTERMSIG(mStatus);
+            return signal == SIGXCPU ? J2kOutcome{J2kResult::CpuLimit, 0}
+                                     : J2kOutcome{J2kResult::Signal, signal};
+        }
+        const int status = WIFEXITED(mStatus) ? WEXITSTATUS(mStatus) : -1;
+        if (status == kNotStarted) {
+            return {J2kResult::NoProgram, 0};
+        }
+        return status == 0 ? J2kOutcome{} : J2kOutcome{J2kResult::ExitStatus, status};
+    }
+
+private:
+    // False once the program has been stopped for running out of time.
+    bool Watch() {
+        if (mStopped != J2kResult::Decoded) {
+            return false;
+        }
+        timespec used = {};
+        if (mWatchCpu && ::clock_gettime(mCpuClock, &used) == 0 &&
+            std::chrono::seconds(used.tv_sec) + std::chrono::nanoseconds(used.tv_nsec) >
+                mCpuBudget) {
+            Stop(J2kResult::CpuLimit);
+        } else if (Clock::now() >= mDeadline) {
+            Stop(J2kResult::TimeLimit);
+        }
+        return mStopped == J2kResult::Decoded;
+    }
+
+    void Stop(J2kResult why) {
+        mStopped = why;
+        ::kill(mPid, SIGKILL);
+    }
+
+    void Reap() {
+        while (!mReaped) {
+            const pid_t done = ::waitpid(mPid, &mStatus, Watch() ? WNOHANG : 0);
+            if (done == mPid) {
+                mReaped = true;
+            } else if (done < 0 && errno != EINTR) {
+                // Reaped elsewhere (SIGCHLD ignored, say): how it ended is not known.
+                mReaped = true;
+                mLost = true;
+            } else if (done == 0) {
+                ::usleep(1000);
+            }
+        }
+    }
+
+    pid_t mPid;
+    Descriptor& mAnswer;
+    clockid_t mCpuClock = {};
+    bool mWatchCpu = false;
+    std::chrono::nanoseconds mCpuBudget;
+    Clock::time_point mDeadline;
+    bool mEnded = false;
+    bool mReaped = false;
+    bool mLost = false;
+    int mStatus = 0;
+    J2kResult mStopped = J2kResult::Decoded;
+};
+
+J2kOutcome Refused(J2kResult result) {
+    return {result, 0};
+}
+
+}  // namespace
+
+J2kProcessLimits J2kProcessLimitsFor(const J2kClaim& claim) {
+    const auto pixels =
+        static_cast<std::uint64_t>(claim.width) * static_cast<std::uint64_t>(claim.height);
+    J2kProcessLimits limits;
+    limits.addressSpaceBytes = kBaseAddressSpace + kAddressSpacePerPixel * pixels;
+    limits.cpuMilliseconds = static_cast<std::uint32_t>(kBaseCpuMilliseconds +
+                                                        kCpuNanosecondsPerPixel * pixels / 1000000);
+    limits.wallMilliseconds = limits.cpuMilliseconds * kWallMargin;
+    return limits;
+}
+
+J2kOutcome ReadJ2kAnswer(J2kAnswerStream& stream, const J2kClaim& claim, J2kAllocate allocate,
+                         void* context) {
+    namespace Answer = J2kAnswer;
+    std::uint8_t header[Answer::kHeaderSize];
+    if (stream.Read(header, sizeof header) != sizeof header) {
+        return Refused(J2kResult::ShortAnswer);
+    }
+    const std::uint32_t width = Answer::GetWord(header + 4);
+    const std::uint32_t height = Answer::GetWord(header + 8);
+    const std::uint32_t status = Answer::GetWord(header + 12);
+    if (Answer::GetWord(header) != Answer::kTag || status > Answer::kLastStatus ||
+        (status != Answer::kDecoded && (width != 0 || height != 0))) {
+        return Refused(J2kResult::GarbledAnswer);
+    }
+    std::uint8_t extra = 0;
+    if (status != Answer::kDecoded) {
+        return stream.Read(&extra, 1) != 0      ? Refused(J2kResult::LongAnswer)
+               : status == Answer::kOutOfMemory ? Refused(J2kResult::OutOfMemory)
+                                                : Refused(J2kResult::Unreadable);
+    }
+    if (width != static_cast<std::uint32_t>(claim.width) ||
+        height != static_cast<std::uint32_t>(claim.height) || claim.width <= 0 ||
+        claim.height <= 0) {
+        return Refused(J2kResult::OtherSize);
+    }
+    std::uint32_t* pixels = allocate(context, claim.width, claim.height);
+    if (pixels == nullptr) {
+        return Refused(J2kResult::BufferRefused);
+    }
+    const std::size_t bytes = std::size_t{width} * height * sizeof(std::uint32_t);
+    if (stream.Read(pixels, bytes) != bytes) {
+        return Refused(J2kResult::ShortAnswer);
+    }
+    return stream.Read(&extra, 1) != 0 ? Refused(J2kResult::LongAnswer) : J2kOutcome{};
+}
+
+J2kOutcome DecodeJ2k(const std::string& program, const std::uint8_t* bytes, std::size_t size,
+                     const J2kLimits& limits, J2kAllocate allocate, void* context) {
+    const J2kFormat format = DetectJ2kFormat(bytes, size);
+    if (format == J2kFormat::None) {
+        return Refused(J2kResult::NotJ2k);
+    }
+    J2kClaim claim;
+    if (!CheckJ2kHeader(bytes, size, format, limits, claim)) {
+        return Refused(J2kResult::RefusedHeader);
+    }
+    if (program.find('/') == std::string::npos || ::access(program.c_str(), X_OK) != 0) {
+        return Refused(J2kResult::NoProgram);
+    }
+    Descriptor input = SealedFile(bytes, size);
+    int pipeEnds[2] = {-1, -1};
+    const bool piped = ::pipe2(pipeEnds, O_CLOEXEC) == 0;
+    Descriptor answer(piped ? pipeEnds[0] : -1);
+    Descriptor output(piped ? pipeEnds[1] : -1);
+    // A larger pipe lets a large picture through in fewer turns of the two processes (best
+    // effort: the system may hold pipes smaller).
+    if (piped) {
+        ::fcntl(answer.Get(), F_SETPIPE_SZ, kPipeBytes);
+    }
+    Descriptor errors(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+    if (input.Get() < 0 || !answer.AboveStandard() || !output.AboveStandard() ||
+        !errors.AboveStandard()) {
+        return Refused(J2kResult::NoProgram);
+    }
+    std::string argumentText[] = {program, format == J2kFormat::Jp2 ? "jp2" : "j2k",
+                                  std::to_string(claim.width), std::to_string(claim.height)};
+    char* arguments[] = {argumentText[0].data(), argumentText[1].data(), argumentText[2].data(),
+                         argumentText[3].data(), nullptr};
+    char* environment[] = {nullptr};
+    const J2kProcessLimits processLimits = J2kProcessLimitsFor(claim);
+    // The kernel's limit is whole seconds, a second past the budget the parent watches: it
+    // holds when the parent cannot look.
+    const rlim_t cpuSeconds = processLimits.cpuMilliseconds / 1000 + 2;
+    const ChildSetup setup = {
+        .program = argumentText[0].c_str(),
+        .arguments = arguments,
+        .environment = environment,
+        .input = input.Get(),
+        .output = output.Get(),
+        .errors = errors.Get(),
+        .addressSpace = {processLimits.addressSpaceBytes, processLimits.addressSpaceBytes},
+        .cpu = {cpuSeconds, cpuSeconds},
+        .parent = ::getpid(),
+    };
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        RunChild(setup);
+    }
+    output.Close();
+    input.Close();
+    errors.Close();
+    if (pid < 0) {
+        return Refused(J2kResult::NoProgram);
+    }
+    Child child(pid, answer, processLimits);
+    const J2kOutcome answered = ReadJ2kAnswer(child, claim, allocate, context);
+    const bool cutShort = answered.result == J2kResult::ShortAnswer;
+    // Nothing more is wanted of a program whose answer is refused.
+    if (answered.result != J2kResult::Decoded && !cutShort) {
+        child.Kill();
+    }
+    const J2kOutcome ended = child.End();
+    // A limit the program ran into, else what was wrong with its answer, else how it ended; an
+    // answer cut short is told by how the program ended, when it failed.
+    if (ended.result == J2kResult::CpuLimit || ended.result == J2kResult::TimeLimit ||
+        (cutShort && ended.result != J2kResult::Decoded)) {
+        return ended;
+    }
+    return answered.result != J2kResult::Decoded ? answered : ended;
+}
+
+std::string DescribeJ2kOutcome(const J2kOutcome& outcome) {
+    // In the order of J2kResult; the signal or the status follows the words that name them.
+    constexpr const char* kWords[] = {
+        "decoded",
+        "not a JPEG 2000 file",
+        "header refused",
+        "the decoder program could not be started",
+        "the decoder used up its processor time",
+        "the decoder ran out of time",
+        "the decoder ended by signal ",
+        "the decoder failed with status ",
+        "the decoder could not read it",
+        "the decoder ran out of memory",
+        "the decoder's answer was cut short",
+        "the decoder's answer was too long",
+        "the decoder's answer was garbled",
+        "the decoder's answer has another size than the file",
+        "no memory for the pixels",
+    };
+    static_assert(std::size(kWords) == static_cast<std::size_t>(J2kResult::BufferRefused) + 1);
+    const std::string words = kWords[static_cast<std::size_t>(outcome.result)];
+    const bool detailed =
+        outcome.result == J2kResult::Signal || outcome.result == J2kResult::ExitStatus;
+    return detailed ? words + std::to_string(outcome.detail) : words;
+}
+
+}  // namespace Plat

@@ -1,0 +1,158 @@
+// The JPEG 2000 decoder program: decodes one file for the game, in a process of its own, so that
+// no file can cost the game more than the limits the game set on this process before it started
+// it (address space, processor time), and no fault of the decoder library can end the game. It
+// opens no file: once running, it shuts itself off from every system call but those that reading
+// its input, decoding in memory and writing its answer need. J2kAnswer.h describes its arguments
+// and its answer.
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <new>
+#include <vector>
+
+#include "platform/linux/J2kAnswer.h"
+#include "platform/linux/j2kdecoder/J2kDecode.h"
+
+namespace {
+
+using Plat::J2kAnswer::Status;
+
+#if defined(__x86_64__)
+constexpr std::uint32_t kArchitecture = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+constexpr std::uint32_t kArchitecture = AUDIT_ARCH_AARCH64;
+#else
+#error "the decoder program's system call filter knows x86-64 and AArch64 only"
+#endif
+
+// Reading, writing, memory for the decoder and the end of the process; abort() blocks signals and
+// sends itself one.
+constexpr long kAllowedCalls[] = {
+    SYS_read,           SYS_write,   SYS_brk,    SYS_mmap,       SYS_munmap,
+    SYS_mremap,         SYS_madvise, SYS_exit,   SYS_exit_group, SYS_rt_sigreturn,
+    SYS_rt_sigprocmask, SYS_getpid,  SYS_gettid, SYS_tgkill,
+};
+
+// Any other system call ends the process at once.
+bool AllowOnlyDecodingCalls() {
+    constexpr std::size_t kCalls = std::size(kAllowedCalls);
+    std::vector<sock_filter> program = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArchitecture, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+    };
+    for (std::size_t i = 0; i < kCalls; ++i) {
+        // A match jumps over the remaining comparisons and the refusal, to the last statement.
+        const auto rest = static_cast<std::uint8_t>(kCalls - i);
+        program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K,
+                                   static_cast<std::uint32_t>(kAllowedCalls[i]), rest, 0));
+    }
+    program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS));
+    program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    const sock_fprog filter{static_cast<unsigned short>(program.size()), program.data()};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &filter) == 0;
+}
+
+// A side of the picture from the arguments: 1 to 65535.
+int Side(const char* text) {
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text, &end, 10);
+    return errno == 0 && end != text && *end == '\0' && value >= 1 && value <= 65535
+               ? static_cast<int>(value)
+               : 0;
+}
+
+std::vector<std::uint8_t> ReadInput() {
+    std::vector<std::uint8_t> bytes;
+    std::size_t size = 0;
+    for (;;) {
+        bytes.resize(size + 65536);
+        const ssize_t read = ::read(STDIN_FILENO, bytes.data() + size, bytes.size() - size);
+        if (read < 0 && errno == EINTR) {
+            continue;
+        }
+        if (read <= 0) {
+            break;
+        }
+        size += static_cast<std::size_t>(read);
+    }
+    bytes.resize(size);
+    return bytes;
+}
+
+bool WriteAll(const void* data, std::size_t size) {
+    const auto* at = static_cast<const std::uint8_t*>(data);
+    while (size > 0) {
+        const ssize_t written = ::write(STDOUT_FILENO, at, size);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        at += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+bool Answer(Status status, const std::vector<std::uint32_t>& pixels = {}, std::uint32_t width = 0,
+            std::uint32_t height = 0) {
+    std::uint8_t header[Plat::J2kAnswer::kHeaderSize];
+    Plat::J2kAnswer::PutHeader(header, width, height, status);
+    return WriteAll(header, sizeof header) &&
+           WriteAll(pixels.data(), pixels.size() * sizeof(std::uint32_t));
+}
+
+std::uint32_t* AllocatePixels(void* context, int width, int height) {
+    auto* pixels = static_cast<std::vector<std::uint32_t>*>(context);
+    pixels->resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    return pixels->data();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4 || !AllowOnlyDecodingCalls()) {
+        return EXIT_FAILURE;
+    }
+    const bool jp2 = std::strcmp(argv[1], "jp2") == 0;
+    if (!jp2 && std::strcmp(argv[1], "j2k") != 0) {
+        return EXIT_FAILURE;
+    }
+    const int width = Side(argv[2]);
+    const int height = Side(argv[3]);
+    if (width == 0 || height == 0) {
+        return EXIT_FAILURE;
+    }
+    try {
+        const std::vector<std::uint8_t> input = ReadInput();
+        std::vector<std::uint32_t> pixels;
+        // The decoder gives up when an allocation fails; only the allocator sets ENOMEM here.
+        errno = 0;
+        if (!Plat::DecodeJ2kInProcess(input.data(), input.size(),
+                                      jp2 ? Plat::J2kFormat::Jp2 : Plat::J2kFormat::Codestream,
+                                      width, height, &AllocatePixels, &pixels)) {
+            const Status status =
+                errno == ENOMEM ? Plat::J2kAnswer::kOutOfMemory : Plat::J2kAnswer::kUnreadable;
+            return Answer(status) ? EXIT_SUCCESS : EXIT_FAILURE;
+        }
+        return Answer(Plat::J2kAnswer::kDecoded, pixels, static_cast<std::uint32_t>(width),
+                      static_cast<std::uint32_t>(height))
+                   ? EXIT_SUCCESS
+                   : EXIT_FAILURE;
+    } catch (const std::bad_alloc&) {
+        return Answer(Plat::J2kAnswer::kOutOfMemory) ? EXIT_SUCCESS : EXIT_FAILURE;
+    }
+}
