@@ -14,8 +14,8 @@
 // before anything is written.
 //
 // Every save writes the whole file anew (header, both tables, each complete slot of the old file
-// with the current profile's slot replaced or appended) and replaces the old one only when the
-// new file is complete. A save that cannot write logs one line, leaves the old file and the store
+// decoded and written again as mended, with the current profile's slot replaced or appended) and
+// replaces the old one only when the new file is complete. A save that cannot write logs one line, leaves the old file and the store
 // goes on in memory; the store remembers whether the last save failed, so that the game can tell
 // the player, and the list of the profiles it holds then includes a current profile that could
 // not be written. A later save that writes clears the failure: every save writes everything.
