@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "game/screens/PrefFormat.h"
+#include "platform/FileRead.h"
 
 KCPrefSaveProbe gPrefSaveProbe = nullptr;
 
@@ -154,36 +155,16 @@ std::string PrefKeptName(const std::string& path, int n) {
 }
 
 KCPrefRead ReadPrefFile(const std::string& path, std::vector<uint8_t>& bytes) {
-    bytes.clear();
-    // A pipe or device at the name must not hold the start up: the open never waits, and
-    // anything but a regular file is not read.
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        return errno == ENOENT ? KCPrefRead::kMissing : KCPrefRead::kUnreadable;
-    }
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        return KCPrefRead::kUnreadable;
-    }
-    uint8_t block[8192];
-    for (;;) {
-        const ssize_t got = read(fd, block, sizeof(block));
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            close(fd);
-            bytes.clear();
-            return KCPrefRead::kUnreadable;
-        }
-        if (got == 0) {
+    // A pipe or device at the name must not hold the start up.
+    switch (Plat::ReadRegularFile(path, bytes)) {
+        case Plat::FileRead::kRead:
+            return KCPrefRead::kRead;
+        case Plat::FileRead::kMissing:
+            return KCPrefRead::kMissing;
+        case Plat::FileRead::kUnreadable:
             break;
-        }
-        bytes.insert(bytes.end(), block, block + got);
     }
-    close(fd);
-    return KCPrefRead::kRead;
+    return KCPrefRead::kUnreadable;
 }
 
 bool ReplacePrefFile(const std::string& path, const std::vector<uint8_t>& bytes,

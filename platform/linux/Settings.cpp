@@ -12,7 +12,9 @@
 #include <charconv>
 #include <climits>
 #include <sstream>
+#include <vector>
 
+#include "platform/FileRead.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 
@@ -232,33 +234,6 @@ bool WriteAll(int fd, const std::string& text) {
     return true;
 }
 
-enum class FileRead { kRead, kMissing, kUnreadable };
-
-// The whole file. A pipe or device at the name never holds the caller up: the open does not
-// wait, and anything but a regular file is not read.
-FileRead ReadWholeFile(const std::string& file, std::string& text) {
-    const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        return errno == ENOENT ? FileRead::kMissing : FileRead::kUnreadable;
-    }
-    struct stat info {};
-    bool read = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    char block[4096];
-    while (read) {
-        const ssize_t got = ::read(fd, block, sizeof(block));
-        if (got == 0) {
-            break;
-        }
-        if (got > 0) {
-            text.append(block, static_cast<size_t>(got));
-        } else if (errno != EINTR) {
-            read = false;
-        }
-    }
-    close(fd);
-    return read ? FileRead::kRead : FileRead::kUnreadable;
-}
-
 // A save writes "<key>.settings.tmp.<pid>.<n>" and renames it over "<key>.settings".
 std::string TemporaryName(const std::string& file, unsigned long long pid,
                           unsigned long long counter) {
@@ -370,8 +345,8 @@ std::string SettingsStore::FileFor(std::string_view keyPath) const {
 }
 
 SettingsStore::Values SettingsStore::Load(const std::string& file) const {
-    std::string text;
-    switch (ReadWholeFile(file, text)) {
+    std::vector<std::uint8_t> bytes;
+    switch (ReadRegularFile(file, bytes)) {
         case FileRead::kMissing:
             return {};
         case FileRead::kUnreadable:
@@ -381,7 +356,7 @@ SettingsStore::Values SettingsStore::Load(const std::string& file) const {
         case FileRead::kRead:
             break;
     }
-    std::istringstream in(text);
+    std::istringstream in(std::string(bytes.begin(), bytes.end()));
     Values values;
     std::string line;
     int lineNumber = 0;
