@@ -15,12 +15,12 @@
 //
 // Two processes may still reach the folder by ways whose locks never meet (one an NFS client
 // of the other's disk, a FUSE view of the folder with locks of its own and another device). So
-// the holder also names itself in the folder's content, in the entry ".holder" (HolderEntry.h),
-// which every view of the folder shows: a taker that finds there a live process of this machine
-// finds the folder busy, before it makes anything; an entry left by a process that has ended
-// (killed, or before a reboot) is taken over. The entry goes with the last handle. Where it
-// cannot be made (a read-only folder), the other ways hold alone, and where only it can be made,
-// it holds alone.
+// the holder also names itself in the folder's content, in the entry ".holder" (a link whose
+// text names the machine's boot, the process and its start time), which every view shows: a taker
+// that finds there a live process of this machine finds the folder busy, before it makes anything;
+// an entry left by a process that has ended (killed, or before a reboot) is taken over. The entry
+// goes with the last handle. Where it cannot be made (a read-only folder), the other ways hold
+// alone, and where only it can be made, it holds alone.
 //
 // A handle is a share of one lock: copies share it, and it stays held while any copy lives (the
 // single-instance guard hands its lock to the writers of the folder's files this way). Take asks

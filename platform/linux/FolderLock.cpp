@@ -226,11 +226,10 @@ FolderLock FolderLock::Take(const std::string& folder) {
     lock.mState = State::kHeld;
     lock.mMeans = first.state == State::kHeld ? means : Means::kEntry;
     // The folder's descriptor stays while the entry does, to remove it wherever the folder goes.
-    const int folderFd = mark.empty() ? -1 : fd;
     if (mark.empty()) {
         close(fd);
     }
-    lock.mHolder = std::make_shared<const Holder>(first.fd, folderFd, mark, info);
+    lock.mHolder = std::make_shared<const Holder>(first.fd, mark.empty() ? -1 : fd, mark, info);
     return lock;
 }
 
