@@ -24,7 +24,7 @@ std::string ReadProcLine(const std::string& path) {
         return {};
     }
     char buffer[4096];
-    const ssize_t got = read(fd, buffer, sizeof buffer - 1);
+    const ssize_t got = read(fd, buffer, sizeof buffer);
     close(fd);
     if (got <= 0) {
         return {};
@@ -38,11 +38,11 @@ std::string ReadProcLine(const std::string& path) {
 // last ')'.
 std::optional<unsigned long long> StartTime(pid_t pid) {
     const std::string stat = ReadProcLine("/proc/" + std::to_string(pid) + "/stat");
-    const size_t close = stat.rfind(')');
-    if (close == std::string::npos) {
+    const size_t name = stat.rfind(')');
+    if (name == std::string::npos) {
         return std::nullopt;
     }
-    std::istringstream fields(stat.substr(close + 1));
+    std::istringstream fields(stat.substr(name + 1));
     std::string field;
     for (int i = 3; i < 22 && fields >> field; ++i) {
     }
@@ -53,9 +53,9 @@ std::optional<unsigned long long> StartTime(pid_t pid) {
     return start;
 }
 
-bool ReadEntry(int folder, std::string& text, int& error) {
+bool ReadLink(int folder, const char* name, std::string& text, int& error) {
     char buffer[PATH_MAX];
-    const ssize_t length = readlinkat(folder, kHolderEntryName, buffer, sizeof buffer);
+    const ssize_t length = readlinkat(folder, name, buffer, sizeof buffer);
     if (length < 0) {
         error = errno;
         return false;
@@ -69,25 +69,25 @@ bool Alive(const ProcessMark& holder) {
     if (!self || holder.boot != self->boot) {
         return false;
     }
-    if (const std::optional<unsigned long long> start = StartTime(holder.pid)) {
+    if (const std::optional<unsigned long long> start = StartTime(static_cast<pid_t>(holder.pid))) {
         return *start == holder.start;
     }
     // A process of another user may be hidden from /proc (hidepid): believed while it exists.
     return kill(static_cast<pid_t>(holder.pid), 0) == 0 || errno == EPERM;
 }
 
-// Removes the stale entry with the text. It is moved aside first and checked: when another
-// taker replaced it meanwhile, the entry moved is that taker's, and it goes back.
-void RemoveStale(int folder, const std::string& stale) {
+}  // namespace
+
+void RemoveStaleHolderEntry(int folder, const std::string& stale) {
     static std::atomic<unsigned> serial{0};
     const std::string aside = std::string(kHolderEntryName) + ".stale." + std::to_string(getpid()) +
                               "." + std::to_string(serial++);
     if (renameat(folder, kHolderEntryName, folder, aside.c_str()) != 0) {
         return;
     }
-    char buffer[PATH_MAX];
-    const ssize_t length = readlinkat(folder, aside.c_str(), buffer, sizeof buffer);
-    if (length < 0 || std::string(buffer, static_cast<size_t>(length)) != stale) {
+    std::string moved;
+    int error = 0;
+    if (!ReadLink(folder, aside.c_str(), moved, error) || moved != stale) {
         if (linkat(folder, aside.c_str(), folder, kHolderEntryName, 0) != 0 && errno != EEXIST) {
             renameat(folder, aside.c_str(), folder, kHolderEntryName);
             return;
@@ -95,8 +95,6 @@ void RemoveStale(int folder, const std::string& stale) {
     }
     unlinkat(folder, aside.c_str(), 0);
 }
-
-}  // namespace
 
 std::string ProcessMark::Text() const {
     return boot + ' ' + std::to_string(pid) + ' ' + std::to_string(start) + ' ' + host;
@@ -129,7 +127,7 @@ std::optional<ProcessMark> ProcessMark::Of(pid_t pid) {
 }
 
 HolderSeen SeeHolder(int folder, std::string& text, int& error) {
-    if (!ReadEntry(folder, text, error)) {
+    if (!ReadLink(folder, kHolderEntryName, text, error)) {
         return error == ENOENT ? HolderSeen::kNone : HolderSeen::kUnusable;
     }
     const std::optional<ProcessMark> holder = ProcessMark::Parse(text);
@@ -157,7 +155,7 @@ HolderClaim ClaimHolderEntry(int folder, const std::string& mark, const std::str
             case HolderSeen::kStale:
                 Log("FolderLock: %s was held by a process that has ended (%s); taken over",
                     where.c_str(), text.c_str());
-                RemoveStale(folder, text);
+                RemoveStaleHolderEntry(folder, text);
                 break;
         }
     }
@@ -168,7 +166,7 @@ HolderClaim ClaimHolderEntry(int folder, const std::string& mark, const std::str
 void ReleaseHolderEntry(int folder, const std::string& mark) {
     std::string text;
     int error = 0;
-    if (ReadEntry(folder, text, error) && text == mark) {
+    if (ReadLink(folder, kHolderEntryName, text, error) && text == mark) {
         unlinkat(folder, kHolderEntryName, 0);
     }
 }

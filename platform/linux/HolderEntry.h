@@ -50,4 +50,9 @@ HolderClaim ClaimHolderEntry(int folder, const std::string& mark, const std::str
 // Removes the entry when it still carries the mark.
 void ReleaseHolderEntry(int folder, const std::string& mark);
 
+// Removes the entry judged stale by its text, and only that one: it is moved aside first and
+// checked, and when another taker replaced it meanwhile, the entry moved is that taker's and
+// goes back.
+void RemoveStaleHolderEntry(int folder, const std::string& stale);
+
 }  // namespace Plat::Internal

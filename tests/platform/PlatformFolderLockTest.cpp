@@ -5,6 +5,7 @@
 // by the test's own getuid (ZEST_PRETEND_UID).
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -211,6 +212,22 @@ TEST(PlatformFolderLock, AStaleEntryIsTakenOverAndALiveOneBlocks) {
         EXPECT_EQ(EntryText(data), row.live ? row.text : self.Text());
         EXPECT_EQ(PlatTest::ListFolder(data).size(), 1u);
     }
+}
+
+// Taking over a stale entry removes that entry only: one that another taker put in its place
+// since it was judged stays, and nothing is left aside.
+TEST(PlatformFolderLock, TakingOverRemovesOnlyTheEntryJudgedStale) {
+    TempDir temp;
+    const std::string data = temp.Path() + "/data";
+    std::filesystem::create_directories(data);
+    std::filesystem::create_symlink("live", data + "/.holder");
+    const int folder = open(data.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    Plat::Internal::RemoveStaleHolderEntry(folder, "stale");
+    EXPECT_EQ(EntryText(data), "live");
+    Plat::Internal::RemoveStaleHolderEntry(folder, "live");
+    EXPECT_TRUE(PlatTest::ListFolder(data).empty());
+    close(folder);
 }
 
 // Any local user can bind a name in the abstract namespace. Where the socket is the only way
