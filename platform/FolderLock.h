@@ -1,21 +1,32 @@
 // Exclusive locks on folders between processes: one process at a time holds a folder's lock. The
 // lock is on the folder itself (flock on a descriptor of it), so every way of reaching the folder
-// meets the same lock: another spelling, a link, a bind mount, another mount or network namespace.
-// The system drops it when the holding process ends, however it ends, so it never goes stale.
+// that shares its locks meets the same lock: another spelling, a link, a bind mount, another
+// mount or network namespace. The system drops it when the holding process ends, however it
+// ends, so it never goes stale.
 //
 // Where the folder itself cannot be locked for any reason but another holder (an NFS client,
 // whose flock needs a descriptor open for writing; a folder that cannot be opened for reading;
 // a system without the lock), the lock is taken on the file ".lock" in the folder, opened for
 // writing, made on first use and kept. Where that fails too, the folder's lock is a socket in
 // the abstract namespace named after the folder's device and inode: it holds within one network
-// namespace. Every process tries the ways in the same order, so two processes on one folder meet
-// on the first way that works there.
+// namespace, and is believed busy only when its holder is a process of this user. Every process
+// tries the ways in the same order, so two processes on one folder meet on the first way that
+// works there.
+//
+// Two processes may still reach the folder by ways whose locks never meet (one an NFS client
+// of the other's disk, a FUSE view of the folder with locks of its own and another device). So
+// the holder also names itself in the folder's content, in the entry ".holder" (a link whose
+// text names the machine's boot, the process and its start time), which every view shows: a taker
+// that finds there a live process of this machine finds the folder busy, before it makes anything;
+// an entry left by a process that has ended (killed, or before a reboot) is taken over. The entry
+// goes with the last handle. Where it cannot be made (a read-only folder), the other ways hold
+// alone, and where only it can be made, it holds alone.
 //
 // A handle is a share of one lock: copies share it, and it stays held while any copy lives (the
 // single-instance guard hands its lock to the writers of the folder's files this way). Take asks
 // for a lock of its own, so it finds the folder busy while anyone holds it, this process
 // included. A child made by fork holds the locks of its parent until it ends or executes another
-// program.
+// program, except the entry, which names the parent.
 #pragma once
 
 #include <memory>
@@ -36,6 +47,7 @@ public:
         kFolder,  // flock on the folder
         kFile,    // flock on the file ".lock" in the folder
         kSocket,  // the abstract socket named after the folder
+        kEntry,   // only the entry naming the holder; or, when busy, that entry named a live one
     };
 
     FolderLock() = default;

@@ -2,10 +2,14 @@
 // held for the life of the process, and the second instance's notification to the first. The
 // lock is the folder's (FolderLock): on the folder itself, so that it holds however the folder is
 // reached and in any sandbox, or where the folder cannot be locked (as on NFS) on a file in it
-// and last on a socket named after it; it goes with its process. The first instance also listens on
-// a socket in the abstract namespace named after the folder and turns each notification from a
-// process of the same user into a Notify event; the socket only carries notifications (a second
-// instance in another network namespace cannot reach it), never decides who is first.
+// and last on a socket named after it, and beside these an entry in the folder naming the
+// holder, which views of the folder whose locks do not meet still share; it goes with its
+// process. The first instance also listens on a socket in the abstract namespace named after the
+// user, the program and the folder's identity, and turns each notification from a process of the
+// same user into a Notify event. A second instance that holds the lock but finds that name
+// already answered by a process of its user (the two locked the folder by ways that do not meet)
+// is a second instance all the same; a process of another user there is not believed. The socket
+// cannot be reached from another network namespace, so it never decides alone who is first.
 #pragma once
 
 #include <cstdint>
@@ -41,7 +45,8 @@ public:
     static std::string SocketName(const std::string& name);
 
 private:
-    void StartListening();
+    // False when a first instance of this user already listens on the name.
+    bool StartListening();
     void Listen();
 
     std::string mName;

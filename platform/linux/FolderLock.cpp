@@ -9,9 +9,13 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "platform/Log.h"
 #include "platform/linux/AbstractSocket.h"
+#include "platform/linux/HolderEntry.h"
 
 namespace Plat {
 namespace {
@@ -25,6 +29,8 @@ struct Outcome {
     FolderLock::State state = FolderLock::State::kNone;
     int fd = -1;
     int error = 0;
+    // Said in place of the error's text where that would mislead.
+    const char* why = nullptr;
 };
 
 Outcome Failed(int error) {
@@ -60,19 +66,30 @@ Outcome LockFileInFolder(int folder, const std::string& /*identity*/) {
     return FlockOn(fd);
 }
 
+// The holder listens, so that a taker can ask who holds the name: any local user can bind it,
+// and another user's socket there says nothing about this folder. Nobody accepts: a taker's
+// question only waits in the queue, which is long enough for every start that will ever ask.
 Outcome LockSocket(int /*folder*/, const std::string& identity) {
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         return Failed(errno);
     }
+    const std::string name = "zest-folder-lock " + identity;
     sockaddr_un address{};
-    const socklen_t length = Internal::AbstractAddress("zest-folder-lock " + identity, address);
-    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0) {
+    const socklen_t length = Internal::AbstractAddress(name, address);
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0 &&
+        listen(fd, SOMAXCONN) == 0) {
         return {FolderLock::State::kHeld, fd, 0};
     }
     const int error = errno;
     close(fd);
-    return {error == EADDRINUSE ? FolderLock::State::kBusy : FolderLock::State::kNone, -1, error};
+    if (error != EADDRINUSE) {
+        return Failed(error);
+    }
+    if (Internal::ListenerUser(name) == getuid()) {
+        return {FolderLock::State::kBusy, -1, error};
+    }
+    return {FolderLock::State::kNone, -1, error, "its name is taken by another user"};
 }
 
 struct Way {
@@ -89,20 +106,75 @@ constexpr Way kWays[] = {
 
 }  // namespace
 
-// One locked descriptor; closing it releases the lock (unless a forked child still shares it).
+// The ways a folder's lock is kept while held: the descriptor of the first way that works
+// (closing it releases that lock, unless a forked child still shares it) and the folder's entry
+// naming this process, removed by the process that made it.
 struct FolderLock::Holder {
-    Holder(int descriptor, dev_t folderDevice, ino_t folderInode)
-        : fd(descriptor), device(folderDevice), inode(folderInode) {}
-    ~Holder() { close(fd); }
+    Holder(int lockDescriptor, int folderDescriptor, std::string entryMark,
+           const struct stat& folder)
+        : fd(lockDescriptor),
+          folderFd(folderDescriptor),
+          mark(std::move(entryMark)),
+          maker(getpid()),
+          device(folder.st_dev),
+          inode(folder.st_ino) {}
+    ~Holder() {
+        if (!mark.empty() && getpid() == maker) {
+            Internal::ReleaseHolderEntry(folderFd, mark);
+        }
+        for (int descriptor : {fd, folderFd}) {
+            if (descriptor >= 0) {
+                close(descriptor);
+            }
+        }
+    }
     Holder(const Holder&) = delete;
     Holder& operator=(const Holder&) = delete;
 
     bool Is(const struct stat& info) const { return info.st_dev == device && info.st_ino == inode; }
 
     const int fd;
+    const int folderFd;
+    const std::string mark;
+    const pid_t maker;
     const dev_t device;
     const ino_t inode;
 };
+
+namespace {
+
+// The first of the ways of kWays that works, and which one it was.
+Outcome TakeFirstWay(int fd, const std::string& folder, const std::string& identity,
+                     FolderLock::Means& means) {
+    for (const Way& way : kWays) {
+        const Outcome outcome = way.lock(fd, identity);
+        if (outcome.state == FolderLock::State::kNone) {
+            Log("FolderLock: cannot lock %s by %s (%s)", folder.c_str(), way.what,
+                outcome.why != nullptr ? outcome.why : std::strerror(outcome.error));
+            continue;
+        }
+        means = way.means;
+        return outcome;
+    }
+    return Failed(0);
+}
+
+// The folder's entry naming this process; closes nothing.
+Internal::HolderClaim ClaimEntry(int fd, const std::string& folder, std::string& mark) {
+    const std::optional<Internal::ProcessMark> self = Internal::ProcessMark::Of(getpid());
+    int error = ENOENT;
+    const Internal::HolderClaim claim =
+        self ? Internal::ClaimHolderEntry(fd, self->Text(), folder, error)
+             : Internal::HolderClaim::kFailed;
+    if (claim == Internal::HolderClaim::kFailed) {
+        Log("FolderLock: cannot lock %s by an entry naming this process (%s)", folder.c_str(),
+            std::strerror(error));
+    }
+    mark = claim == Internal::HolderClaim::kHeld ? self->Text() : std::string();
+    return claim;
+}
+
+}  // namespace
 
 FolderLock FolderLock::Take(const std::string& folder) {
     FolderLock lock;
@@ -118,21 +190,46 @@ FolderLock FolderLock::Take(const std::string& folder) {
     }
     lock.mIdentity = "device " + std::to_string(static_cast<unsigned long long>(info.st_dev)) +
                      " inode " + std::to_string(static_cast<unsigned long long>(info.st_ino));
-    for (const Way& way : kWays) {
-        const Outcome outcome = way.lock(fd, lock.mIdentity);
-        if (outcome.state == State::kNone) {
-            Log("FolderLock: cannot lock %s by %s (%s)", folder.c_str(), way.what,
-                std::strerror(outcome.error));
-            continue;
-        }
-        lock.mState = outcome.state;
-        lock.mMeans = way.means;
-        if (outcome.state == State::kHeld) {
-            lock.mHolder = std::make_shared<const Holder>(outcome.fd, info.st_dev, info.st_ino);
-        }
-        break;
+    // A live holder named in the folder ends the taking before anything is made there.
+    std::string seen;
+    int error = 0;
+    if (Internal::SeeHolder(fd, seen, error) == Internal::HolderSeen::kLive) {
+        lock.mState = State::kBusy;
+        lock.mMeans = Means::kEntry;
+        close(fd);
+        return lock;
     }
-    close(fd);
+    // Takers by one way meet on it first, so only takers by different ways can race for the
+    // entry.
+    Means means = Means::kNone;
+    const Outcome first = TakeFirstWay(fd, folder, lock.mIdentity, means);
+    if (first.state == State::kBusy) {
+        lock.mState = State::kBusy;
+        lock.mMeans = means;
+        close(fd);
+        return lock;
+    }
+    std::string mark;
+    const Internal::HolderClaim entry = ClaimEntry(fd, folder, mark);
+    if (entry == Internal::HolderClaim::kBusy ||
+        (entry == Internal::HolderClaim::kFailed && first.state == State::kNone)) {
+        if (first.fd >= 0) {
+            close(first.fd);
+        }
+        close(fd);
+        if (entry == Internal::HolderClaim::kBusy) {
+            lock.mState = State::kBusy;
+            lock.mMeans = Means::kEntry;
+        }
+        return lock;
+    }
+    lock.mState = State::kHeld;
+    lock.mMeans = first.state == State::kHeld ? means : Means::kEntry;
+    // The folder's descriptor stays while the entry does, to remove it wherever the folder goes.
+    if (mark.empty()) {
+        close(fd);
+    }
+    lock.mHolder = std::make_shared<const Holder>(first.fd, mark.empty() ? -1 : fd, mark, info);
     return lock;
 }
 

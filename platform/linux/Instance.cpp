@@ -114,24 +114,36 @@ bool InstanceGuard::Acquire() {
         Log("Instance: cannot lock %s; not guarding against a second instance", folder.c_str());
         return true;
     }
-    StartListening();
+    if (!StartListening()) {
+        mLock = FolderLock();
+        return false;
+    }
     return true;
 }
 
-void InstanceGuard::StartListening() {
+bool InstanceGuard::StartListening() {
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address{};
     const socklen_t length = Internal::AbstractAddress(mSocketName, address);
     if (fd < 0 || bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0 ||
         listen(fd, 4) != 0 || pipe2(mWake, O_CLOEXEC) != 0) {
-        Log("Instance: cannot listen (%s); notifications are lost", std::strerror(errno));
+        const int error = errno;
         if (fd >= 0) {
             close(fd);
         }
-        return;
+        // The name is this user's and the folder's: a process of this user listening there is
+        // a first instance on this very folder that the lock did not meet. Another user's
+        // socket there is not believed.
+        if (error == EADDRINUSE && Internal::ListenerUser(mSocketName) == getuid()) {
+            return false;
+        }
+        Log("Instance: cannot listen (%s); notifications are lost",
+            error == EADDRINUSE ? "the name is taken by another user" : std::strerror(error));
+        return true;
     }
     mListener = fd;
     mThread.Start([this] { Listen(); });
+    return true;
 }
 
 void InstanceGuard::Listen() {

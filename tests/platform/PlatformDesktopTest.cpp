@@ -16,6 +16,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
 #include "platform/Window.h"
+#include "tests/support/BoundName.h"
 
 namespace {
 
@@ -195,6 +196,37 @@ TEST(PlatformInstance, GuardsOnOneFolderReachedByTwoPathsAreOne) {
     Plat::InstanceGuard unmade(kGuardName, temp.Path() + "/file/sub");
     EXPECT_TRUE(unmade.Acquire());
     EXPECT_FALSE(unmade.Held());
+}
+
+// A first instance whose lock this one did not meet still answers at the name of the user, the
+// program and the folder: a process of this user listening there is a first instance, so this
+// one is the second and lets the lock go. Any local user can bind that name: another user's
+// process there is not believed, and only the notifications are lost.
+TEST(PlatformInstance, TheNameAnsweredByThisUserMeansAFirstInstance) {
+    const std::string otherUser = std::to_string(getuid() + 1);
+    const struct {
+        const char* name;
+        const char* pretend;
+        bool first;
+    } rows[] = {
+        {"this user's", nullptr, false},
+        {"another user's", otherUser.c_str(), true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir temp;
+        const std::string folder = temp.Path() + "/data";
+        std::filesystem::create_directories(folder);
+        const ScopedEnv pretend("ZEST_PRETEND_UID", row.pretend);
+        const std::string name = Plat::InstanceGuard::SocketName(
+            std::string(kGuardName) + ":" + Plat::FolderLock::Take(folder).Identity());
+        const TestSupport::BoundName squatter(name);
+        ASSERT_TRUE(squatter.Taken());
+        Plat::InstanceGuard guard(kGuardName, folder);
+        EXPECT_EQ(guard.Acquire(), row.first);
+        EXPECT_EQ(guard.Held(), row.first);
+        EXPECT_EQ(Plat::FolderLock::Take(folder).Held(), !row.first);
+    }
 }
 
 TEST(PlatformInstance, SocketNamesArePerUserAndBounded) {

@@ -1,8 +1,11 @@
 // The folder lock: one lock for a folder however it is reached, shared by copies of its handle,
-// and the other ways it is kept where the folder itself cannot be locked. The failures of flock
-// come from the test's own flock (FlockShim.cpp), chosen per row by ZEST_FLOCK_FAILS.
+// the other ways it is kept where the folder itself cannot be locked, and the entry in the folder
+// that names its holder to takers whose locks do not meet. The failures of flock come from the
+// test's own flock (FlockShim.cpp), chosen per row by ZEST_FLOCK_FAILS; another user is played
+// by the test's own getuid (ZEST_PRETEND_UID).
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -12,15 +15,25 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "PlatformTestSupport.h"
 #include "platform/FolderLock.h"
+#include "platform/linux/HolderEntry.h"
+#include "tests/support/BoundName.h"
 
 namespace {
 
 using Plat::FolderLock;
+using Plat::Internal::ProcessMark;
 using PlatTest::ScopedEnv;
 using PlatTest::TempDir;
+
+// The text of the folder's entry; empty when there is none.
+std::string EntryText(const std::string& folder) {
+    std::error_code error;
+    return std::filesystem::read_symlink(folder + "/.holder", error).string();
+}
 
 // A folder's lock is one lock for every way of reaching the folder, a rename included (no
 // comparison of path texts can tell that), and another folder's lock is its own. A second Take
@@ -66,10 +79,11 @@ TEST(PlatformFolderLock, OneFolderHasOneLockHoweverItIsReached) {
     EXPECT_FALSE(missing.Covers(temp.Path() + "/none"));
 }
 
-// Where flock fails on the folder (an NFS client, EBADF), the file ".lock" in it is locked,
+// Each way holds on its own, with the entry out of the way (a folder has its name, which is left
+// alone): flock on the folder; where that fails (an NFS client, EBADF), the file ".lock" in it,
 // opened for writing; where flock fails everywhere (ENOLCK), or ".lock" is a link, a socket named
-// after the folder holds. Either way a second taker finds the folder busy however it reaches it,
-// another folder's lock is its own, and the lock goes with its last handle.
+// after the folder. A second taker finds the folder busy however it reaches it, another folder's
+// lock is its own, and the lock goes with its last handle.
 TEST(PlatformFolderLock, WhereTheFolderCannotBeLockedAnotherWayHolds) {
     const struct {
         const char* name;
@@ -77,6 +91,7 @@ TEST(PlatformFolderLock, WhereTheFolderCannotBeLockedAnotherWayHolds) {
         bool linkedLockFile;
         FolderLock::Means means;
     } rows[] = {
+        {"a local folder", nullptr, false, FolderLock::Means::kFolder},
         {"NFS", "EBADF", false, FolderLock::Means::kFile},
         {"no lock service", "ENOLCK", false, FolderLock::Means::kSocket},
         {"a link named .lock", "EBADF", true, FolderLock::Means::kSocket},
@@ -88,6 +103,7 @@ TEST(PlatformFolderLock, WhereTheFolderCannotBeLockedAnotherWayHolds) {
         std::filesystem::create_directories(data);
         std::filesystem::create_directories(temp.Path() + "/other");
         std::filesystem::create_symlink(temp.Path(), temp.Path() + "/link");
+        std::filesystem::create_directories(data + "/.holder");
         if (row.linkedLockFile) {
             std::filesystem::create_symlink(temp.Path() + "/outside", data + "/.lock");
         }
@@ -102,6 +118,145 @@ TEST(PlatformFolderLock, WhereTheFolderCannotBeLockedAnotherWayHolds) {
         lock = FolderLock();
         EXPECT_TRUE(FolderLock::Take(data).Held());
         EXPECT_FALSE(std::filesystem::exists(temp.Path() + "/outside"));
+        EXPECT_TRUE(std::filesystem::is_directory(data + "/.holder"));
+    }
+}
+
+// Two takers whose locks never meet: one flocks the folder, the other cannot (an NFS client of
+// the same disk) or flocks a view of it whose locks stay on its side (FUSE), reached by another
+// path. The entry naming the first holder stops the second before it makes anything (no
+// ".lock"), and once the first lets go, the second takes the folder.
+TEST(PlatformFolderLock, TakersWhoseLocksDoNotMeetMeetOnTheEntry) {
+    const struct {
+        const char* name;
+        const char* first;
+        const char* second;
+    } rows[] = {
+        {"an NFS client beside a local one", nullptr, "EBADF"},
+        {"a local one beside an NFS client", "EBADF", nullptr},
+        {"no lock service on the second side", nullptr, "ENOLCK"},
+        {"no lock service on the first side", "ENOLCK", nullptr},
+        {"a view with locks of its own", nullptr, "UNSHARED"},
+        {"beside a view with locks of its own", "UNSHARED", nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir temp;
+        const std::string data = temp.Path() + "/data";
+        std::filesystem::create_directories(data);
+        std::filesystem::create_symlink(data, temp.Path() + "/view");
+        FolderLock first;
+        {
+            const ScopedEnv fails("ZEST_FLOCK_FAILS", row.first);
+            first = FolderLock::Take(data);
+        }
+        ASSERT_TRUE(first.Held());
+        const std::optional<ProcessMark> named = ProcessMark::Parse(EntryText(data));
+        ASSERT_TRUE(named.has_value());
+        EXPECT_EQ(named->pid, getpid());
+        const std::vector<std::string> before = PlatTest::ListFolder(data);
+
+        const ScopedEnv fails("ZEST_FLOCK_FAILS", row.second);
+        const FolderLock second = FolderLock::Take(temp.Path() + "/view");
+        EXPECT_TRUE(second.Busy());
+        EXPECT_EQ(second.GetMeans(), FolderLock::Means::kEntry);
+        EXPECT_EQ(PlatTest::ListFolder(data), before);
+        first = FolderLock();
+        EXPECT_TRUE(EntryText(data).empty());
+        EXPECT_TRUE(FolderLock::Take(temp.Path() + "/view").Held());
+    }
+}
+
+// The pid of a process that has ended.
+pid_t EndedPid() {
+    const pid_t child = fork();
+    if (child == 0) {
+        _exit(0);
+    }
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+// An entry left by a process that has ended (killed, a pid used again since by another process,
+// a reboot) or that is not an entry at all never blocks: it is taken over and names this process,
+// and nothing is left aside. One that names a live process of this machine, this one included,
+// blocks, and stays as it was.
+TEST(PlatformFolderLock, AStaleEntryIsTakenOverAndALiveOneBlocks) {
+    const ProcessMark self = ProcessMark::Of(getpid()).value();
+    ProcessMark ended = self;
+    ended.pid = EndedPid();
+    ProcessMark reused = self;
+    reused.start += 1;
+    ProcessMark otherBoot = self;
+    otherBoot.boot = "00000000-0000-4000-8000-000000000000";
+    const struct {
+        const char* name;
+        std::string text;
+        bool live;
+    } rows[] = {
+        {"an ended process", ended.Text(), false},
+        {"a pid used again", reused.Text(), false},
+        {"another boot", otherBoot.Text(), false},
+        {"not an entry", "lock held by someone", false},
+        {"the parent process", ProcessMark::Of(getppid()).value().Text(), true},
+        {"this process", self.Text(), true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir temp;
+        const std::string data = temp.Path() + "/data";
+        std::filesystem::create_directories(data);
+        std::filesystem::create_symlink(row.text, data + "/.holder");
+        const FolderLock lock = FolderLock::Take(data);
+        EXPECT_EQ(lock.Busy(), row.live);
+        EXPECT_EQ(EntryText(data), row.live ? row.text : self.Text());
+        EXPECT_EQ(PlatTest::ListFolder(data).size(), 1u);
+    }
+}
+
+// Taking over a stale entry removes that entry only: one that another taker put in its place
+// since it was judged stays, and nothing is left aside.
+TEST(PlatformFolderLock, TakingOverRemovesOnlyTheEntryJudgedStale) {
+    TempDir temp;
+    const std::string data = temp.Path() + "/data";
+    std::filesystem::create_directories(data);
+    std::filesystem::create_symlink("live", data + "/.holder");
+    const int folder = open(data.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    Plat::Internal::RemoveStaleHolderEntry(folder, "stale");
+    EXPECT_EQ(EntryText(data), "live");
+    Plat::Internal::RemoveStaleHolderEntry(folder, "live");
+    EXPECT_TRUE(PlatTest::ListFolder(data).empty());
+    close(folder);
+}
+
+// Any local user can bind a name in the abstract namespace. Where the socket is the only way
+// that works (no lock service, the entry's name taken by a folder), a name bound by this user's
+// process holds the folder; one bound by another user's, or bound by a process that does not
+// answer, says nothing about it and the folder is not locked at all.
+TEST(PlatformFolderLock, AnotherUsersSocketDoesNotHoldTheFolder) {
+    const std::string otherUser = std::to_string(getuid() + 1);
+    const struct {
+        const char* name;
+        const char* pretend;
+        bool listens;
+        FolderLock::State state;
+    } rows[] = {
+        {"this user's", nullptr, true, FolderLock::State::kBusy},
+        {"another user's", otherUser.c_str(), true, FolderLock::State::kNone},
+        {"one that does not answer", nullptr, false, FolderLock::State::kNone},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir temp;
+        const std::string data = temp.Path() + "/data";
+        std::filesystem::create_directories(data + "/.holder");
+        const ScopedEnv fails("ZEST_FLOCK_FAILS", "ENOLCK");
+        const std::string identity = FolderLock::Take(data).Identity();
+        const TestSupport::BoundName squatter("zest-folder-lock " + identity, row.listens);
+        ASSERT_TRUE(squatter.Taken());
+        const ScopedEnv pretend("ZEST_PRETEND_UID", row.pretend);
+        EXPECT_EQ(FolderLock::Take(data).GetState(), row.state);
     }
 }
 

@@ -147,7 +147,10 @@ TEST_F(AppTest, ASecondCopyEndsBeforeTheSettingsUnlessItsDataFolderDiffers) {
                   std::string::npos);
         EXPECT_EQ(mApp->mExitCodes, std::vector<int>{0});
         EXPECT_EQ(mApp->mCalls, std::vector<std::string>{"PreInitHook"});
-        EXPECT_TRUE(std::filesystem::is_empty(data + '/' + product));
+        // Only the first copy's entry naming it as the holder.
+        EXPECT_EQ(std::vector<std::filesystem::path>(
+                      std::filesystem::directory_iterator(data + '/' + product), {}),
+                  std::vector<std::filesystem::path>{data + '/' + product + "/.holder"});
         EXPECT_FALSE(std::filesystem::exists(temp.Path() + "/config"));
     }
 

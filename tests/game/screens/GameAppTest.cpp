@@ -178,7 +178,9 @@ TEST_F(GameApp, ASecondStartThroughAnotherSpellingOfTheGameFolderWritesNothing) 
         } else {
             EXPECT_EQ(code, 0);
         }
-        EXPECT_TRUE(fs::is_empty(data + kGameFolder));
+        // Only the first copy's entry naming it as the holder.
+        EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(data + kGameFolder), {}),
+                  std::vector<fs::path>{data + kGameFolder + "/.holder"});
         mApp.reset();
     }
     EXPECT_FALSE(fs::exists(links.Path() + "/y"));
@@ -259,10 +261,11 @@ protected:
         std::filesystem::remove(Company());
     }
     void TearDown() override {
-        // "pref.dat" is all the game folder holds.
-        EXPECT_EQ(std::vector<std::filesystem::path>(
-                      std::filesystem::directory_iterator(Company() + "/Pralin2"), {}),
-                  std::vector<std::filesystem::path>{Pref()});
+        // "pref.dat" is all the game folder holds, beside the entry naming its lock's holder.
+        std::vector<std::filesystem::path> held(
+            std::filesystem::directory_iterator(Company() + "/Pralin2"), {});
+        std::erase(held, Company() + "/Pralin2/.holder");
+        EXPECT_EQ(held, std::vector<std::filesystem::path>{Pref()});
     }
 
     std::string Company() const { return mUserData.Path() + "/Korvel Games"; }

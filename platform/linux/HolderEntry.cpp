@@ -1,0 +1,174 @@
+#include "platform/linux/HolderEntry.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <sstream>
+
+#include "platform/Log.h"
+
+namespace Plat::Internal {
+namespace {
+
+// Tries before giving up on an entry that other takers keep changing.
+constexpr int kClaimTries = 4;
+
+// The first line of a small file of /proc; empty when it cannot be read.
+std::string ReadProcLine(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return {};
+    }
+    char buffer[4096];
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    close(fd);
+    if (got <= 0) {
+        return {};
+    }
+    std::string line(buffer, static_cast<size_t>(got));
+    return line.substr(0, line.find('\n'));
+}
+
+// The start time of the process, field 22 of its stat line; the command name before it (in
+// parentheses) may hold spaces and parentheses of its own, so the fields are counted after the
+// last ')'.
+std::optional<unsigned long long> StartTime(pid_t pid) {
+    const std::string stat = ReadProcLine("/proc/" + std::to_string(pid) + "/stat");
+    const size_t name = stat.rfind(')');
+    if (name == std::string::npos) {
+        return std::nullopt;
+    }
+    std::istringstream fields(stat.substr(name + 1));
+    std::string field;
+    for (int i = 3; i < 22 && fields >> field; ++i) {
+    }
+    unsigned long long start = 0;
+    if (!(fields >> start)) {
+        return std::nullopt;
+    }
+    return start;
+}
+
+bool ReadLink(int folder, const char* name, std::string& text, int& error) {
+    char buffer[PATH_MAX];
+    const ssize_t length = readlinkat(folder, name, buffer, sizeof buffer);
+    if (length < 0) {
+        error = errno;
+        return false;
+    }
+    text.assign(buffer, static_cast<size_t>(length));
+    return true;
+}
+
+bool Alive(const ProcessMark& holder) {
+    const std::optional<ProcessMark> self = ProcessMark::Of(getpid());
+    if (!self || holder.boot != self->boot) {
+        return false;
+    }
+    if (const std::optional<unsigned long long> start = StartTime(static_cast<pid_t>(holder.pid))) {
+        return *start == holder.start;
+    }
+    // A process of another user may be hidden from /proc (hidepid): believed while it exists.
+    return kill(static_cast<pid_t>(holder.pid), 0) == 0 || errno == EPERM;
+}
+
+}  // namespace
+
+void RemoveStaleHolderEntry(int folder, const std::string& stale) {
+    static std::atomic<unsigned> serial{0};
+    const std::string aside = std::string(kHolderEntryName) + ".stale." + std::to_string(getpid()) +
+                              "." + std::to_string(serial++);
+    if (renameat(folder, kHolderEntryName, folder, aside.c_str()) != 0) {
+        return;
+    }
+    std::string moved;
+    int error = 0;
+    if (!ReadLink(folder, aside.c_str(), moved, error) || moved != stale) {
+        if (linkat(folder, aside.c_str(), folder, kHolderEntryName, 0) != 0 && errno != EEXIST) {
+            renameat(folder, aside.c_str(), folder, kHolderEntryName);
+            return;
+        }
+    }
+    unlinkat(folder, aside.c_str(), 0);
+}
+
+std::string ProcessMark::Text() const {
+    return boot + ' ' + std::to_string(pid) + ' ' + std::to_string(start) + ' ' + host;
+}
+
+std::optional<ProcessMark> ProcessMark::Parse(const std::string& text) {
+    std::istringstream fields(text);
+    ProcessMark mark;
+    if (!(fields >> mark.boot >> mark.pid >> mark.start) || mark.pid <= 0 || mark.pid > INT_MAX) {
+        return std::nullopt;
+    }
+    std::getline(fields >> std::ws, mark.host);
+    return mark;
+}
+
+std::optional<ProcessMark> ProcessMark::Of(pid_t pid) {
+    ProcessMark mark;
+    mark.boot = ReadProcLine("/proc/sys/kernel/random/boot_id");
+    const std::optional<unsigned long long> start = StartTime(pid);
+    if (mark.boot.empty() || !start) {
+        return std::nullopt;
+    }
+    mark.pid = pid;
+    mark.start = *start;
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) == 0) {
+        mark.host = host;
+    }
+    return mark;
+}
+
+HolderSeen SeeHolder(int folder, std::string& text, int& error) {
+    if (!ReadLink(folder, kHolderEntryName, text, error)) {
+        return error == ENOENT ? HolderSeen::kNone : HolderSeen::kUnusable;
+    }
+    const std::optional<ProcessMark> holder = ProcessMark::Parse(text);
+    return holder && Alive(*holder) ? HolderSeen::kLive : HolderSeen::kStale;
+}
+
+HolderClaim ClaimHolderEntry(int folder, const std::string& mark, const std::string& where,
+                             int& error) {
+    for (int i = 0; i < kClaimTries; ++i) {
+        if (symlinkat(mark.c_str(), folder, kHolderEntryName) == 0) {
+            return HolderClaim::kHeld;
+        }
+        if (errno != EEXIST) {
+            error = errno;
+            return HolderClaim::kFailed;
+        }
+        std::string text;
+        switch (SeeHolder(folder, text, error)) {
+            case HolderSeen::kNone:
+                break;
+            case HolderSeen::kLive:
+                return HolderClaim::kBusy;
+            case HolderSeen::kUnusable:
+                return HolderClaim::kFailed;
+            case HolderSeen::kStale:
+                Log("FolderLock: %s was held by a process that has ended (%s); taken over",
+                    where.c_str(), text.c_str());
+                RemoveStaleHolderEntry(folder, text);
+                break;
+        }
+    }
+    error = EBUSY;
+    return HolderClaim::kFailed;
+}
+
+void ReleaseHolderEntry(int folder, const std::string& mark) {
+    std::string text;
+    int error = 0;
+    if (ReadLink(folder, kHolderEntryName, text, error) && text == mark) {
+        unlinkat(folder, kHolderEntryName, 0);
+    }
+}
+
+}  // namespace Plat::Internal
