@@ -601,6 +601,19 @@ TEST(SampleLayoutBoard, TheDecorAndTheWorkersBubblesAreClearOfTheHeadUpDisplay) 
     }
 }
 
+TEST(SampleLayoutBoard, TheWallsDecorLeavesTheShelfsJarsInSight) {
+    // Where the room's picture puts the shelf and its four jars, lids included (tools/anim-gen);
+    // the garden cafe has trees there instead, and its decor hangs far from them.
+    constexpr Rect kShelf{8, 125, 158, 168};
+    for (const char* file : kScenes) {
+        const Scene scene(file);
+        ASSERT_TRUE(scene.Loaded()) << file;
+        const pugi::xml_node decor = scene.Object("decor01");
+        const Rect sign = Feet(Scene::X(decor), Scene::Y(decor), kDecorWidth, kDecorHeight);
+        EXPECT_FALSE(sign.Intersects(kShelf)) << file << sign;
+    }
+}
+
 // Everything of a board that a hint must leave in sight: the guests and their indicators, the
 // workers and theirs, the heroine at each of her points, the bar's counters and the pick items
 // that pass the filter (on day 1, those the day lists).
