@@ -1009,7 +1009,8 @@ void DrawRoom(Canvas& c, const Picture& p) {
     DrawWindow(c, look, 790.0f, 12.0f, 150.0f, 56.0f);
     // The garden cafe has potted trees by its wall where the other cafes have a shelf, in the two
     // corners that its scene leaves free: no bubble or gauge and not the menu button lies over
-    // them, and no machine or stand hides their pots.
+    // them, and no machine or stand hides their pots (the sample's layout test holds where the
+    // shelf and the trees stand).
     if (!look.mTrees) {
         DrawShelf(c, look, 8.0f, 50.0f);
     }
