@@ -33,6 +33,17 @@ void SendToTutorial(int event) {
     gTutorial.OnEvent(event);
 }
 
+// Whether the worker's product is ready: it waits at the table, or its work has just run out (a
+// worker raises the event before it takes the ready state). True for a worker the level lacks.
+bool IsProductReady(const std::string& name) {
+    const KCWorker* worker = FindWorker(name);
+    if (worker == nullptr) {
+        return true;
+    }
+    return worker->GetState() == KCWorker::kReady ||
+           (worker->GetState() == KCWorker::kWorking && worker->GetWorkTimeLeft() <= 0.0f);
+}
+
 KCTutorialRule::Keys MakeKeys(int a, int b, int c, int d, int e) {
     return {a, b, c, d, e};
 }
@@ -94,6 +105,11 @@ KCTutorialRule& KCTutorialRule::AddAlternative(const KCTutorialRule& rule) {
     return *this;
 }
 
+KCTutorialRule& KCTutorialRule::SetProductOf(const char* worker) {
+    productOf = worker;
+    return *this;
+}
+
 void KCTutorial::ResetRun() {
     script = nullptr;
     ruleIndex = 0;
@@ -130,7 +146,10 @@ void KCTutorial::OnEvent(int key) {
     }
     const bool delayRunning = delayTimer.IsRunning();
     const auto matches = [&](const KCTutorialRule& rule) {
-        return rule.trigger != 0 ? rule.trigger == key : !delayRunning;
+        if (rule.trigger == 0) {
+            return !delayRunning;
+        }
+        return rule.trigger == key && (rule.productOf.empty() || IsProductReady(rule.productOf));
     };
     const KCTutorialRule& current = script->rules[ruleIndex];
     if (matches(current)) {

@@ -72,6 +72,10 @@ public:
     KCTutorialRule& SetCallback(Callback function);
     // Appends a copy of a rule that may fire instead of this one.
     KCTutorialRule& AddAlternative(const KCTutorialRule& rule);
+    // For a rule that waits for a product (key 8): it matches only once this worker's product
+    // is ready, so that a hint that names a product tells the truth whichever worker finishes
+    // first. A level without that worker holds nothing up.
+    KCTutorialRule& SetProductOf(const char* worker);
 
     int trigger;
     float delay = 0.0f;
@@ -85,6 +89,7 @@ public:
     int next = -1;
     Callback callback = nullptr;
     std::vector<KCTutorialRule> alternatives;
+    std::string productOf;
 };
 
 // A list of rules and the scripted kinds of the first bonus items dropped while it runs.

@@ -13,6 +13,9 @@ constexpr const char* kAllObjects =
     "table01;table02;table03;client_place01;client_place02;client_place03;client_sit_place01;"
     "client_sit_place02;trash_bin;wash_stand";
 
+// The worker at "table01", who makes the first guest's cake.
+constexpr const char* kCook = "worker01";
+
 // The rule the broken chain jumps to: the layer fades in and the scene is reset under it.
 constexpr int kChainBrokenRule = 42;
 
@@ -69,8 +72,13 @@ KCTutorialScript BuildMainScript() {
                         .SetHide("tutorial5")
                         .SetUnblockEvents(kWishShown, kClientLeft, kObjectClicked)
                         .SetBlockNames("table03"));
-    rules.push_back(
-        Rule(kProductReady).SetShow("tutorial7").SetHide("tutorial6").SetUnblockNames("table01"));
+    // The guest wants the cook's cake: the hint that it is ready waits for the cook, whichever
+    // worker finishes first.
+    rules.push_back(Rule(kProductReady)
+                        .SetProductOf(kCook)
+                        .SetShow("tutorial7")
+                        .SetHide("tutorial6")
+                        .SetUnblockNames("table01"));
     rules.push_back(Rule(kObjectClicked)
                         .SetShow("tutorial8")
                         .SetHide("tutorial7")

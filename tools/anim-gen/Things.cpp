@@ -197,17 +197,28 @@ void DrawLamp(Canvas& c, const CafeLook& look, float x) {
                      ContentGen::Brush::Radial({x, 48.0f}, 30.0f, 0x90FFF0B0u, 0x00FFF0B0u));
 }
 
-// A leafy tree standing on the floor line at x, its crown of the radius above a trunk; the
-// crown is a cluster of shaded clumps, the lower ones darker, lit from the upper left.
-void DrawGardenTree(Canvas& c, float x, float ground, float radius) {
-    ContentGen::SoftShadow(c, x, ground, radius * 0.7f, 4.0f, 0.35f);
-    const float crownY = ground - radius * 2.0f;
+// A leafy tree in a pot standing on the floor at x, its crown of the radius above a trunk; the
+// crown is a cluster of shaded clumps, the lower ones darker, lit from the upper left. The pot
+// is a terracotta tub with a rim, as wide as the crown's radius and three quarters as tall.
+void DrawPottedTree(Canvas& c, float x, float ground, float radius) {
+    ContentGen::SoftShadow(c, x, ground, radius * 0.6f, 4.0f, 0.4f);
+    const float potTop = ground - radius * 0.75f;
+    const float crownY = potTop - radius * 1.25f;
     Path trunk;
-    trunk.Polygon({{x - radius * 0.16f, ground},
-                   {x - radius * 0.08f, crownY + radius * 0.6f},
-                   {x + radius * 0.08f, crownY + radius * 0.6f},
-                   {x + radius * 0.16f, ground}});
+    trunk.Polygon({{x - radius * 0.12f, potTop + 2.0f},
+                   {x - radius * 0.07f, crownY + radius * 0.6f},
+                   {x + radius * 0.07f, crownY + radius * 0.6f},
+                   {x + radius * 0.12f, potTop + 2.0f}});
     Shaded(c, trunk, 0xFF7A5434u, 0.3f, 1.0f);
+    Path pot;
+    pot.Polygon({{x - radius * 0.45f, potTop + radius * 0.15f},
+                 {x + radius * 0.45f, potTop + radius * 0.15f},
+                 {x + radius * 0.34f, ground},
+                 {x - radius * 0.34f, ground}});
+    Shaded(c, pot, 0xFFC0643Cu, 0.3f, 1.0f);
+    Path rim;
+    rim.RoundRect(x - radius * 0.52f, potTop, radius * 1.04f, radius * 0.2f, 2.0f);
+    Shaded(c, rim, 0xFFD07850u, 0.3f, 1.0f);
     // Clumps as (x, y, radius) in parts of the crown's radius, back to front.
     struct Clump {
         float x, y, r;
@@ -996,9 +1007,10 @@ void DrawRoom(Canvas& c, const Picture& p) {
     ContentGen::Line(c, 0.0f, wallBottom - 41.0f, w, wallBottom - 41.0f, 3.0f,
                      Darker(look.mWallTrim, 0.25f));
     DrawWindow(c, look, 790.0f, 12.0f, 150.0f, 56.0f);
-    // The garden cafe has trees by its wall where the other cafes have a shelf, in the two corners
-    // that its scene leaves free: no place where the heroine stops, no bubble or gauge and not
-    // the menu button lies over them.
+    // The garden cafe has potted trees by its wall where the other cafes have a shelf, in the two
+    // corners that its scene leaves free: no bubble or gauge and not the menu button lies over
+    // them, and no machine or stand hides their pots (the sample's layout test holds where the
+    // shelf and the trees stand).
     if (!look.mTrees) {
         DrawShelf(c, look, 8.0f, 50.0f);
     }
@@ -1010,8 +1022,10 @@ void DrawRoom(Canvas& c, const Picture& p) {
     DrawTiles(c, look, wallBottom);
     ContentGen::Line(c, 0.0f, wallBottom, w, wallBottom, 4.0f, Darker(look.mWood, 0.2f));
     if (look.mTrees) {
-        DrawGardenTree(c, 62.0f, wallBottom, 40.0f);
-        DrawGardenTree(c, 992.0f, wallBottom, 28.0f);
+        // On the floor just in front of the wall: the left one between the wash stand and the
+        // first worker's table, where nothing stands before its pot.
+        DrawPottedTree(c, 165.0f, wallBottom + 12.0f, 30.0f);
+        DrawPottedTree(c, 992.0f, wallBottom + 8.0f, 26.0f);
     }
     // Soft light from the window falling across the floor, darker towards the front corners.
     Path light;

@@ -973,7 +973,7 @@ void Icon(Canvas& canvas, const std::string& name, const Box& box) {
             Sparkle(canvas, u.X(0.76f), u.Y(0.76f), u.D(0.18f), 0xFF80D0FF);
         }
     } else if (name == "barista_speed" || name == "baker_speed") {
-        DrawProduct(canvas, name == "barista_speed" ? "0400" : "0300",
+        DrawProduct(canvas, name == "barista_speed" ? "0200" : "0300",
                     {u.X(0.2f), u.Y(0.16f), u.D(0.72f), u.D(0.72f)});
         SpeedLines(canvas, u);
     } else if (name == "floor_tiles") {

@@ -625,14 +625,52 @@ void Frame(Canvas& canvas, SceneArgs& args) {
     const float h = H(canvas);
     Art::Rng rng(kind == "frost" ? 11u : 5u);
     if (kind == "bubbles") {
-        // Soap bubbles round the edge of a clear middle.
-        Fill(canvas, Path().RoundRect(2, 2, w - 4, h - 4, 40),
-             Brush::Radial({w / 2, h / 2}, w * 0.6f, 0x1040A0E0, 0x7040A0E0));
-        for (int i = 0; i < 60; ++i) {
+        // A splash of soapy water: soft blobs in a ring round a clearer middle, each fading out
+        // to nothing at its rim so that the wash has no edge, drops flung beyond it and soap
+        // bubbles on it. Nothing reaches within kMargin of the picture's edge.
+        constexpr float kMargin = 8;
+        const float cx = w / 2;
+        const float cy = h / 2;
+        const auto room = [&](float x, float y) {
+            return std::min({x - kMargin, w - kMargin - x, y - kMargin, h - kMargin - y});
+        };
+        Fill(canvas, Path().Ellipse(cx, cy, w * 0.3f, h * 0.3f),
+             Brush::Radial({cx, cy}, w * 0.3f, 0x1860B8F0, 0x0060B8F0));
+        for (int i = 0; i < 18; ++i) {
+            const float a = 2 * kPi * static_cast<float>(i) / 18 + rng.Uniform(-0.15f, 0.15f);
+            const float d = rng.Uniform(0.18f, 0.3f);
+            const float x = cx + std::cos(a) * w * d;
+            const float y = cy + std::sin(a) * h * d;
+            const float r = std::min(rng.Uniform(40, 66), room(x, y));
+            Fill(canvas, Path().Circle(x, y, r), Brush::Radial({x, y}, r, 0x7860B8F0, 0x0060B8F0));
+        }
+        // Tongues of water thrown out of the ring: soft drops shrinking along a ray.
+        for (int i = 0; i < 11; ++i) {
+            const float a = 2 * kPi * static_cast<float>(i) / 11 + rng.Uniform(-0.2f, 0.2f);
+            const float reach = rng.Uniform(0.36f, 0.44f);
+            for (int k = 0; k < 5; ++k) {
+                const float d = 0.3f + (reach - 0.3f) * static_cast<float>(k) / 4;
+                const float x = cx + std::cos(a) * w * d;
+                const float y = cy + std::sin(a) * h * d;
+                const float r = std::min(15.0f - 2.4f * static_cast<float>(k), room(x, y));
+                Fill(canvas, Path().Circle(x, y, r),
+                     Brush::Radial({x, y}, r, 0x7070C0F4, 0x0070C0F4));
+            }
+        }
+        for (int i = 0; i < 24; ++i) {
             const float a = rng.Uniform(0, 2 * kPi);
-            const float x = w / 2 + std::cos(a) * w * rng.Uniform(0.36f, 0.48f);
-            const float y = h / 2 + std::sin(a) * h * rng.Uniform(0.34f, 0.47f);
-            const float r = rng.Uniform(6, 20);
+            const float d = rng.Uniform(0.4f, 0.46f);
+            const float x = cx + std::cos(a) * w * d;
+            const float y = cy + std::sin(a) * h * d;
+            const float r = std::min(rng.Uniform(3, 7), room(x, y));
+            Fill(canvas, Path().Circle(x, y, r), Brush::Radial({x, y}, r, 0xC090D0FF, 0x0090D0FF));
+            Fill(canvas, Path().Circle(x - r * 0.3f, y - r * 0.3f, r * 0.3f), 0xC0FFFFFF);
+        }
+        for (int i = 0; i < 36; ++i) {
+            const float a = rng.Uniform(0, 2 * kPi);
+            const float x = cx + std::cos(a) * w * rng.Uniform(0.2f, 0.36f);
+            const float y = cy + std::sin(a) * h * rng.Uniform(0.2f, 0.36f);
+            const float r = std::min(rng.Uniform(4, 13), room(x, y) - 1);
             Fill(canvas, Path().Circle(x, y, r), Brush::Radial({x, y}, r, 0x20E0F4FF, 0x90B0E0FF));
             Stroke(canvas, Path().Circle(x, y, r), 1.2f, 0xC0FFFFFF);
             Fill(canvas, Path().Ellipse(x - r * 0.35f, y - r * 0.4f, r * 0.25f, r * 0.15f),

@@ -399,7 +399,7 @@ def cafe3_scene():
     s.trash = (40, 470, "l", 95, 460)  # by the left wall, clear of the families' gauges
     s.bars = [90, 230, 370, 510]
     s.families = [(712, 670), (892, 670)]
-    s.decor = 215
+    s.decor = 250  # right of the shelf, whose four jars it leaves in sight
     return s
 
 

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -23,6 +24,7 @@
 #include "framework/files/PakInterface.h"
 #include "framework/fonts/FontTestSupport.h"
 #include "framework/fonts/ImageFont.h"
+#include "framework/graphics/ImageLib.h"
 #include "tests/support/TestPaths.h"
 
 namespace fs = std::filesystem;
@@ -464,6 +466,34 @@ TEST_F(SampleContent, GeneratedFilesHaveTheShippedFormats) {
     }
     EXPECT_GT(pictures, 0);
     EXPECT_GT(sounds, 0);
+}
+
+// The clean bonus's wash over the tables reads as a splash, not a box: it fades out before the
+// picture's edge, and its corners stay clear.
+TEST_F(SampleContent, TheCleanBonusWashHasNoEdgesAndNoCorners) {
+    const std::unique_ptr<Zest::ImageLib::Image> wash =
+        Zest::ImageLib::GetPNGImage("gfx\\globalclean.png");
+    ASSERT_NE(wash, nullptr);
+    const int w = wash->mWidth;
+    const int h = wash->mHeight;
+    ASSERT_GE(w, 200);
+    ASSERT_GE(h, 200);
+    constexpr int kBorder = 6;
+    constexpr int kCorner = 40;
+    int border = 0, corners = 0;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if ((wash->mBits[y * w + x] >> 24) == 0) {
+                continue;
+            }
+            const int fromSide = std::min(x, w - 1 - x);
+            const int fromTop = std::min(y, h - 1 - y);
+            border += std::min(fromSide, fromTop) < kBorder;
+            corners += fromSide < kCorner && fromTop < kCorner;
+        }
+    }
+    EXPECT_EQ(border, 0) << "pixels seen within " << kBorder << " of the edge";
+    EXPECT_EQ(corners, 0) << "pixels seen in the corners";
 }
 
 // Cells are named as the lookup normalises names and lie inside a page of the pack; the trimmed

@@ -601,6 +601,49 @@ TEST(SampleLayoutBoard, TheDecorAndTheWorkersBubblesAreClearOfTheHeadUpDisplay) 
     }
 }
 
+// What the room's picture draws by the wall (tools/anim-gen), in screen coordinates: the shelf
+// with its four jars, lids included, in cafes 1 and 3, and the garden cafe's two potted trees,
+// crown to pot.
+struct Furnishing {
+    const char* scene;
+    const char* name;
+    Rect rect;
+};
+constexpr Furnishing kFurnishings[] = {
+    {"scene_cafe1.xml", "shelf", {8, 125, 158, 168}},
+    {"scene_cafe2.xml", "left tree", {135, 161, 195, 250}},
+    {"scene_cafe2.xml", "right tree", {966, 169, 1018, 246}},
+    {"scene_cafe3.xml", "shelf", {8, 125, 158, 168}},
+};
+
+TEST(SampleLayoutBoard, NothingStandsBeforeTheWallsFurnishings) {
+    // Neither the wall's decor, an item the heroine clicks (a table, a machine, the wash stand),
+    // a worker's bubble or gauge nor a panel of the display.
+    const HeadUpDisplay ui;
+    ASSERT_TRUE(ui.Hud());
+    const std::vector<Seen> panels = ui.Panels();
+    for (const Furnishing& furnishing : kFurnishings) {
+        SCOPED_TRACE(std::string(furnishing.scene) + " " + furnishing.name);
+        const Scene scene(furnishing.scene);
+        ASSERT_TRUE(scene.Loaded());
+        const pugi::xml_node decor = scene.Object("decor01");
+        std::vector<Seen> before = scene.WorkerIndicators();
+        before.push_back(
+            {"decor01", Feet(Scene::X(decor), Scene::Y(decor), kDecorWidth, kDecorHeight)});
+        for (pugi::xml_node object : scene.Objects().children("object")) {
+            if (object.attribute("rgn")) {
+                before.push_back({object.attribute("name").value(), Scene::Region(object)});
+            }
+        }
+        // The skip button of day 1's tutorial shows in the first cafe only.
+        const bool firstCafe = furnishing.scene == std::string(kScenes[0]);
+        before.insert(before.end(), panels.begin() + (firstCafe ? 0 : 1), panels.end());
+        for (const Seen& thing : before) {
+            EXPECT_FALSE(thing.rect.Intersects(furnishing.rect)) << thing.name << thing.rect;
+        }
+    }
+}
+
 // Everything of a board that a hint must leave in sight: the guests and their indicators, the
 // workers and theirs, the heroine at each of her points, the bar's counters and the pick items
 // that pass the filter (on day 1, those the day lists).

@@ -5,8 +5,9 @@
 // No edge of her graph, in a scene or in a level that adds edges, runs through an item she walks
 // around: a worker's table, a machine, the praline box, the jar, the wash stand or the bin (any
 // pick item but a guest's place, which she serves from its edge), except the item at whose place
-// the edge ends. Routes are searched by the game's own route graph; each cafe's figures are
-// printed.
+// the edge ends. No edge passes within 40 pixels of a third place between its ends: the rows of
+// tables and the bar are lanes of neighbours. Routes are searched by the game's own route graph;
+// each cafe's figures are printed.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -239,6 +240,42 @@ TEST(SampleRoutes, NoEdgeRunsThroughAnItemTheHeroineWalksAround) {
         }
     }
     EXPECT_GE(levelGraphs, 1);
+}
+
+// The lanes: no edge of a scene's graph passes closer than 40 pixels to a third place between
+// its ends, so that such a walk goes by way of that place and no two edges run on top of each
+// other. The start is no place: walks pass it by.
+TEST(SampleRoutes, NoEdgePassesCloseByAThirdPlace) {
+    constexpr double kWalkBy = 40.0;
+    for (const char* file : kScenes) {
+        SCOPED_TRACE(file);
+        SceneRoutes scene(file);
+        ASSERT_TRUE(scene.Loaded());
+        const KCRouteGraph& graph = scene.Graph();
+        ASSERT_GE(graph.GetEdges().size(), 30u);
+        std::vector<std::string> close;
+        for (const KCRouteEdge& edge : graph.GetEdges()) {
+            Point a{}, b{};
+            ASSERT_TRUE(graph.GetPointPos(edge.p1, a.x, a.y) &&
+                        graph.GetPointPos(edge.p2, b.x, b.y))
+                << edge.p1 << "-" << edge.p2;
+            const double dx = b.x - a.x, dy = b.y - a.y;
+            for (const auto& [name, at] : scene.Places()) {
+                if (name == edge.p1 || name == edge.p2) {
+                    continue;
+                }
+                const double t = ((at.x - a.x) * dx + (at.y - a.y) * dy) / (dx * dx + dy * dy);
+                if (t <= 0.0 || t >= 1.0) {
+                    continue;
+                }
+                const double distance = std::hypot(a.x + t * dx - at.x, a.y + t * dy - at.y);
+                if (distance < kWalkBy) {
+                    close.push_back(edge.p1 + "-" + edge.p2 + " by " + name);
+                }
+            }
+        }
+        EXPECT_EQ(close, std::vector<std::string>{});
+    }
 }
 
 }  // namespace
