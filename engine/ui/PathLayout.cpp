@@ -1,4 +1,4 @@
-#include "game/screens/PathLayout.h"
+#include "engine/ui/PathLayout.h"
 
 #include <vector>
 
