@@ -422,18 +422,24 @@ TEST_F(MainMenuKept, APathOfAnyLengthFitsTheBoxAndKeepsItsFileName) {
         const std::wstring label = text.GetLabel();
         Zest::Graphics measure(nullptr);
         measure.SetFont(text.GetFont());
-        const std::wstring whole = label.substr(0, label.find(L'%')) + laidOut;
-        EXPECT_LE(measure.GetWordWrappedHeight(text.mWidth, whole, text.mLineSpacing),
-                  text.mHeight);
-        ASSERT_EQ(laidOut.front(), L'\n');
-        std::wistringstream lines(laidOut.substr(1));
+        const std::wstring lead = label.substr(0, label.find(L'%'));
+        const auto height = [&](const std::wstring& shown) {
+            return measure.GetWordWrappedHeight(text.mWidth, shown, text.mLineSpacing);
+        };
+        EXPECT_LE(height(lead + laidOut), text.mHeight);
+        // The path's first pieces stay on the lead's last line; each further line fits the box.
+        std::wistringstream lines(laidOut);
         std::vector<std::wstring> broken;
         for (std::wstring line; std::getline(lines, line);) {
-            EXPECT_LE(measure.WriteString(line, 0, 0, -1, -1, false), text.mWidth);
             broken.push_back(line);
         }
+        ASSERT_GE(broken.size(), 2u);
+        EXPECT_EQ(height(lead + broken[0]), height(lead));
+        for (size_t i = 1; i < broken.size(); ++i) {
+            EXPECT_LE(measure.WriteString(broken[i], 0, 0, -1, -1, false), text.mWidth);
+        }
         for (size_t i = 0; i + 1 < broken.size(); ++i) {
-            EXPECT_EQ(broken[i].back(), L'/');
+            EXPECT_TRUE(broken[i].empty() || broken[i].back() == L'/');
         }
         const std::wstring shown = Place("kept_place");
         EXPECT_TRUE(shown.starts_with(Wide(mUserData.Path().substr(0, 5))));
