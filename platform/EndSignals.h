@@ -19,8 +19,9 @@ void InstallEndSignalHandlers();
 // whose handler is still this one (a handler set since by someone else stays).
 void UninstallEndSignalHandlers();
 // For a program whose session is over and saved: the end signals are ignored from here to its
-// exit, so that one that comes while it exits (after the application object is gone) changes
-// nothing, not even its exit code.
+// exit, so that one that comes while it exits (while the application object goes, and after)
+// changes nothing, not even its exit code. An UninstallEndSignalHandlers after it keeps them
+// ignored.
 void IgnoreEndSignals();
 
 }  // namespace Plat

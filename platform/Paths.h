@@ -14,8 +14,8 @@ std::string UserConfigFolder();
 // Makes the folder and its missing parents where they are missing and returns its one name: links
 // followed, "." and ".." and repeated '/' folded, so that every spelling of a folder gives the same
 // text. A ".." after a missing folder goes back over it, which is never made: only what the
-// resolved path lacks is made (mode 0700). Empty when the folder can be neither made nor found, or
-// for an empty path.
+// resolved path lacks is made (mode 0700). Empty when the folder can be neither made nor found
+// (errno then says why), or for an empty path.
 std::string MakeFolder(const std::string& path);
 
 }  // namespace Plat

@@ -71,6 +71,11 @@ enum class ThreadPriority { Normal, AboveNormal };
 // when the system refuses.
 void SetCurrentThreadPriority(ThreadPriority priority);
 
+// A write beyond the process's file-size limit (ulimit -f) fails with EFBIG from here on, as any
+// other failed write, instead of ending the process by SIGXFSZ. For the whole process; the
+// application object calls it when it is made.
+void IgnoreFileSizeSignal();
+
 // Pen tablets get no special treatment here.
 bool IsTabletPC();
 

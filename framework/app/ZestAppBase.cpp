@@ -54,6 +54,8 @@ ZestAppBase::ZestAppBase() : mOwnLock(new CriticalSection) {
     // Before anything loads, so that a signal that asks the program to end at any time reaches
     // the main loop, which ends the session in order (an EndSession event).
     Plat::InstallEndSignalHandlers();
+    // A file-size limit makes a save fail, which the program tells, rather than end it unsaved.
+    Plat::IgnoreFileSizeSignal();
     gZestApp.store(this);
     ImageHost::Set(this);
     FontHost::Set(this);

@@ -3,7 +3,8 @@
 // shared images, and it runs the fixed-step main loop with its cursor and resource-loading
 // threads. From construction to destruction it holds the handlers of the signals that ask the
 // process to end (Plat::InstallEndSignalHandlers), which its loop answers as the end of the
-// session. The engine and the game derive from it and replace its virtual operations where the
+// session; from its construction on, a file-size limit makes a write fail rather than end the
+// process. The engine and the game derive from it and replace its virtual operations where the
 // framework calls down at fixed points.
 #pragma once
 

@@ -6,6 +6,7 @@
 #include "engine/audio/SoundManager.h"
 #include "engine/core/LocTable.h"
 #include "engine/core/TextVars.h"
+#include "engine/ui/PathLayout.h"
 #include "engine/ui/Text.h"
 #include "framework/app/Log.h"
 #include "framework/files/DataPath.h"
@@ -18,10 +19,10 @@
 #include "game/screens/MainMenu.h"
 #include "game/screens/MenuScreens.h"
 #include "game/screens/Options.h"
-#include "game/screens/PathLayout.h"
 #include "game/screens/RulesBoardSeam.h"
 #include "game/screens/Survival.h"
 #include "game/world/AchTasks.h"
+#include "platform/EndSignals.h"
 #include "platform/MainThread.h"
 #include "platform/System.h"
 #include "platform/Utf.h"
@@ -215,8 +216,12 @@ void KCEngine3::SaveAndShutdown() {
     // No other box may follow the one that ends the game: the notice offers to play on.
     mNoticesOver = true;
     if (!gProfileStore.Save() && mQuitPromisedSave && mScreensHandedOver && !mFatalError) {
-        SetPlace("save_place", "quitnosave", gProfileStore.GetIntendedPath());
-        ShowMessage("quitnosave");
+        // The box of the failure's cause, as the notice of a failing save chooses it.
+        const std::string key =
+            std::string("quit") +
+            SaveFailureKey(gProfileStore.GetSaveFailureCause(), gProfileStore.GetKept());
+        SetPlace("save_place", key, gProfileStore.GetIntendedPath());
+        ShowMessage(key);
     }
     ZestAppBase::Shutdown();
 }
@@ -262,6 +267,7 @@ bool KCEngine3::StepApp(bool* updated) {
 }
 
 void KCEngine3::NoticeProfileStore() {
+    FollowOtherCopyLoads();
     if (mNoticesOver || !mScreensHandedOver || mFatalError || IsQuestionOpen() ||
         gConfirm1 == nullptr) {
         return;
@@ -272,9 +278,20 @@ void KCEngine3::NoticeProfileStore() {
             return;
         }
     }
-    if (!NoticeKeptFile()) {
+    if (!NoticeKeptFile() && !NoticeOtherCopyLoad()) {
         NoticeSaveFailure();
     }
+}
+
+void KCEngine3::FollowOtherCopyLoads() {
+    const int loads = gProfileStore.GetOtherCopyLoads();
+    if (loads == mOtherCopyLoadsShown || !mScreensHandedOver || mMainMenu == nullptr) {
+        return;
+    }
+    // The store plays the other copy's current player now: the menu names that one at once,
+    // whatever box waits to be shown.
+    mOtherCopyLoadsShown = loads;
+    mMainMenu->FollowStore();
 }
 
 bool KCEngine3::NoticeKeptFile() {
@@ -285,9 +302,25 @@ bool KCEngine3::NoticeKeptFile() {
     mKeptFileTold = true;
     const char* key = kept == KCPrefKept::kDamagedMoved ? "prefbad" : "prefmended";
     SetPlace("kept_place", key, gProfileStore.GetKeptPath());
-    ShowMessage(key);
-    // Recorded once the box is closed: a run that ends before that tells of it at the next start.
-    gProfileStore.KeptFileTold();
+    // Recorded only once the player has closed the box: a run that ends with the box up (or
+    // before it) tells of it at the next start.
+    if (ShowMessage(key) == 1) {
+        gProfileStore.KeptFileTold();
+    }
+    return true;
+}
+
+bool KCEngine3::NoticeOtherCopyLoad() {
+    const int loads = gProfileStore.GetOtherCopyLoads();
+    if (loads == mOtherCopyLoadsTold) {
+        return false;
+    }
+    mOtherCopyLoadsTold = loads;
+    const std::wstring& player = gProfileStore.GetGivenUpPlayer();
+    if (KCTextVars* vars = GetTextVars()) {
+        vars->Set("given_up_player", player);
+    }
+    ShowMessage(player.empty() ? "otherpref" : "otherprefplayer");
     return true;
 }
 
@@ -297,16 +330,16 @@ bool KCEngine3::NoticeSaveFailure() {
         return false;
     }
     mSaveEpisodesTold = episodes;
-    const char* key = SaveFailureKey();
+    const char* key = SaveFailureKey(gProfileStore.GetSaveFailureCause(), gProfileStore.GetKept());
     SetPlace("save_place", key, gProfileStore.GetIntendedPath());
     ShowMessage(key);
     return true;
 }
 
-const char* KCEngine3::SaveFailureKey() {
+const char* KCEngine3::SaveFailureKey(KCSaveFailureCause cause, KCPrefKept kept) {
     // A folder that cannot be written or a full disk is said as such, whatever it stopped; else a
     // damaged file left in place is why nothing can be saved.
-    switch (gProfileStore.GetSaveFailureCause()) {
+    switch (cause) {
         case KCSaveFailureCause::kFolderReadOnly:
             return "nosavero";
         case KCSaveFailureCause::kDiskFull:
@@ -314,7 +347,7 @@ const char* KCEngine3::SaveFailureKey() {
         case KCSaveFailureCause::kOther:
             break;
     }
-    return gProfileStore.GetKept() == KCPrefKept::kHeldInPlace ? "nosavebad" : "nosave";
+    return kept == KCPrefKept::kHeldInPlace ? "nosavebad" : "nosave";
 }
 
 void KCEngine3::SwitchScreenMode(bool wantWindowed, bool want3D, bool force) {
@@ -388,4 +421,13 @@ void KCEngine3::SetSoundVolume(int volume) {
 
 void KCEngine3::SetMusicVolume(int volume) {
     GetMusic()->SetVolume(volume);
+}
+
+int EndRun(std::unique_ptr<KCEngine3> app) {
+    const bool failed = app->HasFatalError();
+    // From here the application's handlers would only record a signal nobody reads, and once they
+    // are taken away with it a signal would end the program.
+    Plat::IgnoreEndSignals();
+    app.reset();
+    return failed ? 1 : 0;
 }

@@ -74,8 +74,9 @@ public:
     // Runs the notices of the profile store, then the engine's step.
     bool StepApp(bool* updated = nullptr) override;
     // Writes "pref.dat" and stops the framework. When the save fails after the quit question
-    // promised that the progress is saved (it asked "quit"), the one-button box "quitnosave"
-    // says that it could not be saved and where it should have gone ("save_place") before the
+    // promised that the progress is saved (it asked "quit"), the one-button box "quit" followed
+    // by the key of the failure's cause (SaveFailureKey: "quitnosave", "quitnosavero", ...) says
+    // that it could not be saved, why, and where it should have gone ("save_place") before the
     // program ends; the notice of unsaved progress, which offers to play on, is not shown then.
     void SaveAndShutdown();
     // The notices of the profile store, each in the one-button box, one per step. Once per run,
@@ -86,8 +87,15 @@ public:
     // "nosavefull" that the folder cannot be written or the disk is full, or "nosavebad" that
     // the damaged file left in place stops every save. A save that writes ends a failure, so the
     // next one is told again. Waits while the splash, the load screen or another question is up.
-    // A kept file is told of until the box has been closed once, in this run or a later one.
+    // A kept file is told of until the player has closed its box, in this run or a later one.
+    // After the store loaded a file that another copy of the game wrote, the main menu shows the
+    // player the store holds at once, and once the boxes may show, "otherprefplayer" tells that
+    // the player of this run ("given_up_player") and the rest of what it held were not kept
+    // ("otherpref" when no player was given up).
     void NoticeProfileStore();
+    // The box that tells of failing saves, from the failure's cause and what the load did with a
+    // damaged file: "nosavero", "nosavefull", "nosavebad" or "nosave".
+    static const char* SaveFailureKey(KCSaveFailureCause cause, KCPrefKept kept);
     // Starts a level through the board seam; false (and a log line) without a board.
     bool StartLevel(int level, bool survival);
     bool IsLevelRunning();
@@ -128,10 +136,11 @@ private:
     // Sets the text variable to the path, laid out for the one-button box with the text of the
     // key, or to the text for no data folder when there is no path.
     void SetPlace(const char* variable, const std::string& key, const std::string& path);
-    // The box that tells of the failing saves: what failed, when the player can act on it.
-    static const char* SaveFailureKey();
-    // The two notices of NoticeProfileStore; true when one was shown.
+    // The main menu follows a load of another copy's file.
+    void FollowOtherCopyLoads();
+    // The notices of NoticeProfileStore; true when one was shown.
     bool NoticeKeptFile();
+    bool NoticeOtherCopyLoad();
     bool NoticeSaveFailure();
 
     void BuildScreens(XmlNode root);
@@ -148,9 +157,17 @@ private:
     bool mKeptFileTold = false;
     // The store's count of failure episodes when the last one was told.
     int mSaveEpisodesTold = 0;
+    // The store's count of loads of another copy's file that the menu shows, and that were told.
+    int mOtherCopyLoadsShown = 0;
+    int mOtherCopyLoadsTold = 0;
     // What the open or last quit question said: that the progress is saved.
     bool mQuitPromisedSave = false;
 };
 
 // The one application; null while none exists.
 extern KCEngine3* gEngine3;
+
+// Lets the application go once its run is over (and saved), and gives the program's exit code:
+// 1 after a fatal error, else 0. The end signals are ignored from before the application goes to
+// the exit, so that one that comes while the program ends changes nothing, not its exit code.
+int EndRun(std::unique_ptr<KCEngine3> app);

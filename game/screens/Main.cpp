@@ -3,20 +3,17 @@
 // terminal, the end of the desktop session) ends it as the end of the session does: saved, with
 // code 0 (the application object answers these signals from the moment it is made).
 #include <memory>
+#include <utility>
 
 #include "engine/core/EngineUtil.h"
 #include "game/screens/Engine3.h"
-#include "platform/EndSignals.h"
 
 int main() {
     SetCurrentDirToExe();
     auto app = std::make_unique<KCEngine3>(nullptr);
     app->InitializeApp();
     app->RunApp();
-    const bool failed = app->HasFatalError();
-    app.reset();
     // The session has ended and is saved: a further request to end changes nothing while the
     // program exits.
-    Plat::IgnoreEndSignals();
-    return failed ? 1 : 0;
+    return EndRun(std::move(app));
 }

@@ -205,8 +205,13 @@ void KCBoard_MainMenu::SelectProfile() {
     if (mList != nullptr) {
         const int row = mList->GetSelected();
         if (row >= 0) {
+            // A save that loaded another copy's file leaves the rows the player chose from
+            // behind: the store's current player stays.
+            const int loads = gProfileStore.GetOtherCopyLoads();
             gProfileStore.Save();
-            gProfileStore.LoadProfile(row);
+            if (gProfileStore.GetOtherCopyLoads() == loads) {
+                gProfileStore.LoadProfile(row);
+            }
         }
         RefreshProfiles();
         ForgetCareerDay();
@@ -349,6 +354,14 @@ void KCBoard_MainMenu::RefreshProfiles() {
     }
     if (KCTextVars* vars = GetTextVars()) {
         vars->Set("profile_name", gProfileStore.GetProfile().name);
+    }
+}
+
+void KCBoard_MainMenu::FollowStore() {
+    RefreshProfiles();
+    ForgetCareerDay();
+    if (mCreatePageOpen && gProfileStore.IsProfileLoaded()) {
+        SetWidgetEnabled(mCancelButton, true);
     }
 }
 

@@ -67,6 +67,10 @@ public:
     void OpenProfilePages();
     void CloseProfilePages();
     void RefreshProfiles();
+    // The store has loaded another copy's file: the list and the player's name show what it
+    // holds now, the career map forgets the day chosen for the player given up, and a create
+    // page opened for want of a player may be cancelled once the store has one.
+    void FollowStore();
     bool IsNameFree(const std::wstring& name) const;
 
     bool IsTurning() const { return mTurning; }

@@ -60,13 +60,30 @@ void SyncFolderOf(const std::string& path) {
     }
 }
 
+// Removes what a save that never finished may have left at the name: a file, a link, a pipe or
+// an empty folder. False, with the error, only for a folder that cannot be removed; anything
+// else that stays makes the creation fail with its own cause.
+bool RemoveLeftover(const std::string& file, KCPrefError& error) {
+    if (unlink(file.c_str()) == 0 || (errno != EISDIR && errno != EPERM)) {
+        return true;
+    }
+    struct stat info {};
+    if (lstat(file.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || rmdir(file.c_str()) == 0) {
+        return true;
+    }
+    error = Failure("cannot remove the folder", file);
+    return false;
+}
+
 // Writes the bytes to the file, made anew, and flushes them to the disk. Whatever a save that
-// never finished left at the name (a file, a link, a pipe) is removed first, and the file is
-// only ever created there: a link is never written through and a pipe never waited on. On
-// failure the file is removed and the error says which step failed.
+// never finished left at the name is removed first, and the file is only ever created there: a
+// link is never written through and a pipe never waited on. On failure the file is removed and
+// the error says which step failed.
 bool WriteNewFile(const std::string& file, const std::vector<uint8_t>& bytes, KCPrefError& error) {
     Probe();
-    unlink(file.c_str());
+    if (!RemoveLeftover(file, error)) {
+        return false;
+    }
     const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         error = Failure("cannot create", file);

@@ -9,7 +9,8 @@
 // kept file already holds is not made twice.
 //
 // A pipe, device or folder at the file's name reads as unreadable and never holds the program up;
-// the temporaries are always created anew, never written through a link left at their name.
+// the temporaries are always created anew, never written through a link left at their name; an
+// empty folder left at a temporary name is removed, and one that cannot be is named as the cause.
 #pragma once
 
 #include <cstdint>

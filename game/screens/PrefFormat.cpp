@@ -196,7 +196,9 @@ void EncodePrefHeader(const KCPrefHeader& header, std::vector<uint8_t>& bytes) {
     out.Byte(header.muted ? 1 : 0);
     out.Zeros(HeaderField::kPadding);
     out.Int32(header.currentProfile);
-    out.Int32(header.keptFileTold);
+    out.Int32(header.untoldKept >= 0 && header.untoldKept <= kPrefUntoldKeptMax
+                  ? -1 - header.untoldKept
+                  : 0);
 }
 
 void EncodeHiScoreRecord(const KCHiScoreRecord& record, std::vector<uint8_t>& bytes) {
@@ -241,7 +243,8 @@ KCPrefHeader DecodePrefHeader(const uint8_t* bytes, std::vector<std::string>* pr
     header.muted = in.Flag("mute");
     in.Skip(HeaderField::kPadding);
     header.currentProfile = in.Int32();
-    header.keptFileTold = in.Int32();
+    const int32_t untold = -1 - in.Int32();
+    header.untoldKept = untold >= 0 && untold <= kPrefUntoldKeptMax ? untold : -1;
     return header;
 }
 

@@ -25,6 +25,8 @@ constexpr size_t kFirstSlotOffset = kCareerTableOffset + kHiScoreTableSize;
 static_assert(kFirstSlotOffset == 7320);
 
 constexpr int kPrefVersion = 18;
+// The kept names a header can record as not yet told (see KCPrefHeader::untoldKept).
+constexpr int kPrefUntoldKeptMax = 255;
 // A stored name: at most 127 UTF-16 code units and a terminator.
 constexpr size_t kPrefNameUnits = 127;
 constexpr size_t kPrefNameBytes = 256;
@@ -46,9 +48,11 @@ struct KCPrefHeader {
     bool windowed = false;
     bool muted = false;
     int32_t currentProfile = -1;  // slot index, -1 when none
-    // The header's reserved field: when the newest kept file that the player was told of was
-    // kept, in seconds since 1970 (read as unsigned); 0 when none was told, as in older files.
-    int32_t keptFileTold = 0;
+    // The kept name (PrefKeptName) of a damaged or mended file that the player has not yet been
+    // told of, -1 when there is nothing to tell. Stored in the header's reserved field, so that
+    // the notice travels with the file itself: -1 - K for kept name K, 0 for nothing, as in the
+    // original files. Any other value (earlier versions kept a time there) reads as nothing.
+    int32_t untoldKept = -1;
 };
 
 struct KCHiScoreRecord {

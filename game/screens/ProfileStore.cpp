@@ -1,10 +1,9 @@
 #include "game/screens/ProfileStore.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <string_view>
 
 #include "engine/core/EngineUtil.h"
@@ -70,7 +69,19 @@ void CheckSlots(const std::vector<uint8_t>& bytes, std::vector<std::string>& pro
     }
 }
 
-KCSaveFailureCause CauseOf(int error) {
+// The number n of the kept name PrefKeptName(path, n); -1 when it is none.
+int KeptNameNumber(const std::string& path, const std::string& kept) {
+    for (int n = 0; n < kPrefKeptNames; ++n) {
+        if (PrefKeptName(path, n) == kept) {
+            return n;
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
+KCSaveFailureCause SaveFailureCauseOf(int error) {
     switch (error) {
         case EACCES:
         case EPERM:
@@ -84,15 +95,6 @@ KCSaveFailureCause CauseOf(int error) {
     }
 }
 
-// When a kept file was kept: moving or copying it there changed its status last. Zero when it is
-// not a file.
-int64_t KeptTime(const std::string& path) {
-    struct stat info {};
-    return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? info.st_ctim.tv_sec : 0;
-}
-
-}  // namespace
-
 KCProfileStore::KCProfileStore() {
     Reset();
 }
@@ -105,21 +107,22 @@ void KCProfileStore::Reset() {
     mSaveFailureEpisodes = 0;
     mKept = KCPrefKept::kNothing;
     mKeptPath.clear();
-    mKeptTime = 0;
     mSaveFailureCause = KCSaveFailureCause::kOther;
     mSurvival = KCHiScoreTable{};
     mCareer = KCHiScoreTable{};
     mPath.clear();
     mFolderLock = Plat::FolderLock();
-    mFolderHeldElsewhere = false;
-    mFolderUnlockable = false;
-    mFolderNewlyReached = false;
+    mFolder = KCPrefFolder::kNoOwnLock;
+    mFolderError = KCPrefError{"no data folder"};
+    mOtherCopyLoads = 0;
+    mGivenUpPlayer.clear();
     mLocTable = nullptr;
     mSettingsTarget = nullptr;
 }
 
 const std::string& KCProfileStore::EnsurePath() {
-    if (mPath.empty() && !mFolderHeldElsewhere && !GetPrefFilePath(mPath)) {
+    if (mPath.empty() && mFolder != KCPrefFolder::kHeldElsewhere &&
+        !GetPrefFilePath(mPath, &mFolderError)) {
         mPath.clear();
     }
     if (!mPath.empty() && !HoldFolder()) {
@@ -135,37 +138,51 @@ bool KCProfileStore::HoldFolder() {
     // is newer than anything this store has read. When the folder cannot be locked in any way,
     // the store writes as it can, and says so once.
     const std::string folder = mPath.substr(0, mPath.rfind('/'));
-    if (mFolderUnlockable || mFolderLock.Covers(folder)) {
+    if (mFolder == KCPrefFolder::kReachedUnread || mFolder == KCPrefFolder::kUnlockable ||
+        mFolderLock.Covers(folder)) {
         return true;
     }
     mFolderLock = Plat::FolderLock::Take(folder);
-    mFolderNewlyReached = !mFolderLock.Busy();
-    if (mFolderLock.Held()) {
-        return true;
+    if (mFolderLock.Busy()) {
+        LogWrite("WARNING: %s is held by another copy of the game; nothing is saved",
+                 folder.c_str());
+        mFolder = KCPrefFolder::kHeldElsewhere;
+        return false;
     }
-    if (!mFolderLock.Busy()) {
+    if (!mFolderLock.Held()) {
         LogWrite("WARNING: %s cannot be locked; saving without the lock", folder.c_str());
-        mFolderUnlockable = true;
-        return true;
     }
-    LogWrite("WARNING: %s is held by another copy of the game; nothing is saved", folder.c_str());
-    mFolderHeldElsewhere = true;
-    return false;
+    mFolder = KCPrefFolder::kReachedUnread;
+    return true;
+}
+
+void KCProfileStore::FolderRead() {
+    if (mFolder == KCPrefFolder::kReachedUnread) {
+        mFolder = mFolderLock.Held() ? KCPrefFolder::kLocked : KCPrefFolder::kUnlockable;
+    }
 }
 
 bool KCProfileStore::ReadFileWrittenMeanwhile() {
     // A folder reached only after the load may hold a file that another copy wrote and left
     // since: it is read as at a start, never written over.
-    if (!mFolderNewlyReached) {
+    if (mFolder != KCPrefFolder::kReachedUnread) {
         return false;
     }
-    mFolderNewlyReached = false;
+    FolderRead();
     std::vector<uint8_t> bytes;
-    if (mPath.empty() || ReadPrefFile(mPath, bytes) == KCPrefRead::kMissing) {
+    // Nothing there to read (or nothing readable) gives up nothing of this run: the save goes on
+    // and tells what stops it.
+    if (mPath.empty() || ReadPrefFile(mPath, bytes) != KCPrefRead::kRead || bytes.empty()) {
         return false;
     }
     LogWrite("WARNING: %s was written by another copy of the game; it is read before saving",
              mPath.c_str());
+    // Nothing of this run was ever written into this folder: the player it played and every
+    // change it made give way to the file.
+    mGivenUpPlayer = mProfileLoaded ? mProfile.name : std::wstring();
+    ++mOtherCopyLoads;
+    // The load marked the folder as read before its own closing save, so that save writes and
+    // does not come back here: Save -> ReadFileWrittenMeanwhile -> Load -> Save ends there.
     Load();
     return true;
 }
@@ -188,11 +205,10 @@ bool KCProfileStore::Load() {
     mProfileLoaded = false;
     mKept = KCPrefKept::kNothing;
     mKeptPath.clear();
-    mKeptTime = 0;
     std::vector<uint8_t> bytes;
     const KCPrefRead read =
         EnsurePath().empty() ? KCPrefRead::kMissing : ReadPrefFile(mPath, bytes);
-    mFolderNewlyReached = false;
+    FolderRead();
     bool good = false;
     if (read == KCPrefRead::kRead) {
         good = HasPrefHeader(bytes);
@@ -228,41 +244,42 @@ bool KCProfileStore::Load() {
     if (!mProfileLoaded) {
         InitProfile(kUnknownName);
     }
-    FindUntoldKeptFile();
+    NoteUntoldKeptFile();
     ApplySoundSettings();
     Save();
     return true;
 }
 
-void KCProfileStore::FindUntoldKeptFile() {
-    if (mKept != KCPrefKept::kNothing || mPath.empty()) {
-        mKeptTime = KeptTime(mKeptPath);
+void KCProfileStore::NoteUntoldKeptFile() {
+    if (mKept == KCPrefKept::kDamagedMoved || mKept == KCPrefKept::kMendedCopied) {
+        // The file written next records it until the player has been told.
+        mHeader.untoldKept = KeptNameNumber(mPath, mKeptPath);
         return;
     }
-    const int64_t told = static_cast<uint32_t>(mHeader.keptFileTold);
-    for (int n = 0; n < kPrefKeptNames; ++n) {
-        const std::string name = PrefKeptName(mPath, n);
-        const int64_t time = KeptTime(name);
-        if (time > told && time > mKeptTime) {
-            mKeptPath = name;
-            mKeptTime = time;
-        }
+    const int untold = mHeader.untoldKept;
+    mHeader.untoldKept = -1;
+    if (mKept != KCPrefKept::kNothing || mPath.empty() || untold < 0 || untold >= kPrefKeptNames) {
+        return;
     }
+    // A kept file that is gone (the player removed it) leaves nothing to tell.
+    const std::string name = PrefKeptName(mPath, untold);
     std::vector<uint8_t> bytes;
-    if (mKeptPath.empty() || ReadPrefFile(mKeptPath, bytes) != KCPrefRead::kRead) {
-        mKeptPath.clear();
+    if (ReadPrefFile(name, bytes) != KCPrefRead::kRead) {
         return;
     }
+    mHeader.untoldKept = untold;
+    mKeptPath = name;
     // A file is kept whole when it is damaged, and copied when it had to be mended: what it
     // holds says which.
     mKept = HasPrefHeader(bytes) ? KCPrefKept::kMendedCopied : KCPrefKept::kDamagedMoved;
 }
 
 void KCProfileStore::KeptFileTold() {
-    const int64_t told = static_cast<uint32_t>(mHeader.keptFileTold);
-    if (mKeptTime > told) {
-        mHeader.keptFileTold = static_cast<int32_t>(static_cast<uint32_t>(mKeptTime));
+    if (mKept == KCPrefKept::kDamagedMoved || mKept == KCPrefKept::kMendedCopied) {
+        mKept = KCPrefKept::kNothing;
+        mKeptPath.clear();
     }
+    mHeader.untoldKept = -1;
     Save();
 }
 
@@ -287,7 +304,7 @@ void KCProfileStore::NoteKept(KCPrefKept kept, const KCPrefError& error, const c
     }
     // Without a copy the file itself is the only one left: no save of this run may replace it.
     mKept = KCPrefKept::kHeldInPlace;
-    mSaveFailureCause = CauseOf(error.number);
+    mSaveFailureCause = SaveFailureCauseOf(error.number);
     LogWrite(
         "WARNING: %s is damaged; it could not be %s (%s) and is left in place, so nothing is "
         "saved",
@@ -355,8 +372,9 @@ std::vector<uint8_t> KCProfileStore::BuildFile(const std::vector<uint8_t>& old,
 }
 
 bool KCProfileStore::WriteFile(const std::vector<uint8_t>& bytes) {
-    KCPrefError error{mFolderHeldElsewhere ? "another copy of the game holds its folder"
-                                           : "no data folder"};
+    KCPrefError error = mFolder == KCPrefFolder::kHeldElsewhere
+                            ? KCPrefError{"another copy of the game holds its folder"}
+                            : mFolderError;
     if (mKept == KCPrefKept::kHeldInPlace) {
         // The cause is the one that kept the file from being moved or copied.
         LogWrite(
@@ -371,7 +389,7 @@ bool KCProfileStore::WriteFile(const std::vector<uint8_t>& bytes) {
         return true;
     }
     LogWrite("WARNING: pref.dat not saved: %s", error.text.c_str());
-    NoteSaveFailed(CauseOf(error.number));
+    NoteSaveFailed(SaveFailureCauseOf(error.number));
     return false;
 }
 
@@ -525,7 +543,7 @@ void KCProfileStore::SetDefaults() {
     mHeader.windowed = false;
     mHeader.muted = false;
     mHeader.currentProfile = -1;
-    mHeader.keptFileTold = 0;
+    mHeader.untoldKept = -1;
     LoadDefaultRecords();
 }
 
@@ -594,9 +612,17 @@ std::string PrefFolderPath() {
                : Zest::FormatString("%s/%s/%s", folder.c_str(), kCompanyFolder, kProductFolder);
 }
 
-bool GetPrefFilePath(std::string& path) {
-    path = Plat::MakeFolder(PrefFolderPath());
+bool GetPrefFilePath(std::string& path, KCPrefError* error) {
+    const std::string folder = PrefFolderPath();
+    errno = 0;
+    path = folder.empty() ? folder : Plat::MakeFolder(folder);
     if (path.empty()) {
+        if (error != nullptr) {
+            *error =
+                folder.empty()
+                    ? KCPrefError{"no data folder"}
+                    : KCPrefError{"cannot make " + folder + ": " + std::strerror(errno), errno};
+        }
         return false;
     }
     path += '/';

@@ -11,14 +11,16 @@
 // before its first write into a folder made during the run. While another copy of the game holds
 // the folder, every save of the run fails as one that cannot write; a file that another copy
 // wrote there and left before this store first reached the folder is loaded as at a start
-// before anything is written.
+// before anything is written, and what this run held until then is given up: the store counts
+// these loads and names the player it gave up, so that the game can show and tell it.
 //
 // Every save writes the whole file anew (header, both tables, each complete slot of the old file
 // decoded and written again as mended, with the current profile's slot replaced or appended) and
-// replaces the old one only when the new file is complete. A save that cannot write logs one line, leaves the old file and the store
-// goes on in memory; the store remembers whether the last save failed, so that the game can tell
-// the player, and the list of the profiles it holds then includes a current profile that could
-// not be written. A later save that writes clears the failure: every save writes everything.
+// replaces the old one only when the new file is complete. A save that cannot write logs one line,
+// leaves the old file and the store goes on in memory; the store remembers whether the last save
+// failed, so that the game can tell the player, and the list of the profiles it holds then includes
+// a current profile that could not be written. A later save that writes clears the failure: every
+// save writes everything.
 //
 // Nothing the player stored is lost unseen. A damaged file (short header, foreign signature,
 // other version) is moved aside under a kept name (see PrefFile.h) and the store starts from
@@ -28,6 +30,11 @@
 // copy. When a damaged file cannot be moved aside, or a mended one cannot be copied, it stays in
 // place, byte for byte, and every save of the run fails as one that cannot write. The store
 // remembers which of these happened, so that the game can tell the player.
+//
+// What the player is yet to be told travels in the file: the file written after a keep records
+// the kept name in its header until the player has been told (KeptFileTold). So a start tells
+// exactly what its "pref.dat" records, whatever happened to file times, to the folder (copied,
+// restored) or to "pref.dat" itself (deleted: a fresh start has nothing to tell).
 #pragma once
 
 #include <string>
@@ -41,8 +48,8 @@
 class KCLocTable;
 
 // What the player is yet to be told of a damaged or mended file: what the last load did to keep
-// it or, when it kept nothing, the newest kept file that no run has told of yet (a run that
-// ended before its notice).
+// it or, when it kept nothing, the kept file that the loaded file records as not yet told (a run
+// that ended before its notice).
 enum class KCPrefKept {
     kNothing,       // nothing to tell: the file was sound, empty or missing
     kDamagedMoved,  // a damaged file was moved aside; the store started from defaults
@@ -53,8 +60,20 @@ enum class KCPrefKept {
 // Why saving fails, where the player can do something about it.
 enum class KCSaveFailureCause {
     kOther,
-    kFolderReadOnly,  // the folder (or the file system) cannot be written
+    kFolderReadOnly,  // the folder (or the file system) cannot be written, or made
     kDiskFull,        // no room left on the disk, or the user's quota is used up
+};
+
+// The cause of a failed write from the system's error number.
+KCSaveFailureCause SaveFailureCauseOf(int error);
+
+// Where the store stands with the folder that holds the file.
+enum class KCPrefFolder {
+    kNoOwnLock,      // the store took no lock: the guard's covers the folder, or none does yet
+    kReachedUnread,  // reached after the load, locked or unlockable: its file is not read yet
+    kLocked,         // the store holds the folder's lock
+    kUnlockable,     // no way of locking it works here: the store writes without the lock
+    kHeldElsewhere,  // another copy of the game holds it: nothing is written in this run
 };
 
 // What the stored settings act on: the sound manager, the music and the application's screen
@@ -153,9 +172,14 @@ public:
     // copied).
     KCPrefKept GetKept() const { return mKept; }
     const std::string& GetKeptPath() const { return mKeptPath; }
-    // The player has been told of the kept file: recorded in the file with a save, so that no
-    // later start tells of it again.
+    // The player has been told of the kept file (closed its box): the record of it leaves the
+    // file with a save, so that no later start tells of it again, and nothing is left to tell.
     void KeptFileTold();
+    // How many times in this run a file that another copy of the game wrote was loaded over
+    // what this run held (see the opening note), and the name of the current player the last
+    // such load gave up; empty when no player was loaded then.
+    int GetOtherCopyLoads() const { return mOtherCopyLoads; }
+    const std::wstring& GetGivenUpPlayer() const { return mGivenUpPlayer; }
 
     // Back to the state after construction, forgetting the path (for tests).
     void Reset();
@@ -165,13 +189,16 @@ protected:
     virtual void OnProfileLoaded() {}
 
 private:
-    // The file's path, its folder made and locked; empty when nothing may be written.
+    // The file's path, its folder made and locked; empty when nothing may be written (mFolderError
+    // then says why).
     const std::string& EnsurePath();
     // Holds the lock of the folder of mPath; false when another copy of the game has it.
     bool HoldFolder();
     // When the folder was first reached after the load and holds a file, loads that file as at a
     // start (and saves); true then, so that the caller does not write what it meant to.
     bool ReadFileWrittenMeanwhile();
+    // The folder's file has been read: a folder reached after the load is locked or unlockable.
+    void FolderRead();
     // The file's bytes when it reads (never those of a damaged file left in place).
     bool ReadFile(std::vector<uint8_t>& bytes) const;
     // Keep the file as it was read under a kept name: a damaged file is moved aside, a mended one
@@ -181,8 +208,9 @@ private:
     // Records what keeping the file gave (mKeptPath, empty when it failed) and logs it.
     void NoteKept(KCPrefKept kept, const KCPrefError& error, const char* what,
                   const char* failedStep);
-    // Finds the newest kept file that no run has told of, when this load kept none itself.
-    void FindUntoldKeptFile();
+    // Records the kept file of this load as not yet told or, when this load kept none, takes the
+    // one the file records.
+    void NoteUntoldKeptFile();
     // Takes slot n of the file's bytes as the current profile, adding what it mended.
     bool TakeSlot(const std::vector<uint8_t>& bytes, int slot, std::vector<std::string>& problems);
     void TakeTables(const std::vector<uint8_t>& bytes, std::vector<std::string>& problems);
@@ -201,19 +229,16 @@ private:
     // With kHeldInPlace nothing is written in this run.
     KCPrefKept mKept = KCPrefKept::kNothing;
     std::string mKeptPath;
-    // When the kept file was kept (its status change time), in seconds since 1970.
-    int64_t mKeptTime = 0;
     KCSaveFailureCause mSaveFailureCause = KCSaveFailureCause::kOther;
     KCHiScoreTable mSurvival;
     KCHiScoreTable mCareer;
     std::string mPath;
     Plat::FolderLock mFolderLock;
-    // Another copy of the game held the folder: nothing is written in this run.
-    bool mFolderHeldElsewhere = false;
-    // No way of locking the folder works here: the store writes without the lock.
-    bool mFolderUnlockable = false;
-    // The folder was locked (or found unlockable) after the load: its file was never read.
-    bool mFolderNewlyReached = false;
+    KCPrefFolder mFolder = KCPrefFolder::kNoOwnLock;
+    // Why there is no path: no data folder, or the folder could not be made.
+    KCPrefError mFolderError{"no data folder"};
+    int mOtherCopyLoads = 0;
+    std::wstring mGivenUpPlayer;
     const KCLocTable* mLocTable = nullptr;
     KCProfileSettingsTarget* mSettingsTarget = nullptr;
 };
@@ -225,5 +250,6 @@ extern KCProfileStore gProfileStore;
 // folder. Nothing is made.
 std::string PrefFolderPath();
 // "pref.dat" in that folder, made when missing (Plat::MakeFolder) and named by its resolved path.
-// False when there is no data folder or the folder can be neither made nor found.
-bool GetPrefFilePath(std::string& path);
+// False when there is no data folder or the folder can be neither made nor found; the error, when
+// given, then says which and why.
+bool GetPrefFilePath(std::string& path, KCPrefError* error = nullptr);

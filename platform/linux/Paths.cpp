@@ -108,8 +108,14 @@ std::string MakeFolder(const std::string& path) {
     }
     // Resolved once more: a name made by another process at the same moment may be a link.
     struct stat info {};
-    return stat(found.c_str(), &info) == 0 && S_ISDIR(info.st_mode) ? Resolved(found)
-                                                                    : std::string();
+    if (stat(found.c_str(), &info) != 0) {
+        return {};
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        errno = ENOTDIR;
+        return {};
+    }
+    return Resolved(found);
 }
 
 }  // namespace Plat

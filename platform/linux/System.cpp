@@ -1,5 +1,6 @@
 #include "platform/System.h"
 
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -91,6 +92,13 @@ void SetCurrentThreadPriority(ThreadPriority priority) {
     // Per-thread nice value; lowering it needs privileges, so a refusal is expected and ignored.
     const int nice = priority == ThreadPriority::AboveNormal ? -2 : 0;
     (void)setpriority(PRIO_PROCESS, static_cast<id_t>(CurrentThreadId()), nice);
+}
+
+void IgnoreFileSizeSignal() {
+    struct sigaction action {};
+    action.sa_handler = SIG_IGN;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGXFSZ, &action, nullptr);
 }
 
 bool IsTabletPC() {

@@ -78,6 +78,10 @@ void PrintHeader(const std::vector<uint8_t>& bytes, std::vector<std::string>& pr
     Field("windowed", header.windowed);
     Field("muted", header.muted);
     Field("current slot", header.currentProfile);
+    if (header.untoldKept >= 0) {
+        // The kept file the game is yet to tell the player of (only shown when there is one).
+        Field("untold kept", PrefKeptName("pref.dat", header.untoldKept));
+    }
 }
 
 void PrintTable(const char* name, const std::vector<uint8_t>& bytes, size_t offset,

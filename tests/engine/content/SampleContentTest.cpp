@@ -376,11 +376,14 @@ TEST_F(SampleContent, ConfirmationBoxesHaveTheirButtonsAndKeys) {
         ids.insert(text.attribute("id").value());
     }
     // The questions, then the notices of the one-button box.
-    const std::set<std::string> notices = {"upgrade", "nosave",     "quitnosave", "nosavebad",
-                                           "prefbad", "prefmended", "noday",      "noendless"};
-    for (const std::string key :
-         {"quit", "quitunsaved", "delprof", "delcareer", "restlvl", "exitmenu", "upgrade", "nosave",
-          "quitnosave", "nosavebad", "prefbad", "prefmended", "noday", "noendless"}) {
+    const std::set<std::string> notices = {
+        "upgrade",    "nosave",       "nosavero",        "nosavefull",    "nosavebad",
+        "quitnosave", "quitnosavero", "quitnosavefull",  "quitnosavebad", "prefbad",
+        "prefmended", "otherpref",    "otherprefplayer", "noday",         "noendless"};
+    std::vector<std::string> keys = {"quit",      "quitunsaved", "delprof",
+                                     "delcareer", "restlvl",     "exitmenu"};
+    keys.insert(keys.end(), notices.begin(), notices.end());
+    for (const std::string& key : keys) {
         EXPECT_TRUE(textures.count("db01_icon_" + key)) << key;
         for (const char* part : {"text1", "text2", "btnyes"}) {
             EXPECT_TRUE(ids.count("db01_" + std::string(part) + "_" + key)) << part << " " << key;
@@ -518,7 +521,8 @@ TEST_F(SampleContent, AtlasCellsLieOnTheirPages) {
         for (const XmlNode& cell : root.children("image")) {
             ++cells;
             const std::string name = cell.attribute("name").value();
-            EXPECT_EQ(name.find_first_of("\\ABCDEFGHIJKLMNOPQRSTUVWXYZ"), std::string::npos) << name;
+            EXPECT_EQ(name.find_first_of("\\ABCDEFGHIJKLMNOPQRSTUVWXYZ"), std::string::npos)
+                << name;
             EXPECT_EQ(name.rfind("comix/" + pack + "/", 0), 0u) << name;
             const int atlas = cell.attribute("atlas").as_int(-1);
             ASSERT_TRUE(atlas >= 0 && atlas < pages) << name;
@@ -528,8 +532,10 @@ TEST_F(SampleContent, AtlasCellsLieOnTheirPages) {
                         x + w <= static_cast<int>(sizes[static_cast<size_t>(atlas)].first) &&
                         y + h <= static_cast<int>(sizes[static_cast<size_t>(atlas)].second))
                 << name;
-            EXPECT_LE(cell.attribute("offsetX").as_int() + w, cell.attribute("origW").as_int()) << name;
-            EXPECT_LE(cell.attribute("offsetY").as_int() + h, cell.attribute("origH").as_int()) << name;
+            EXPECT_LE(cell.attribute("offsetX").as_int() + w, cell.attribute("origW").as_int())
+                << name;
+            EXPECT_LE(cell.attribute("offsetY").as_int() + h, cell.attribute("origH").as_int())
+                << name;
         }
         EXPECT_EQ(cells, 8);
     }

@@ -88,7 +88,8 @@ public:
 
 // Answers every question by the next scripted answer (1 yes, 0 no) by clicking the box's
 // button; an empty script stops the loop as a stopping application does. Notices in the
-// one-button box are closed at once and their keys recorded.
+// one-button box are closed at once and their keys recorded; with mStopAtNotices the loop stops
+// instead, the box up, as when the session ends while the player is away.
 class ScriptedAnswers : public KCModalLoopHost {
 public:
     bool StepApp() override {
@@ -100,6 +101,9 @@ public:
         }
         if (gConfirm1 != nullptr && gConfirm1->IsAsking()) {
             mNotices.push_back(gConfirm1->GetKey());
+            if (mStopAtNotices) {
+                return false;
+            }
             gConfirm1->OnButtonClick(gConfirm1->mBtnYes->GetId());
             return true;
         }
@@ -116,6 +120,7 @@ public:
 
     std::vector<int> mAnswers;
     std::vector<std::string> mNotices;
+    bool mStopAtNotices = false;
     int mSteps = 0;
     // Runs once, at the next step of a question.
     std::function<void()> mDuringQuestion;

@@ -1,6 +1,7 @@
 // The main menu with its profiles (first start, create, duplicate names, keys, select, delete,
 // the profile tabs clicked as a player clicks them) and the book's page turn (its geometry, a
 // level started while a page turns, and the heroine behind the book through the turns).
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "platform/Events.h"
+#include "platform/Utf.h"
 #include "tests/game/screens/GameAppFixture.h"
 #include "tests/game/screens/ProfileStoreFixture.h"
 
@@ -151,9 +153,9 @@ TEST_F(MainMenu, TheQuitQuestionAndTheNoticeFollowTheLastSave) {
     for (const auto& step : steps) {
         SCOPED_TRACE(step.blocked);
         if (step.blocked) {
-            std::filesystem::create_directory(tmp);
+            ProfileTest::BlockWithFolder(tmp);
         } else {
-            std::filesystem::remove(tmp);
+            std::filesystem::remove_all(tmp);
         }
         EXPECT_NE(gProfileStore.Save(), step.blocked);
         Updates(2);
@@ -174,7 +176,7 @@ TEST_F(MainMenu, AFailedSaveAtQuitSaysWhereTheProgressShouldHaveGoneAndEnds) {
     std::ifstream in(pref, std::ios::binary);
     const std::string before{std::istreambuf_iterator<char>(in), {}};
     gProfileStore.GetProfile().highestLevel = 9;
-    std::filesystem::create_directory(pref + ".tmp");
+    ProfileTest::BlockWithFolder(pref + ".tmp");
     mAnswers.mAnswers = {1};
     mApp->Shutdown();
     EXPECT_EQ(gConfirm2->GetKey(), "quit");
@@ -183,6 +185,99 @@ TEST_F(MainMenu, AFailedSaveAtQuitSaysWhereTheProgressShouldHaveGoneAndEnds) {
     EXPECT_TRUE(mApp->mShuttingDown);
     std::ifstream after(pref, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(after), {}), before);
+}
+
+// The save at quit fails because the folder cannot be written (a child process that cannot
+// override the folder's permissions quits): its box says why.
+TEST_F(MainMenu, AFailedSaveAtQuitSaysWhy) {
+    StartWithProfile(L"Ann");
+    const int code =
+        ProfileTest::InChildWithReadOnlyFolder(mUserData.Path() + "/Korvel Games/Pralin2", [this] {
+            mAnswers.mAnswers = {1};
+            mApp->Shutdown();
+            return mAnswers.mNotices == std::vector<std::string>{"quitnosavero"} ? 0 : 1;
+        });
+    EXPECT_EQ(code, 0);
+}
+
+// The box that tells of failing saves follows the error of the failed write; a damaged file left
+// in place is the cause only when the error names none the player can act on.
+TEST(SaveFailureBox, IsChosenByTheErrorOfTheFailedWrite) {
+    const struct {
+        int error;
+        KCPrefKept kept;
+        const char* key;
+    } rows[] = {
+        {EACCES, KCPrefKept::kNothing, "nosavero"},
+        {EPERM, KCPrefKept::kNothing, "nosavero"},
+        {EROFS, KCPrefKept::kNothing, "nosavero"},
+        {ENOSPC, KCPrefKept::kNothing, "nosavefull"},
+        {EDQUOT, KCPrefKept::kNothing, "nosavefull"},
+        {EIO, KCPrefKept::kNothing, "nosave"},
+        {EFBIG, KCPrefKept::kNothing, "nosave"},
+        {ENOTEMPTY, KCPrefKept::kNothing, "nosave"},
+        {0, KCPrefKept::kNothing, "nosave"},
+        {EIO, KCPrefKept::kHeldInPlace, "nosavebad"},
+        {0, KCPrefKept::kHeldInPlace, "nosavebad"},
+        {EROFS, KCPrefKept::kHeldInPlace, "nosavero"},
+        {ENOSPC, KCPrefKept::kHeldInPlace, "nosavefull"},
+        {EIO, KCPrefKept::kMendedCopied, "nosave"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.error);
+        EXPECT_STREQ(KCEngine3::SaveFailureKey(SaveFailureCauseOf(row.error), row.kept), row.key);
+    }
+}
+
+// The game's folder could not be made at the start, so "Zed", made in this run, is held in memory
+// only; meanwhile another copy made the folder and left its players there, Alice current. The
+// next save reads that file: at once the main menu names Alice, whom the store plays, and the
+// player is told once that Zed was not kept. A player chosen from the rows shown before that save
+// is not taken from the other file's rows.
+TEST_F(MainMenu, AfterAnotherCopysFileTheMenuNamesItsPlayerAndTellsWhatWasNotKept) {
+    namespace fs = std::filesystem;
+    const std::string company = mUserData.Path() + "/Korvel Games";
+    const ProfileTest::Bytes written = ProfileTest::FullFile({u"Mila", u"Alice"}, 1);
+    const struct {
+        const char* name;
+        std::function<void()> save;
+    } cases[] = {
+        {"a save of the options", [] { gProfileStore.Save(); }},
+        {"Zed chosen again in the list",
+         [this] {
+             Click(Menu().mProfileOpen);
+             Updates(80);
+             ASSERT_EQ(Menu().mList->GetLines(), std::vector<std::wstring>{L"Zed"});
+             Menu().mList->SetSelected(0);
+             Click(Menu().mSelectButton);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        mApp.reset();
+        gProfileStore.Reset();
+        mAnswers.mNotices.clear();
+        fs::remove_all(company);
+        mUserData.Write("Korvel Games", "");
+        StartWithProfile(L"Zed");
+        EXPECT_EQ(mAnswers.mNotices, std::vector<std::string>{"nosave"});
+        EXPECT_EQ(GetTextVars()->Get("profile_name"), L"Zed");
+
+        fs::remove(company);
+        mUserData.Write("Korvel Games/Pralin2/pref.dat", written);
+        c.save();
+        EXPECT_EQ(gProfileStore.GetProfile().name, L"Alice");
+        Updates(1);
+        EXPECT_EQ(GetTextVars()->Get("profile_name"), L"Alice");
+        EXPECT_EQ(Menu().mList->GetLines(), (std::vector<std::wstring>{L"Mila", L"Alice"}));
+        EXPECT_EQ(Menu().mList->GetCheckedLine(), 1);
+        Updates(80);
+        EXPECT_EQ(mAnswers.mNotices, (std::vector<std::string>{"nosave", "otherprefplayer"}));
+        EXPECT_EQ(GetTextVars()->Get("given_up_player"), L"Zed");
+        EXPECT_FALSE(gProfileStore.HasSaveFailed());
+        std::ifstream in(company + "/Pralin2/pref.dat", std::ios::binary);
+        EXPECT_EQ(ProfileTest::Bytes(std::istreambuf_iterator<char>(in), {}), written);
+    }
 }
 
 class MainMenuKept : public MainMenu {
@@ -259,39 +354,65 @@ TEST_F(MainMenuKept, AKeptOrHeldDamagedFileIsToldOnce) {
     }
 }
 
-// The notice outlasts a run that ends before it (during the splash, say): the next start tells
-// of the kept file, and once the box has been closed no later start does.
-TEST_F(MainMenuKept, AKeptFileIsToldAtTheNextStartWhenTheRunEndsBeforeTheBox) {
+// The notice outlasts a run that ends before it (during the splash, say) or with its box up (the
+// end of the session while the player is away): the next start tells of the kept file, and once
+// the player has closed the box no later start does, nor one after "pref.dat" was deleted.
+TEST_F(MainMenuKept, AKeptFileIsToldUntilThePlayerClosesItsBox) {
     Write(ProfileTest::Bytes(4000, 0x22));
     Start();
     Updates(2);
     mApp->ShutdownWithoutAsking();
     EXPECT_TRUE(mAnswers.mNotices.empty());
+    mAnswers.mStopAtNotices = true;
+    EXPECT_EQ(NoticesOfAStart(), std::vector<std::string>{"prefbad"});
+    mAnswers.mStopAtNotices = false;
     EXPECT_EQ(NoticesOfAStart(), std::vector<std::string>{"prefbad"});
     EXPECT_EQ(Place("kept_place"), Wide(Pref() + ".bad"));
     EXPECT_TRUE(NoticesOfAStart().empty());
+    // The player deletes "pref.dat" to start over: nothing was damaged in that run.
+    std::filesystem::remove(Pref());
+    EXPECT_TRUE(NoticesOfAStart().empty());
+    EXPECT_TRUE(CreatePageOpen());
 }
 
 // The path of a kept file stands whole in its box, on lines of its own broken only after its
 // slashes; a path too long for the box keeps its start and its file name, and the folders in the
-// middle give way to an ellipsis.
+// middle give way to an ellipsis. The paths are built on the test's temporary folder, whatever
+// its length: a row whose length that folder already passes takes the shortest path it allows,
+// and is checked for the rules that hold at any length (a long TMPDIR, as on build machines).
 TEST_F(MainMenuKept, APathOfAnyLengthFitsTheBoxAndKeepsItsFileName) {
     namespace fs = std::filesystem;
     const std::string kept = "/Korvel Games/Pralin2/pref.dat.bad";
-    for (const size_t length : {60, 120, 250}) {
-        SCOPED_TRACE(length);
-        // The data folder grows by folders of 20 characters, and one of 80 for the longest path.
+    enum Shown { kWhole, kShortened, kEither };
+    const struct {
+        size_t length;
+        size_t deepPrefix;  // folders of a long temporary folder before the rest
+        bool wideFolder;    // one folder of 80 characters, wider than a line
+    } rows[] = {{60, 0, false}, {120, 0, false}, {250, 0, true}, {330, 160, false}};
+    for (const auto& row : rows) {
+        // The data folder grows by folders of 20 characters (and the one of 80), then one folder
+        // makes up the length.
         std::string home = mUserData.Path();
-        if (length == 250) {
+        while (home.size() < mUserData.Path().size() + row.deepPrefix) {
+            home += "/tmp";
+        }
+        if (row.wideFolder) {
             home += "/" + std::string(79, 'w');
         }
-        while (home.size() + kept.size() + 21 <= length) {
+        while (home.size() + kept.size() + 21 <= row.length) {
             home += "/" + std::string(19, 'f') + "g";
         }
-        home += "/" + std::string(length - home.size() - kept.size() - 1, 'h');
+        home += "/" + std::string(std::max(row.length, home.size() + kept.size() + 2) -
+                                      home.size() - kept.size() - 1,
+                                  'h');
         const std::string path = home + kept;
-        ASSERT_EQ(path.size(), length);
+        // Up to 120 characters a path fits the box whole; from 250 it cannot.
+        const Shown expected = path.size() <= 120   ? kWhole
+                               : path.size() >= 250 ? kShortened
+                                                    : kEither;
+        SCOPED_TRACE(path);
         setenv("XDG_DATA_HOME", home.c_str(), 1);
+        fs::remove_all(home + "/Korvel Games");  // a row of the same path before
         fs::create_directories(home + "/Korvel Games/Pralin2");
         std::ofstream(home + "/Korvel Games/Pralin2/pref.dat") << "not a profile file";
         ASSERT_EQ(NoticesOfAStart(), std::vector<std::string>{"prefbad"});
@@ -301,26 +422,31 @@ TEST_F(MainMenuKept, APathOfAnyLengthFitsTheBoxAndKeepsItsFileName) {
         const std::wstring label = text.GetLabel();
         Zest::Graphics measure(nullptr);
         measure.SetFont(text.GetFont());
-        const std::wstring whole = label.substr(0, label.find(L'%')) + laidOut;
-        EXPECT_LE(measure.GetWordWrappedHeight(text.mWidth, whole, text.mLineSpacing),
-                  text.mHeight);
-        ASSERT_EQ(laidOut.front(), L'\n');
-        std::wistringstream lines(laidOut.substr(1));
+        const std::wstring lead = label.substr(0, label.find(L'%'));
+        const auto height = [&](const std::wstring& shown) {
+            return measure.GetWordWrappedHeight(text.mWidth, shown, text.mLineSpacing);
+        };
+        EXPECT_LE(height(lead + laidOut), text.mHeight);
+        // The path's first pieces stay on the lead's last line; each further line fits the box.
+        std::wistringstream lines(laidOut);
         std::vector<std::wstring> broken;
         for (std::wstring line; std::getline(lines, line);) {
-            EXPECT_LE(measure.WriteString(line, 0, 0, -1, -1, false), text.mWidth);
             broken.push_back(line);
         }
+        ASSERT_GE(broken.size(), 2u);
+        EXPECT_EQ(height(lead + broken[0]), height(lead));
+        for (size_t i = 1; i < broken.size(); ++i) {
+            EXPECT_LE(measure.WriteString(broken[i], 0, 0, -1, -1, false), text.mWidth);
+        }
         for (size_t i = 0; i + 1 < broken.size(); ++i) {
-            EXPECT_EQ(broken[i].back(), L'/');
+            EXPECT_TRUE(broken[i].empty() || broken[i].back() == L'/');
         }
         const std::wstring shown = Place("kept_place");
-        if (length < 250) {
-            EXPECT_EQ(shown, Wide(path));
-        } else {
-            EXPECT_TRUE(shown.starts_with(Wide(mUserData.Path().substr(0, 5))));
-            EXPECT_NE(shown.find(L'\u2026'), std::wstring::npos);
-            EXPECT_TRUE(shown.ends_with(L"/pref.dat.bad"));
+        EXPECT_TRUE(shown.starts_with(Wide(mUserData.Path().substr(0, 5))));
+        EXPECT_TRUE(shown.ends_with(L"/pref.dat.bad")) << Plat::WideToUtf8(laidOut);
+        if (expected != kEither) {
+            EXPECT_EQ(shown == Wide(path), expected == kWhole);
+            EXPECT_EQ(shown.find(L'\u2026') != std::wstring::npos, expected == kShortened);
         }
     }
 }

@@ -3,6 +3,13 @@
 // encoder so that the tests check the layout rather than restate it.
 #pragma once
 
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <linux/capability.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -175,6 +182,46 @@ inline void TakeEveryKeptName(const std::string& pref) {
 }
 inline void FreeEveryKeptName(const std::string& pref) {
     ForEachKeptName(pref, [](const std::string& name) { std::filesystem::remove_all(name); });
+}
+
+// A folder holding a file at the name: nothing can be made there, and a save cannot clear it as
+// it clears an empty folder that an earlier save left. Freed with remove_all.
+inline void BlockWithFolder(const std::string& name) {
+    std::filesystem::create_directories(name);
+    std::ofstream(name + "/in the way") << "x";
+}
+
+// Drops the right to write into folders regardless of their permissions, which an
+// administrator's process would otherwise keep (for a child process that checks read-only
+// folders).
+inline bool DropFolderOverride() {
+    if (geteuid() != 0) {
+        return true;
+    }
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (syscall(SYS_capget, &header, data) != 0) {
+        return false;
+    }
+    for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+        data[capability / 32].effective &= ~(1u << (capability % 32));
+    }
+    return syscall(SYS_capset, &header, data) == 0;
+}
+
+// Runs the body in a child process that cannot override folder permissions, the folder being
+// read-only meanwhile. The body's result is the child's exit code: -1 when the child did not end
+// by itself, 2 when it could not give up the override.
+inline int InChildWithReadOnlyFolder(const std::string& folder, const std::function<int()>& body) {
+    chmod(folder.c_str(), 0500);
+    const pid_t child = fork();
+    if (child == 0) {
+        _exit(DropFolderOverride() ? body() : 2);
+    }
+    int status = 0;
+    const bool ended = child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status);
+    chmod(folder.c_str(), 0700);
+    return ended ? WEXITSTATUS(status) : -1;
 }
 
 class ScopedDataHome {

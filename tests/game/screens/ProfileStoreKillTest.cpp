@@ -2,11 +2,8 @@
 // into a folder that cannot be written fails. Either way the file on disk is a whole file.
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <linux/capability.h>
 
 #include <filesystem>
 #include <fstream>
@@ -171,63 +168,49 @@ TEST_F(ProfileStoreKill, AKilledSaveLeavesTheOldOrTheNewFileWhole) {
     }
 }
 
-// Drops the right to write into folders regardless of their permissions, which an
-// administrator's process would otherwise keep.
-bool DropFolderOverride() {
-    if (geteuid() != 0) {
-        return true;
-    }
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[2]{};
-    if (syscall(SYS_capget, &header, data) != 0) {
-        return false;
-    }
-    for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
-        data[capability / 32].effective &= ~(1u << (capability % 32));
-    }
-    return syscall(SYS_capset, &header, data) == 0;
-}
-
 TEST_F(ProfileStoreKill, ASaveThatCannotWriteKeepsTheOldFile) {
     const Bytes file = FullFile({u"Mila"}, 0);
     WriteBytes(file);
     Reload();
     mStore.GetProfile().highestLevel = 30;
 
-    // The temporary name is taken by a folder.
-    std::filesystem::create_directory(PrefPath() + ".tmp");
+    // The temporary name is taken by a folder that is not empty.
+    BlockWithFolder(PrefPath() + ".tmp");
     {
         Zest::LogCapture log;
         EXPECT_FALSE(mStore.Save());
         EXPECT_EQ(log.Lines().size(), 1u);
     }
     EXPECT_EQ(FileBytes(), file);
-    std::filesystem::remove(PrefPath() + ".tmp");
+    std::filesystem::remove_all(PrefPath() + ".tmp");
 
     // The folder is read-only; the save runs in a child that cannot override permissions.
-    chmod(Folder().c_str(), 0500);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (!DropFolderOverride()) {
-            _exit(2);
-        }
+    const int code = InChildWithReadOnlyFolder(Folder(), [this] {
         Zest::LogCapture log;
         const bool saved = mStore.Save();
         // The player is told that the folder cannot be written.
         const bool told = mStore.GetSaveFailureCause() == KCSaveFailureCause::kFolderReadOnly;
-        _exit(saved ? 3 : log.Lines().size() != 1 ? 4 : told ? 0 : 5);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    chmod(Folder().c_str(), 0700);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+        return saved ? 3 : log.Lines().size() != 1 ? 4 : told ? 0 : 5;
+    });
+    EXPECT_EQ(code, 0);
     EXPECT_EQ(FileBytes(), file);
     EXPECT_EQ(mStore.GetProfile().highestLevel, 30);  // the store goes on in memory
 
     EXPECT_TRUE(mStore.Save());
     EXPECT_EQ(GetInt(FileBytes(), SlotAt(0) + 292), 30);
+}
+
+// The game's folder cannot be made, its parent being read-only: the cause the player is told is
+// the folder that cannot be written, and the log says which folder could not be made.
+TEST_F(ProfileStoreKill, AFolderThatCannotBeMadeIsAFolderThatCannotBeWritten) {
+    const int code = InChildWithReadOnlyFolder(mTemp.Path(), [this] {
+        Zest::LogCapture log;
+        mStore.Load();
+        const bool told = mStore.GetSaveFailureCause() == KCSaveFailureCause::kFolderReadOnly;
+        const bool named = log.Contains("cannot make " + mTemp.Path() + "/Korvel Games");
+        return !mStore.HasSaveFailed() ? 3 : !told ? 4 : !named ? 5 : 0;
+    });
+    EXPECT_EQ(code, 0);
 }
 
 }  // namespace

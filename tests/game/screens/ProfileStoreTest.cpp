@@ -100,8 +100,8 @@ TEST_F(ProfileStore, AFailedSaveLeavesTheFileAndTheNewPlayerIsHeldInMemory) {
     const Case cases[] = {
         // The old file reads, but no new file can be made beside it.
         {"no file can be made beside it",
-         [this] { fs::create_directories(PrefPath() + ".tmp"); },
-         [this] { fs::remove(PrefPath() + ".tmp"); },
+         [this] { BlockWithFolder(PrefPath() + ".tmp"); },
+         [this] { fs::remove_all(PrefPath() + ".tmp"); },
          PrefPath(),
          {L"Mila", L"Oleg", L"Zoe"},
          nullptr,
@@ -397,6 +397,92 @@ TEST_F(ProfileStore, KeptFilesAreNeverReplaced) {
     EXPECT_EQ(mStore.GetKeptPath(), KeptPath(1));
 }
 
+// The notice of a kept file travels in "pref.dat": the file written after a keep records the
+// kept name until the player has been told, so a start tells exactly what its file records. A
+// copy of the folder (new file times) tells what the original would; a kept file touched after
+// the notice, or a "pref.dat" deleted to start over, tells nothing.
+TEST_F(ProfileStore, TheUntoldKeptFileTravelsInTheFile) {
+    namespace fs = std::filesystem;
+    const std::string copy = mTemp.Path() + "/copy";
+    const auto startInCopy = [&] {
+        fs::remove_all(copy);
+        fs::create_directories(copy);
+        fs::copy(mTemp.Path() + "/Korvel Games", copy + "/Korvel Games",
+                 fs::copy_options::recursive);
+        ScopedDataHome home(copy);
+        Reload();
+        const std::string kept = mStore.GetKeptPath();
+        mStore.Reset();
+        return kept;
+    };
+    WriteBytes(Bytes(4000, 0x22));
+    Reload();
+    ASSERT_EQ(mStore.GetKept(), KCPrefKept::kDamagedMoved);
+    EXPECT_EQ(GetInt(FileBytes(), 36), -1);  // kept name 0 not yet told
+    // A start that ends before the box, in the folder or in a copy of it, tells it again.
+    Reload();
+    EXPECT_EQ(mStore.GetKeptPath(), KeptPath(0));
+    EXPECT_EQ(startInCopy(), PrefKeptName(copy + "/Korvel Games/Pralin2/pref.dat", 0));
+
+    Reload();
+    mStore.KeptFileTold();
+    EXPECT_EQ(mStore.GetKept(), KCPrefKept::kNothing);
+    EXPECT_EQ(GetInt(FileBytes(), 36), 0);
+    fs::permissions(KeptPath(0), fs::perms::owner_read);  // a new status change time
+    EXPECT_EQ(startInCopy(), "");
+    Reload();
+    EXPECT_EQ(mStore.GetKept(), KCPrefKept::kNothing);
+
+    // A file mended and copied aside, then "pref.dat" deleted before the next start.
+    Bytes mended = FullFile({u"Mila"}, 0);
+    PutInt(mended, SlotAt(0) + 292, 99);
+    WriteBytes(mended);
+    Reload();
+    ASSERT_EQ(mStore.GetKeptPath(), KeptPath(1));
+    fs::remove(PrefPath());
+    Reload();
+    EXPECT_EQ(mStore.GetKept(), KCPrefKept::kNothing);
+    EXPECT_EQ(GetInt(FileBytes(), 36), 0);
+}
+
+// What the header's reserved field says: 0 in the original files, a time of keeping in files of
+// earlier versions, both nothing to tell; a record of a kept name tells that file while it is
+// there, as damaged or mended by what it holds. The next save writes the record as it stands.
+TEST_F(ProfileStore, TheReservedFieldOfOlderFilesTellsNothing) {
+    Bytes sound = FullFile({u"Mila"}, 0);
+    std::filesystem::create_directories(Folder());
+    std::ofstream(KeptPath(0)) << "damaged";
+    {
+        std::ofstream out(KeptPath(3), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(sound.data()),
+                  static_cast<std::streamsize>(sound.size()));
+    }
+    const struct {
+        int32_t field;
+        KCPrefKept kept;
+        std::string keptPath;
+        int32_t written;
+    } rows[] = {
+        {0, KCPrefKept::kNothing, "", 0},
+        {1767225600, KCPrefKept::kNothing, "", 0},                         // a time of 2026
+        {static_cast<int32_t>(0x90000000u), KCPrefKept::kNothing, "", 0},  // beyond 2038
+        {-1, KCPrefKept::kDamagedMoved, KeptPath(0), -1},
+        {-4, KCPrefKept::kMendedCopied, KeptPath(3), -4},
+        {-3, KCPrefKept::kNothing, "", 0},    // kept name 2 is gone
+        {-101, KCPrefKept::kNothing, "", 0},  // beyond the kept names
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.field);
+        PutInt(sound, 36, row.field);
+        WriteBytes(sound);
+        Reload();
+        EXPECT_EQ(mStore.GetKept(), row.kept);
+        EXPECT_EQ(mStore.GetKeptPath(), row.keptPath);
+        EXPECT_EQ(GetInt(FileBytes(), 36), row.written);
+        EXPECT_FALSE(std::filesystem::exists(KeptPath(1)));  // nothing was mended
+    }
+}
+
 // What a save cut short leaves at a temporary name (a file, a pipe, a link to a file elsewhere)
 // is removed, never waited on or written through: the save and the copy go on as usual.
 TEST_F(ProfileStore, LeftoversAtTheTemporaryNamesAreReplaced) {
@@ -413,6 +499,7 @@ TEST_F(ProfileStore, LeftoversAtTheTemporaryNamesAreReplaced) {
         {"a file", [](const std::string& at) { std::ofstream(at) << "half a save"; }},
         {"a pipe", [](const std::string& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); }},
         {"a link", [&](const std::string& at) { fs::create_symlink(outside, at); }},
+        {"an empty folder", [](const std::string& at) { fs::create_directory(at); }},
     };
     for (const std::string& at : names) {
         for (const auto& leftover : leftovers) {
@@ -433,6 +520,25 @@ TEST_F(ProfileStore, LeftoversAtTheTemporaryNamesAreReplaced) {
                 EXPECT_FALSE(fs::exists(fs::symlink_status(name)));
             }
         }
+    }
+}
+
+// A folder that cannot be removed at a temporary name is named in the log as what stops the
+// save, or the copy of a mended file (which then stays in place).
+TEST_F(ProfileStore, AFolderThatStaysAtATemporaryNameIsNamedAsTheCause) {
+    Bytes mended = FullFile({u"Mila"}, 0);
+    PutInt(mended, SlotAt(0) + 292, 99);
+    for (const std::string& at : {PrefPath() + ".tmp", PrefPath() + ".bad.tmp"}) {
+        SCOPED_TRACE(at);
+        RemoveKeptFiles();
+        WriteBytes(mended);
+        BlockWithFolder(at);
+        Zest::LogCapture log;
+        Reload();
+        EXPECT_TRUE(mStore.HasSaveFailed());
+        EXPECT_TRUE(log.Contains("cannot remove the folder " + at));
+        EXPECT_EQ(FileBytes(), mended);
+        std::filesystem::remove_all(at);
     }
 }
 

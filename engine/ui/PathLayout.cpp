@@ -1,4 +1,4 @@
-#include "game/screens/PathLayout.h"
+#include "engine/ui/PathLayout.h"
 
 #include <vector>
 
@@ -17,21 +17,23 @@ public:
 
     int Width(const std::wstring& text) { return mGraphics.WriteString(text, 0, 0, -1, -1, false); }
     bool FitsLine(const std::wstring& text) { return Width(text) <= mBox.width; }
-    bool FitsBox(const std::wstring& text) {
-        return mGraphics.GetWordWrappedHeight(mBox.width, text, mBox.lineSpacing) <= mBox.height;
+    int Height(const std::wstring& text) {
+        return mGraphics.GetWordWrappedHeight(mBox.width, text, mBox.lineSpacing);
     }
+    bool FitsBox(const std::wstring& text) { return Height(text) <= mBox.height; }
 
 private:
     const KCTextBox& mBox;
     Zest::Graphics mGraphics;
 };
 
-// The path cut after each slash: folders keep their slash, the last piece is the file name.
+// The path cut after each slash: folders keep their slash, the last piece is the file name. The
+// root's slash stays with the first folder: a line never ends with the root alone.
 std::vector<std::wstring> SplitAfterSlashes(const std::wstring& path) {
     std::vector<std::wstring> pieces;
     size_t start = 0;
-    for (size_t slash = path.find(L'/'); slash != std::wstring::npos;
-         slash = path.find(L'/', start)) {
+    for (size_t slash = path.find(L'/', path.starts_with(L'/') ? 1 : 0);
+         slash != std::wstring::npos; slash = path.find(L'/', start)) {
         pieces.push_back(path.substr(start, slash + 1 - start));
         start = slash + 1;
     }
@@ -56,18 +58,51 @@ std::wstring ShortenFolder(Measure& measure, const std::wstring& folder) {
     return kLeftOut;
 }
 
-// The pieces on lines that each fit the box, each line on a line feed of its own.
-std::wstring BreakIntoLines(Measure& measure, const std::vector<std::wstring>& pieces) {
+// The pieces from the front that the box keeps on the lead's last line: as many as it holds
+// without moving anything to a new line. None unless the lead ends with a space, where the box
+// may break the line.
+size_t PiecesOnLeadLine(Measure& measure, const std::wstring& lead,
+                        const std::vector<std::wstring>& pieces) {
+    if (lead.empty() || lead.back() != L' ') {
+        return 0;
+    }
+    const int height = measure.Height(lead);
+    std::wstring line = lead;
+    size_t count = 0;
+    while (count < pieces.size() && measure.Height(line + pieces[count]) == height) {
+        line += pieces[count++];
+    }
+    return count;
+}
+
+// The pieces after the lead: those that fit on its last line, then lines that each fit the box,
+// each on a line feed of its own.
+std::wstring BreakIntoLines(Measure& measure, const std::wstring& lead,
+                            const std::vector<std::wstring>& pieces) {
+    const size_t onLead = PiecesOnLeadLine(measure, lead, pieces);
     std::wstring text;
+    for (size_t i = 0; i < onLead; ++i) {
+        text += pieces[i];
+    }
+    // Each further line begins with a line feed, but for a first line with nothing before it.
+    const auto addLine = [&](const std::wstring& line) {
+        if (!text.empty() || !lead.empty()) {
+            text += L'\n';
+        }
+        text += line;
+    };
     std::wstring line;
-    for (const std::wstring& piece : pieces) {
-        if (!line.empty() && !measure.FitsLine(line + piece)) {
-            text += L'\n' + line;
+    for (size_t i = onLead; i < pieces.size(); ++i) {
+        if (!line.empty() && !measure.FitsLine(line + pieces[i])) {
+            addLine(line);
             line.clear();
         }
-        line += piece;
+        line += pieces[i];
     }
-    return text + L'\n' + line;
+    if (!line.empty()) {
+        addLine(line);
+    }
+    return text;
 }
 
 }  // namespace
@@ -97,7 +132,7 @@ std::wstring LayOutPath(const KCTextBox& box, const std::wstring& lead, const st
         pieces.insert(pieces.end(), folders.begin() + static_cast<ptrdiff_t>(front + leftOut),
                       folders.end());
         pieces.push_back(file);
-        laidOut = BreakIntoLines(measure, pieces);
+        laidOut = BreakIntoLines(measure, lead, pieces);
         if (measure.FitsBox(lead + laidOut)) {
             break;
         }
