@@ -407,8 +407,10 @@ TEST_F(ProfileStore, TheUntoldKeptFileTravelsInTheFile) {
     const auto startInCopy = [&] {
         fs::remove_all(copy);
         fs::create_directories(copy);
+        // The running store's ".holder" entry names this process: a copy of a folder not in
+        // use has none.
         fs::copy(mTemp.Path() + "/Korvel Games", copy + "/Korvel Games",
-                 fs::copy_options::recursive);
+                 fs::copy_options::recursive | fs::copy_options::skip_symlinks);
         ScopedDataHome home(copy);
         Reload();
         const std::string kept = mStore.GetKeptPath();
