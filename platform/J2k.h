@@ -96,9 +96,28 @@ J2kOutcome ReadJ2kAnswer(J2kAnswerStream& stream, const J2kClaim& claim, J2kAllo
                          void* context);
 
 // Checks the file, then decodes it with the decoder program at the path given (a file name
-// without a folder is not looked up on the search path), giving the program the file's bytes
-// and an empty environment.
+// without a folder is not looked up on the search path) under the limits J2kProcessLimitsFor
+// gives for its claimed size.
 J2kOutcome DecodeJ2k(const std::string& program, const std::uint8_t* bytes, std::size_t size,
                      const J2kLimits& limits, J2kAllocate allocate, void* context);
+
+// A file as DecodeJ2k hands it to the program: its bytes, its layout and the size it claims.
+struct J2kFile {
+    const std::uint8_t* bytes = nullptr;
+    std::size_t size = 0;
+    J2kFormat format = J2kFormat::None;
+    J2kClaim claim;
+};
+
+// Runs the decoder program at the path given on a checked file, under the limits given: the
+// program gets the file's bytes as its standard input, its answer's pipe, the null device for its
+// errors and no other descriptor, an empty environment, no core file and no way to gain
+// privileges. Its processor time and the time since its start are watched while its answer is
+// read; it is killed once either runs out, or once its answer is refused or left unread. A
+// process that ignores SIGCHLD, or sets SA_NOCLDWAIT, as it may have inherited from whoever
+// started it, gets the default of both back: its children are kept until they are waited for.
+J2kOutcome RunJ2kDecoder(const std::string& program, const J2kFile& file,
+                         const J2kProcessLimits& processLimits, J2kAllocate allocate,
+                         void* context);
 
 }  // namespace Plat
