@@ -12,7 +12,7 @@
 #include "framework/graphics/ImageFixtures.h"
 #include "framework/graphics/ImageLib.h"
 #include "framework/graphics/ImageLibDecoders.h"
-#include "platform/linux/j2kdecoder/J2kDecode.h"
+#include "j2kdecoder/J2kDecode.h"
 #include "support/J2kCodestreams.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "platform/J2k.h"
-#include "platform/linux/J2kAnswer.h"
+#include "platform/J2kAnswer.h"
 
 namespace Plat {
 namespace {

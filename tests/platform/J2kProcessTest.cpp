@@ -15,8 +15,8 @@
 #include <new>
 #include <sstream>
 
+#include "j2kdecoder/DecodingFilter.h"
 #include "platform/J2k.h"
-#include "platform/linux/j2kdecoder/DecodingFilter.h"
 #include "tests/support/J2kCodestreams.h"
 #include "tests/support/J2kDecoderDouble.h"
 #include "tests/support/TempFolder.h"

@@ -28,7 +28,7 @@
 
 extern char** environ;
 
-#include "platform/linux/J2kAnswer.h"
+#include "platform/J2kAnswer.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <new>
 #include <vector>
 
-#include "platform/linux/J2kAnswer.h"
-#include "platform/linux/j2kdecoder/DecodingFilter.h"
-#include "platform/linux/j2kdecoder/J2kDecode.h"
+#include "j2kdecoder/DecodingFilter.h"
+#include "j2kdecoder/J2kDecode.h"
+#include "platform/J2kAnswer.h"
 
 namespace {
 

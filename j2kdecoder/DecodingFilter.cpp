@@ -1,4 +1,4 @@
-#include "platform/linux/j2kdecoder/DecodingFilter.h"
+#include "j2kdecoder/DecodingFilter.h"
 
 #include <linux/audit.h>
 #include <linux/filter.h>
