@@ -3,6 +3,8 @@
 // fault, it adds a line to `<folder>/runs.txt`, reads its input, then
 //   abort, segfault      ends by that signal
 //   loop                 works forever
+//   xcpu                 works forever past a soft processor time limit of one second, which
+//                        it sets below the hard one it was given: the kernel's SIGXCPU ends it
 //   grow                 takes address space until there is none
 //   exit                 ends with status 3
 //   hang-after-answer    answers in full, then works forever
@@ -120,6 +122,12 @@ int main(int argc, char** argv) {
     } else if (fault == "segfault") {
         std::raise(SIGSEGV);
     } else if (fault == "loop") {
+        WorkForever();
+    } else if (fault == "xcpu") {
+        rlimit cpu = {};
+        getrlimit(RLIMIT_CPU, &cpu);
+        cpu.rlim_cur = 1;
+        setrlimit(RLIMIT_CPU, &cpu);
         WorkForever();
     } else if (fault == "grow") {
         // Address space, which the limit counts, taken without touching it.

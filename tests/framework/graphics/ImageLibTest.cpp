@@ -678,6 +678,8 @@ TEST_F(Jpeg2000ProgramTest, DecoderFaultsEndOnlyTheDecoder) {
         {"abort", "signal 6"},
         {"segfault", "signal 11"},
         {"loop", "processor time"},
+        // Ended by the kernel's SIGXCPU rather than by the game.
+        {"xcpu", "processor time"},
         {"grow", "signal 6"},
         {"exit", "status 3"},
         {"hang-after-answer", "processor time"},
