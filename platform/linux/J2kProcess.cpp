@@ -156,6 +156,9 @@ bool CloseDescriptorsOneByOne() {
                               sizeof entries)) > 0) {
             for (long at = 0; at < got;) {
                 const auto* entry = reinterpret_cast<const FolderEntry*>(entries + at);
+                if (entry->length == 0) {
+                    break;
+                }
                 const int fd = DescriptorNumber(entry->name);
                 if (fd > STDERR_FILENO && fd != folder) {
                     RawCall(SYS_close, fd);
@@ -183,9 +186,19 @@ bool CloseDescriptorsAboveStandard() {
 
 // The default action of a signal (the kernel's own layout of an action: handler, flags, restorer
 // and mask, all zero).
-bool DefaultAction(int signal) {
+bool DefaultAction(int number) {
     const unsigned long action[4] = {};
-    return RawCall(SYS_rt_sigaction, signal, reinterpret_cast<long>(action), 0, sizeof(long)) == 0;
+    return RawCall(SYS_rt_sigaction, number, reinterpret_cast<long>(action), 0, sizeof(long)) == 0;
+}
+
+// dup3 and prlimit64 rather than dup2 and setrlimit, which AArch64 does not have; the
+// descriptors given are never the standard ones, where dup3 would refuse.
+bool MoveTo(int from, int to) {
+    return RawCall(SYS_dup3, from, to, 0) == to;
+}
+
+bool Limit(int resource, const rlimit& limit) {
+    return RawCall(SYS_prlimit64, 0, resource, reinterpret_cast<long>(&limit), 0) == 0;
 }
 
 // In the forked child: its standard descriptors, no other, its limits, the default action of the
@@ -196,19 +209,15 @@ bool DefaultAction(int signal) {
     const rlimit noCore = {0, 0};
     sigset_t nothing;
     sigemptyset(&nothing);
-    const bool ready =
-        RawCall(SYS_dup2, setup.input, STDIN_FILENO) == STDIN_FILENO &&
-        RawCall(SYS_dup2, setup.output, STDOUT_FILENO) == STDOUT_FILENO &&
-        RawCall(SYS_dup2, setup.errors, STDERR_FILENO) == STDERR_FILENO &&
-        CloseDescriptorsAboveStandard() &&
-        RawCall(SYS_setrlimit, RLIMIT_AS, reinterpret_cast<long>(&setup.addressSpace)) == 0 &&
-        RawCall(SYS_setrlimit, RLIMIT_CPU, reinterpret_cast<long>(&setup.cpu)) == 0 &&
-        RawCall(SYS_setrlimit, RLIMIT_CORE, reinterpret_cast<long>(&noCore)) == 0 &&
-        DefaultAction(SIGXCPU) && RawCall(SYS_prctl, PR_SET_NO_NEW_PRIVS, 1) == 0 &&
-        RawCall(SYS_prctl, PR_SET_PDEATHSIG, SIGKILL) == 0 &&
-        RawCall(SYS_getppid) == setup.parent &&
-        RawCall(SYS_rt_sigprocmask, SIG_SETMASK, reinterpret_cast<long>(&nothing), 0,
-                sizeof(long)) == 0;
+    const bool ready = MoveTo(setup.input, STDIN_FILENO) && MoveTo(setup.output, STDOUT_FILENO) &&
+                       MoveTo(setup.errors, STDERR_FILENO) && CloseDescriptorsAboveStandard() &&
+                       Limit(RLIMIT_AS, setup.addressSpace) && Limit(RLIMIT_CPU, setup.cpu) &&
+                       Limit(RLIMIT_CORE, noCore) && DefaultAction(SIGXCPU) &&
+                       RawCall(SYS_prctl, PR_SET_NO_NEW_PRIVS, 1) == 0 &&
+                       RawCall(SYS_prctl, PR_SET_PDEATHSIG, SIGKILL) == 0 &&
+                       RawCall(SYS_getppid) == setup.parent &&
+                       RawCall(SYS_rt_sigprocmask, SIG_SETMASK, reinterpret_cast<long>(&nothing), 0,
+                               sizeof(long)) == 0;
     if (ready) {
         RawCall(SYS_execve, reinterpret_cast<long>(setup.program),
                 reinterpret_cast<long>(setup.arguments), reinterpret_cast<long>(setup.environment));
