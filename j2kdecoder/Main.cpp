@@ -1,9 +1,9 @@
 // The JPEG 2000 decoder program: decodes one file for the game, in a process of its own, so that
 // no file can cost the game more than the limits the game set on this process before it started
 // it (address space, processor time), and no fault of the decoder library can end the game. It
-// opens no file: once running, it shuts itself off from every system call but those that reading
-// its input, decoding in memory and writing its answer need. J2kAnswer.h describes its arguments
-// and its answer.
+// opens no file: before it reads its input, it shuts itself off from every system call but those
+// that reading its input, decoding in memory, writing its answer and ending need
+// (DecodingFilter.h). platform/J2kAnswer.h describes its arguments and its answer.
 #include <unistd.h>
 
 #include <cerrno>
