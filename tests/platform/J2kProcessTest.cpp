@@ -11,9 +11,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <functional>
 #include <new>
 #include <sstream>
+#include <string>
+#include <utility>
 
 #include "j2kdecoder/DecodingFilter.h"
 #include "platform/J2k.h"
@@ -168,6 +171,57 @@ TEST(J2kDecodingFilter, AllowsDecodingAndRefusesTheRest) {
     for (const Case& c : cases) {
         EXPECT_EQ(UnderTheFilter(c.mProbe), c.mEnd) << c.mName;
     }
+}
+
+// The first two numbers of /proc/PID/syscall: the call a process is blocked in and its first
+// argument; -1 while it runs or when the kernel does not tell.
+std::pair<long, long> BlockedIn(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+    long call = -1;
+    std::string first;
+    if (!(in >> call >> first)) {
+        return {-1, -1};
+    }
+    return {call, std::stol(first, nullptr, 16)};
+}
+
+// The value of a line of /proc/PID/status.
+std::string StatusLine(pid_t pid, const std::string& name) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(name + ":", 0) == 0) {
+            return line.substr(line.find_first_not_of(" \t", name.size() + 1));
+        }
+    }
+    return "";
+}
+
+// The real program, waiting for the first byte of its input, already runs under its filter.
+TEST(J2kDecoderProgram, IsFilteredBeforeItReadsItsInput) {
+    int input[2] = {-1, -1};
+    ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(input[0], STDIN_FILENO);
+        const char* program = ZEST_J2K_DECODER_PROGRAM;
+        ::execl(program, program, "j2k", "64", "48", nullptr);
+        ::_exit(127);
+    }
+    ::close(input[0]);
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    {
+        TestSupport::Watchdog watchdog(60, "the decoder program's first read");
+        while (BlockedIn(pid) != std::pair<long, long>(SYS_read, STDIN_FILENO)) {
+            ASSERT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "ended before its first read";
+            ::usleep(1000);
+        }
+    }
+    EXPECT_EQ(StatusLine(pid, "Seccomp"), "2");
+    EXPECT_EQ(StatusLine(pid, "NoNewPrivs"), "1");
+    ::kill(pid, SIGKILL);
+    ::close(input[1]);
+    EXPECT_EQ(::waitpid(pid, &status, 0), pid);
 }
 
 // The real program answers "out of memory" when its input cannot be held, which takes the
