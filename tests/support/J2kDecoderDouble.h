@@ -1,5 +1,6 @@
 // The tests' side of the decoder program's double (J2kDecoderDouble.cpp): links that start it in
-// each of its behaviours, and what it leaves in their folder.
+// each of its behaviours, and what it leaves in their folder. The build defines
+// ZEST_J2K_DECODER_DOUBLE, the double's path, for the test files that include this.
 #pragma once
 
 #include <filesystem>
