@@ -17,7 +17,7 @@ TSAN_DIR := build/tsan
 # includes a day loaded while the main thread updates particles), and those that stream music on
 # the sound library's threads.
 TSAN_TESTS := LevelLoad|SampleLevels|GameBoard|GameApp|GameFlow|LevelSim|RulesBoard|MiniGame|SoundLibStream|MusicThreads
-FUZZ_TARGETS := pak tga jpeg png gif jpeg2000 fontdesc xml sound anm dialog comix level pref
+FUZZ_TARGETS := pak tga jpeg png gif jpeg2000 j2kpixels fontdesc xml sound anm dialog comix level pref
 FUZZ_SECONDS ?= 5
 # A libFuzzer timeout that fires inside the sanitizer's allocator can deadlock the run for good:
 # each run is stopped this long after it starts, which fails the target with a message.

@@ -12,12 +12,18 @@
 #include "framework/graphics/ImageFixtures.h"
 #include "framework/graphics/ImageLib.h"
 #include "framework/graphics/ImageLibDecoders.h"
-#include "platform/linux/j2kdecoder/J2kDecode.h"
+#include "j2kdecoder/J2kDecode.h"
 #include "support/J2kCodestreams.h"
 
 namespace {
 
 namespace J2k = TestSupport::J2k;
+
+// The loader with the decoder program this build made (the benchmark runs from another folder).
+void UseDecoderProgram() {
+    Zest::LoadJ2KCodecLibrary();
+    Zest::SetJ2KDecoderProgram(ZEST_J2K_DECODER_PROGRAM);
+}
 
 // Loads the bytes as the application loads a file; whether a picture came out.
 bool Load(std::vector<uint8_t>& bytes) {
@@ -42,7 +48,7 @@ std::vector<uint8_t> Ordinary(int side) {
 }
 
 void BM_LoadJpeg2000InProgram(benchmark::State& state) {
-    Zest::LoadJ2KCodecLibrary();
+    UseDecoderProgram();
     std::vector<uint8_t> bytes = Ordinary(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         if (!Load(bytes)) {
@@ -70,7 +76,7 @@ BENCHMARK(BM_DecodeJpeg2000InProcess)->Arg(256)->Arg(2048)->Unit(benchmark::kMil
 // 4096 x 4096 in four components with code-blocks of 16 x 16, in one tile or in tiles of
 // 64 x 64: the costliest ordinary codings of a largest picture load.
 void BM_LoadLargestJpeg2000(benchmark::State& state, Zest::Fixtures::Jpeg2000Coding coding) {
-    Zest::LoadJ2KCodecLibrary();
+    UseDecoderProgram();
     std::vector<uint8_t> bytes =
         Zest::Fixtures::EncodeJpeg2000(Zest::Fixtures::Gradient(4096, 4096), false, coding);
     for (auto _ : state) {
@@ -88,7 +94,7 @@ BENCHMARK_CAPTURE(BM_LoadLargestJpeg2000, Tiles64, Zest::Fixtures::Jpeg2000Codin
     ->Unit(benchmark::kMillisecond);
 
 void BM_RefuseJpeg2000Claim(benchmark::State& state, std::vector<uint8_t> bytes) {
-    Zest::LoadJ2KCodecLibrary();
+    UseDecoderProgram();
     for (auto _ : state) {
         if (Load(bytes)) {
             state.SkipWithError("the claim was not refused");

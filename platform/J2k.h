@@ -2,9 +2,9 @@
 // in a program of its own (built and staged beside the game's program), started for each picture
 // in a process whose address space and processor time are limited in proportion to the picture's
 // size, so that no file can cost the game more than that, and no fault of the decoder can end
-// the game. The game's process only checks the file's header, which refuses at once what no
-// picture needs, and reads the program's answer, trusting nothing in it. The picture comes out as
-// opaque 32-bit 0xAARRGGBB pixels. May be called from any thread, several at a time.
+// the game. The game's process only reads the picture size the file claims, which sets those
+// limits, and the program's answer, trusting nothing in it. The picture comes out as opaque
+// 32-bit 0xAARRGGBB pixels. May be called from any thread, several at a time.
 #pragma once
 
 #include <cstddef>
@@ -31,12 +31,12 @@ struct J2kClaim {
     int height = 0;
 };
 
-// The fast first filter, run in the game's process: the picture size within the limits, a tile
-// grid the codestream can number (at most 65535 tiles), at most four components (the pixels are
-// 32-bit), coding styles within the codestream's own bounds, and headers the decoder would read
-// otherwise than a marker at a time in the order written (a COD marker after a COC, QCC, RGN or
-// POC marker of its header, a marker it does not skip by its length) are refused. What the
-// decoder's work will cost is not judged here: the decoder program's limits hold it.
+// The check run in the game's process, which reads no further than the codestream's SIZ marker
+// (through the JP2 boxes before it): a picture size within the limits, a tile grid the
+// codestream can number (at most 65535 tiles), one to four components (the pixels are 32-bit)
+// and a marker of its own length. The rest of the file, and what decoding it will cost, is the
+// decoder program's to read under the limits set from this size; the program decodes only a
+// picture of exactly this size.
 bool CheckJ2kHeader(const std::uint8_t* bytes, std::size_t size, J2kFormat format,
                     const J2kLimits& limits, J2kClaim& claim);
 
@@ -96,9 +96,28 @@ J2kOutcome ReadJ2kAnswer(J2kAnswerStream& stream, const J2kClaim& claim, J2kAllo
                          void* context);
 
 // Checks the file, then decodes it with the decoder program at the path given (a file name
-// without a folder is not looked up on the search path), giving the program the file's bytes
-// and an empty environment.
+// without a folder is not looked up on the search path) under the limits J2kProcessLimitsFor
+// gives for its claimed size.
 J2kOutcome DecodeJ2k(const std::string& program, const std::uint8_t* bytes, std::size_t size,
                      const J2kLimits& limits, J2kAllocate allocate, void* context);
+
+// A file as DecodeJ2k hands it to the program: its bytes, its layout and the size it claims.
+struct J2kFile {
+    const std::uint8_t* bytes = nullptr;
+    std::size_t size = 0;
+    J2kFormat format = J2kFormat::None;
+    J2kClaim claim;
+};
+
+// Runs the decoder program at the path given on a checked file, under the limits given: the
+// program gets the file's bytes as its standard input, its answer's pipe, the null device for its
+// errors and no other descriptor, an empty environment, no core file and no way to gain
+// privileges. Its processor time and the time since its start are watched while its answer is
+// read; it is killed once either runs out, or once its answer is refused or left unread. A
+// process that ignores SIGCHLD, or sets SA_NOCLDWAIT, as it may have inherited from whoever
+// started it, gets the default of both back: its children are kept until they are waited for.
+J2kOutcome RunJ2kDecoder(const std::string& program, const J2kFile& file,
+                         const J2kProcessLimits& processLimits, J2kAllocate allocate,
+                         void* context);
 
 }  // namespace Plat

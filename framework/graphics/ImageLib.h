@@ -52,11 +52,13 @@ void CopyToMemoryImage(const Image& image, MemoryImage& target);
 }  // namespace ImageLib
 
 // The JPEG 2000 decoder is made available at start and withdrawn at shutdown by the application;
-// while it is not available, JPEG 2000 files load nothing.
+// while it is not available, JPEG 2000 files load nothing. A file the decoder refused is refused
+// at once, without a new decode or log line, until the decoder is withdrawn: the same name, size
+// and modification time, with the same decoder program, are taken for the same file.
 void LoadJ2KCodecLibrary();
 void FreeJ2KCodecLibrary();
 // The decoder program JPEG 2000 files are decoded with (a path with a folder). Empty, as at
-// start, takes the one beside the running program, else the one the build made.
+// start, takes the one beside the running program.
 void SetJ2KDecoderProgram(const std::string& path);
 
 }  // namespace Zest

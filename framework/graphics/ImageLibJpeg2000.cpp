@@ -1,17 +1,20 @@
 // JPEG 2000 through the decoder program: raw codestreams (".j2k") and JP2 files (".jp2"), read
 // whole through the file functions and decoded in a process of their own (platform/J2k.h). The
-// program is the one beside the running program, else the one the build made; a picture that
-// cannot be decoded logs one line naming the file and the reason. The result is always fully
-// opaque.
+// program is the one beside the running program unless the application names another (tests and
+// tools, which run from other folders); a picture that cannot be decoded logs one line naming the
+// file and the reason. The result is always fully opaque.
+#include <sys/stat.h>
+
 #include <atomic>
 #include <cstdio>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <vector>
-
-#include <unistd.h>
 
 #include "framework/app/Log.h"
 #include "framework/files/PakFileHooks.h"
+#include "framework/files/PakInterface.h"
 #include "framework/graphics/ImageLibDecoders.h"
 #include "platform/J2k.h"
 #include "platform/System.h"
@@ -27,11 +30,14 @@ std::atomic<bool> gJ2kCodecLoaded{false};
 std::mutex gProgramMutex;
 std::string gProgramSetting;
 
-bool Executable(const std::string& path) {
-    return !path.empty() && ::access(path.c_str(), X_OK) == 0;
-}
+// The files the decoder refused while it is available: a refused picture costs its decoder's
+// budget once per run, however often a dialog that shows it opens.
+std::mutex gRefusedMutex;
+std::set<std::string> gRefused;
 
-// The setting, else the program beside the running one, else the one the build made.
+// The setting, else the program beside the running one. No other place is looked at: a copy of
+// the game without its decoder refuses its JPEG 2000 pictures rather than run whatever sits at
+// a path of the machine that built it.
 std::string DecoderProgram() {
     {
         std::lock_guard<std::mutex> lock(gProgramMutex);
@@ -39,16 +45,7 @@ std::string DecoderProgram() {
             return gProgramSetting;
         }
     }
-    const std::string beside = Plat::ExecutableDirectory() + "/" + kDecoderProgramName;
-    if (Executable(beside)) {
-        return beside;
-    }
-#ifdef ZEST_J2K_DECODER_BUILD_PATH
-    if (Executable(ZEST_J2K_DECODER_BUILD_PATH)) {
-        return ZEST_J2K_DECODER_BUILD_PATH;
-    }
-#endif
-    return beside;
+    return Plat::ExecutableDirectory() + "/" + kDecoderProgramName;
 }
 
 // The whole file, or nothing when it cannot be read or is larger than any picture.
@@ -67,6 +64,44 @@ std::vector<std::uint8_t> ReadWhole(PakHandle* handle) {
     return bytes;
 }
 
+// What tells a file apart for the refusals: the program that decodes it, the name it was loaded
+// by, where it lies (its archive, or its device and inode on disk), its size and modification
+// time. None for a handle of neither kind (a file in memory), which is never taken as refused.
+std::optional<std::string> RefusalKey(PakHandle* handle, const std::string& program,
+                                      const std::string& name) {
+    std::string where;
+    if (handle->mEntry != nullptr && handle->mEntry->mArchive != nullptr) {
+        const PakEntry& entry = *handle->mEntry;
+        where = entry.mArchive->mPath + '\0' + std::to_string(entry.mSize) + ' ' +
+                std::to_string(entry.mFileTime);
+    } else {
+        struct stat info = {};
+        if (handle->mFile == nullptr || ::fstat(::fileno(handle->mFile), &info) != 0 ||
+            !S_ISREG(info.st_mode)) {
+            return std::nullopt;
+        }
+        where = std::to_string(info.st_dev) + ' ' + std::to_string(info.st_ino) + ' ' +
+                std::to_string(info.st_size) + ' ' + std::to_string(info.st_mtim.tv_sec) + ' ' +
+                std::to_string(info.st_mtim.tv_nsec);
+    }
+    return program + '\0' + name + '\0' + where;
+}
+
+bool WasRefused(const std::optional<std::string>& key) {
+    std::lock_guard<std::mutex> lock(gRefusedMutex);
+    return key && gRefused.contains(*key);
+}
+
+// Refusals that come from the file remain; those that come from the moment (no program, no
+// memory for the pixels in the game) do not.
+void RememberRefusal(const std::optional<std::string>& key, Plat::J2kResult result) {
+    if (!key || result == Plat::J2kResult::NoProgram || result == Plat::J2kResult::BufferRefused) {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(gRefusedMutex);
+    gRefused.insert(*key);
+}
+
 std::uint32_t* AllocatePixels(void* context, int width, int height) {
     auto* image = static_cast<ImageLib::Image*>(context);
     return image->Allocate(width, height) ? image->mBits.get() : nullptr;
@@ -80,6 +115,8 @@ void LoadJ2KCodecLibrary() {
 
 void FreeJ2KCodecLibrary() {
     gJ2kCodecLoaded = false;
+    std::lock_guard<std::mutex> lock(gRefusedMutex);
+    gRefused.clear();
 }
 
 void SetJ2KDecoderProgram(const std::string& path) {
@@ -93,6 +130,11 @@ std::unique_ptr<Image> ReadJPEG2000Image(PakHandle* handle, const std::string& n
     if (!gJ2kCodecLoaded) {
         return nullptr;
     }
+    const std::string program = DecoderProgram();
+    const std::optional<std::string> key = RefusalKey(handle, program, name);
+    if (WasRefused(key)) {
+        return nullptr;
+    }
     const std::vector<std::uint8_t> bytes = ReadWhole(handle);
     if (bytes.empty()) {
         LogWrite("JPEG 2000 picture %s not loaded: unreadable, empty or too large", name.c_str());
@@ -100,11 +142,12 @@ std::unique_ptr<Image> ReadJPEG2000Image(PakHandle* handle, const std::string& n
     }
     auto image = std::make_unique<Image>();
     const Plat::J2kLimits limits{kMaxImageSide, kMaxImagePixels};
-    const Plat::J2kOutcome outcome = Plat::DecodeJ2k(DecoderProgram(), bytes.data(), bytes.size(),
-                                                     limits, &AllocatePixels, image.get());
+    const Plat::J2kOutcome outcome =
+        Plat::DecodeJ2k(program, bytes.data(), bytes.size(), limits, &AllocatePixels, image.get());
     if (outcome.result != Plat::J2kResult::Decoded) {
         LogWrite("JPEG 2000 picture %s not loaded: %s", name.c_str(),
                  Plat::DescribeJ2kOutcome(outcome).c_str());
+        RememberRefusal(key, outcome.result);
         return nullptr;
     }
     return image;

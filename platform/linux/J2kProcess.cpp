@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "platform/J2k.h"
-#include "platform/linux/J2kAnswer.h"
+#include "platform/J2kAnswer.h"
 
 namespace Plat {
 namespace {
@@ -44,6 +44,9 @@ constexpr int kWatchMilliseconds = 10;
 constexpr int kPipeBytes = 1 << 20;
 // The status of a child whose exec failed.
 constexpr int kNotStarted = 127;
+// Without a listing of its descriptors, the child closes every number below the limit on open
+// descriptors, up to this many (the kernel's default ceiling on the limit).
+constexpr rlim_t kMostDescriptors = rlim_t{1} << 20;
 
 using Clock = std::chrono::steady_clock;
 
@@ -115,36 +118,131 @@ struct ChildSetup {
     pid_t parent;
 };
 
-int RawCall(long number, long a = 0, long b = 0, long c = 0, long d = 0, long e = 0) {
-    return static_cast<int>(::syscall(number, a, b, c, d, e));
+long RawCall(long number, long a = 0, long b = 0, long c = 0, long d = 0, long e = 0) {
+    return ::syscall(number, a, b, c, d, e);
 }
 
-// In the forked child: its standard descriptors, no other, its limits, no way to gain privileges,
+// The entries of the kernel's listing of a folder, as getdents64 writes them.
+struct FolderEntry {
+    std::uint64_t inode;
+    std::int64_t offset;
+    unsigned short length;
+    unsigned char type;
+    char name[1];
+};
+
+// A descriptor's number from its name in /proc/self/fd, or -1.
+int DescriptorNumber(const char* name) {
+    int number = 0;
+    for (const char* at = name; *at != '\0'; ++at) {
+        if (*at < '0' || *at > '9' || number > 100000000) {
+            return -1;
+        }
+        number = number * 10 + (*at - '0');
+    }
+    return name[0] != '\0' ? number : -1;
+}
+
+// Closes every descriptor above the standard three, where close_range is refused (before Linux
+// 5.9, or under a filter of whoever started the game): those the process's folder of descriptors
+// lists, else every number below the limit on open descriptors. Raw calls only.
+bool CloseDescriptorsOneByOne() {
+    const long folder = RawCall(SYS_openat, AT_FDCWD, reinterpret_cast<long>("/proc/self/fd"),
+                                O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        alignas(FolderEntry) char entries[2048];
+        long got = 0;
+        while ((got = RawCall(SYS_getdents64, folder, reinterpret_cast<long>(entries),
+                              sizeof entries)) > 0) {
+            for (long at = 0; at < got;) {
+                const auto* entry = reinterpret_cast<const FolderEntry*>(entries + at);
+                if (entry->length == 0) {
+                    break;
+                }
+                const int fd = DescriptorNumber(entry->name);
+                if (fd > STDERR_FILENO && fd != folder) {
+                    RawCall(SYS_close, fd);
+                }
+                at += entry->length;
+            }
+        }
+        RawCall(SYS_close, folder);
+        return got == 0;
+    }
+    rlimit descriptors = {};
+    if (RawCall(SYS_prlimit64, 0, RLIMIT_NOFILE, 0, reinterpret_cast<long>(&descriptors)) != 0 ||
+        descriptors.rlim_cur > kMostDescriptors) {
+        return false;
+    }
+    for (rlim_t fd = STDERR_FILENO + 1; fd < descriptors.rlim_cur; ++fd) {
+        RawCall(SYS_close, static_cast<long>(fd));
+    }
+    return true;
+}
+
+bool CloseDescriptorsAboveStandard() {
+    return RawCall(SYS_close_range, STDERR_FILENO + 1, ~0U, 0) == 0 || CloseDescriptorsOneByOne();
+}
+
+// The default action of a signal (the kernel's own layout of an action: handler, flags, restorer
+// and mask, all zero).
+bool DefaultAction(int number) {
+    const unsigned long action[4] = {};
+    return RawCall(SYS_rt_sigaction, number, reinterpret_cast<long>(action), 0, sizeof(long)) == 0;
+}
+
+// dup3 and prlimit64 rather than dup2 and setrlimit, which AArch64 does not have; the
+// descriptors given are never the standard ones, where dup3 would refuse.
+bool MoveTo(int from, int to) {
+    return RawCall(SYS_dup3, from, to, 0) == to;
+}
+
+bool Limit(int resource, const rlimit& limit) {
+    return RawCall(SYS_prlimit64, 0, resource, reinterpret_cast<long>(&limit), 0) == 0;
+}
+
+// In the forked child: its standard descriptors, no other, its limits, the default action of the
+// kernel's processor time signal (an ignored one survives the exec), no way to gain privileges,
 // death with the thread that started it, then the program. Raw system calls only, which no
 // sanitizer intercepts.
 [[noreturn]] void RunChild(const ChildSetup& setup) {
     const rlimit noCore = {0, 0};
     sigset_t nothing;
     sigemptyset(&nothing);
-    const bool ready =
-        RawCall(SYS_dup2, setup.input, STDIN_FILENO) == STDIN_FILENO &&
-        RawCall(SYS_dup2, setup.output, STDOUT_FILENO) == STDOUT_FILENO &&
-        RawCall(SYS_dup2, setup.errors, STDERR_FILENO) == STDERR_FILENO &&
-        RawCall(SYS_close_range, STDERR_FILENO + 1, ~0U, 0) == 0 &&
-        RawCall(SYS_setrlimit, RLIMIT_AS, reinterpret_cast<long>(&setup.addressSpace)) == 0 &&
-        RawCall(SYS_setrlimit, RLIMIT_CPU, reinterpret_cast<long>(&setup.cpu)) == 0 &&
-        RawCall(SYS_setrlimit, RLIMIT_CORE, reinterpret_cast<long>(&noCore)) == 0 &&
-        RawCall(SYS_prctl, PR_SET_NO_NEW_PRIVS, 1) == 0 &&
-        RawCall(SYS_prctl, PR_SET_PDEATHSIG, SIGKILL) == 0 &&
-        RawCall(SYS_getppid) == setup.parent &&
-        RawCall(SYS_rt_sigprocmask, SIG_SETMASK, reinterpret_cast<long>(&nothing), 0,
-                sizeof(long)) == 0;
+    const bool ready = MoveTo(setup.input, STDIN_FILENO) && MoveTo(setup.output, STDOUT_FILENO) &&
+                       MoveTo(setup.errors, STDERR_FILENO) && CloseDescriptorsAboveStandard() &&
+                       Limit(RLIMIT_AS, setup.addressSpace) && Limit(RLIMIT_CPU, setup.cpu) &&
+                       Limit(RLIMIT_CORE, noCore) && DefaultAction(SIGXCPU) &&
+                       RawCall(SYS_prctl, PR_SET_NO_NEW_PRIVS, 1) == 0 &&
+                       RawCall(SYS_prctl, PR_SET_PDEATHSIG, SIGKILL) == 0 &&
+                       RawCall(SYS_getppid) == setup.parent &&
+                       RawCall(SYS_rt_sigprocmask, SIG_SETMASK, reinterpret_cast<long>(&nothing), 0,
+                               sizeof(long)) == 0;
     if (ready) {
         RawCall(SYS_execve, reinterpret_cast<long>(setup.program),
                 reinterpret_cast<long>(setup.arguments), reinterpret_cast<long>(setup.environment));
     }
     RawCall(SYS_exit_group, kNotStarted);
     __builtin_unreachable();
+}
+
+// The kernel reaps a child by itself, before how it ended can be read, when its parent ignores
+// SIGCHLD or asks so with SA_NOCLDWAIT: a setting the game may inherit from whoever started it,
+// since it survives exec. The default action ignores the signal too but leaves the child to be
+// waited for; nothing else of the game starts children. A handler the process set stays.
+void KeepChildrenToWaitFor() {
+    struct sigaction current = {};
+    if (::sigaction(SIGCHLD, nullptr, &current) != 0 ||
+        (current.sa_handler != SIG_IGN && (current.sa_flags & SA_NOCLDWAIT) == 0)) {
+        return;
+    }
+    struct sigaction waitable = current;
+    waitable.sa_flags &= ~SA_NOCLDWAIT;
+    if (current.sa_handler == SIG_IGN) {
+        waitable.sa_handler = SIG_DFL;
+        waitable.sa_flags &= ~SA_SIGINFO;
+    }
+    ::sigaction(SIGCHLD, &waitable, nullptr);
 }
 
 // The running program: its answer read as it comes, its time watched meanwhile.
@@ -157,7 +255,14 @@ public:
           mDeadline(Clock::now() + std::chrono::milliseconds(limits.wallMilliseconds)) {
         mWatchCpu = ::clock_getcpuclockid(pid, &mCpuClock) == 0;
     }
-    ~Child() override { Reap(); }
+    // A program whose answer was not read to its end (the caller's allocation threw, say) is
+    // killed at once: blocked on a full pipe, it would wait for the wall deadline.
+    ~Child() override {
+        if (!mReaped) {
+            Kill();
+            Reap();
+        }
+    }
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
 
@@ -237,7 +342,8 @@ private:
             if (done == mPid) {
                 mReaped = true;
             } else if (done < 0 && errno != EINTR) {
-                // Reaped elsewhere (SIGCHLD ignored, say): how it ended is not known.
+                // Reaped elsewhere (by a handler of the application that waits for any child):
+                // how it ended is not known.
                 mReaped = true;
                 mLost = true;
             } else if (done == 0) {
@@ -322,10 +428,18 @@ J2kOutcome DecodeJ2k(const std::string& program, const std::uint8_t* bytes, std:
     if (!CheckJ2kHeader(bytes, size, format, limits, claim)) {
         return Refused(J2kResult::RefusedHeader);
     }
+    const J2kFile file = {.bytes = bytes, .size = size, .format = format, .claim = claim};
+    return RunJ2kDecoder(program, file, J2kProcessLimitsFor(claim), allocate, context);
+}
+
+J2kOutcome RunJ2kDecoder(const std::string& program, const J2kFile& file,
+                         const J2kProcessLimits& processLimits, J2kAllocate allocate,
+                         void* context) {
+    const J2kClaim& claim = file.claim;
     if (program.find('/') == std::string::npos || ::access(program.c_str(), X_OK) != 0) {
         return Refused(J2kResult::NoProgram);
     }
-    Descriptor input = SealedFile(bytes, size);
+    Descriptor input = SealedFile(file.bytes, file.size);
     int pipeEnds[2] = {-1, -1};
     const bool piped = ::pipe2(pipeEnds, O_CLOEXEC) == 0;
     Descriptor answer(piped ? pipeEnds[0] : -1);
@@ -340,14 +454,14 @@ J2kOutcome DecodeJ2k(const std::string& program, const std::uint8_t* bytes, std:
         !errors.AboveStandard()) {
         return Refused(J2kResult::NoProgram);
     }
-    std::string argumentText[] = {program, format == J2kFormat::Jp2 ? "jp2" : "j2k",
+    std::string argumentText[] = {program, file.format == J2kFormat::Jp2 ? "jp2" : "j2k",
                                   std::to_string(claim.width), std::to_string(claim.height)};
     char* arguments[] = {argumentText[0].data(), argumentText[1].data(), argumentText[2].data(),
                          argumentText[3].data(), nullptr};
     char* environment[] = {nullptr};
-    const J2kProcessLimits processLimits = J2kProcessLimitsFor(claim);
-    // The kernel's limit is whole seconds, a second past the budget the parent watches: it
-    // holds when the parent cannot look.
+    // The kernel's limit is whole seconds, past the budget the parent watches: it holds when the
+    // parent cannot look. The soft limit sends SIGXCPU, which ends the program and is told as
+    // its processor time used up; the hard one, a second later, SIGKILL.
     const rlim_t cpuSeconds = processLimits.cpuMilliseconds / 1000 + 2;
     const ChildSetup setup = {
         .program = argumentText[0].c_str(),
@@ -357,9 +471,10 @@ J2kOutcome DecodeJ2k(const std::string& program, const std::uint8_t* bytes, std:
         .output = output.Get(),
         .errors = errors.Get(),
         .addressSpace = {processLimits.addressSpaceBytes, processLimits.addressSpaceBytes},
-        .cpu = {cpuSeconds, cpuSeconds},
+        .cpu = {cpuSeconds, cpuSeconds + 1},
         .parent = ::getpid(),
     };
+    KeepChildrenToWaitFor();
     const pid_t pid = ::fork();
     if (pid == 0) {
         RunChild(setup);

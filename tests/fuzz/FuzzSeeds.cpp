@@ -14,7 +14,7 @@
 #include "framework/files/PakWriter.h"
 #include "framework/graphics/ImageFixtures.h"
 #include "game/screens/ProfileStore.h"
-#include "platform/linux/J2kAnswer.h"
+#include "platform/J2kAnswer.h"
 #include "support/SoundFileWriter.h"
 
 namespace fs = std::filesystem;
@@ -232,10 +232,10 @@ std::vector<uint8_t> WithCod(std::vector<uint8_t> codestream, const std::vector<
 }
 
 // JPEG 2000 codestreams whose headers claim more of the decoder's work than their picture needs,
-// or that the header check refuses: a COD marker after a COC marker (or inside a marker the
-// decoder does not know), layers of tiny precincts and progression changes walking them, and
-// high-throughput code-blocks. Each is a real picture of three levels with its main header
-// changed.
+// or that the decoder may read otherwise than they are written: a COD marker after a COC marker
+// (or inside a marker the decoder does not know), layers of tiny precincts and progression
+// changes walking them, and high-throughput code-blocks. Each is a real picture of three levels
+// with its main header changed.
 bool WriteJpeg2000Claims(const fs::path& folder) {
     const std::vector<uint8_t> picture = EncodeJpeg2000(Gradient(64, 64), false, {3, 0, 3, 16});
     const std::size_t cod = FindMainMarker(picture, 0xFF52);
@@ -275,6 +275,29 @@ bool WriteJpeg2000Answers(const fs::path& folder) {
     bool ok = Write(folder, "answer.bin", answer(3, 2, Answer::kDecoded, 6));
     ok &= Write(folder, "answer-short.bin", answer(3, 2, Answer::kDecoded, 5));
     ok &= Write(folder, "answer-unreadable.bin", answer(0, 0, Answer::kUnreadable, 0));
+    return ok;
+}
+
+// Pictures as the decoding library hands them to the decoder program's pixel conversion, in the
+// fuzz target's layout: grey 8-bit, and YCbCr with both chroma components subsampled 2 x 2.
+bool WriteJpeg2000Pixels(const fs::path& folder) {
+    struct Component {
+        uint8_t mStep;
+        uint8_t mSide;
+    };
+    auto picture = [](uint8_t colourSpace, uint8_t side, std::vector<Component> components) {
+        std::vector<uint8_t> bytes = {
+            static_cast<uint8_t>(components.size() - 1), colourSpace, 0, 0, 0, 0, 0, side, 0, side};
+        for (const Component& c : components) {
+            bytes.insert(bytes.end(), {c.mStep, c.mStep, c.mSide, c.mSide, 0, 0, 8, 0});
+        }
+        for (int i = 0; i < side * side * static_cast<int>(components.size()); ++i) {
+            bytes.insert(bytes.end(), {0, 0, 0, static_cast<uint8_t>(i * 37)});
+        }
+        return bytes;
+    };
+    bool ok = Write(folder, "grey.bin", picture(3, 8, {{1, 8}}));
+    ok &= Write(folder, "ycc420.bin", picture(4, 8, {{1, 8}, {2, 4}, {2, 4}}));
     return ok;
 }
 
@@ -337,6 +360,7 @@ int main(int argc, char** argv) {
                 EncodeJpeg2000(Gradient(20, 18), false, {4, 8, 3, 16}));
     ok &= WriteJpeg2000Claims(root / "jpeg2000");
     ok &= WriteJpeg2000Answers(root / "jpeg2000");
+    ok &= WriteJpeg2000Pixels(root / "j2kpixels");
     ok &= Write(root / "fontdesc", "seed.txt",
                 WideText("SetDefaultPointSize 16;\n"
                          "Define Chars ('a' 'b' 'c');\n"

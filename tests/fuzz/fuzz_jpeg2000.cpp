@@ -1,7 +1,8 @@
 // Fuzz target: what runs of JPEG 2000 decoding in the game's process, over arbitrary bytes. The
 // input is both a file for the header check and, after a first byte and two 16-bit sides (a
 // picture of at most 64 x 64), the decoder program's answer for a picture of that size. The
-// decoder itself runs in a program of its own, under limits, and is not fuzzed here.
+// decoder itself runs in a program of its own, under limits; that program's own pixel conversion
+// has a target of its own (fuzz_j2kpixels.cpp).
 #include <cstdint>
 #include <cstring>
 #include <vector>

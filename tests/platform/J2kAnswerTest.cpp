@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/J2k.h"
-#include "platform/linux/J2kAnswer.h"
+#include "platform/J2kAnswer.h"
 
 namespace Plat {
 namespace {

@@ -1,7 +1,6 @@
-// The JPEG 2000 header check refuses at once, from the codestream's markers, what no picture
-// needs (a size, tile grid or component count beyond the limits, a coding style beyond the
-// codestream's own bounds, headers the decoder would read otherwise than the check does), and
-// lets through every coding an encoder may choose, whatever it costs the decoder.
+// The JPEG 2000 header check reads the codestream's SIZ marker (in a JP2 file, through the boxes
+// before it) and refuses at once a size, tile grid or component count beyond the limits; what
+// follows SIZ, whatever it costs the decoder, is the decoder program's to read under its limits.
 #include <gtest/gtest.h>
 
 #include "platform/J2k.h"
@@ -26,10 +25,15 @@ bool Check(const Bytes& bytes, J2kClaim& claim) {
                           kLimits, claim);
 }
 
-TEST(J2kHeader, RefusesAtOnceWhatNoPictureNeeds) {
-    const Bytes ordinary = Style(5, 6);
-    Bytes commentPastTheEnd = Siz(64, 64, 64, 1) + ordinary;
-    commentPastTheEnd = commentPastTheEnd + Bytes{0xFF, 0x64, 0x10, 0x00};
+// SIZ with its length one byte short, then a codestream.
+Bytes SizOfTheWrongLength() {
+    Bytes bytes = Claiming(64, 64, 64, 1, 5, Style(5, 6));
+    bytes[5] = static_cast<std::uint8_t>(bytes[5] - 1);
+    return bytes;
+}
+
+TEST(J2kHeader, RefusesAtOnceASizeBeyondTheLimits) {
+    const Bytes sizOfThree = Siz(64, 64, 64, 3);
     struct Case {
         const char* mName;
         Bytes mBytes;
@@ -41,31 +45,10 @@ TEST(J2kHeader, RefusesAtOnceWhatNoPictureNeeds) {
         // Tiles are numbered in 16 bits.
         {"65536 tiles", Codestream(4096, 4096, 16, 1)},
         {"65536 tiles in a JP2 file", InJp2(Codestream(4096, 4096, 16, 1))},
-        {"5 components", Claiming(64, 64, 64, 5, 5, ordinary)},
-        {"16384 components", Claiming(64, 48, 64, 16384, 5, ordinary)},
-        // The decoder applies a COD marker to every component, over a COC marker read before it.
-        {"COC before the COD",
-         Claiming(2048, 2048, 2048, 1, 12, Style(5, 6, {}, {.mComponent = 0}) + Style(12, 2))},
-        {"COC before the COD of a tile",
-         Claiming(2048, 2048, 2048, 1, 12, ordinary,
-                  Style(5, 6, {}, {.mComponent = 0}) + Style(12, 2))},
-        // The decoder looks past a marker it does not know two bytes at a time, and reads the COD
-        // marker inside it.
-        {"COD inside an unknown marker",
-         Claiming(4096, 4096, 4096, 1, 12, ordinary + UnknownMarker(Style(12, 2)))},
-        {"tile-part lengths in a tile-part",
-         Claiming(64, 64, 64, 1, 5, ordinary, Segment(0xFF55, {0, 0}))},
-        {"32 progression changes", Claiming(64, 64, 64, 1, 5, ordinary + Progressions(32, 1))},
-        {"no COD marker", Claiming(64, 64, 64, 1, 5, {})},
-        {"33 levels", Claiming(64, 64, 64, 1, 5, Style(33, 6))},
-        {"128 x 128 code-blocks", Claiming(64, 64, 64, 1, 5, Style(5, 7))},
-        {"2048 x 2048 code-blocks", Claiming(64, 64, 64, 1, 5, Style(5, 11))},
-        {"empty precincts above the lowest resolution",
-         Claiming(64, 64, 64, 1, 5, Style(5, 6, {0x00, 0x00, 0x11, 0x11, 0x11, 0x11}))},
-        {"no layers", Claiming(64, 64, 64, 1, 5, Style(5, 6, {}, {.mLayers = 0}))},
-        {"COC for a fourth of three components",
-         Claiming(64, 64, 64, 3, 5, ordinary + Style(5, 6, {}, {.mComponent = 3}))},
-        {"comment past the end", commentPastTheEnd},
+        {"5 components", Claiming(64, 64, 64, 5, 5, Style(5, 6))},
+        {"16384 components", Claiming(64, 48, 64, 16384, 5, Style(5, 6))},
+        {"a SIZ marker of another length", SizOfTheWrongLength()},
+        {"a SIZ marker cut short", Bytes(sizOfThree.begin(), sizOfThree.end() - 1)},
         {"a JP2 file without a codestream", InJp2({})},
     };
     for (const Case& c : cases) {
@@ -75,11 +58,14 @@ TEST(J2kHeader, RefusesAtOnceWhatNoPictureNeeds) {
     }
 }
 
-// Every coding reaches the decoder program, however much of its work the header claims: its
-// limits, not the check, hold what the decoder spends.
+// Every coding reaches the decoder program, however much of its work the header claims and
+// however its markers after SIZ are written: its limits, not the check, hold what the decoder
+// spends, and what it makes of a broken header is its own affair.
 TEST(J2kHeader, LetsEveryCodingThroughWithItsSize) {
     const Bytes smallestPrecincts = {0x00, 0x11, 0x11, 0x11, 0x11, 0x11};
     const Bytes ordinary = Style(5, 6);
+    Bytes commentPastTheEnd = Siz(64, 64, 64, 1) + ordinary;
+    commentPastTheEnd = commentPastTheEnd + Bytes{0xFF, 0x64, 0x10, 0x00};
     struct Case {
         const char* mName;
         Bytes mBytes;
@@ -109,6 +95,18 @@ TEST(J2kHeader, LetsEveryCodingThroughWithItsSize) {
         {"high-throughput capabilities",
          Claiming(64, 64, 64, 1, 5, Segment(0xFF50, {0, 2, 0, 0, 0, 0}) + ordinary), 64, 64},
         {"in a JP2 file", InJp2(Claiming(640, 480, 640, 3, 5, ordinary)), 640, 480},
+        {"a COC marker before the COD marker",
+         Claiming(2048, 2048, 2048, 1, 12, Style(5, 6, {}, {.mComponent = 0}) + Style(12, 2)), 2048,
+         2048},
+        {"a COD marker inside an unknown marker",
+         Claiming(4096, 4096, 4096, 1, 12, ordinary + UnknownMarker(Style(12, 2))), 4096, 4096},
+        {"32 progression changes", Claiming(64, 64, 64, 1, 5, ordinary + Progressions(32, 1)), 64,
+         64},
+        {"no COD marker", Claiming(64, 64, 64, 1, 5, {}), 64, 64},
+        {"2048 x 2048 code-blocks", Claiming(64, 64, 64, 1, 5, Style(5, 11)), 64, 64},
+        {"no layers", Claiming(64, 64, 64, 1, 5, Style(5, 6, {}, {.mLayers = 0})), 64, 64},
+        {"a comment past the end", commentPastTheEnd, 64, 64},
+        {"nothing after SIZ", Siz(64, 64, 64, 3), 64, 64},
     };
     for (const Case& c : cases) {
         J2kClaim claim;

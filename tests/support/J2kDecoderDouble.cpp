@@ -1,8 +1,10 @@
 // A stand-in for the JPEG 2000 decoder program that fails as its name says, for the tests of the
 // game's side: started as `<folder>/<fault> FORMAT WIDTH HEIGHT` through a link named after the
-// fault, it reads its input, then
+// fault, it adds a line to `<folder>/runs.txt`, reads its input, then
 //   abort, segfault      ends by that signal
 //   loop                 works forever
+//   xcpu                 works forever past a soft processor time limit of one second, which
+//                        it sets below the hard one it was given: the kernel's SIGXCPU ends it
 //   grow                 takes address space until there is none
 //   exit                 ends with status 3
 //   hang-after-answer    answers in full, then works forever
@@ -10,16 +12,25 @@
 //   short, long          answers with one pixel too few, one byte too many
 //   garbled              answers a header of another tag
 //   decode               answers a grey picture of the size asked
+//   sleep                waits forever without using the processor
+//   report               writes what it inherited to `<folder>/report.txt` (the descriptors
+//                        open, the count of environment variables, the NoNewPrivs and Seccomp
+//                        lines of /proc/self/status, its limits), then answers as decode does
 // It is built without the sanitizers, like the real program, so that its limits hold.
+#include <dirent.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
-#include "platform/linux/J2kAnswer.h"
+extern char** environ;
+
+#include "platform/J2kAnswer.h"
 
 namespace {
 
@@ -52,6 +63,43 @@ void Answer(std::uint32_t width, std::uint32_t height, std::size_t pixels,
     }
 }
 
+// "name: soft hard" of a limit, "infinity" for none.
+std::string Limit(const char* name, int resource) {
+    rlimit limit = {};
+    getrlimit(resource, &limit);
+    auto text = [](rlim_t value) {
+        return value == RLIM_INFINITY ? std::string("infinity") : std::to_string(value);
+    };
+    return std::string(name) + ": " + text(limit.rlim_cur) + " " + text(limit.rlim_max) + "\n";
+}
+
+void Report(const std::string& folder) {
+    std::string report = "descriptors:";
+    DIR* descriptors = opendir("/proc/self/fd");
+    for (dirent* entry = descriptors != nullptr ? readdir(descriptors) : nullptr; entry != nullptr;
+         entry = readdir(descriptors)) {
+        if (entry->d_name[0] != '.' && std::atoi(entry->d_name) != dirfd(descriptors)) {
+            report += std::string(" ") + entry->d_name;
+        }
+    }
+    if (descriptors != nullptr) {
+        closedir(descriptors);
+    }
+    int variables = 0;
+    for (char** at = environ; *at != nullptr; ++at) {
+        ++variables;
+    }
+    report += "\nenvironment: " + std::to_string(variables) + "\n";
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("NoNewPrivs:", 0) == 0 || line.rfind("Seccomp:", 0) == 0) {
+            report += line + "\n";
+        }
+    }
+    report += Limit("as", RLIMIT_AS) + Limit("cpu", RLIMIT_CPU) + Limit("core", RLIMIT_CORE);
+    std::ofstream(folder + "/report.txt") << report;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -60,9 +108,12 @@ int main(int argc, char** argv) {
     }
     const char* slash = std::strrchr(argv[0], '/');
     const std::string fault = slash != nullptr ? slash + 1 : argv[0];
+    const std::string folder =
+        slash != nullptr ? std::string(argv[0], static_cast<std::size_t>(slash - argv[0])) : ".";
     const auto width = static_cast<std::uint32_t>(std::atoi(argv[2]));
     const auto height = static_cast<std::uint32_t>(std::atoi(argv[3]));
     const std::size_t pixels = std::size_t{width} * height;
+    std::ofstream(folder + "/runs.txt", std::ios::app) << fault << "\n";
     char buffer[4096];
     while (::read(STDIN_FILENO, buffer, sizeof buffer) > 0) {
     }
@@ -71,6 +122,12 @@ int main(int argc, char** argv) {
     } else if (fault == "segfault") {
         std::raise(SIGSEGV);
     } else if (fault == "loop") {
+        WorkForever();
+    } else if (fault == "xcpu") {
+        rlimit cpu = {};
+        getrlimit(RLIMIT_CPU, &cpu);
+        cpu.rlim_cur = 1;
+        setrlimit(RLIMIT_CPU, &cpu);
         WorkForever();
     } else if (fault == "grow") {
         // Address space, which the limit counts, taken without touching it.
@@ -94,6 +151,13 @@ int main(int argc, char** argv) {
     } else if (fault == "garbled") {
         Answer(width, height, pixels, 0x12345678);
     } else if (fault == "decode") {
+        Answer(width, height, pixels);
+    } else if (fault == "sleep") {
+        for (;;) {
+            pause();
+        }
+    } else if (fault == "report") {
+        Report(folder);
         Answer(width, height, pixels);
     }
     return 0;

@@ -1,19 +1,29 @@
 #include "framework/graphics/ImageLib.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <zlib.h>
 
 #include <atomic>
+#include <csignal>
 #include <filesystem>
+#include <functional>
 #include <future>
 
+#include "framework/files/PakInterface.h"
 #include "framework/files/PakWriter.h"
 #include "framework/files/TestFolder.h"
 #include "framework/graphics/ImageFixtures.h"
 #include "framework/graphics/MemoryImage.h"
 #include "platform/Log.h"
 #include "tests/support/J2kCodestreams.h"
+#include "tests/support/J2kDecoderDouble.h"
 
 namespace Zest {
 namespace {
@@ -99,8 +109,10 @@ protected:
     void SetUp() override {
         DataFolderTest::SetUp();
         LoadJ2KCodecLibrary();
+        SetJ2KDecoderProgram(ZEST_J2K_DECODER_PROGRAM);
     }
     void TearDown() override {
+        SetJ2KDecoderProgram("");
         FreeJ2KCodecLibrary();
         DataFolderTest::TearDown();
     }
@@ -647,15 +659,9 @@ long PeakResidentKilobytes() {
 // JPEG 2000 pictures are decoded by the decoder program, in a process of its own.
 class Jpeg2000ProgramTest : public ImageLoadTest {
 protected:
-    void TearDown() override {
-        SetJ2KDecoderProgram("");
-        ImageLoadTest::TearDown();
-    }
     // The test double of the decoder program, failing as named.
     std::string Double(const std::string& fault) {
-        const std::string link = mFolder.Path() + "/" + fault;
-        std::filesystem::create_symlink(ZEST_J2K_DECODER_DOUBLE, link);
-        return link;
+        return TestSupport::J2kDouble::Link(mFolder.Path(), fault);
     }
 };
 
@@ -672,6 +678,8 @@ TEST_F(Jpeg2000ProgramTest, DecoderFaultsEndOnlyTheDecoder) {
         {"abort", "signal 6"},
         {"segfault", "signal 11"},
         {"loop", "processor time"},
+        // Ended by the kernel's SIGXCPU rather than by the game.
+        {"xcpu", "processor time"},
         {"grow", "signal 6"},
         {"exit", "status 3"},
         {"hang-after-answer", "processor time"},
@@ -699,10 +707,130 @@ TEST_F(Jpeg2000ProgramTest, DecoderFaultsEndOnlyTheDecoder) {
     // A program name without a folder is not looked up on the search path.
     SetJ2KDecoderProgram("sh");
     EXPECT_EQ(ImageLib::GetJPEG2000Image("a.j2k"), nullptr);
+    // Without a setting, only the program beside the running one is looked for (there is none
+    // beside the tests), never the one the build made.
     SetJ2KDecoderProgram("");
+    {
+        Plat::LogCapture log;
+        EXPECT_EQ(ImageLib::GetJPEG2000Image("a.j2k"), nullptr);
+        ExpectRefused(log, "a.j2k", "could not be started");
+    }
+    SetJ2KDecoderProgram(ZEST_J2K_DECODER_PROGRAM);
     auto image = ImageLib::GetJPEG2000Image("a.j2k");
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(PixelsOf(*image), Opaque(picture).mPixels);
+}
+
+// A file the decoder refused is refused at once for the rest of the run, loose or packed: no
+// new decode, no new log line. Another file of the name (another size or time), the next run,
+// or another program decodes it again; a refusal for want of a program is not remembered.
+TEST_F(Jpeg2000ProgramTest, ARefusedPictureCostsItsDecodeOncePerRun) {
+    const Picture picture = Fixtures::Gradient(9, 6);
+    const std::vector<uint8_t> bytes = Fixtures::EncodeJpeg2000(picture, false);
+    mFolder.Write("loose.j2k", bytes);
+    PakWriter writer;
+    writer.AddFile("packed.j2k", bytes, 1234);
+    mFolder.Write("data.pak", writer.Build());
+    PakInterface reader;
+    ASSERT_TRUE(reader.OpenPakArchive("data.pak"));
+    const std::string folder = mFolder.Path();
+    SetJ2KDecoderProgram(Double("exit"));
+    // Loads the file and tells how many times the double ran so far and how many lines named it.
+    auto load = [&folder](const char* name) {
+        Plat::LogCapture log;
+        EXPECT_EQ(ImageLib::GetJPEG2000Image(name), nullptr) << name;
+        return std::pair(TestSupport::J2kDouble::Runs(folder), LinesNaming(log, name).size());
+    };
+    EXPECT_EQ(load("loose.j2k"), std::pair(1, std::size_t{1}));
+    EXPECT_EQ(load("loose.j2k"), std::pair(1, std::size_t{0}));
+    EXPECT_EQ(load("packed.j2k"), std::pair(2, std::size_t{1}));
+    EXPECT_EQ(load("packed.j2k"), std::pair(2, std::size_t{0}));
+    std::vector<uint8_t> longer = bytes;
+    longer.push_back(0);
+    mFolder.Write("loose.j2k", longer);
+    EXPECT_EQ(load("loose.j2k"), std::pair(3, std::size_t{1}));
+    FreeJ2KCodecLibrary();
+    LoadJ2KCodecLibrary();
+    EXPECT_EQ(load("packed.j2k"), std::pair(4, std::size_t{1}));
+
+    const std::string late = mFolder.Path() + "/decode";
+    SetJ2KDecoderProgram(late);
+    EXPECT_EQ(ImageLib::GetJPEG2000Image("packed.j2k"), nullptr);
+    Double("decode");
+    EXPECT_NE(ImageLib::GetJPEG2000Image("packed.j2k"), nullptr);
+}
+
+// Whatever the process inherited for SIGCHLD from whoever started the game (ignored, or children
+// not to be waited for), each picture loads.
+TEST_F(Jpeg2000ProgramTest, PicturesLoadWhateverTheProcessInheritedForSigchld) {
+    const Picture picture = Fixtures::Gradient(9, 6);
+    mFolder.Write("a.j2k", Fixtures::EncodeJpeg2000(picture, false));
+    struct Case {
+        const char* mName;
+        void (*mHandler)(int);
+        int mFlags;
+    };
+    const Case cases[] = {
+        {"ignored", SIG_IGN, 0},
+        {"not waited for", SIG_DFL, SA_NOCLDWAIT},
+    };
+    for (const Case& c : cases) {
+        struct sigaction action = {};
+        action.sa_handler = c.mHandler;
+        action.sa_flags = c.mFlags;
+        sigemptyset(&action.sa_mask);
+        struct sigaction old = {};
+        ASSERT_EQ(::sigaction(SIGCHLD, &action, &old), 0);
+        Plat::LogCapture log;
+        auto image = ImageLib::GetJPEG2000Image("a.j2k");
+        ::sigaction(SIGCHLD, &old, nullptr);
+        ASSERT_NE(image, nullptr) << c.mName << ": " << ::testing::PrintToString(log.Lines());
+        EXPECT_EQ(PixelsOf(*image), Opaque(picture).mPixels) << c.mName;
+    }
+}
+
+// Runs the check in a forked child whose close_range calls fail with the error given, as before
+// Linux 5.9 or under the filter of a sandbox around the game: 0 when the check held.
+int WithCloseRangeRefused(int error, const std::function<bool()>& check) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        sock_filter code[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_close_range, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<uint32_t>(error)),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        const sock_fprog filter = {static_cast<unsigned short>(std::size(code)), code};
+        const bool refused = ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+                             ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &filter) == 0 &&
+                             ::syscall(SYS_close_range, 3, 2, 0) == -1 && errno == error;
+        ::_exit(!refused ? 2 : check() ? 0 : 1);
+    }
+    int status = 0;
+    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) ? WEXITSTATUS(status)
+                                                                             : -1;
+}
+
+// Where close_range is refused, the child closes what it must not inherit one by one: a picture
+// still loads, and the program sees only its three descriptors.
+TEST_F(Jpeg2000ProgramTest, PicturesLoadWhereCloseRangeIsRefused) {
+    const Picture picture = Fixtures::Gradient(9, 6);
+    mFolder.Write("a.j2k", Fixtures::EncodeJpeg2000(picture, false));
+    const std::string report = Double("report");
+    const std::string folder = mFolder.Path();
+    for (const int error : {ENOSYS, EPERM}) {
+        const int checked = WithCloseRangeRefused(error, [&] {
+            auto image = ImageLib::GetJPEG2000Image("a.j2k");
+            const int leaked = ::open("/dev/null", O_RDONLY);
+            SetJ2KDecoderProgram(report);
+            const bool reported = ImageLib::GetJPEG2000Image("a.j2k") != nullptr;
+            ::close(leaked);
+            const auto seen = TestSupport::J2kDouble::Report(folder);
+            return image != nullptr && PixelsOf(*image) == Opaque(picture).mPixels && reported &&
+                   seen.at("descriptors") == "0 1 2" && seen.at("Seccomp") == "2";
+        });
+        EXPECT_EQ(checked, 0) << error;
+    }
 }
 
 namespace J2k = TestSupport::J2k;

@@ -1,67 +1,24 @@
 // The JPEG 2000 decoder program: decodes one file for the game, in a process of its own, so that
 // no file can cost the game more than the limits the game set on this process before it started
 // it (address space, processor time), and no fault of the decoder library can end the game. It
-// opens no file: once running, it shuts itself off from every system call but those that reading
-// its input, decoding in memory and writing its answer need. J2kAnswer.h describes its arguments
-// and its answer.
-#include <linux/audit.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
-#include <sys/prctl.h>
-#include <sys/syscall.h>
+// opens no file: before it reads its input, it shuts itself off from every system call but those
+// that reading its input, decoding in memory, writing its answer and ending need
+// (DecodingFilter.h). platform/J2kAnswer.h describes its arguments and its answer.
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 #include <new>
 #include <vector>
 
-#include "platform/linux/J2kAnswer.h"
-#include "platform/linux/j2kdecoder/J2kDecode.h"
+#include "j2kdecoder/DecodingFilter.h"
+#include "j2kdecoder/J2kDecode.h"
+#include "platform/J2kAnswer.h"
 
 namespace {
 
 using Plat::J2kAnswer::Status;
-
-#if defined(__x86_64__)
-constexpr std::uint32_t kArchitecture = AUDIT_ARCH_X86_64;
-#elif defined(__aarch64__)
-constexpr std::uint32_t kArchitecture = AUDIT_ARCH_AARCH64;
-#else
-#error "the decoder program's system call filter knows x86-64 and AArch64 only"
-#endif
-
-// Reading, writing, memory for the decoder and the end of the process; abort() blocks signals and
-// sends itself one.
-constexpr long kAllowedCalls[] = {
-    SYS_read,           SYS_write,   SYS_brk,    SYS_mmap,       SYS_munmap,
-    SYS_mremap,         SYS_madvise, SYS_exit,   SYS_exit_group, SYS_rt_sigreturn,
-    SYS_rt_sigprocmask, SYS_getpid,  SYS_gettid, SYS_tgkill,
-};
-
-// Any other system call ends the process at once.
-bool AllowOnlyDecodingCalls() {
-    constexpr std::size_t kCalls = std::size(kAllowedCalls);
-    std::vector<sock_filter> program = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArchitecture, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-    };
-    for (std::size_t i = 0; i < kCalls; ++i) {
-        // A match jumps over the remaining comparisons and the refusal, to the last statement.
-        const auto rest = static_cast<std::uint8_t>(kCalls - i);
-        program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K,
-                                   static_cast<std::uint32_t>(kAllowedCalls[i]), rest, 0));
-    }
-    program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS));
-    program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
-    const sock_fprog filter{static_cast<unsigned short>(program.size()), program.data()};
-    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-           syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &filter) == 0;
-}
 
 // A side of the picture from the arguments: 1 to 65535.
 int Side(const char* text) {
@@ -124,7 +81,7 @@ std::uint32_t* AllocatePixels(void* context, int width, int height) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4 || !AllowOnlyDecodingCalls()) {
+    if (argc != 4 || !Plat::InstallDecodingFilter()) {
         return EXIT_FAILURE;
     }
     const bool jp2 = std::strcmp(argv[1], "jp2") == 0;
