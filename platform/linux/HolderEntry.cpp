@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -64,7 +65,15 @@ bool ReadLink(int folder, const char* name, std::string& text, int& error) {
     return true;
 }
 
-bool Alive(const ProcessMark& holder) {
+// True when the entry (not what it names) belongs to this process's user. False when that
+// cannot be told.
+bool EntryIsOurs(int folder) {
+    struct stat info {};
+    return fstatat(folder, kHolderEntryName, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+           info.st_uid == geteuid();
+}
+
+bool Alive(int folder, const ProcessMark& holder) {
     const std::optional<ProcessMark> self = ProcessMark::Of(getpid());
     if (!self || holder.boot != self->boot) {
         return false;
@@ -72,28 +81,36 @@ bool Alive(const ProcessMark& holder) {
     if (const std::optional<unsigned long long> start = StartTime(static_cast<pid_t>(holder.pid))) {
         return *start == holder.start;
     }
-    // A process of another user may be hidden from /proc (hidepid): believed while it exists.
-    return kill(static_cast<pid_t>(holder.pid), 0) == 0 || errno == EPERM;
+    // A process of another user may be hidden from /proc (hidepid): believed while it exists,
+    // unless this user made the entry. Its maker then was a process of this user, which /proc
+    // never hides from it, so the pid now belongs to another user's process, started after the
+    // holder ended (a crash or a kill, and the pid taken again).
+    if (kill(static_cast<pid_t>(holder.pid), 0) == 0) {
+        return true;
+    }
+    return errno == EPERM && !EntryIsOurs(folder);
 }
 
 }  // namespace
 
-void RemoveStaleHolderEntry(int folder, const std::string& stale) {
+bool RemoveStaleHolderEntry(int folder, const std::string& stale) {
     static std::atomic<unsigned> serial{0};
     const std::string aside = std::string(kHolderEntryName) + ".stale." + std::to_string(getpid()) +
                               "." + std::to_string(serial++);
     if (renameat(folder, kHolderEntryName, folder, aside.c_str()) != 0) {
-        return;
+        // Gone already: another taker removed it.
+        return errno == ENOENT;
     }
     std::string moved;
     int error = 0;
     if (!ReadLink(folder, aside.c_str(), moved, error) || moved != stale) {
         if (linkat(folder, aside.c_str(), folder, kHolderEntryName, 0) != 0 && errno != EEXIST) {
             renameat(folder, aside.c_str(), folder, kHolderEntryName);
-            return;
+            return true;
         }
     }
     unlinkat(folder, aside.c_str(), 0);
+    return true;
 }
 
 std::string ProcessMark::Text() const {
@@ -131,13 +148,19 @@ HolderSeen SeeHolder(int folder, std::string& text, int& error) {
         return error == ENOENT ? HolderSeen::kNone : HolderSeen::kUnusable;
     }
     const std::optional<ProcessMark> holder = ProcessMark::Parse(text);
-    return holder && Alive(*holder) ? HolderSeen::kLive : HolderSeen::kStale;
+    return holder && Alive(folder, *holder) ? HolderSeen::kLive : HolderSeen::kStale;
 }
 
 HolderClaim ClaimHolderEntry(int folder, const std::string& mark, const std::string& where,
                              int& error) {
+    // The text of the stale entry this taker removed, told once the entry is its own.
+    std::string removed;
     for (int i = 0; i < kClaimTries; ++i) {
         if (symlinkat(mark.c_str(), folder, kHolderEntryName) == 0) {
+            if (!removed.empty()) {
+                Log("FolderLock: %s was held by a process that has ended (%s); taken over",
+                    where.c_str(), removed.c_str());
+            }
             return HolderClaim::kHeld;
         }
         if (errno != EEXIST) {
@@ -153,9 +176,13 @@ HolderClaim ClaimHolderEntry(int folder, const std::string& mark, const std::str
             case HolderSeen::kUnusable:
                 return HolderClaim::kFailed;
             case HolderSeen::kStale:
-                Log("FolderLock: %s was held by a process that has ended (%s); taken over",
-                    where.c_str(), text.c_str());
-                RemoveStaleHolderEntry(folder, text);
+                // An entry that cannot be removed (a folder that cannot be written) stays, and
+                // so does the cause.
+                if (!RemoveStaleHolderEntry(folder, text)) {
+                    error = errno;
+                    return HolderClaim::kFailed;
+                }
+                removed = text;
                 break;
         }
     }

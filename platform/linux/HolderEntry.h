@@ -4,8 +4,11 @@
 // mount of it, a view through FUSE, a client whose flock does not meet the others') still meet
 // on it. The boot and the start time (in clock ticks after boot) tell a live holder from one that
 // has ended: an entry from another boot, or naming a pid that is gone or now belongs to a process
-// started at another time, is stale and taken over. An entry from another machine cannot be
-// checked from here and counts as stale too; the host's name is only for a person reading it.
+// started at another time, is stale and taken over. Where /proc hides the processes of other
+// users, a hidden process that exists at the pid is believed, unless the entry is this user's:
+// its maker, a process of this user, would not be hidden, so the pid was taken again by another
+// user's process. An entry from another machine cannot be checked from here and counts as stale
+// too; the host's name is only for a person reading it.
 #pragma once
 
 #include <sys/types.h>
@@ -52,7 +55,8 @@ void ReleaseHolderEntry(int folder, const std::string& mark);
 
 // Removes the entry judged stale by its text, and only that one: it is moved aside first and
 // checked, and when another taker replaced it meanwhile, the entry moved is that taker's and
-// goes back.
-void RemoveStaleHolderEntry(int folder, const std::string& stale);
+// goes back. False, with errno, when the entry cannot be moved (a folder that cannot be
+// written); true when the name no longer holds the stale entry.
+bool RemoveStaleHolderEntry(int folder, const std::string& stale);
 
 }  // namespace Plat::Internal

@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/capability.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -289,6 +293,80 @@ TEST(PlatformFolderLock, AFolderThatCannotBeReadIsLockedByItsFile) {
               }),
               0);
     chmod(data.c_str(), 0700);
+}
+
+// A stale entry in a folder that cannot be written stays as it is: the folder is locked by its
+// other ways, and the log gives the cause, never that the entry was taken over.
+TEST(PlatformFolderLock, AStaleEntryThatCannotBeRemovedIsNotToldAsTakenOver) {
+    TempDir temp;
+    const std::string data = temp.Path() + "/data";
+    std::filesystem::create_directories(data);
+    std::filesystem::create_symlink("ended", data + "/.holder");
+    ASSERT_EQ(chmod(data.c_str(), 0500), 0);
+    EXPECT_EQ(WithoutOverridingModes([&] {
+                  const PlatTest::LogLines log;
+                  const FolderLock lock = FolderLock::Take(data);
+                  return lock.Held() && lock.GetMeans() == FolderLock::Means::kFolder &&
+                         EntryText(data) == "ended" && !log.Contains("taken over") &&
+                         log.Contains("(Permission denied)");
+              }),
+              0);
+    chmod(data.c_str(), 0700);
+}
+
+// Where /proc hides the processes of other users (hidepid), an entry's pid that another user's
+// process holds now cannot be checked. An entry that this user made named a process of this
+// user, which would not be hidden: the holder has ended and the entry is taken over. One that
+// another user made is believed. Played as root in a child: /proc mounted with hidepid in a
+// mount namespace of its own, then the player's user; this process stands for the other user's
+// process that took the ended holder's pid.
+TEST(PlatformFolderLock, WhereProcHidesOtherUsersThisUsersEntryOnTheirPidIsStale) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "mounting /proc with hidepid needs root";
+    }
+    constexpr uid_t kPlayer = 65534;
+    ProcessMark ended = ProcessMark::Of(getpid()).value();
+    ended.start += 1;
+    const struct {
+        const char* name;
+        uid_t entryOwner;
+        bool busy;
+    } rows[] = {
+        {"the player's entry", kPlayer, false},
+        {"another user's entry", 0, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir temp;
+        const std::string data = temp.Path() + "/data";
+        std::filesystem::create_directories(data);
+        ASSERT_EQ(chmod(temp.Path().c_str(), 0755), 0);
+        ASSERT_EQ(chown(data.c_str(), kPlayer, kPlayer), 0);
+        std::filesystem::create_symlink(ended.Text(), data + "/.holder");
+        ASSERT_EQ(lchown((data + "/.holder").c_str(), row.entryOwner, row.entryOwner), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            if (unshare(CLONE_NEWNS) != 0 ||
+                mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, "hidepid=2") !=
+                    0) {
+                _exit(77);
+            }
+            if (setgroups(0, nullptr) != 0 || setresgid(kPlayer, kPlayer, kPlayer) != 0 ||
+                setresuid(kPlayer, kPlayer, kPlayer) != 0 ||
+                prctl(PR_SET_DUMPABLE, 1, 0, 0, 0) != 0) {
+                _exit(2);
+            }
+            _exit(FolderLock::Take(data).Busy() == row.busy ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 77) {
+            GTEST_SKIP() << "/proc cannot be mounted with hidepid here";
+        }
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
 }
 
 }  // namespace
