@@ -127,6 +127,18 @@ std::optional<ProcessMark> ProcessMark::Parse(const std::string& text) {
     return mark;
 }
 
+std::optional<ProcessMark> ProcessMark::Own() {
+    // The pid that /proc gives this process (its first field) is the one this process knows
+    // only when /proc is of its pid namespace.
+    const pid_t pid = getpid();
+    std::istringstream self(ReadProcLine("/proc/self/stat"));
+    long shown = 0;
+    if (!(self >> shown) || shown != pid) {
+        return std::nullopt;
+    }
+    return Of(pid);
+}
+
 std::optional<ProcessMark> ProcessMark::Of(pid_t pid) {
     ProcessMark mark;
     mark.boot = ReadProcLine("/proc/sys/kernel/random/boot_id");

@@ -31,6 +31,11 @@ struct ProcessMark {
     static std::optional<ProcessMark> Parse(const std::string& text);
     // The mark of a process of this machine; none when it is gone or cannot be read.
     static std::optional<ProcessMark> Of(pid_t pid);
+    // The mark of this process, for its entry; none where /proc is of another pid namespace
+    // (one made without a /proc of its own). There the pid this process knows names another
+    // process in /proc, often a long-lived one (pid 1), which would keep an entry left by a
+    // kill alive for good.
+    static std::optional<ProcessMark> Own();
 };
 
 enum class HolderSeen {

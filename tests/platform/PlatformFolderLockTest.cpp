@@ -264,19 +264,30 @@ TEST(PlatformFolderLock, AnotherUsersSocketDoesNotHoldTheFolder) {
     }
 }
 
-// Runs the body in a child process without the capabilities that pass over a file's mode (as
-// root has them) and gives its exit code (-1 when it did not exit).
-int WithoutOverridingModes(const std::function<bool()>& body) {
+// The exit code a child of a case gives when the system does not let it play the case.
+constexpr int kCannotPlay = 77;
+
+// Runs the body in a child process and gives the code it returns, as the child's exit code (-1
+// when the child did not exit).
+int InChild(const std::function<int()>& body) {
     const pid_t child = fork();
     if (child == 0) {
-        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-        __user_cap_data_struct none[2] = {};
-        _exit(syscall(SYS_capset, &header, none) == 0 && body() ? 0 : 1);
+        _exit(body());
     }
     int status = 0;
     return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)
                ? WEXITSTATUS(status)
                : -1;
+}
+
+// Runs the body in a child process without the capabilities that pass over a file's mode (as
+// root has them) and gives its exit code (-1 when it did not exit).
+int WithoutOverridingModes(const std::function<bool()>& body) {
+    return InChild([&] {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct none[2] = {};
+        return syscall(SYS_capset, &header, none) == 0 && body() ? 0 : 1;
+    });
 }
 
 // A folder that can be written but not read (mode 0300) cannot be opened to be locked itself:
@@ -314,6 +325,32 @@ TEST(PlatformFolderLock, AStaleEntryThatCannotBeRemovedIsNotToldAsTakenOver) {
     chmod(data.c_str(), 0700);
 }
 
+// In a pid namespace made without a /proc of its own, the pid a process knows names another
+// process in /proc: pid 1 of the namespace is the machine's first process there. Such a process
+// names itself in no entry, so being killed leaves nothing that keeps the folder busy: it holds
+// the folder by its other ways, and the folder can be taken at once after it. Played as root by
+// a child that is the first process of a new pid namespace and ends as by a kill.
+TEST(PlatformFolderLock, AProcessThatProcShowsAsAnotherLeavesNoEntry) {
+    TempDir temp;
+    const std::string data = temp.Path() + "/data";
+    std::filesystem::create_directories(data);
+    const int code = InChild([&] {
+        if (unshare(CLONE_NEWPID) != 0) {
+            return kCannotPlay;
+        }
+        // The first process of the namespace ends without letting go of its lock.
+        return InChild([&] {
+            const FolderLock lock = FolderLock::Take(data);
+            return getpid() == 1 && lock.Held() && EntryText(data).empty() ? 0 : 1;
+        });
+    });
+    if (code == kCannotPlay) {
+        GTEST_SKIP() << "a pid namespace cannot be made here";
+    }
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(FolderLock::Take(data).Held());
+}
+
 // Where /proc hides the processes of other users (hidepid), an entry's pid that another user's
 // process holds now cannot be checked. An entry that this user made named a process of this
 // user, which would not be hidden: the holder has ended and the entry is taken over. One that
@@ -344,28 +381,24 @@ TEST(PlatformFolderLock, WhereProcHidesOtherUsersThisUsersEntryOnTheirPidIsStale
         ASSERT_EQ(chown(data.c_str(), kPlayer, kPlayer), 0);
         std::filesystem::create_symlink(ended.Text(), data + "/.holder");
         ASSERT_EQ(lchown((data + "/.holder").c_str(), row.entryOwner, row.entryOwner), 0);
-        const pid_t child = fork();
-        if (child == 0) {
+        const int code = InChild([&] {
             if (unshare(CLONE_NEWNS) != 0 ||
                 mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
                 mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, "hidepid=2") !=
                     0) {
-                _exit(77);
+                return kCannotPlay;
             }
             if (setgroups(0, nullptr) != 0 || setresgid(kPlayer, kPlayer, kPlayer) != 0 ||
                 setresuid(kPlayer, kPlayer, kPlayer) != 0 ||
                 prctl(PR_SET_DUMPABLE, 1, 0, 0, 0) != 0) {
-                _exit(2);
+                return 2;
             }
-            _exit(FolderLock::Take(data).Busy() == row.busy ? 0 : 1);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        if (WEXITSTATUS(status) == 77) {
+            return FolderLock::Take(data).Busy() == row.busy ? 0 : 1;
+        });
+        if (code == kCannotPlay) {
             GTEST_SKIP() << "/proc cannot be mounted with hidepid here";
         }
-        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(code, 0);
     }
 }
 
