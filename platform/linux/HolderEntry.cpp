@@ -34,24 +34,32 @@ std::string ReadProcLine(const std::string& path) {
     return line.substr(0, line.find('\n'));
 }
 
-// The start time of the process, field 22 of its stat line; the command name before it (in
-// parentheses) may hold spaces and parentheses of its own, so the fields are counted after the
-// last ')'.
-std::optional<unsigned long long> StartTime(pid_t pid) {
+// What the stat line of a process says of it.
+struct ProcStat {
+    char state = 0;                // field 3: 'Z' for a process that has ended, not yet collected
+    unsigned long long start = 0;  // field 22, in clock ticks after boot
+};
+
+// The process's stat line; the command name before the fields (in parentheses) may hold spaces
+// and parentheses of its own, so the fields are counted after the last ')'.
+std::optional<ProcStat> StatOf(pid_t pid) {
     const std::string stat = ReadProcLine("/proc/" + std::to_string(pid) + "/stat");
     const size_t name = stat.rfind(')');
     if (name == std::string::npos) {
         return std::nullopt;
     }
     std::istringstream fields(stat.substr(name + 1));
+    ProcStat result;
     std::string field;
-    for (int i = 3; i < 22 && fields >> field; ++i) {
-    }
-    unsigned long long start = 0;
-    if (!(fields >> start)) {
+    if (!(fields >> result.state)) {
         return std::nullopt;
     }
-    return start;
+    for (int i = 4; i < 22 && fields >> field; ++i) {
+    }
+    if (!(fields >> result.start)) {
+        return std::nullopt;
+    }
+    return result;
 }
 
 bool ReadLink(int folder, const char* name, std::string& text, int& error) {
@@ -78,8 +86,9 @@ bool Alive(int folder, const ProcessMark& holder) {
     if (!self || holder.boot != self->boot) {
         return false;
     }
-    if (const std::optional<unsigned long long> start = StartTime(static_cast<pid_t>(holder.pid))) {
-        return *start == holder.start;
+    if (const std::optional<ProcStat> stat = StatOf(static_cast<pid_t>(holder.pid))) {
+        // A zombie has ended and let go of everything: only its parent has yet to collect it.
+        return stat->start == holder.start && stat->state != 'Z' && stat->state != 'X';
     }
     // A process of another user may be hidden from /proc (hidepid): believed while it exists,
     // unless this user made the entry. Its maker then was a process of this user, which /proc
@@ -142,12 +151,12 @@ std::optional<ProcessMark> ProcessMark::Own() {
 std::optional<ProcessMark> ProcessMark::Of(pid_t pid) {
     ProcessMark mark;
     mark.boot = ReadProcLine("/proc/sys/kernel/random/boot_id");
-    const std::optional<unsigned long long> start = StartTime(pid);
-    if (mark.boot.empty() || !start) {
+    const std::optional<ProcStat> stat = StatOf(pid);
+    if (mark.boot.empty() || !stat) {
         return std::nullopt;
     }
     mark.pid = pid;
-    mark.start = *start;
+    mark.start = stat->start;
     char host[256] = {};
     if (gethostname(host, sizeof host - 1) == 0) {
         mark.host = host;

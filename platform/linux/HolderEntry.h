@@ -3,12 +3,13 @@
 // only when the name is free, so two processes that reach the folder by different ways (another
 // mount of it, a view through FUSE, a client whose flock does not meet the others') still meet
 // on it. The boot and the start time (in clock ticks after boot) tell a live holder from one that
-// has ended: an entry from another boot, or naming a pid that is gone or now belongs to a process
-// started at another time, is stale and taken over. Where /proc hides the processes of other
-// users, a hidden process that exists at the pid is believed, unless the entry is this user's:
-// its maker, a process of this user, would not be hidden, so the pid was taken again by another
-// user's process. An entry from another machine cannot be checked from here and counts as stale
-// too; the host's name is only for a person reading it.
+// has ended: an entry from another boot, or naming a pid that is gone, a zombie (ended, its
+// parent yet to collect it) or now a process started at another time, is stale and taken over.
+// Where /proc hides the processes of other users, a hidden process that exists at the pid is
+// believed, unless the entry is this user's: its maker, a process of this user, would not be
+// hidden, so the pid was taken again by another user's process. An entry from another machine
+// cannot be checked from here and counts as stale too; the host's name is only for a person reading
+// it.
 #pragma once
 
 #include <sys/types.h>

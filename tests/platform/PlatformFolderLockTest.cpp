@@ -181,10 +181,10 @@ pid_t EndedPid() {
     return child;
 }
 
-// An entry left by a process that has ended (killed, a pid used again since by another process,
-// a reboot) or that is not an entry at all never blocks: it is taken over and names this process,
-// and nothing is left aside. One that names a live process of this machine, this one included,
-// blocks, and stays as it was.
+// An entry left by a process that has ended (killed, collected or not yet by its parent, a pid
+// used again since by another process, a reboot) or that is not an entry at all never blocks: it is
+// taken over and names this process, and nothing is left aside. One that names a live process of
+// this machine, this one included, blocks, and stays as it was.
 TEST(PlatformFolderLock, AStaleEntryIsTakenOverAndALiveOneBlocks) {
     const ProcessMark self = ProcessMark::Of(getpid()).value();
     ProcessMark ended = self;
@@ -193,6 +193,14 @@ TEST(PlatformFolderLock, AStaleEntryIsTakenOverAndALiveOneBlocks) {
     reused.start += 1;
     ProcessMark otherBoot = self;
     otherBoot.boot = "00000000-0000-4000-8000-000000000000";
+    // A child that has ended and that this process collects only after the rows (a zombie).
+    const pid_t zombie = fork();
+    if (zombie == 0) {
+        _exit(0);
+    }
+    siginfo_t exited{};
+    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(zombie), &exited, WEXITED | WNOWAIT), 0);
+    const ProcessMark uncollected = ProcessMark::Of(zombie).value();
     const struct {
         const char* name;
         std::string text;
@@ -201,6 +209,7 @@ TEST(PlatformFolderLock, AStaleEntryIsTakenOverAndALiveOneBlocks) {
         {"an ended process", ended.Text(), false},
         {"a pid used again", reused.Text(), false},
         {"another boot", otherBoot.Text(), false},
+        {"an ended process not yet collected", uncollected.Text(), false},
         {"not an entry", "lock held by someone", false},
         {"the parent process", ProcessMark::Of(getppid()).value().Text(), true},
         {"this process", self.Text(), true},
@@ -216,6 +225,7 @@ TEST(PlatformFolderLock, AStaleEntryIsTakenOverAndALiveOneBlocks) {
         EXPECT_EQ(EntryText(data), row.live ? row.text : self.Text());
         EXPECT_EQ(PlatTest::ListFolder(data).size(), 1u);
     }
+    waitpid(zombie, nullptr, 0);
 }
 
 // Taking over a stale entry removes that entry only: one that another taker put in its place
