@@ -161,14 +161,14 @@ Outcome TakeFirstWay(int fd, const std::string& folder, const std::string& ident
 
 // The folder's entry naming this process; closes nothing.
 Internal::HolderClaim ClaimEntry(int fd, const std::string& folder, std::string& mark) {
-    const std::optional<Internal::ProcessMark> self = Internal::ProcessMark::Of(getpid());
+    const std::optional<Internal::ProcessMark> self = Internal::ProcessMark::Own();
     int error = ENOENT;
     const Internal::HolderClaim claim =
         self ? Internal::ClaimHolderEntry(fd, self->Text(), folder, error)
              : Internal::HolderClaim::kFailed;
     if (claim == Internal::HolderClaim::kFailed) {
         Log("FolderLock: cannot lock %s by an entry naming this process (%s)", folder.c_str(),
-            std::strerror(error));
+            self ? std::strerror(error) : "/proc does not show this process as itself");
     }
     mark = claim == Internal::HolderClaim::kHeld ? self->Text() : std::string();
     return claim;

@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/capability.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -177,10 +181,10 @@ pid_t EndedPid() {
     return child;
 }
 
-// An entry left by a process that has ended (killed, a pid used again since by another process,
-// a reboot) or that is not an entry at all never blocks: it is taken over and names this process,
-// and nothing is left aside. One that names a live process of this machine, this one included,
-// blocks, and stays as it was.
+// An entry left by a process that has ended (killed, collected or not yet by its parent, a pid
+// used again since by another process, a reboot) or that is not an entry at all never blocks: it is
+// taken over and names this process, and nothing is left aside. One that names a live process of
+// this machine, this one included, blocks, and stays as it was.
 TEST(PlatformFolderLock, AStaleEntryIsTakenOverAndALiveOneBlocks) {
     const ProcessMark self = ProcessMark::Of(getpid()).value();
     ProcessMark ended = self;
@@ -189,6 +193,14 @@ TEST(PlatformFolderLock, AStaleEntryIsTakenOverAndALiveOneBlocks) {
     reused.start += 1;
     ProcessMark otherBoot = self;
     otherBoot.boot = "00000000-0000-4000-8000-000000000000";
+    // A child that has ended and that this process collects only after the rows (a zombie).
+    const pid_t zombie = fork();
+    if (zombie == 0) {
+        _exit(0);
+    }
+    siginfo_t exited{};
+    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(zombie), &exited, WEXITED | WNOWAIT), 0);
+    const ProcessMark uncollected = ProcessMark::Of(zombie).value();
     const struct {
         const char* name;
         std::string text;
@@ -197,6 +209,7 @@ TEST(PlatformFolderLock, AStaleEntryIsTakenOverAndALiveOneBlocks) {
         {"an ended process", ended.Text(), false},
         {"a pid used again", reused.Text(), false},
         {"another boot", otherBoot.Text(), false},
+        {"an ended process not yet collected", uncollected.Text(), false},
         {"not an entry", "lock held by someone", false},
         {"the parent process", ProcessMark::Of(getppid()).value().Text(), true},
         {"this process", self.Text(), true},
@@ -212,6 +225,7 @@ TEST(PlatformFolderLock, AStaleEntryIsTakenOverAndALiveOneBlocks) {
         EXPECT_EQ(EntryText(data), row.live ? row.text : self.Text());
         EXPECT_EQ(PlatTest::ListFolder(data).size(), 1u);
     }
+    waitpid(zombie, nullptr, 0);
 }
 
 // Taking over a stale entry removes that entry only: one that another taker put in its place
@@ -260,19 +274,30 @@ TEST(PlatformFolderLock, AnotherUsersSocketDoesNotHoldTheFolder) {
     }
 }
 
-// Runs the body in a child process without the capabilities that pass over a file's mode (as
-// root has them) and gives its exit code (-1 when it did not exit).
-int WithoutOverridingModes(const std::function<bool()>& body) {
+// The exit code a child of a case gives when the system does not let it play the case.
+constexpr int kCannotPlay = 77;
+
+// Runs the body in a child process and gives the code it returns, as the child's exit code (-1
+// when the child did not exit).
+int InChild(const std::function<int()>& body) {
     const pid_t child = fork();
     if (child == 0) {
-        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-        __user_cap_data_struct none[2] = {};
-        _exit(syscall(SYS_capset, &header, none) == 0 && body() ? 0 : 1);
+        _exit(body());
     }
     int status = 0;
     return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)
                ? WEXITSTATUS(status)
                : -1;
+}
+
+// Runs the body in a child process without the capabilities that pass over a file's mode (as
+// root has them) and gives its exit code (-1 when it did not exit).
+int WithoutOverridingModes(const std::function<bool()>& body) {
+    return InChild([&] {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct none[2] = {};
+        return syscall(SYS_capset, &header, none) == 0 && body() ? 0 : 1;
+    });
 }
 
 // A folder that can be written but not read (mode 0300) cannot be opened to be locked itself:
@@ -289,6 +314,102 @@ TEST(PlatformFolderLock, AFolderThatCannotBeReadIsLockedByItsFile) {
               }),
               0);
     chmod(data.c_str(), 0700);
+}
+
+// A stale entry in a folder that cannot be written stays as it is: the folder is locked by its
+// other ways, and the log gives the cause, never that the entry was taken over.
+TEST(PlatformFolderLock, AStaleEntryThatCannotBeRemovedIsNotToldAsTakenOver) {
+    TempDir temp;
+    const std::string data = temp.Path() + "/data";
+    std::filesystem::create_directories(data);
+    std::filesystem::create_symlink("ended", data + "/.holder");
+    ASSERT_EQ(chmod(data.c_str(), 0500), 0);
+    EXPECT_EQ(WithoutOverridingModes([&] {
+                  const PlatTest::LogLines log;
+                  const FolderLock lock = FolderLock::Take(data);
+                  return lock.Held() && lock.GetMeans() == FolderLock::Means::kFolder &&
+                         EntryText(data) == "ended" && !log.Contains("taken over") &&
+                         log.Contains("(Permission denied)");
+              }),
+              0);
+    chmod(data.c_str(), 0700);
+}
+
+// In a pid namespace made without a /proc of its own, the pid a process knows names another
+// process in /proc: pid 1 of the namespace is the machine's first process there. Such a process
+// names itself in no entry, so being killed leaves nothing that keeps the folder busy: it holds
+// the folder by its other ways, and the folder can be taken at once after it. Played as root by
+// a child that is the first process of a new pid namespace and ends as by a kill.
+TEST(PlatformFolderLock, AProcessThatProcShowsAsAnotherLeavesNoEntry) {
+    TempDir temp;
+    const std::string data = temp.Path() + "/data";
+    std::filesystem::create_directories(data);
+    const int code = InChild([&] {
+        if (unshare(CLONE_NEWPID) != 0) {
+            return kCannotPlay;
+        }
+        // The first process of the namespace ends without letting go of its lock.
+        return InChild([&] {
+            const FolderLock lock = FolderLock::Take(data);
+            return getpid() == 1 && lock.Held() && EntryText(data).empty() ? 0 : 1;
+        });
+    });
+    if (code == kCannotPlay) {
+        GTEST_SKIP() << "a pid namespace cannot be made here";
+    }
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(FolderLock::Take(data).Held());
+}
+
+// Where /proc hides the processes of other users (hidepid), an entry's pid that another user's
+// process holds now cannot be checked. An entry that this user made named a process of this
+// user, which would not be hidden: the holder has ended and the entry is taken over. One that
+// another user made is believed. Played as root in a child: /proc mounted with hidepid in a
+// mount namespace of its own, then the player's user; this process stands for the other user's
+// process that took the ended holder's pid.
+TEST(PlatformFolderLock, WhereProcHidesOtherUsersThisUsersEntryOnTheirPidIsStale) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "mounting /proc with hidepid needs root";
+    }
+    constexpr uid_t kPlayer = 65534;
+    ProcessMark ended = ProcessMark::Of(getpid()).value();
+    ended.start += 1;
+    const struct {
+        const char* name;
+        uid_t entryOwner;
+        bool busy;
+    } rows[] = {
+        {"the player's entry", kPlayer, false},
+        {"another user's entry", 0, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir temp;
+        const std::string data = temp.Path() + "/data";
+        std::filesystem::create_directories(data);
+        ASSERT_EQ(chmod(temp.Path().c_str(), 0755), 0);
+        ASSERT_EQ(chown(data.c_str(), kPlayer, kPlayer), 0);
+        std::filesystem::create_symlink(ended.Text(), data + "/.holder");
+        ASSERT_EQ(lchown((data + "/.holder").c_str(), row.entryOwner, row.entryOwner), 0);
+        const int code = InChild([&] {
+            if (unshare(CLONE_NEWNS) != 0 ||
+                mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, "hidepid=2") !=
+                    0) {
+                return kCannotPlay;
+            }
+            if (setgroups(0, nullptr) != 0 || setresgid(kPlayer, kPlayer, kPlayer) != 0 ||
+                setresuid(kPlayer, kPlayer, kPlayer) != 0 ||
+                prctl(PR_SET_DUMPABLE, 1, 0, 0, 0) != 0) {
+                return 2;
+            }
+            return FolderLock::Take(data).Busy() == row.busy ? 0 : 1;
+        });
+        if (code == kCannotPlay) {
+            GTEST_SKIP() << "/proc cannot be mounted with hidepid here";
+        }
+        EXPECT_EQ(code, 0);
+    }
 }
 
 }  // namespace
