@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "CafeFloors.h"
 #include "Drawing.h"
 
 namespace AnimGen {
@@ -951,29 +952,33 @@ void DrawCrate(Canvas& c) {
 }  // namespace
 
 CafeLook LookOf(const std::string& skin) {
+    // The floors before any improvement come from the table the days' pictures share.
+    constexpr ContentGen::FloorTiles kLittle = ContentGen::CafeFloorTiles(1);
+    constexpr ContentGen::FloorTiles kGarden = ContentGen::CafeFloorTiles(2);
+    constexpr ContentGen::FloorTiles kGrand = ContentGen::CafeFloorTiles(3);
     if (skin == "up") {
         return {0xFFB07848u, 0xFF8E5A34u, 0xFFF2D8D0u, 0xFFC89838u,    0xFF7A4A2Au,
                 0xFFB03848u, 1,           true,        "010004000500", false};
     }
     if (skin == "cafe2") {
-        return {0xFFF4F4F0u, 0xFF6A9AC8u, 0xFFDCEAF4u, 0xFF4A7AA8u,    0xFF8A6A4Au,
-                0xFF3A78C8u, 2,           false,       "030002000100", true};
+        return {kGarden.a,   kGarden.b, 0xFFDCEAF4u, 0xFF4A7AA8u,    0xFF8A6A4Au,
+                0xFF3A78C8u, 2,         false,       "030002000100", true};
     }
     if (skin == "cafe2up") {
         return {0xFFC8A070u, 0xFFA87C50u, 0xFFCCE0F0u, 0xFFD8B048u,    0xFF5A3A24u,
                 0xFF2A5AA8u, 1,           true,        "030002000500", true};
     }
     if (skin == "cafe3") {
-        return {0xFFD8845Au, 0xFFC06A44u, 0xFFDCE8D0u, 0xFF5A8A5Au,    0xFF6A4A30u,
-                0xFF4A9A5Au, 0,           false,       "010004000300", false};
+        return {kGrand.a,    kGrand.b, 0xFFDCE8D0u, 0xFF5A8A5Au,    0xFF6A4A30u,
+                0xFF4A9A5Au, 0,        false,       "010004000300", false};
     }
     if (skin == "cafe3up") {
         return {0xFFF0EEEAu, 0xFF3A3A40u, 0xFF2E5A46u, 0xFFD8B048u,    0xFF4A2E1Cu,
                 0xFFC8A040u, 0,           true,        "050004000100", false};
     }
     // "def" and any skin this generator does not know: the first cafe.
-    return {0xFFE8D8B8u, 0xFFC8A880u, 0xFFF4E8D0u, 0xFF9A6A40u,    0xFF8A5A34u,
-            0xFFD05050u, 0,           false,       "010004000300", false};
+    return {kLittle.a,   kLittle.b, 0xFFF4E8D0u, 0xFF9A6A40u,    0xFF8A5A34u,
+            0xFFD05050u, 0,         false,       "010004000300", false};
 }
 
 void DrawRoom(Canvas& c, const Picture& p) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "CafeFloors.h"
 #include "ImageScenes.h"
 #include "SceneArt.h"
 
@@ -554,9 +555,9 @@ void Interior(Canvas& canvas, int cafe, const Box& box, Art::Rng& rng) {
            Art::CafeTrim(cafe));
     Line(canvas, wx + box.w * 0.12f, box.y + box.h * 0.08f, wx + box.w * 0.12f,
          box.y + box.h * 0.34f, 2, Art::CafeTrim(cafe));
-    // The floor: tiles in the cafe's pattern.
-    const uint32_t tileA = cafe == 1 ? 0xFFD8C4A0 : (cafe == 2 ? 0xFFE8E8E8 : 0xFF8A5A3A);
-    const uint32_t tileB = cafe == 1 ? 0xFFB89870 : (cafe == 2 ? 0xFF3A3A48 : 0xFF6A3E26);
+    // The floor: tiles in the colours of the cafe's own room.
+    const uint32_t tileA = ContentGen::CafeFloorTiles(cafe).a;
+    const uint32_t tileB = ContentGen::CafeFloorTiles(cafe).b;
     Fill(canvas, Path().Rect(box.x, floorY, box.w, box.y + box.h - floorY), tileA);
     const float tile = box.w / 10;
     for (int row = 0; row * tile * 0.5f < box.y + box.h - floorY; ++row) {

@@ -283,8 +283,10 @@ class Scene:
                        "    </object>\n")
         for cls, name, x, y, thing, part, half, pick in self.dispensers:
             extra = ' effect="item_appear"' if name == "coffeemachine" else ""
-            part_extra = (' orient="tr" effect="steam" scale_point_x="143" scale_point_y="-179"'
-                          if name == "coffeemachine" else "")
+            # The machine's steam rises where the part's scale point lies, which counts from the
+            # screen's centre (512, 384): just left of the machine's top, as in the first cafe.
+            part_extra = (f' orient="tr" effect="steam" scale_point_x="{x - 35 - 512}"'
+                          f' scale_point_y="{y - 95 - 384}"' if name == "coffeemachine" else "")
             region = self.dispenser_region(name, x, y, thing, half)
             out.append(f'    <object class="{cls}" name="{name}" pos_x="{x}" pos_y="{y}" thing="{thing}"{extra} '
                        f'rgn="{rgn(region)}">\n'

@@ -26,6 +26,7 @@
 #include "framework/fonts/ImageFont.h"
 #include "framework/graphics/ImageLib.h"
 #include "tests/support/TestPaths.h"
+#include "tools/contentgen/CafeFloors.h"
 
 namespace fs = std::filesystem;
 
@@ -497,6 +498,48 @@ TEST_F(SampleContent, TheCleanBonusWashHasNoEdgesAndNoCorners) {
     }
     EXPECT_EQ(border, 0) << "pixels seen within " << kBorder << " of the edge";
     EXPECT_EQ(corners, 0) << "pixels seen in the corners";
+}
+
+// A day's briefing picture shows the floor of the cafe the day is played in: around the guests,
+// the floor band holds both colours of that room's tiles (the garden cafe's white and blue, not
+// another floor's).
+TEST_F(SampleContent, TheBriefingPicturesShowTheFloorOfTheirCafe) {
+    const auto near = [](uint32_t pixel, uint32_t colour) {
+        for (int shift : {0, 8, 16}) {
+            const int a = static_cast<int>((pixel >> shift) & 0xFF);
+            const int b = static_cast<int>((colour >> shift) & 0xFF);
+            if (std::abs(a - b) > 24) {
+                return false;
+            }
+        }
+        return true;
+    };
+    constexpr struct {
+        const char* file;
+        int cafe;
+    } kDays[] = {
+        {"gfx\\briefing_01.png", 1}, {"gfx\\briefing_16.png", 2}, {"gfx\\briefing_36.png", 3}};
+    for (const auto& day : kDays) {
+        SCOPED_TRACE(day.file);
+        const std::unique_ptr<Zest::ImageLib::Image> picture =
+            Zest::ImageLib::GetPNGImage(day.file);
+        ASSERT_NE(picture, nullptr);
+        const int w = picture->mWidth;
+        const int h = picture->mHeight;
+        const ContentGen::FloorTiles tiles = ContentGen::CafeFloorTiles(day.cafe);
+        // The floor lies below 55% of the photo's height; its lowest rows meet the border.
+        int band = 0, tileA = 0, tileB = 0;
+        for (int y = h * 62 / 100; y < h * 92 / 100; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const uint32_t pixel = picture->mBits[y * w + x];
+                ++band;
+                tileA += near(pixel, tiles.a);
+                tileB += near(pixel, tiles.b);
+            }
+        }
+        EXPECT_GT(tileA * 20, band) << tileA << " of " << band << " pixels of the first tile";
+        EXPECT_GT(tileB * 20, band) << tileB << " of " << band << " pixels of the second tile";
+    }
 }
 
 // Cells are named as the lookup normalises names and lie inside a page of the pack; the trimmed

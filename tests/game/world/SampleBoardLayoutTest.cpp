@@ -3,13 +3,13 @@
 // guests' and the workers' bubbles and gauges stand clear of the heroine wherever she stops to
 // serve or work, the families' tables included; no worker's bubble covers a tidiness gauge and
 // every product's picture stays in its bubble; the wall's decor and the workers' bubbles are
-// clear of the head-up display; the tutorial's hints on day 1 and the bonus hints of every cafe
-// leave every guest, worker, table, counter and indicator in sight, the heroine at each of her
-// points and the display's panels (its award display included), and the hints of day 1's chain
-// leave her in sight wherever the chain's walk takes her. Rectangles come from the scene
-// descriptions of the staged game folder and the frame sizes of the animation manifest
-// (data/gen/anims.xml), a figure's frame standing with its feet on its point; an indicator is
-// taken at the largest size its effects give it.
+// clear of the head-up display; the coffee machine's steam rises from it; the tutorial's hints on
+// day 1 and the bonus hints of every cafe leave every guest, worker, table, counter and indicator
+// in sight, the heroine at each of her points and the display's panels (its award display
+// included), and the hints of day 1's chain leave her in sight wherever the chain's walk takes her.
+// Rectangles come from the scene descriptions of the staged game folder and the frame sizes of the
+// animation manifest (data/gen/anims.xml), a figure's frame standing with its feet on its point; an
+// indicator is taken at the largest size its effects give it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -641,6 +641,26 @@ TEST(SampleLayoutBoard, NothingStandsBeforeTheWallsFurnishings) {
         for (const Seen& thing : before) {
             EXPECT_FALSE(thing.rect.Intersects(furnishing.rect)) << thing.name << thing.rect;
         }
+    }
+}
+
+// The coffee machine's steam rises from the machine wherever the cafe stands it: the steam
+// starts at the part's scale point counted from the screen's centre, which lies on the machine's
+// picture, the region the heroine clicks.
+TEST(SampleLayoutBoard, TheCoffeeMachinesSteamRisesFromTheMachine) {
+    for (const char* file : kScenes) {
+        SCOPED_TRACE(file);
+        const Scene scene(file);
+        ASSERT_TRUE(scene.Loaded());
+        const pugi::xml_node machine = scene.Object("coffeemachine");
+        ASSERT_TRUE(machine);
+        const pugi::xml_node part = machine.find_child_by_attribute("part", "effect", "steam");
+        ASSERT_TRUE(part);
+        const int x = part.attribute("scale_point_x").as_int() + 512;
+        const int y = part.attribute("scale_point_y").as_int() + 384;
+        const Rect region = Scene::Region(machine);
+        EXPECT_TRUE(Rect({x, y, x + 1, y + 1}).Inside(region))
+            << "steam at (" << x << "," << y << "), machine " << region;
     }
 }
 
