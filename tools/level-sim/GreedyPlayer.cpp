@@ -247,6 +247,23 @@ KCPickItem* ChooseSuper(const CafeView& view) {
     return nullptr;
 }
 
+// A worker is making a single product that joins a hand's product into something a waiting
+// guest wishes.
+bool AwaitsJoin(const CafeView& view) {
+    for (const KCWorker* worker : view.workers) {
+        if (worker->GetState() != KCWorker::kWorking) {
+            continue;
+        }
+        const ProductCode product = worker->GetWorkProduct();
+        for (const ProductCode* hand : {&view.hands.first, &view.hands.second}) {
+            if (CanJoinProducts(*hand, product) && IsProductWanted(JoinProducts(*hand, product))) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 KCPickItem* ChooseClick(const CafeView& view) {
     const Hands& hands = view.hands;
     for (const Guest& guest : view.wishing) {
@@ -279,8 +296,11 @@ KCPickItem* ChooseClick(const CafeView& view) {
         return jar;
     }
     // Full hands that no step can use (a broken worker needs the brush, a machine a free hand)
-    // would hold the boss still while the guests wait: the second hand goes into the bin.
-    if (!HasFreeHand(hands) && !view.wishing.empty() && view.trash != nullptr) {
+    // would hold the boss still while the guests wait: the second hand goes into the bin. While
+    // a worker makes what joins a hand into a wished combination, the player waits for it
+    // instead: the product in hand would only have to be made again.
+    if (!HasFreeHand(hands) && !view.wishing.empty() && view.trash != nullptr &&
+        (broken || !AwaitsJoin(view))) {
         return view.trash;
     }
     return nullptr;

@@ -57,11 +57,12 @@ std::unique_ptr<SimPlayer> MakeScriptPlayer(std::vector<ScriptClick> clicks, Sim
 
 // Whenever the boss has no target and no click waits, clicks the most useful pick item: serve a
 // waiting guest from her hands, clean a broken worker, take an order, fetch or start a wished
-// product (or a half of a wished combination), or empty a useless hand into the bin. In a
-// survival run it opens the shop when an upgrade is pending, takes the first offer and closes
-// it; each click is printed to trace when one is given. A tutorial hint that shows (a first
-// bonus's explanation) is pressed after hintWait seconds of game time, during which the player
-// clicks nothing; the trace then shows how far the held clocks moved.
+// product (or a half of a wished combination), or empty a useless hand into the bin; with both
+// hands full it waits for a worker that makes what joins a hand into a wish. In a survival run
+// it opens the shop when an upgrade is pending, takes the first offer and closes it; each click
+// is printed to trace when one is given. A tutorial hint that shows (a first bonus's
+// explanation) is pressed after hintWait seconds of game time, during which the player clicks
+// nothing; the trace then shows how far the held clocks moved.
 // With a pace, no two of its actions come closer than the pace allows.
 std::unique_ptr<SimPlayer> MakeGreedyPlayer(std::FILE* trace = nullptr, double hintWait = 0.0,
                                             std::shared_ptr<SimPace> pace = nullptr);
