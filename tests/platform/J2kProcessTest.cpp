@@ -136,7 +136,7 @@ TEST_F(J2kProcess, TheProgramGetsTheGamesHardLimitsWhereLower) {
     const std::string report = Double("report");
     const std::string folder = mFolder.Path();
     const rlim_t ownAddressSpace = rlim_t{1} << 50;
-    EXPECT_TRUE(InAChild([&] {
+    const auto loadsWithinTheGamesLimits = [&] {
         const rlimit addressSpace = {ownAddressSpace, ownAddressSpace};
         const rlimit cpu = {100, 100};
         J2kMemoryBytes memory(bytes.data(), bytes.size());
@@ -155,7 +155,8 @@ TEST_F(J2kProcess, TheProgramGetsTheGamesHardLimitsWhereLower) {
                          seen["as"].c_str(), seen["cpu"].c_str());
         }
         return held;
-    }));
+    };
+    EXPECT_TRUE(InAChild(loadsWithinTheGamesLimits));
 }
 
 // Runs the check in a forked child whose calls that set a limit (prlimit64 with a new limit) are
@@ -196,7 +197,7 @@ TEST_F(J2kProcess, AFailedStartIsToldApartFromTheProgramsOwnEnd) {
     EXPECT_EQ(DescribeJ2kOutcome(own), "the decoder failed with status 127");
 
     const std::string decode = Double("decode");
-    EXPECT_TRUE(WithLimitsRefused([&] {
+    const auto toldAsALimit = [&] {
         std::vector<std::uint32_t> pixels;
         const J2kOutcome outcome =
             RunJ2kDecoder(decode, FileOf(memory), limits, &Allocate, &pixels);
@@ -206,7 +207,8 @@ TEST_F(J2kProcess, AFailedStartIsToldApartFromTheProgramsOwnEnd) {
             std::fprintf(stderr, "%s\n", words.c_str());
         }
         return told;
-    }));
+    };
+    EXPECT_TRUE(WithLimitsRefused(toldAsALimit));
 }
 
 // Only an outcome that the same file would come to again is its own: the processor time and

@@ -6,6 +6,7 @@
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <zlib.h>
@@ -868,12 +869,16 @@ int WithCloseRangeRefused(int error, const std::function<bool()>& check) {
 }
 
 // Where close_range is refused, the child closes what it must not inherit one by one: a picture
-// still loads, and the program sees only its three descriptors.
+// still loads, the program sees only its three descriptors, and a program that cannot be run is
+// still told as such (the child keeps the pipe it tells that on).
 TEST_F(Jpeg2000ProgramTest, PicturesLoadWhereCloseRangeIsRefused) {
     const Picture picture = Fixtures::Gradient(9, 6);
     mFolder.Write("a.j2k", Fixtures::EncodeJpeg2000(picture, false));
     const std::string report = Double("report");
     const std::string folder = mFolder.Path();
+    const std::string unrunnable = folder + "/unrunnable";
+    mFolder.Write("unrunnable", "not a program\n");
+    ASSERT_EQ(::chmod(unrunnable.c_str(), 0755), 0);
     for (const int error : {ENOSYS, EPERM}) {
         const int checked = WithCloseRangeRefused(error, [&] {
             auto image = ImageLib::GetJPEG2000Image("a.j2k");
@@ -882,8 +887,13 @@ TEST_F(Jpeg2000ProgramTest, PicturesLoadWhereCloseRangeIsRefused) {
             const bool reported = ImageLib::GetJPEG2000Image("a.j2k") != nullptr;
             ::close(leaked);
             const auto seen = TestSupport::J2kDouble::Report(folder);
+            SetJ2KDecoderProgram(unrunnable);
+            Plat::LogCapture log;
+            const bool unrun = ImageLib::GetJPEG2000Image("a.j2k") == nullptr &&
+                               log.Lines().size() == 1 &&
+                               log.Lines()[0].find("could not be started") != std::string::npos;
             return image != nullptr && PixelsOf(*image) == Opaque(picture).mPixels && reported &&
-                   seen.at("descriptors") == "0 1 2" && seen.at("Seccomp") == "2";
+                   seen.at("descriptors") == "0 1 2" && seen.at("Seccomp") == "2" && unrun;
         });
         EXPECT_EQ(checked, 0) << error;
     }
