@@ -211,6 +211,26 @@ TEST_F(J2kProcess, AFailedStartIsToldApartFromTheProgramsOwnEnd) {
     EXPECT_TRUE(WithLimitsRefused(toldAsALimit));
 }
 
+// A file whose bytes past its header cannot be read (a failing disk, say) is told as such, and
+// no program is started on what could be read.
+TEST_F(J2kProcess, AFileThatCannotBeReadIsToldAsSuch) {
+    // Bytes that cannot be read past the first kilobyte.
+    class Unreadable : public J2kMemoryBytes {
+    public:
+        using J2kMemoryBytes::J2kMemoryBytes;
+        bool ReadAt(std::uint64_t position, void* buffer, std::size_t count) override {
+            return position + count <= 1024 && J2kMemoryBytes::ReadAt(position, buffer, count);
+        }
+    };
+    Bytes bytes = Ordinary();
+    bytes.resize(4096, 0);
+    Unreadable unreadable(bytes.data(), bytes.size());
+    const J2kOutcome outcome =
+        DecodeJ2k(Double("decode"), unreadable, kLimits, &Allocate, &mPixels);
+    EXPECT_EQ(DescribeJ2kOutcome(outcome), "the file could not be read");
+    EXPECT_EQ(TestSupport::J2kDouble::Runs(mFolder.Path()), 0);
+}
+
 // Only an outcome that the same file would come to again is its own: the processor time and
 // memory its decode takes, the program's answer, its own exit status (127 included) and the
 // signals of its own faults or abort. Not the wall deadline, a kill from outside, an unread file,
