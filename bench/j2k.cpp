@@ -64,8 +64,8 @@ void BM_DecodeJpeg2000InProcess(benchmark::State& state) {
     const std::vector<uint8_t> bytes = Ordinary(side);
     std::vector<std::uint32_t> pixels;
     for (auto _ : state) {
-        if (!Plat::DecodeJ2kInProcess(bytes.data(), bytes.size(), Plat::J2kFormat::Codestream, side,
-                                      side, &Allocate, &pixels)) {
+        if (!J2kDecoder::DecodeInProcess(bytes.data(), bytes.size(), J2kDecoder::Format::Codestream,
+                                         side, side, &Allocate, &pixels)) {
             state.SkipWithError("the picture did not decode");
             break;
         }

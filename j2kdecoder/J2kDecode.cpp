@@ -8,7 +8,7 @@
 
 #include "j2kdecoder/PixelConversion.h"
 
-namespace Plat {
+namespace J2kDecoder {
 namespace {
 
 // The file's bytes, read by the decoder through its stream functions.
@@ -51,9 +51,9 @@ void IgnoreMessage(const char*, void*) {}
 // Owns the decoder's three objects for one picture.
 class J2kDecode {
 public:
-    J2kDecode(MemoryFile& file, J2kFormat format) {
+    J2kDecode(MemoryFile& file, Format format) {
         mStream = opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE);
-        mCodec = opj_create_decompress(format == J2kFormat::Jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K);
+        mCodec = opj_create_decompress(format == Format::Jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K);
         if (mStream == nullptr || mCodec == nullptr) {
             return;
         }
@@ -80,7 +80,7 @@ public:
     J2kDecode(const J2kDecode&) = delete;
     J2kDecode& operator=(const J2kDecode&) = delete;
 
-    bool Run(int width, int height, J2kAllocate allocate, void* context) {
+    bool Run(int width, int height, Allocate allocate, void* context) {
         if (mStream == nullptr || mCodec == nullptr) {
             return false;
         }
@@ -103,9 +103,9 @@ private:
 
 }  // namespace
 
-bool DecodeJ2kInProcess(const std::uint8_t* bytes, std::size_t size, J2kFormat format, int width,
-                        int height, J2kAllocate allocate, void* context) {
-    if (format == J2kFormat::None || width <= 0 || height <= 0) {
+bool DecodeInProcess(const std::uint8_t* bytes, std::size_t size, Format format, int width,
+                     int height, Allocate allocate, void* context) {
+    if (width <= 0 || height <= 0) {
         return false;
     }
     MemoryFile file{bytes, size};
@@ -113,4 +113,4 @@ bool DecodeJ2kInProcess(const std::uint8_t* bytes, std::size_t size, J2kFormat f
     return decode.Run(width, height, allocate, context);
 }
 
-}  // namespace Plat
+}  // namespace J2kDecoder

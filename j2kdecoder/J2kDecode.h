@@ -6,15 +6,18 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/J2k.h"
+#include "j2kdecoder/PixelConversion.h"
 
-namespace Plat {
+namespace J2kDecoder {
+
+// The two layouts of a file: a raw codestream (".j2k") or a JP2 file (".jp2").
+enum class Format { Codestream, Jp2 };
 
 // Grey from one component, colour from the first three (RGB, or YCbCr turned into RGB), every
 // component scaled to 8 bits and subsampled components repeated over the pixels they cover; the
 // pixels come out opaque. False for a broken file, a picture of another size than width x height,
 // or a refused buffer.
-bool DecodeJ2kInProcess(const std::uint8_t* bytes, std::size_t size, J2kFormat format, int width,
-                        int height, J2kAllocate allocate, void* context);
+bool DecodeInProcess(const std::uint8_t* bytes, std::size_t size, Format format, int width,
+                     int height, Allocate allocate, void* context);
 
-}  // namespace Plat
+}  // namespace J2kDecoder

@@ -1,9 +1,9 @@
 // The JPEG 2000 decoder program: decodes one file for the game, in a process of its own, so that
 // no file can cost the game more than the limits the game set on this process before it started
 // it (address space, processor time), and no fault of the decoder library can end the game. It
-// opens no file: before it reads its input, it shuts itself off from every system call but those
-// that reading its input, decoding in memory, writing its answer and ending need
-// (DecodingFilter.h). platform/J2kAnswer.h describes its arguments and its answer.
+// opens no file: before it reads its input, it gives up every capability and shuts itself off
+// from every system call but those that reading its input, decoding in memory, writing its answer
+// and ending need (DecodingFilter.h). platform/J2kAnswer.h describes its arguments and its answer.
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,7 +18,8 @@
 
 namespace {
 
-using Plat::J2kAnswer::Status;
+namespace Answer = Plat::J2kAnswer;
+using Answer::Status;
 
 // A side of the picture from the arguments: 1 to 65535.
 int Side(const char* text) {
@@ -64,10 +65,10 @@ bool WriteAll(const void* data, std::size_t size) {
     return true;
 }
 
-bool Answer(Status status, const std::vector<std::uint32_t>& pixels = {}, std::uint32_t width = 0,
-            std::uint32_t height = 0) {
-    std::uint8_t header[Plat::J2kAnswer::kHeaderSize];
-    Plat::J2kAnswer::PutHeader(header, width, height, status);
+bool Reply(Status status, const std::vector<std::uint32_t>& pixels = {}, std::uint32_t width = 0,
+           std::uint32_t height = 0) {
+    std::uint8_t header[Answer::kHeaderSize];
+    Answer::PutHeader(header, width, height, status);
     return WriteAll(header, sizeof header) &&
            WriteAll(pixels.data(), pixels.size() * sizeof(std::uint32_t));
 }
@@ -81,7 +82,7 @@ std::uint32_t* AllocatePixels(void* context, int width, int height) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4 || !Plat::InstallDecodingFilter()) {
+    if (argc != 4 || !J2kDecoder::InstallDecodingFilter()) {
         return EXIT_FAILURE;
     }
     const bool jp2 = std::strcmp(argv[1], "jp2") == 0;
@@ -98,18 +99,18 @@ int main(int argc, char** argv) {
         std::vector<std::uint32_t> pixels;
         // The decoder gives up when an allocation fails; only the allocator sets ENOMEM here.
         errno = 0;
-        if (!Plat::DecodeJ2kInProcess(input.data(), input.size(),
-                                      jp2 ? Plat::J2kFormat::Jp2 : Plat::J2kFormat::Codestream,
-                                      width, height, &AllocatePixels, &pixels)) {
-            const Status status =
-                errno == ENOMEM ? Plat::J2kAnswer::kOutOfMemory : Plat::J2kAnswer::kUnreadable;
-            return Answer(status) ? EXIT_SUCCESS : EXIT_FAILURE;
+        using J2kDecoder::Format;
+        if (!J2kDecoder::DecodeInProcess(input.data(), input.size(),
+                                         jp2 ? Format::Jp2 : Format::Codestream, width, height,
+                                         &AllocatePixels, &pixels)) {
+            const Status status = errno == ENOMEM ? Answer::kOutOfMemory : Answer::kUnreadable;
+            return Reply(status) ? EXIT_SUCCESS : EXIT_FAILURE;
         }
-        return Answer(Plat::J2kAnswer::kDecoded, pixels, static_cast<std::uint32_t>(width),
-                      static_cast<std::uint32_t>(height))
+        return Reply(Answer::kDecoded, pixels, static_cast<std::uint32_t>(width),
+                     static_cast<std::uint32_t>(height))
                    ? EXIT_SUCCESS
                    : EXIT_FAILURE;
     } catch (const std::bad_alloc&) {
-        return Answer(Plat::J2kAnswer::kOutOfMemory) ? EXIT_SUCCESS : EXIT_FAILURE;
+        return Reply(Answer::kOutOfMemory) ? EXIT_SUCCESS : EXIT_FAILURE;
     }
 }

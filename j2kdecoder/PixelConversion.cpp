@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace Plat {
+namespace J2kDecoder {
 namespace {
 
 // The largest side of a picture the game asks for.
@@ -81,7 +81,7 @@ std::uint32_t YccToRgb(int luma, int blueChroma, int redChroma) {
 
 }  // namespace
 
-bool ConvertPixels(const opj_image_t& decoded, J2kAllocate allocate, void* context) {
+bool ConvertPixels(const opj_image_t& decoded, Allocate allocate, void* context) {
     const std::int64_t wide = std::int64_t{decoded.x1} - decoded.x0;
     const std::int64_t high = std::int64_t{decoded.y1} - decoded.y0;
     if (decoded.numcomps < 1 || decoded.comps == nullptr || wide < 1 || high < 1 ||
@@ -130,4 +130,4 @@ bool ConvertPixels(const opj_image_t& decoded, J2kAllocate allocate, void* conte
     return true;
 }
 
-}  // namespace Plat
+}  // namespace J2kDecoder

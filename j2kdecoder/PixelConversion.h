@@ -5,15 +5,18 @@
 
 #include <openjpeg.h>
 
-#include "platform/J2k.h"
+#include <cstdint>
 
-namespace Plat {
+namespace J2kDecoder {
+
+// Returns the buffer for width x height pixels, or null to refuse the picture.
+using Allocate = std::uint32_t* (*)(void* context, int width, int height);
 
 // Grey from one component, colour from the first three (RGB, or YCbCr turned into RGB), every
 // component scaled to 8 bits and subsampled components repeated over the pixels they cover, into
 // the buffer allocate gives for the picture's size. False for a picture without a size (or wider
 // or higher than 65535), a component that does not cover it with at most one sample per pixel, or
 // a refused buffer.
-bool ConvertPixels(const opj_image_t& decoded, J2kAllocate allocate, void* context);
+bool ConvertPixels(const opj_image_t& decoded, Allocate allocate, void* context);
 
-}  // namespace Plat
+}  // namespace J2kDecoder

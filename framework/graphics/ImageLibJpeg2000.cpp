@@ -1,5 +1,6 @@
 // JPEG 2000 through the decoder program: raw codestreams (".j2k") and JP2 files (".jp2"), read
-// whole through the file functions and decoded in a process of their own (platform/J2k.h). The
+// through the file functions as the header check and the decoder's input need them (the game
+// holds no whole copy) and decoded in a process of their own (platform/J2k.h). The
 // program is the one beside the running program unless the application names another (tests and
 // tools, which run from other folders); a picture that cannot be decoded logs one line naming the
 // file and the reason. The result is always fully opaque.
@@ -10,7 +11,6 @@
 #include <mutex>
 #include <optional>
 #include <set>
-#include <vector>
 
 #include "framework/app/Log.h"
 #include "framework/files/PakFileHooks.h"
@@ -48,21 +48,31 @@ std::string DecoderProgram() {
     return Plat::ExecutableDirectory() + "/" + kDecoderProgramName;
 }
 
-// The whole file, or nothing when it cannot be read or is larger than any picture.
-std::vector<std::uint8_t> ReadWhole(PakHandle* handle) {
+// The file's size, or 0 when it cannot be told or the file is larger than any picture.
+long FileSize(PakHandle* handle) {
     if (PakFSeek(handle, 0, SEEK_END) != 0) {
-        return {};
+        return 0;
     }
     const long size = PakFTell(handle);
-    if (size <= 0 || size > kMaxFileSize || PakFSeek(handle, 0, SEEK_SET) != 0) {
-        return {};
-    }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    if (PakFRead(bytes.data(), 1, bytes.size(), handle) != bytes.size()) {
-        return {};
-    }
-    return bytes;
+    return size > 0 && size <= kMaxFileSize ? size : 0;
 }
+
+// The file's bytes, read through the file functions where they are wanted.
+class PakFileBytes : public Plat::J2kFileBytes {
+public:
+    PakFileBytes(PakHandle* handle, long size)
+        : mHandle(handle), mSize(static_cast<std::uint64_t>(size)) {}
+    std::uint64_t Size() const override { return mSize; }
+    bool ReadAt(std::uint64_t position, void* buffer, std::size_t count) override {
+        return position <= mSize && count <= mSize - position &&
+               PakFSeek(mHandle, static_cast<long>(position), SEEK_SET) == 0 &&
+               PakFRead(buffer, 1, count, mHandle) == count;
+    }
+
+private:
+    PakHandle* mHandle;
+    std::uint64_t mSize;
+};
 
 // What tells a file apart for the refusals: the program that decodes it, the name it was loaded
 // by, where it lies (its archive, or its device and inode on disk), its size and modification
@@ -92,10 +102,10 @@ bool WasRefused(const std::optional<std::string>& key) {
     return key && gRefused.contains(*key);
 }
 
-// Refusals that come from the file remain; those that come from the moment (no program, no
-// memory for the pixels in the game) do not.
-void RememberRefusal(const std::optional<std::string>& key, Plat::J2kResult result) {
-    if (!key || result == Plat::J2kResult::NoProgram || result == Plat::J2kResult::BufferRefused) {
+// Refusals that come from the file remain; those that come from the moment (the wall deadline,
+// a kill from outside, no program, no memory for the pixels in the game) do not.
+void RememberRefusal(const std::optional<std::string>& key, const Plat::J2kOutcome& outcome) {
+    if (!key || !Plat::J2kOutcomeComesFromTheFile(outcome)) {
         return;
     }
     std::lock_guard<std::mutex> lock(gRefusedMutex);
@@ -135,19 +145,20 @@ std::unique_ptr<Image> ReadJPEG2000Image(PakHandle* handle, const std::string& n
     if (WasRefused(key)) {
         return nullptr;
     }
-    const std::vector<std::uint8_t> bytes = ReadWhole(handle);
-    if (bytes.empty()) {
+    const long size = FileSize(handle);
+    if (size == 0) {
         LogWrite("JPEG 2000 picture %s not loaded: unreadable, empty or too large", name.c_str());
         return nullptr;
     }
+    PakFileBytes bytes(handle, size);
     auto image = std::make_unique<Image>();
     const Plat::J2kLimits limits{kMaxImageSide, kMaxImagePixels};
     const Plat::J2kOutcome outcome =
-        Plat::DecodeJ2k(program, bytes.data(), bytes.size(), limits, &AllocatePixels, image.get());
+        Plat::DecodeJ2k(program, bytes, limits, &AllocatePixels, image.get());
     if (outcome.result != Plat::J2kResult::Decoded) {
         LogWrite("JPEG 2000 picture %s not loaded: %s", name.c_str(),
                  Plat::DescribeJ2kOutcome(outcome).c_str());
-        RememberRefusal(key, outcome.result);
+        RememberRefusal(key, outcome);
         return nullptr;
     }
     return image;

@@ -4,6 +4,7 @@
 // file is the decoder's to read, under those limits.
 #include "platform/J2k.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Plat {
@@ -18,19 +19,21 @@ constexpr std::uint64_t kMaxComponents = 4;  // the pixels are 32-bit
 // Tile numbers are 16 bits, and 65535 is none.
 constexpr std::uint64_t kMaxTiles = 65535;
 
-// The file's bytes, read from the front.
+// The file's bytes, read from the front through a window of the file: the check reads the boxes'
+// headers and the SIZ marker, not what lies between them.
 class ByteReader {
 public:
-    ByteReader(const std::uint8_t* bytes, std::size_t size) : mBytes(bytes), mSize(size) {}
+    explicit ByteReader(J2kFileBytes& file) : mFile(file), mSize(file.Size()) {}
 
     // Big-endian unsigned integers of 1 to 8 bytes; false at the end of the file.
     bool Read(int bytes, std::uint64_t& value) {
-        if (static_cast<std::size_t>(bytes) > mSize - mAt) {
+        const auto count = static_cast<std::uint64_t>(bytes);
+        if (count > mSize - mAt || !Window(count)) {
             return false;
         }
         value = 0;
-        for (int i = 0; i < bytes; ++i) {
-            value = value << 8 | mBytes[mAt++];
+        for (std::uint64_t i = 0; i < count; ++i) {
+            value = value << 8 | mWindow[mAt++ - mWindowAt];
         }
         return true;
     }
@@ -38,15 +41,33 @@ public:
         if (position > mSize) {
             return false;
         }
-        mAt = static_cast<std::size_t>(position);
+        mAt = position;
         return true;
     }
     std::uint64_t Size() const { return mSize; }
 
 private:
-    const std::uint8_t* mBytes;
-    std::size_t mSize;
-    std::size_t mAt = 0;
+    // The window holds the count bytes from the reader's position.
+    bool Window(std::uint64_t count) {
+        if (mAt >= mWindowAt && mAt + count <= mWindowAt + mWindowSize) {
+            return true;
+        }
+        mWindowAt = mAt;
+        mWindowSize =
+            static_cast<std::size_t>(std::min<std::uint64_t>(sizeof mWindow, mSize - mAt));
+        if (!mFile.ReadAt(mWindowAt, mWindow, mWindowSize)) {
+            mWindowSize = 0;
+            return false;
+        }
+        return true;
+    }
+
+    J2kFileBytes& mFile;
+    std::uint64_t mSize;
+    std::uint64_t mAt = 0;
+    std::uint8_t mWindow[512];
+    std::uint64_t mWindowAt = 0;
+    std::size_t mWindowSize = 0;
 };
 
 // Moves a JP2 file's reader to the start of its codestream, the contents of the first "jp2c"
@@ -152,9 +173,26 @@ J2kFormat DetectJ2kFormat(const std::uint8_t* head, std::size_t size) {
     return J2kFormat::None;
 }
 
+bool J2kMemoryBytes::ReadAt(std::uint64_t position, void* buffer, std::size_t count) {
+    if (position > mSize || count > mSize - position) {
+        return false;
+    }
+    if (count == 0) {
+        return true;
+    }
+    std::memcpy(buffer, mBytes + position, count);
+    return true;
+}
+
 bool CheckJ2kHeader(const std::uint8_t* bytes, std::size_t size, J2kFormat format,
                     const J2kLimits& limits, J2kClaim& claim) {
-    ByteReader file(bytes, size);
+    J2kMemoryBytes memory(bytes, size);
+    return CheckJ2kHeader(memory, format, limits, claim);
+}
+
+bool CheckJ2kHeader(J2kFileBytes& bytes, J2kFormat format, const J2kLimits& limits,
+                    J2kClaim& claim) {
+    ByteReader file(bytes);
     J2kClaim read;
     const bool valid = format != J2kFormat::None &&
                        (format != J2kFormat::Jp2 || SeekJp2Codestream(file)) &&

@@ -1,8 +1,9 @@
 // Decoding a JPEG 2000 file in the decoder program: the process is started with fork and exec
-// (setting its limits in between, where only system calls run), given the file's bytes in a
-// sealed memory file as its standard input, and watched until it ends: its answer is read from
-// a pipe, its processor time and the time since its start are checked while it runs, and it is
-// killed and reaped once either runs out.
+// (setting its limits in between, where only system calls run, and telling a step that failed on
+// a pipe that the exec closes), given the file's bytes in a sealed memory file as its standard
+// input, and watched until it ends: its answer is read from a pipe, its processor time and the
+// time since its start are checked while it runs, and it is killed and reaped once either runs
+// out.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -14,10 +15,12 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/J2k.h"
@@ -42,8 +45,14 @@ constexpr std::uint32_t kWallMargin = 6;
 // How often the processor time of a running program is looked at.
 constexpr int kWatchMilliseconds = 10;
 constexpr int kPipeBytes = 1 << 20;
-// The status of a child whose exec failed.
+// The status of a child that could not run the program; its parent tells it apart from the
+// program's own by what the child wrote on its report pipe.
 constexpr int kNotStarted = 127;
+// What the child reports: the program could not be started, else the RLIMIT_ resource it could
+// not set.
+constexpr int kNoStart = -1;
+// The file's bytes go to its memory file in pieces of this size.
+constexpr std::size_t kCopyBytes = std::size_t{256} << 10;
 // Without a listing of its descriptors, the child closes every number below the limit on open
 // descriptors, up to this many (the kernel's default ceiling on the limit).
 constexpr rlim_t kMostDescriptors = rlim_t{1} << 20;
@@ -80,22 +89,41 @@ private:
     int mFd;
 };
 
-// The file's bytes in a memory file that can no longer change, read from its start.
-Descriptor SealedFile(const std::uint8_t* bytes, std::size_t size) {
-    Descriptor file(::memfd_create("j2k-file", MFD_CLOEXEC | MFD_ALLOW_SEALING));
-    if (!file.AboveStandard()) {
-        return Descriptor();
-    }
+bool WriteAll(int fd, const std::uint8_t* bytes, std::size_t size) {
     while (size > 0) {
-        const ssize_t written = ::write(file.Get(), bytes, size);
+        const ssize_t written = ::write(fd, bytes, size);
         if (written < 0 && errno == EINTR) {
             continue;
         }
         if (written <= 0) {
-            return Descriptor();
+            return false;
         }
         bytes += written;
         size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// The file's bytes in a memory file that can no longer change, read from its start. They pass
+// through a piece of the game's memory at a time: the memory file is the one whole copy. Tells
+// whether the file's bytes could all be read.
+Descriptor SealedFile(J2kFileBytes& bytes, bool& read) {
+    read = true;
+    Descriptor file(::memfd_create("j2k-file", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+    if (!file.AboveStandard()) {
+        return Descriptor();
+    }
+    const std::uint64_t size = bytes.Size();
+    std::vector<std::uint8_t> piece(
+        static_cast<std::size_t>(std::min<std::uint64_t>(size, kCopyBytes)));
+    for (std::uint64_t at = 0; at < size;) {
+        const auto count =
+            static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), size - at));
+        read = bytes.ReadAt(at, piece.data(), count);
+        if (!read || !WriteAll(file.Get(), piece.data(), count)) {
+            return Descriptor();
+        }
+        at += count;
     }
     constexpr int kSeals = F_SEAL_SEAL | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE;
     if (::fcntl(file.Get(), F_ADD_SEALS, kSeals) != 0 || ::lseek(file.Get(), 0, SEEK_SET) != 0) {
@@ -113,6 +141,7 @@ struct ChildSetup {
     int input;
     int output;
     int errors;
+    int report;
     rlimit addressSpace;
     rlimit cpu;
     pid_t parent;
@@ -143,10 +172,11 @@ int DescriptorNumber(const char* name) {
     return name[0] != '\0' ? number : -1;
 }
 
-// Closes every descriptor above the standard three, where close_range is refused (before Linux
-// 5.9, or under a filter of whoever started the game): those the process's folder of descriptors
-// lists, else every number below the limit on open descriptors. Raw calls only.
-bool CloseDescriptorsOneByOne() {
+// Closes every descriptor above the standard three but the one kept, where close_range is
+// refused (before Linux 5.9, or under a filter of whoever started the game): those the process's
+// folder of descriptors lists, else every number below the limit on open descriptors. Raw calls
+// only.
+bool CloseDescriptorsOneByOne(int kept) {
     const long folder = RawCall(SYS_openat, AT_FDCWD, reinterpret_cast<long>("/proc/self/fd"),
                                 O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
@@ -160,7 +190,7 @@ bool CloseDescriptorsOneByOne() {
                     break;
                 }
                 const int fd = DescriptorNumber(entry->name);
-                if (fd > STDERR_FILENO && fd != folder) {
+                if (fd > STDERR_FILENO && fd != folder && fd != kept) {
                     RawCall(SYS_close, fd);
                 }
                 at += entry->length;
@@ -175,13 +205,19 @@ bool CloseDescriptorsOneByOne() {
         return false;
     }
     for (rlim_t fd = STDERR_FILENO + 1; fd < descriptors.rlim_cur; ++fd) {
-        RawCall(SYS_close, static_cast<long>(fd));
+        if (fd != static_cast<rlim_t>(kept)) {
+            RawCall(SYS_close, static_cast<long>(fd));
+        }
     }
     return true;
 }
 
-bool CloseDescriptorsAboveStandard() {
-    return RawCall(SYS_close_range, STDERR_FILENO + 1, ~0U, 0) == 0 || CloseDescriptorsOneByOne();
+// Every descriptor above the standard three closed but the one kept, itself above them.
+bool CloseDescriptorsAboveStandard(int kept) {
+    const bool below =
+        kept == STDERR_FILENO + 1 || RawCall(SYS_close_range, STDERR_FILENO + 1, kept - 1, 0) == 0;
+    return (below && RawCall(SYS_close_range, kept + 1, ~0U, 0) == 0) ||
+           CloseDescriptorsOneByOne(kept);
 }
 
 // The default action of a signal (the kernel's own layout of an action: handler, flags, restorer
@@ -201,34 +237,58 @@ bool Limit(int resource, const rlimit& limit) {
     return RawCall(SYS_prlimit64, 0, resource, reinterpret_cast<long>(&limit), 0) == 0;
 }
 
-// In the forked child: its standard descriptors, no other, its limits, the default action of the
-// kernel's processor time signal (an ignored one survives the exec), no way to gain privileges,
-// death with the thread that started it, then the program. Raw system calls only, which no
-// sanitizer intercepts.
-[[noreturn]] void RunChild(const ChildSetup& setup) {
-    const rlimit noCore = {0, 0};
-    sigset_t nothing;
-    sigemptyset(&nothing);
-    const bool ready = MoveTo(setup.input, STDIN_FILENO) && MoveTo(setup.output, STDOUT_FILENO) &&
-                       MoveTo(setup.errors, STDERR_FILENO) && CloseDescriptorsAboveStandard() &&
-                       Limit(RLIMIT_AS, setup.addressSpace) && Limit(RLIMIT_CPU, setup.cpu) &&
-                       Limit(RLIMIT_CORE, noCore) && DefaultAction(SIGXCPU) &&
-                       RawCall(SYS_prctl, PR_SET_NO_NEW_PRIVS, 1) == 0 &&
-                       RawCall(SYS_prctl, PR_SET_PDEATHSIG, SIGKILL) == 0 &&
-                       RawCall(SYS_getppid) == setup.parent &&
-                       RawCall(SYS_rt_sigprocmask, SIG_SETMASK, reinterpret_cast<long>(&nothing), 0,
-                               sizeof(long)) == 0;
-    if (ready) {
-        RawCall(SYS_execve, reinterpret_cast<long>(setup.program),
-                reinterpret_cast<long>(setup.arguments), reinterpret_cast<long>(setup.environment));
-    }
+// The step of the child that failed, told on its report pipe, then its end.
+[[noreturn]] void ChildFailed(int report, int step) {
+    RawCall(SYS_write, report, reinterpret_cast<long>(&step), sizeof step);
     RawCall(SYS_exit_group, kNotStarted);
     __builtin_unreachable();
 }
 
+// In the forked child: its standard descriptors and its report pipe, no other, its limits, the
+// default action of the kernel's processor time signal (an ignored one survives the exec), no way
+// to gain privileges, death with the thread that started it, then the program. Raw system calls
+// only, which no sanitizer intercepts.
+[[noreturn]] void RunChild(const ChildSetup& setup) {
+    sigset_t nothing;
+    sigemptyset(&nothing);
+    if (!MoveTo(setup.input, STDIN_FILENO) || !MoveTo(setup.output, STDOUT_FILENO) ||
+        !MoveTo(setup.errors, STDERR_FILENO) || !CloseDescriptorsAboveStandard(setup.report)) {
+        ChildFailed(setup.report, kNoStart);
+    }
+    const std::pair<int, rlimit> limits[] = {
+        {RLIMIT_AS, setup.addressSpace}, {RLIMIT_CPU, setup.cpu}, {RLIMIT_CORE, {0, 0}}};
+    for (const auto& [resource, limit] : limits) {
+        if (!Limit(resource, limit)) {
+            ChildFailed(setup.report, resource);
+        }
+    }
+    if (!DefaultAction(SIGXCPU) || RawCall(SYS_prctl, PR_SET_NO_NEW_PRIVS, 1) != 0 ||
+        RawCall(SYS_prctl, PR_SET_PDEATHSIG, SIGKILL) != 0 ||
+        RawCall(SYS_getppid) != setup.parent ||
+        RawCall(SYS_rt_sigprocmask, SIG_SETMASK, reinterpret_cast<long>(&nothing), 0,
+                sizeof(long)) != 0) {
+        ChildFailed(setup.report, kNoStart);
+    }
+    RawCall(SYS_execve, reinterpret_cast<long>(setup.program),
+            reinterpret_cast<long>(setup.arguments), reinterpret_cast<long>(setup.environment));
+    ChildFailed(setup.report, kNoStart);
+}
+
+// The wanted limit, or the process's own hard limit where that is lower (which no child of it
+// may raise without privileges), the soft limit held at or below the hard one.
+rlimit WithinOwnLimit(int resource, rlimit wanted) {
+    rlimit own = {};
+    if (::getrlimit(resource, &own) == 0 && own.rlim_max < wanted.rlim_max) {
+        wanted.rlim_max = own.rlim_max;
+        wanted.rlim_cur = std::min(wanted.rlim_cur, own.rlim_max);
+    }
+    return wanted;
+}
+
 // The kernel reaps a child by itself, before how it ended can be read, when its parent ignores
-// SIGCHLD or asks so with SA_NOCLDWAIT: a setting the game may inherit from whoever started it,
-// since it survives exec. The default action ignores the signal too but leaves the child to be
+// SIGCHLD or asks so with SA_NOCLDWAIT. An ignored SIGCHLD survives exec, so the game may inherit
+// it from whoever started it; SA_NOCLDWAIT does not (exec clears it), but a library of the
+// process may set it. The default action ignores the signal too but leaves the child to be
 // waited for; nothing else of the game starts children. A handler the process set stays.
 void KeepChildrenToWaitFor() {
     struct sigaction current = {};
@@ -248,9 +308,10 @@ void KeepChildrenToWaitFor() {
 // The running program: its answer read as it comes, its time watched meanwhile.
 class Child : public J2kAnswerStream {
 public:
-    Child(pid_t pid, Descriptor& answer, const J2kProcessLimits& limits)
+    Child(pid_t pid, Descriptor& answer, Descriptor& report, const J2kProcessLimits& limits)
         : mPid(pid),
           mAnswer(answer),
+          mReport(report),
           mCpuBudget(std::chrono::milliseconds(limits.cpuMilliseconds)),
           mDeadline(Clock::now() + std::chrono::milliseconds(limits.wallMilliseconds)) {
         mWatchCpu = ::clock_getcpuclockid(pid, &mCpuClock) == 0;
@@ -294,6 +355,17 @@ public:
     J2kOutcome End() {
         mAnswer.Close();
         Reap();
+        // Once the child is reaped, its end of the report pipe is closed: by the exec, or with
+        // the step that failed written before it.
+        int step = 0;
+        ssize_t reported = 0;
+        do {
+            reported = ::read(mReport.Get(), &step, sizeof step);
+        } while (reported < 0 && errno == EINTR);
+        if (reported == sizeof step) {
+            return step == kNoStart ? J2kOutcome{J2kResult::NoProgram, 0}
+                                    : J2kOutcome{J2kResult::LimitNotSet, step};
+        }
         if (mStopped != J2kResult::Decoded) {
             return {mStopped, 0};
         }
@@ -308,9 +380,6 @@ public:
                                      : J2kOutcome{J2kResult::Signal, signal};
         }
         const int status = WIFEXITED(mStatus) ? WEXITSTATUS(mStatus) : -1;
-        if (status == kNotStarted) {
-            return {J2kResult::NoProgram, 0};
-        }
         return status == 0 ? J2kOutcome{} : J2kOutcome{J2kResult::ExitStatus, status};
     }
 
@@ -354,6 +423,7 @@ private:
 
     pid_t mPid;
     Descriptor& mAnswer;
+    Descriptor& mReport;
     clockid_t mCpuClock = {};
     bool mWatchCpu = false;
     std::chrono::nanoseconds mCpuBudget;
@@ -418,17 +488,21 @@ J2kOutcome ReadJ2kAnswer(J2kAnswerStream& stream, const J2kClaim& claim, J2kAllo
     return stream.Read(&extra, 1) != 0 ? Refused(J2kResult::LongAnswer) : J2kOutcome{};
 }
 
-J2kOutcome DecodeJ2k(const std::string& program, const std::uint8_t* bytes, std::size_t size,
-                     const J2kLimits& limits, J2kAllocate allocate, void* context) {
-    const J2kFormat format = DetectJ2kFormat(bytes, size);
+J2kOutcome DecodeJ2k(const std::string& program, J2kFileBytes& bytes, const J2kLimits& limits,
+                     J2kAllocate allocate, void* context) {
+    std::uint8_t head[kJ2kSignatureSize];
+    const auto headSize =
+        static_cast<std::size_t>(std::min<std::uint64_t>(sizeof head, bytes.Size()));
+    const J2kFormat format =
+        bytes.ReadAt(0, head, headSize) ? DetectJ2kFormat(head, headSize) : J2kFormat::None;
     if (format == J2kFormat::None) {
         return Refused(J2kResult::NotJ2k);
     }
     J2kClaim claim;
-    if (!CheckJ2kHeader(bytes, size, format, limits, claim)) {
+    if (!CheckJ2kHeader(bytes, format, limits, claim)) {
         return Refused(J2kResult::RefusedHeader);
     }
-    const J2kFile file = {.bytes = bytes, .size = size, .format = format, .claim = claim};
+    const J2kFile file = {.bytes = bytes, .format = format, .claim = claim};
     return RunJ2kDecoder(program, file, J2kProcessLimitsFor(claim), allocate, context);
 }
 
@@ -439,11 +513,19 @@ J2kOutcome RunJ2kDecoder(const std::string& program, const J2kFile& file,
     if (program.find('/') == std::string::npos || ::access(program.c_str(), X_OK) != 0) {
         return Refused(J2kResult::NoProgram);
     }
-    Descriptor input = SealedFile(file.bytes, file.size);
+    bool read = false;
+    Descriptor input = SealedFile(file.bytes, read);
+    if (!read) {
+        return Refused(J2kResult::FileUnread);
+    }
     int pipeEnds[2] = {-1, -1};
     const bool piped = ::pipe2(pipeEnds, O_CLOEXEC) == 0;
     Descriptor answer(piped ? pipeEnds[0] : -1);
     Descriptor output(piped ? pipeEnds[1] : -1);
+    int reportEnds[2] = {-1, -1};
+    const bool reportPiped = ::pipe2(reportEnds, O_CLOEXEC) == 0;
+    Descriptor reportRead(reportPiped ? reportEnds[0] : -1);
+    Descriptor reportWrite(reportPiped ? reportEnds[1] : -1);
     // A larger pipe lets a large picture through in fewer turns of the two processes (best
     // effort: the system may hold pipes smaller).
     if (piped) {
@@ -451,7 +533,7 @@ J2kOutcome RunJ2kDecoder(const std::string& program, const J2kFile& file,
     }
     Descriptor errors(::open("/dev/null", O_WRONLY | O_CLOEXEC));
     if (input.Get() < 0 || !answer.AboveStandard() || !output.AboveStandard() ||
-        !errors.AboveStandard()) {
+        !errors.AboveStandard() || !reportRead.AboveStandard() || !reportWrite.AboveStandard()) {
         return Refused(J2kResult::NoProgram);
     }
     std::string argumentText[] = {program, file.format == J2kFormat::Jp2 ? "jp2" : "j2k",
@@ -461,8 +543,13 @@ J2kOutcome RunJ2kDecoder(const std::string& program, const J2kFile& file,
     char* environment[] = {nullptr};
     // The kernel's limit is whole seconds, past the budget the parent watches: it holds when the
     // parent cannot look. The soft limit sends SIGXCPU, which ends the program and is told as
-    // its processor time used up; the hard one, a second later, SIGKILL.
+    // its processor time used up; the hard one, a second later, SIGKILL. Under a lower hard limit
+    // of the game's own, the soft limit stays a second below it where it can.
     const rlim_t cpuSeconds = processLimits.cpuMilliseconds / 1000 + 2;
+    rlimit cpu = WithinOwnLimit(RLIMIT_CPU, {cpuSeconds, cpuSeconds + 1});
+    if (cpu.rlim_cur == cpu.rlim_max && cpu.rlim_max > 1) {
+        cpu.rlim_cur = cpu.rlim_max - 1;
+    }
     const ChildSetup setup = {
         .program = argumentText[0].c_str(),
         .arguments = arguments,
@@ -470,8 +557,10 @@ J2kOutcome RunJ2kDecoder(const std::string& program, const J2kFile& file,
         .input = input.Get(),
         .output = output.Get(),
         .errors = errors.Get(),
-        .addressSpace = {processLimits.addressSpaceBytes, processLimits.addressSpaceBytes},
-        .cpu = {cpuSeconds, cpuSeconds + 1},
+        .report = reportWrite.Get(),
+        .addressSpace = WithinOwnLimit(
+            RLIMIT_AS, {processLimits.addressSpaceBytes, processLimits.addressSpaceBytes}),
+        .cpu = cpu,
         .parent = ::getpid(),
     };
     KeepChildrenToWaitFor();
@@ -482,10 +571,11 @@ J2kOutcome RunJ2kDecoder(const std::string& program, const J2kFile& file,
     output.Close();
     input.Close();
     errors.Close();
+    reportWrite.Close();
     if (pid < 0) {
         return Refused(J2kResult::NoProgram);
     }
-    Child child(pid, answer, processLimits);
+    Child child(pid, answer, reportRead, processLimits);
     const J2kOutcome answered = ReadJ2kAnswer(child, claim, allocate, context);
     const bool cutShort = answered.result == J2kResult::ShortAnswer;
     // Nothing more is wanted of a program whose answer is refused.
@@ -508,7 +598,9 @@ std::string DescribeJ2kOutcome(const J2kOutcome& outcome) {
         "decoded",
         "not a JPEG 2000 file",
         "header refused",
+        "the file could not be read",
         "the decoder program could not be started",
+        "the decoder's limit could not be set: ",
         "the decoder used up its processor time",
         "the decoder ran out of time",
         "the decoder ended by signal ",
@@ -523,9 +615,48 @@ std::string DescribeJ2kOutcome(const J2kOutcome& outcome) {
     };
     static_assert(std::size(kWords) == static_cast<std::size_t>(J2kResult::BufferRefused) + 1);
     const std::string words = kWords[static_cast<std::size_t>(outcome.result)];
+    if (outcome.result == J2kResult::LimitNotSet) {
+        return words + (outcome.detail == RLIMIT_AS    ? "address space"
+                        : outcome.detail == RLIMIT_CPU ? "processor time"
+                        : outcome.detail == RLIMIT_CORE
+                            ? "core file"
+                            : "resource " + std::to_string(outcome.detail));
+    }
     const bool detailed =
         outcome.result == J2kResult::Signal || outcome.result == J2kResult::ExitStatus;
     return detailed ? words + std::to_string(outcome.detail) : words;
+}
+
+bool J2kOutcomeComesFromTheFile(const J2kOutcome& outcome) {
+    switch (outcome.result) {
+        case J2kResult::NotJ2k:
+        case J2kResult::RefusedHeader:
+        case J2kResult::CpuLimit:
+        case J2kResult::Unreadable:
+        case J2kResult::OutOfMemory:
+        case J2kResult::ShortAnswer:
+        case J2kResult::LongAnswer:
+        case J2kResult::GarbledAnswer:
+        case J2kResult::OtherSize:
+            return true;
+        case J2kResult::Signal:
+            // The program's own faults and its abort; any other signal was sent from outside.
+            return outcome.detail == SIGABRT || outcome.detail == SIGSEGV ||
+                   outcome.detail == SIGBUS || outcome.detail == SIGFPE ||
+                   outcome.detail == SIGILL || outcome.detail == SIGSYS ||
+                   outcome.detail == SIGTRAP;
+        case J2kResult::ExitStatus:
+            // -1: reaped elsewhere, how it ended is not known.
+            return outcome.detail >= 0;
+        case J2kResult::Decoded:
+        case J2kResult::FileUnread:
+        case J2kResult::NoProgram:
+        case J2kResult::LimitNotSet:
+        case J2kResult::TimeLimit:
+        case J2kResult::BufferRefused:
+            break;
+    }
+    return false;
 }
 
 }  // namespace Plat

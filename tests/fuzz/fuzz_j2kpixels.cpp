@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     image.comps = components.data();
     std::vector<uint32_t> pixels;
-    if (Plat::ConvertPixels(image, &Allocate, &pixels)) {
+    if (J2kDecoder::ConvertPixels(image, &Allocate, &pixels)) {
         for (const uint32_t pixel : pixels) {
             if ((pixel >> 24) != 0xFF) {
                 __builtin_trap();

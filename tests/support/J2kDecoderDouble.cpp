@@ -2,11 +2,14 @@
 // game's side: started as `<folder>/<fault> FORMAT WIDTH HEIGHT` through a link named after the
 // fault, it adds a line to `<folder>/runs.txt`, reads its input, then
 //   abort, segfault      ends by that signal
+//   killed               ends by SIGKILL, as the out-of-memory killer ends a process
+//   corrupt-heap         frees a block twice under the decoder program's filter: the C library
+//                        tells it on the errors' descriptor and aborts
 //   loop                 works forever
 //   xcpu                 works forever past a soft processor time limit of one second, which
 //                        it sets below the hard one it was given: the kernel's SIGXCPU ends it
 //   grow                 takes address space until there is none
-//   exit                 ends with status 3
+//   exit, exit-127       ends with status 3, 127
 //   hang-after-answer    answers in full, then works forever
 //   other-size           answers a picture one pixel wider than asked
 //   short, long          answers with one pixel too few, one byte too many
@@ -22,6 +25,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -30,6 +34,7 @@
 
 extern char** environ;
 
+#include "j2kdecoder/DecodingFilter.h"
 #include "platform/J2kAnswer.h"
 
 namespace {
@@ -121,6 +126,15 @@ int main(int argc, char** argv) {
         std::abort();
     } else if (fault == "segfault") {
         std::raise(SIGSEGV);
+    } else if (fault == "killed") {
+        std::raise(SIGKILL);
+    } else if (fault == "corrupt-heap") {
+        if (!J2kDecoder::InstallDecodingFilter()) {
+            return 5;
+        }
+        void* volatile block = std::malloc(64);
+        std::free(block);
+        std::free(block);
     } else if (fault == "loop") {
         WorkForever();
     } else if (fault == "xcpu") {
@@ -137,6 +151,8 @@ int main(int argc, char** argv) {
         }
     } else if (fault == "exit") {
         return 3;
+    } else if (fault == "exit-127") {
+        return 127;
     } else if (fault == "hang-after-answer") {
         Answer(width, height, pixels);
         ::close(STDOUT_FILENO);

@@ -6,13 +6,16 @@
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <zlib.h>
 
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <future>
 
@@ -677,11 +680,16 @@ TEST_F(Jpeg2000ProgramTest, DecoderFaultsEndOnlyTheDecoder) {
     const Case cases[] = {
         {"abort", "signal 6"},
         {"segfault", "signal 11"},
+        // Told by the C library, under the real program's filter, before it aborts.
+        {"corrupt-heap", "signal 6"},
+        {"killed", "signal 9"},
         {"loop", "processor time"},
         // Ended by the kernel's SIGXCPU rather than by the game.
         {"xcpu", "processor time"},
         {"grow", "signal 6"},
         {"exit", "status 3"},
+        // Not taken for a program that could not be started.
+        {"exit-127", "status 127"},
         {"hang-after-answer", "processor time"},
         {"other-size", "another size"},
         {"short", "cut short"},
@@ -723,7 +731,8 @@ TEST_F(Jpeg2000ProgramTest, DecoderFaultsEndOnlyTheDecoder) {
 
 // A file the decoder refused is refused at once for the rest of the run, loose or packed: no
 // new decode, no new log line. Another file of the name (another size or time), the next run,
-// or another program decodes it again; a refusal for want of a program is not remembered.
+// or another program decodes it again; a refusal for want of a program, or by a kill from
+// outside (the out-of-memory killer's), is not remembered, the program's own exit 127 is.
 TEST_F(Jpeg2000ProgramTest, ARefusedPictureCostsItsDecodeOncePerRun) {
     const Picture picture = Fixtures::Gradient(9, 6);
     const std::vector<uint8_t> bytes = Fixtures::EncodeJpeg2000(picture, false);
@@ -753,6 +762,13 @@ TEST_F(Jpeg2000ProgramTest, ARefusedPictureCostsItsDecodeOncePerRun) {
     LoadJ2KCodecLibrary();
     EXPECT_EQ(load("packed.j2k"), std::pair(4, std::size_t{1}));
 
+    SetJ2KDecoderProgram(Double("killed"));
+    EXPECT_EQ(load("loose.j2k"), std::pair(5, std::size_t{1}));
+    EXPECT_EQ(load("loose.j2k"), std::pair(6, std::size_t{1}));
+    SetJ2KDecoderProgram(Double("exit-127"));
+    EXPECT_EQ(load("loose.j2k"), std::pair(7, std::size_t{1}));
+    EXPECT_EQ(load("loose.j2k"), std::pair(7, std::size_t{0}));
+
     const std::string late = mFolder.Path() + "/decode";
     SetJ2KDecoderProgram(late);
     EXPECT_EQ(ImageLib::GetJPEG2000Image("packed.j2k"), nullptr);
@@ -760,8 +776,49 @@ TEST_F(Jpeg2000ProgramTest, ARefusedPictureCostsItsDecodeOncePerRun) {
     EXPECT_NE(ImageLib::GetJPEG2000Image("packed.j2k"), nullptr);
 }
 
-// Whatever the process inherited for SIGCHLD from whoever started the game (ignored, or children
-// not to be waited for), each picture loads.
+// A file's bytes are held once, in the memory file the program reads: loading a large file that
+// claims a small picture, or one the header check refuses, costs the game's process a fraction
+// of the file (measured in a child, whose peak starts at its memory of the moment).
+TEST_F(Jpeg2000ProgramTest, AFilesBytesAreNotHeldInTheGamesMemory) {
+    constexpr std::size_t kLarge = std::size_t{96} << 20;
+    const std::vector<uint8_t> small = Fixtures::EncodeJpeg2000(Fixtures::Gradient(9, 6), false);
+    // The codestream, then zeros; a JP2 signature, then a box as long as the file, without a
+    // codestream.
+    const std::vector<uint8_t> jp2Signature = {0x00, 0x00, 0x00, 0x0C, 0x6A, 0x50,
+                                               0x20, 0x20, 0x0D, 0x0A, 0x87, 0x0A};
+    const std::vector<uint8_t> zeros(std::size_t{1} << 20, 0);
+    for (const auto& [name, head] :
+         {std::pair("large.j2k", small), std::pair("large.jp2", jp2Signature)}) {
+        std::ofstream out(mFolder.Path() + "/" + name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(head.data()),
+                  static_cast<std::streamsize>(head.size()));
+        for (std::size_t written = head.size(); written < kLarge; written += zeros.size()) {
+            out.write(reinterpret_cast<const char*>(zeros.data()),
+                      static_cast<std::streamsize>(zeros.size()));
+        }
+    }
+    SetJ2KDecoderProgram(Double("decode"));
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const long before = PeakResidentKilobytes();
+        const bool decoded = ImageLib::GetJPEG2000Image("large.j2k") != nullptr;
+        const bool refused = ImageLib::GetJPEG2000Image("large.jp2") == nullptr;
+        const long grown = PeakResidentKilobytes() - before;
+        const bool held = decoded && refused && grown < 16 * 1024;
+        if (!held) {
+            std::fprintf(stderr, "decoded %d, refused %d, peak grown by %ld KB\n", decoded, refused,
+                         grown);
+        }
+        ::_exit(held ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// Whatever the process has for SIGCHLD, inherited from whoever started the game (ignored: a
+// setting that survives exec) or set by a library of its own (children not to be waited for),
+// each picture loads.
 TEST_F(Jpeg2000ProgramTest, PicturesLoadWhateverTheProcessInheritedForSigchld) {
     const Picture picture = Fixtures::Gradient(9, 6);
     mFolder.Write("a.j2k", Fixtures::EncodeJpeg2000(picture, false));
@@ -812,12 +869,16 @@ int WithCloseRangeRefused(int error, const std::function<bool()>& check) {
 }
 
 // Where close_range is refused, the child closes what it must not inherit one by one: a picture
-// still loads, and the program sees only its three descriptors.
+// still loads, the program sees only its three descriptors, and a program that cannot be run is
+// still told as such (the child keeps the pipe it tells that on).
 TEST_F(Jpeg2000ProgramTest, PicturesLoadWhereCloseRangeIsRefused) {
     const Picture picture = Fixtures::Gradient(9, 6);
     mFolder.Write("a.j2k", Fixtures::EncodeJpeg2000(picture, false));
     const std::string report = Double("report");
     const std::string folder = mFolder.Path();
+    const std::string unrunnable = folder + "/unrunnable";
+    mFolder.Write("unrunnable", "not a program\n");
+    ASSERT_EQ(::chmod(unrunnable.c_str(), 0755), 0);
     for (const int error : {ENOSYS, EPERM}) {
         const int checked = WithCloseRangeRefused(error, [&] {
             auto image = ImageLib::GetJPEG2000Image("a.j2k");
@@ -826,8 +887,13 @@ TEST_F(Jpeg2000ProgramTest, PicturesLoadWhereCloseRangeIsRefused) {
             const bool reported = ImageLib::GetJPEG2000Image("a.j2k") != nullptr;
             ::close(leaked);
             const auto seen = TestSupport::J2kDouble::Report(folder);
+            SetJ2KDecoderProgram(unrunnable);
+            Plat::LogCapture log;
+            const bool unrun = ImageLib::GetJPEG2000Image("a.j2k") == nullptr &&
+                               log.Lines().size() == 1 &&
+                               log.Lines()[0].find("could not be started") != std::string::npos;
             return image != nullptr && PixelsOf(*image) == Opaque(picture).mPixels && reported &&
-                   seen.at("descriptors") == "0 1 2" && seen.at("Seccomp") == "2";
+                   seen.at("descriptors") == "0 1 2" && seen.at("Seccomp") == "2" && unrun;
         });
         EXPECT_EQ(checked, 0) << error;
     }
