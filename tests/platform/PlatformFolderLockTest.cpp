@@ -442,7 +442,8 @@ TEST(PlatformFolderLock, TakingOverAStaleEntryNeverLeavesTheNameFree) {
 // Any local user can bind a name in the abstract namespace. Where the socket is the only way
 // that works (no lock service, the entry's name taken by a folder that is not empty), a name bound
 // by this user's process holds the folder; one bound by another user's, or bound by a process that
-// does not answer, says nothing about it and the folder is not locked at all.
+// does not answer (nobody listens, or its queue is full), says nothing about it and the folder is
+// not locked at all; the log tells which.
 TEST(PlatformFolderLock, AnotherUsersSocketDoesNotHoldTheFolder) {
     const std::string otherUser = std::to_string(getuid() + 1);
     const struct {
@@ -450,10 +451,13 @@ TEST(PlatformFolderLock, AnotherUsersSocketDoesNotHoldTheFolder) {
         const char* pretend;
         bool listens;
         FolderLock::State state;
+        const char* told;
     } rows[] = {
-        {"this user's", nullptr, true, FolderLock::State::kBusy},
-        {"another user's", otherUser.c_str(), true, FolderLock::State::kNone},
-        {"one that does not answer", nullptr, false, FolderLock::State::kNone},
+        {"this user's", nullptr, true, FolderLock::State::kBusy, ""},
+        {"another user's", otherUser.c_str(), true, FolderLock::State::kNone,
+         "(its name is taken by another user)"},
+        {"one that does not answer", nullptr, false, FolderLock::State::kNone,
+         "(its name is taken and nobody answers)"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -465,7 +469,9 @@ TEST(PlatformFolderLock, AnotherUsersSocketDoesNotHoldTheFolder) {
         const TestSupport::BoundName squatter("zest-folder-lock " + identity, row.listens);
         ASSERT_TRUE(squatter.Taken());
         const ScopedEnv pretend("ZEST_PRETEND_UID", row.pretend);
+        const PlatTest::LogLines log;
         EXPECT_EQ(FolderLock::Take(data).GetState(), row.state);
+        EXPECT_TRUE(log.Contains(row.told));
     }
 }
 
