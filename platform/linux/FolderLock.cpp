@@ -67,8 +67,11 @@ Outcome LockFileInFolder(int folder, const std::string& /*identity*/) {
 }
 
 // The holder listens, so that a taker can ask who holds the name: any local user can bind it,
-// and another user's socket there says nothing about this folder. Nobody accepts: a taker's
-// question only waits in the queue, which is long enough for every start that will ever ask.
+// and another user's socket there says nothing about this folder. Nobody accepts: each taker's
+// question stays in the queue until the holder ends, so while one copy runs, the queue's length
+// (SOMAXCONN, or net.core.somaxconn where lower: 4096 since Linux 5.4, 128 before) bounds the
+// takers that find it answering. Only takers that reach this way ask (the entry refuses the
+// others first); a later one finds nobody answering and is not refused by the socket.
 Outcome LockSocket(int /*folder*/, const std::string& identity) {
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
@@ -86,10 +89,12 @@ Outcome LockSocket(int /*folder*/, const std::string& identity) {
     if (error != EADDRINUSE) {
         return Failed(error);
     }
-    if (Internal::ListenerUser(name) == getuid()) {
+    const std::optional<uid_t> user = Internal::ListenerUser(name);
+    if (user == getuid()) {
         return {FolderLock::State::kBusy, -1, error};
     }
-    return {FolderLock::State::kNone, -1, error, "its name is taken by another user"};
+    return {FolderLock::State::kNone, -1, error,
+            user ? "its name is taken by another user" : "its name is taken and nobody answers"};
 }
 
 struct Way {

@@ -9,7 +9,19 @@
 // believed, unless the entry is this user's: its maker, a process of this user, would not be
 // hidden, so the pid was taken again by another user's process. An entry from another machine
 // cannot be checked from here and counts as stale too; the host's name is only for a person reading
-// it.
+// it. Nor can one made in a pid namespace with a /proc of its own (a sandbox): its pid is read as
+// one of this namespace, so beside a taker whose other locks do not meet it, each takes the
+// other's entry for stale. The entry does not tell its folder from a copy of it (a backup made
+// while the holder runs): the copy's entry names the live holder. A folder, a file or a pipe at
+// the name stands for no one and is removed (a folder only when empty).
+//
+// A stale entry is replaced in one step (a rename over it), never removed first, so the name is
+// never free while a copy runs, and nothing but the entry judged stale is ever replaced: takers
+// meet on a claim, a link ".holder.<digest of what they found>" that only one can make (see
+// Replace in HolderEntry.cpp). A taker killed between making its claim and renaming it leaves the
+// claim, naming a process that has ended: a later taker of the same entry takes it over, and
+// otherwise it stays and does nothing. This needs only symbolic links and rename, which every
+// filesystem offers, NFS and FUSE too (no exchange of names, which some do not).
 #pragma once
 
 #include <sys/types.h>
@@ -59,10 +71,11 @@ HolderClaim ClaimHolderEntry(int folder, const std::string& mark, const std::str
 // Removes the entry when it still carries the mark.
 void ReleaseHolderEntry(int folder, const std::string& mark);
 
-// Removes the entry judged stale by its text, and only that one: it is moved aside first and
-// checked, and when another taker replaced it meanwhile, the entry moved is that taker's and
-// goes back. False, with errno, when the entry cannot be moved (a folder that cannot be
-// written); true when the name no longer holds the stale entry.
-bool RemoveStaleHolderEntry(int folder, const std::string& stale);
+// Called at each step of taking over what stands at the entry's name: "judged" once it is judged
+// to stand for no one, "replacing" once the taker's claim on it is made, before the name gets
+// the taker's entry. Null in the game; a test installs one to run other takers, or to stop the
+// taker, at a chosen step.
+using HolderProbe = void (*)(const char* step);
+extern HolderProbe gHolderProbe;
 
 }  // namespace Plat::Internal

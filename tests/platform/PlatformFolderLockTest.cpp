@@ -9,6 +9,7 @@
 #include <grp.h>
 #include <linux/capability.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "PlatformTestSupport.h"
@@ -83,11 +85,12 @@ TEST(PlatformFolderLock, OneFolderHasOneLockHoweverItIsReached) {
     EXPECT_FALSE(missing.Covers(temp.Path() + "/none"));
 }
 
-// Each way holds on its own, with the entry out of the way (a folder has its name, which is left
-// alone): flock on the folder; where that fails (an NFS client, EBADF), the file ".lock" in it,
-// opened for writing; where flock fails everywhere (ENOLCK), or ".lock" is a link, a socket named
-// after the folder. A second taker finds the folder busy however it reaches it, another folder's
-// lock is its own, and the lock goes with its last handle.
+// Each way holds on its own, with the entry out of the way (a folder with another in it has its
+// name, which cannot be removed and is left alone): flock on the folder; where that fails (an NFS
+// client, EBADF), the file ".lock" in it, opened for writing; where flock fails everywhere
+// (ENOLCK), or ".lock" is a link, a socket named after the folder. A second taker finds the folder
+// busy however it reaches it, another folder's lock is its own, and the lock goes with its last
+// handle.
 TEST(PlatformFolderLock, WhereTheFolderCannotBeLockedAnotherWayHolds) {
     const struct {
         const char* name;
@@ -107,7 +110,7 @@ TEST(PlatformFolderLock, WhereTheFolderCannotBeLockedAnotherWayHolds) {
         std::filesystem::create_directories(data);
         std::filesystem::create_directories(temp.Path() + "/other");
         std::filesystem::create_symlink(temp.Path(), temp.Path() + "/link");
-        std::filesystem::create_directories(data + "/.holder");
+        std::filesystem::create_directories(data + "/.holder/kept");
         if (row.linkedLockFile) {
             std::filesystem::create_symlink(temp.Path() + "/outside", data + "/.lock");
         }
@@ -228,26 +231,219 @@ TEST(PlatformFolderLock, AStaleEntryIsTakenOverAndALiveOneBlocks) {
     waitpid(zombie, nullptr, 0);
 }
 
-// Taking over a stale entry removes that entry only: one that another taker put in its place
-// since it was judged stays, and nothing is left aside.
-TEST(PlatformFolderLock, TakingOverRemovesOnlyTheEntryJudgedStale) {
-    TempDir temp;
-    const std::string data = temp.Path() + "/data";
-    std::filesystem::create_directories(data);
-    std::filesystem::create_symlink("live", data + "/.holder");
-    const int folder = open(data.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(folder, 0);
-    Plat::Internal::RemoveStaleHolderEntry(folder, "stale");
-    EXPECT_EQ(EntryText(data), "live");
-    Plat::Internal::RemoveStaleHolderEntry(folder, "live");
-    EXPECT_TRUE(PlatTest::ListFolder(data).empty());
-    close(folder);
+// Something else at the entry's name (a folder, a file, a pipe, left by a person or a tool)
+// would turn the entry off, so that two copies whose other locks do not meet both run: it is
+// removed like an entry left by a killed copy, and the entry made there; the log says so. A
+// folder with files in it is not removed, and the log says why the folder is locked without
+// its entry.
+TEST(PlatformFolderLock, SomethingElseAtTheEntrysNameIsReplaced) {
+    const struct {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        bool replaced;
+        const char* told;
+    } rows[] = {
+        {"an empty folder", [](const std::string& at) { std::filesystem::create_directory(at); },
+         true, "had a folder named \".holder\" in place of its entry; removed"},
+        {"a file", [](const std::string& at) { close(creat(at.c_str(), 0600)); }, true,
+         "had a file named"},
+        {"a pipe", [](const std::string& at) { mkfifo(at.c_str(), 0600); }, true,
+         "had a pipe named"},
+        {"a folder with a file in it",
+         [](const std::string& at) {
+             std::filesystem::create_directory(at);
+             close(creat((at + "/kept").c_str(), 0600));
+         },
+         false, "has a folder named \".holder\" that cannot be removed (Directory not empty)"},
+    };
+    const std::string self = ProcessMark::Of(getpid()).value().Text();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir temp;
+        const std::string data = temp.Path() + "/data";
+        std::filesystem::create_directories(data);
+        row.make(data + "/.holder");
+        const PlatTest::LogLines log;
+        const FolderLock lock = FolderLock::Take(data);
+        EXPECT_TRUE(lock.Held());
+        EXPECT_EQ(EntryText(data), row.replaced ? self : std::string());
+        EXPECT_EQ(PlatTest::ListFolder(data).size(), 1u);
+        EXPECT_TRUE(log.Contains(row.told));
+    }
+}
+
+// A taker of the folder's entry in a child process, with a mark of its own, that claims the entry
+// as it is and then holds on until it goes (its entry naming a live process meanwhile). A paused
+// taker stops at each step of a takeover and waits for the test, which may run other takers or
+// kill it there.
+class Taker {
+public:
+    Taker(int folder, bool paused) {
+        int events[2] = {-1, -1};
+        int go[2] = {-1, -1};
+        if (pipe2(events, O_CLOEXEC) != 0 || pipe2(go, O_CLOEXEC) != 0) {
+            return;
+        }
+        mPid = fork();
+        if (mPid == 0) {
+            close(events[0]);
+            close(go[1]);
+            sEvents = events[1];
+            sGo = go[0];
+            Plat::Internal::gHolderProbe = paused ? &Pause : nullptr;
+            int error = 0;
+            const std::optional<ProcessMark> self = ProcessMark::Own();
+            const char claim =
+                self ? static_cast<char>('0' + static_cast<int>(Plat::Internal::ClaimHolderEntry(
+                                                   folder, self->Text(), "data", error)))
+                     : 'x';
+            if (write(sEvents, &claim, 1) == 1) {
+                char ignored = 0;
+                (void)!read(sGo, &ignored, 1);  // until the test lets it go
+            }
+            _exit(0);
+        }
+        close(events[1]);
+        close(go[0]);
+        mEvents = events[0];
+        mGo = go[1];
+    }
+    // Lets the taker go (other takers share its pipe, so closing it would not be seen).
+    ~Taker() {
+        if (mPid > 0) {
+            Go();
+            waitpid(mPid, nullptr, 0);
+        }
+        close(mEvents);
+        close(mGo);
+    }
+    Taker(const Taker&) = delete;
+    Taker& operator=(const Taker&) = delete;
+
+    // The step the taker stopped at ("judged", "replacing"), or once it has claimed, "held",
+    // "busy" or "failed"; empty when it ended without telling.
+    std::string Next() {
+        char event = 0;
+        if (read(mEvents, &event, 1) != 1) {
+            return {};
+        }
+        switch (event) {
+            case 'j':
+                return "judged";
+            case 'r':
+                return "replacing";
+            case '0' + static_cast<int>(Plat::Internal::HolderClaim::kHeld):
+                mMark = ProcessMark::Of(mPid).value().Text();
+                return "held";
+            case '0' + static_cast<int>(Plat::Internal::HolderClaim::kBusy):
+                return "busy";
+            default:
+                return "failed";
+        }
+    }
+    // Lets a paused taker go on from its step.
+    void Go() const { (void)!write(mGo, "g", 1); }
+    void Kill() {
+        kill(mPid, SIGKILL);
+        waitpid(mPid, nullptr, 0);
+        mPid = -1;
+    }
+    // Its mark when it holds the entry; empty otherwise.
+    const std::string& Mark() const { return mMark; }
+
+private:
+    static void Pause(const char* step) {
+        const char event = step[0];
+        char ignored = 0;
+        if (write(sEvents, &event, 1) != 1 || read(sGo, &ignored, 1) != 1) {
+            _exit(1);
+        }
+    }
+    static inline int sEvents = -1;
+    static inline int sGo = -1;
+
+    pid_t mPid = -1;
+    int mEvents = -1;
+    int mGo = -1;
+    std::string mMark;
+};
+
+// Three takers whose other locks do not meet and a stale entry: one (B) stops where it has judged
+// the entry stale and again just before the name gets its own entry, and there another taker
+// takes the folder, or B is killed (and then a start follows). Whatever the order, the name is
+// never left free: exactly one taker holds the folder, its entry is the one at the name, and no
+// taker removes an entry that names a live process.
+TEST(PlatformFolderLock, TakingOverAStaleEntryNeverLeavesTheNameFree) {
+    enum class Act { kNothing, kTake, kKill };
+    const struct {
+        const char* name;
+        Act judged;
+        Act replacing;
+    } rows[] = {
+        {"another taker as B replaces the entry", Act::kNothing, Act::kTake},
+        {"one taker after B judged it, another as B replaces it", Act::kTake, Act::kTake},
+        {"B killed as it replaces the entry", Act::kNothing, Act::kKill},
+        {"B killed as it replaces it after another took it over", Act::kTake, Act::kKill},
+        {"B killed once it judged the entry", Act::kKill, Act::kNothing},
+    };
+    ProcessMark ended = ProcessMark::Of(getpid()).value();
+    ended.pid = EndedPid();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir temp;
+        const std::string data = temp.Path() + "/data";
+        std::filesystem::create_directories(data);
+        std::filesystem::create_symlink(ended.Text(), data + "/.holder");
+        const int folder = open(data.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(folder, 0);
+        std::vector<std::unique_ptr<Taker>> takers;
+        takers.push_back(std::make_unique<Taker>(folder, true));
+        Taker& b = *takers.front();
+        bool judged = false;
+        bool replacing = false;
+        bool killed = false;
+        for (std::string step = b.Next(); !killed && (step == "judged" || step == "replacing");
+             step = b.Next()) {
+            bool& done = step == "judged" ? judged : replacing;
+            const Act act = done ? Act::kNothing : step == "judged" ? row.judged : row.replacing;
+            done = true;
+            if (act == Act::kTake) {
+                takers.push_back(std::make_unique<Taker>(folder, false));
+                takers.back()->Next();
+            } else if (act == Act::kKill) {
+                b.Kill();
+                killed = true;
+            }
+            if (!killed) {
+                b.Go();
+            }
+        }
+        if (killed) {
+            takers.push_back(std::make_unique<Taker>(folder, false));
+            takers.back()->Next();
+        }
+        EXPECT_TRUE(judged);
+        std::vector<std::string> holders;
+        for (const auto& taker : takers) {
+            if (!taker->Mark().empty()) {
+                holders.push_back(taker->Mark());
+            }
+        }
+        EXPECT_EQ(holders.size(), 1u);
+        EXPECT_EQ(EntryText(data), holders.empty() ? std::string() : holders.back());
+        if (!killed) {
+            EXPECT_EQ(PlatTest::ListFolder(data).size(), 1u);
+        }
+        takers.clear();
+        close(folder);
+    }
 }
 
 // Any local user can bind a name in the abstract namespace. Where the socket is the only way
-// that works (no lock service, the entry's name taken by a folder), a name bound by this user's
-// process holds the folder; one bound by another user's, or bound by a process that does not
-// answer, says nothing about it and the folder is not locked at all.
+// that works (no lock service, the entry's name taken by a folder that is not empty), a name bound
+// by this user's process holds the folder; one bound by another user's, or bound by a process that
+// does not answer (nobody listens, or its queue is full), says nothing about it and the folder is
+// not locked at all; the log tells which.
 TEST(PlatformFolderLock, AnotherUsersSocketDoesNotHoldTheFolder) {
     const std::string otherUser = std::to_string(getuid() + 1);
     const struct {
@@ -255,22 +451,27 @@ TEST(PlatformFolderLock, AnotherUsersSocketDoesNotHoldTheFolder) {
         const char* pretend;
         bool listens;
         FolderLock::State state;
+        const char* told;
     } rows[] = {
-        {"this user's", nullptr, true, FolderLock::State::kBusy},
-        {"another user's", otherUser.c_str(), true, FolderLock::State::kNone},
-        {"one that does not answer", nullptr, false, FolderLock::State::kNone},
+        {"this user's", nullptr, true, FolderLock::State::kBusy, ""},
+        {"another user's", otherUser.c_str(), true, FolderLock::State::kNone,
+         "(its name is taken by another user)"},
+        {"one that does not answer", nullptr, false, FolderLock::State::kNone,
+         "(its name is taken and nobody answers)"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         TempDir temp;
         const std::string data = temp.Path() + "/data";
-        std::filesystem::create_directories(data + "/.holder");
+        std::filesystem::create_directories(data + "/.holder/kept");
         const ScopedEnv fails("ZEST_FLOCK_FAILS", "ENOLCK");
         const std::string identity = FolderLock::Take(data).Identity();
         const TestSupport::BoundName squatter("zest-folder-lock " + identity, row.listens);
         ASSERT_TRUE(squatter.Taken());
         const ScopedEnv pretend("ZEST_PRETEND_UID", row.pretend);
+        const PlatTest::LogLines log;
         EXPECT_EQ(FolderLock::Take(data).GetState(), row.state);
+        EXPECT_TRUE(log.Contains(row.told));
     }
 }
 

@@ -37,7 +37,7 @@ using ProfileStoreLock = StoreTest;
 
 // Every save writes all the same, and the store says once that it saves without the lock.
 TEST_F(ProfileStoreLock, AFolderThatCannotBeLockedInAnyWayStillSavesAndSaysSoOnce) {
-    std::filesystem::create_directories(Folder() + "/.holder");
+    std::filesystem::create_directories(Folder() + "/.holder/kept");
     const ScopedVariable fails("ZEST_FLOCK_FAILS", "ENOLCK");
     const std::string identity = Plat::FolderLock::Take(Folder()).Identity();
     const TestSupport::BoundName squatter("zest-folder-lock " + identity);
