@@ -11,10 +11,21 @@ KCComixDialog::~KCComixDialog() = default;
 
 void KCComixDialog::Load(const std::string& name, KCComixPurpose purpose) {
     mPlayer.Load(name, purpose);
+    ShowClickHint();
+}
+
+void KCComixDialog::ShowClickHint() {
+    if (KCCandyWidget* hint = FindChild("click_hint")) {
+        const bool next = mPlayer.GetCurrentEpisode() + 1 < mPlayer.GetEpisodeCount();
+        if (hint->mVisible != next) {
+            hint->SetVisible(next);
+        }
+    }
 }
 
 void KCComixDialog::Update() {
     mPlayer.Update();
+    ShowClickHint();
     if (mVisible) {
         MarkDirty();
     }
@@ -26,6 +37,7 @@ void KCComixDialog::Draw(Zest::Graphics& graphics) {
 
 void KCComixDialog::MouseButtonDown(int x, int y, int button, int clickCount) {
     mPlayer.MouseButtonDown(x, y, button, clickCount);
+    ShowClickHint();
 }
 
 // The widget's visibility and the player's go together: showing the dialog shows the player

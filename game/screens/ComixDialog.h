@@ -2,8 +2,10 @@
 // description "comix_ui" that holds the strip player (Comix.h) and its host. Showing it stops the
 // music and pauses the board; the strip draws the screen and the dialog's buttons lie over it; a
 // mouse press elsewhere cuts the current episode short; any button of the dialog closes the strip
-// (none reaches the dialogs above). Closing hides the dialog; what follows is the player's affair
-// (play begins after an opening strip, the next day after a closing one). Main thread only.
+// (none reaches the dialogs above). The dialog's child "click_hint", when it has one, tells that a
+// click on the picture goes on: it shows while an episode follows the current one. Closing hides
+// the dialog; what follows is the player's affair (play begins after an opening strip, the next
+// day after a closing one). Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +39,9 @@ public:
     KCComixHost& GetHost() { return *mHost; }
 
 private:
+    // Shows the note "click_hint" while a click on the picture has a next episode to start.
+    void ShowClickHint();
+
     std::unique_ptr<KCComixHost> mHost;
     KCComix mPlayer;
 };

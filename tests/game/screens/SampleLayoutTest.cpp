@@ -1,8 +1,9 @@
 // The sample's texts laid out as the player sees them, in the fonts the game loads: every hint
 // shows whole above its OK button, every splash shows its text whole on its banner, a label in
 // an image font uses only characters that font has, every button label fits its button on one
-// line, inside the page that holds it, and every award's name and descriptions fit the labels of
-// the debriefing.
+// line, inside the page that holds it, every label of a box (a text that is no sentence) fits
+// one line inside the box, every award's name and descriptions fit the labels of the debriefing,
+// and the pause menu slides wholly out of the screen for the help.
 #include <functional>
 #include <map>
 #include <string>
@@ -107,6 +108,29 @@ protected:
         return graphics.GetWordWrappedHeight(width, text, -1, widest);
     }
 
+    // The text shows on one line (no wrap at the element's width) as wide as the element, and as
+    // high unless the line may reach past the element's height; the element lies inside the page
+    // that holds it.
+    void ExpectOneLineInside(XmlNode element, XmlNode parent, Zest::Font* font,
+                             const std::wstring& text, bool asHigh) {
+        const Box box = BoxOf(element);
+        int widest = 0;
+        const int height = WrappedHeight(font, box.width, text, &widest);
+        int unwrapped = 0;
+        EXPECT_EQ(height, WrappedHeight(font, 100000, text, &unwrapped));
+        EXPECT_LE(unwrapped, box.width);
+        if (asHigh) {
+            EXPECT_LE(height, box.height);
+        }
+        const Box page = BoxOf(parent);
+        if (std::string(parent.name()) == "element" && page.width > 0 && page.height > 0) {
+            EXPECT_GE(box.x, 0);
+            EXPECT_GE(box.y, 0);
+            EXPECT_LE(box.x + box.width, page.width);
+            EXPECT_LE(box.y + box.height, page.height);
+        }
+    }
+
     XmlDocument mUi;
     Zest::MemoryImage mScratch;
 };
@@ -200,23 +224,56 @@ TEST_F(SampleLayout, ButtonLabelsFitOnOneLineInsideTheirPage) {
         ++checked;
         const std::string name = button.attribute("name").value();
         SCOPED_TRACE(name + " in " + parent.attribute("name").value());
-        const Box box = BoxOf(button);
-        const std::wstring label = WithoutPlaceholders(Label(button));
-        int widest = 0;
-        const int height = WrappedHeight(font, box.width, label, &widest);
-        int unwrapped = 0;
-        EXPECT_EQ(height, WrappedHeight(font, 100000, label, &unwrapped));
-        EXPECT_LE(unwrapped, box.width);
-        EXPECT_LE(height, box.height);
-        const Box page = BoxOf(parent);
-        if (std::string(parent.name()) == "element" && page.width > 0 && page.height > 0) {
-            EXPECT_GE(box.x, 0);
-            EXPECT_GE(box.y, 0);
-            EXPECT_LE(box.x + box.width, page.width);
-            EXPECT_LE(box.y + box.height, page.height);
-        }
+        ExpectOneLineInside(button, parent, font, WithoutPlaceholders(Label(button)), true);
     });
     EXPECT_GE(checked, 20);
+}
+
+// A label names a row, a page or a figure: a text of a box that is not a sentence (does not end
+// with a full stop, an exclamation or a question mark). Each shows on one line inside the width
+// of its box, and the box inside the page that holds it; a title's line may reach past its box's
+// height, as the text is not cut there. Sentences may wrap: the hints, splashes and awards above
+// hold them.
+TEST_F(SampleLayout, EveryLabelOfABoxFitsOneLine) {
+    int checked = 0;
+    VisitElements(mUi.document_element(), [&](XmlNode text, XmlNode parent) {
+        Zest::Font* font = NormalFont(text);
+        const std::wstring label = WithoutPlaceholders(Label(text));
+        if (std::string(text.attribute("type").value()) != "kctext" || font == nullptr ||
+            label.empty() || std::wstring(L".!?").find(label.back()) != std::wstring::npos) {
+            return;
+        }
+        ++checked;
+        const std::string name = text.attribute("name").value();
+        SCOPED_TRACE(name + " in " + parent.attribute("name").value() + ": " +
+                     Zest::ToNarrowString(label));
+        ExpectOneLineInside(text, parent, font, label, false);
+    });
+    // The options' rows, the titles, the head-up display's names and figures, the day numbers.
+    EXPECT_GE(checked, 40);
+}
+
+// Help opened from the pause menu slides the menu's book to the right, far enough that none of
+// it (its buttons least of all) shows at the screen's right edge beside the help.
+TEST_F(SampleLayout, ThePauseMenuSlidesOutOfTheScreenForTheHelp) {
+    XmlDocument effects;
+    ASSERT_TRUE(XmlLoadFile("cfg\\effect.xml", effects));
+    const XmlNode shift =
+        effects.document_element().find_child_by_attribute("effect", "name", "menu_shift");
+    const XmlNode right = shift.child("timers").find_child_by_attribute("timer", "name", "right");
+    const XmlNode slide = right.find_child_by_attribute("control", "function", "DlgShiftToRight");
+    ASSERT_TRUE(slide);
+    const int offset = slide.attribute("endvalue").as_int();
+    const XmlNode menu =
+        mUi.document_element().find_child_by_attribute("element", "name", "escape_menu");
+    ASSERT_EQ(std::string(menu.attribute("effect").value()), "menu_shift");
+    int parts = 0;
+    for (XmlNode part : menu.children("element")) {
+        ++parts;
+        SCOPED_TRACE(part.attribute("name").value());
+        EXPECT_GE(BoxOf(menu).x + BoxOf(part).x + offset, 1024);
+    }
+    EXPECT_GE(parts, 3);
 }
 
 // Over an award of the debriefing its name shows on one line and its description, earned or

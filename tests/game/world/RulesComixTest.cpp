@@ -67,9 +67,17 @@ TEST_F(ComixPlayerOnBoard, OpeningStripPlaysBeforeTheDisplayAndBriefing) {
     EXPECT_FALSE(mBoard->GetBriefing()->mVisible);
     EXPECT_EQ(mBoard->GetPauseCount(), 1);
 
-    // A click skips an episode; Esc neither opens the pause menu nor unpauses the level.
+    // The note that a click on the picture goes on shows while a next episode waits: a click
+    // skips an episode; Esc neither opens the pause menu nor unpauses the level.
+    KCCandyWidget* hint = Comix().FindChild("click_hint");
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->mVisible);
     Comix().MouseButtonDown(10, 10, 1, 1);
     EXPECT_EQ(Player().GetCurrentEpisode(), 1);
+    EXPECT_TRUE(hint->mVisible);
+    Comix().MouseButtonDown(10, 10, 1, 1);
+    EXPECT_EQ(Player().GetCurrentEpisode(), 2);
+    EXPECT_FALSE(hint->mVisible);
     mBoard->KeyUp(KCBoard_Game3::kKeyEscape);
     EXPECT_FALSE(mBoard->GetPauseMenu()->mVisible);
     EXPECT_TRUE(Comix().mVisible);
