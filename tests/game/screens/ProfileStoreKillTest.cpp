@@ -110,10 +110,11 @@ TEST_F(ProfileStoreKill, AKilledSaveLeavesTheOldOrTheNewFileWhole) {
         Bytes start;
         KCPrefKept kept;  // what every next start tells
         int32_t music;
+        int randomMoments;  // after the start's save the damaged row runs as the sound one
     } starts[] = {
-        {"a sound file", FullFile({u"Mila"}, 0), KCPrefKept::kNothing, 77},
-        {"a mended file", mended, KCPrefKept::kMendedCopied, 77},
-        {"a damaged file", Bytes(4000, 0x22), KCPrefKept::kDamagedKept, 30},
+        {"a sound file", FullFile({u"Mila"}, 0), KCPrefKept::kNothing, 77, 200},
+        {"a mended file", mended, KCPrefKept::kMendedCopied, 77, 200},
+        {"a damaged file", Bytes(4000, 0x22), KCPrefKept::kDamagedKept, 30, 60},
     };
     const std::string kept = PrefKeptName(PrefPath(), 0);
     std::mt19937 random(20261214);
@@ -154,7 +155,7 @@ TEST_F(ProfileStoreKill, AKilledSaveLeavesTheOldOrTheNewFileWhole) {
             moments.push_back(static_cast<int>(step) + 1);
         }
         std::uniform_int_distribution<int> moment(1, static_cast<int>(steps.size()));
-        for (int run = 0; run < 200; ++run) {
+        for (int run = 0; run < start.randomMoments; ++run) {
             moments.push_back(moment(random));
         }
         for (const int stopAt : moments) {

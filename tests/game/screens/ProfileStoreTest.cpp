@@ -449,6 +449,22 @@ TEST_F(ProfileStore, WhereNoLinkCanBeMadeADamagedFileIsKeptByACopy) {
     EXPECT_EQ(code, 0);
 }
 
+// A damaged file kept by a second name stays "pref.dat" while no save can replace it: its bytes
+// are never offered as slots.
+TEST_F(ProfileStore, ADamagedFileNotYetReplacedOffersNoSlots) {
+    Bytes damaged = FullFile({u"Mila", u"Oleg"}, 0);
+    damaged[7] ^= 0x01;
+    WriteBytes(damaged);
+    BlockWithFolder(PrefPath() + ".tmp");
+    Reload();
+    ASSERT_EQ(mStore.GetKept(), KCPrefKept::kDamagedKept);
+    EXPECT_TRUE(mStore.HasSaveFailed());
+    EXPECT_EQ(FileBytes(), damaged);
+    EXPECT_FALSE(mStore.LoadProfile(0));
+    EXPECT_FALSE(mStore.IsProfileLoaded());
+    std::filesystem::remove_all(PrefPath() + ".tmp");
+}
+
 // "pref.dat" is replaced while the game runs (a backup restored by a rename), before a save or
 // while the save writes its new file. During the run the save reads the file found as at a start
 // and names the player it gives up; the run's last save keeps the file found and writes the run's
