@@ -218,7 +218,8 @@ bool KCProfileStore::ReadFile(std::vector<uint8_t>& bytes) const {
     // A damaged file (left in place, or kept and not yet replaced by a save) offers no slots; a
     // mended one does.
     return !mPath.empty() && ReadPrefFile(mPath, bytes) == KCPrefRead::kRead &&
-           (bytes.empty() || HasPrefHeader(bytes));
+           (HasPrefHeader(bytes) ||
+            (mKept != KCPrefKept::kHeldInPlace && mKept != KCPrefKept::kDamagedKept));
 }
 
 bool KCProfileStore::Load() {
