@@ -246,7 +246,8 @@ std::string KeepPrefFile(const std::string& path, const std::vector<uint8_t>& by
     Probe();
     for (int n = 0; n < kPrefKeptNames; ++n) {
         std::string name = PrefKeptName(path, n);
-        if (link(path.c_str(), name.c_str()) == 0) {
+        // Through a link at the name to the file it points to, so that the kept name is a file.
+        if (linkat(AT_FDCWD, path.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
             SyncFolderOf(name);
             return name;
         }
@@ -258,7 +259,8 @@ std::string KeepPrefFile(const std::string& path, const std::vector<uint8_t>& by
         error = Failure("cannot keep", path);
         return {};
     }
-    // A file system without hard links: the bytes are copied, the file staying in place.
+    // A file system without hard links (or the file on another one): the bytes are copied, the
+    // file staying in place.
     return CopyToKeptName(path, bytes, error);
 }
 

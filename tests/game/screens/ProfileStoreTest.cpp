@@ -465,6 +465,27 @@ TEST_F(ProfileStore, ADamagedFileNotYetReplacedOffersNoSlots) {
     std::filesystem::remove_all(PrefPath() + ".tmp");
 }
 
+// A damaged file reached through a link at "pref.dat" is kept as a file of its own name, so that
+// a start that finds it again, no save having replaced the link, keeps it once.
+TEST_F(ProfileStore, ADamagedFileBehindALinkIsKeptOnce) {
+    const Bytes damaged(4000, 0x22);
+    const std::string elsewhere = mTemp.Path() + "/elsewhere.dat";
+    std::ofstream(elsewhere, std::ios::binary)
+        .write(reinterpret_cast<const char*>(damaged.data()),
+               static_cast<std::streamsize>(damaged.size()));
+    std::filesystem::create_directories(Folder());
+    std::filesystem::create_symlink(elsewhere, PrefPath());
+    BlockWithFolder(PrefPath() + ".tmp");
+    for (int start = 0; start < 2; ++start) {
+        Reload();
+        EXPECT_EQ(mStore.GetKeptPath(), KeptPath(0));
+    }
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(KeptPath(0))));
+    EXPECT_EQ(ReadBytes(KeptPath(0)), damaged);
+    EXPECT_FALSE(std::filesystem::exists(KeptPath(1)));
+    std::filesystem::remove_all(PrefPath() + ".tmp");
+}
+
 // "pref.dat" is replaced while the game runs (a backup restored by a rename), before a save or
 // while the save writes its new file. During the run the save reads the file found as at a start
 // and names the player it gives up; the run's last save keeps the file found and writes the run's
