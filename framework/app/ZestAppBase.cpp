@@ -333,8 +333,8 @@ std::wstring ZestAppBase::GetString(const std::string& key, const std::wstring& 
 }
 
 void ZestAppBase::ReadCommandLine() {
-    // The program receives no command line of the original form; its arguments are handed on
-    // as one text, and nothing interprets them.
+    // The command line this program takes has no options: nothing reads or interprets its
+    // arguments.
     ParseCommandLine({});
 }
 

@@ -208,14 +208,14 @@ void KCEngine3::Shutdown() {
 }
 
 void KCEngine3::ShutdownWithoutAsking() {
-    gProfileStore.Save();
+    gProfileStore.SaveAtEnd();
     KCEngine::ShutdownWithoutAsking();
 }
 
 void KCEngine3::SaveAndShutdown() {
     // No other box may follow the one that ends the game: the notice offers to play on.
     mNoticesOver = true;
-    if (!gProfileStore.Save() && mQuitPromisedSave && mScreensHandedOver && !mFatalError) {
+    if (!gProfileStore.SaveAtEnd() && mQuitPromisedSave && mScreensHandedOver && !mFatalError) {
         // The box of the failure's cause, as the notice of a failing save chooses it.
         const std::string key =
             std::string("quit") +
@@ -296,11 +296,14 @@ void KCEngine3::FollowOtherCopyLoads() {
 
 bool KCEngine3::NoticeKeptFile() {
     const KCPrefKept kept = gProfileStore.GetKept();
-    if (mKeptFileTold || (kept != KCPrefKept::kDamagedMoved && kept != KCPrefKept::kMendedCopied)) {
+    if (mKeptFileTold || (kept != KCPrefKept::kDamagedKept && kept != KCPrefKept::kMendedCopied &&
+                          kept != KCPrefKept::kFoundKept)) {
         return false;
     }
     mKeptFileTold = true;
-    const char* key = kept == KCPrefKept::kDamagedMoved ? "prefbad" : "prefmended";
+    const char* key = kept == KCPrefKept::kDamagedKept ? "prefbad"
+                      : kept == KCPrefKept::kFoundKept ? "prefreplaced"
+                                                       : "prefmended";
     SetPlace("kept_place", key, gProfileStore.GetKeptPath());
     // Recorded only once the player has closed the box: a run that ends with the box up (or
     // before it) tells of it at the next start.

@@ -63,7 +63,7 @@ public:
     // The quit request: ignored while loading and while the splash shows, else asks "quit" (or
     // "quitunsaved" when the last save failed) and on yes saves and ends (SaveAndShutdown).
     void Shutdown() override;
-    // The end of the session: the store is written before the framework stops.
+    // The end of the session: the store is written (SaveAtEnd) before the framework stops.
     void ShutdownWithoutAsking() override;
     void SwitchScreenMode(bool wantWindowed, bool want3D, bool force) override;
     // The framework's toggle; the profile store applies its windowed flag through it too.
@@ -73,15 +73,17 @@ public:
 
     // Runs the notices of the profile store, then the engine's step.
     bool StepApp(bool* updated = nullptr) override;
-    // Writes "pref.dat" and stops the framework. When the save fails after the quit question
-    // promised that the progress is saved (it asked "quit"), the one-button box "quit" followed
-    // by the key of the failure's cause (SaveFailureKey: "quitnosave", "quitnosavero", ...) says
-    // that it could not be saved, why, and where it should have gone ("save_place") before the
-    // program ends; the notice of unsaved progress, which offers to play on, is not shown then.
+    // Writes "pref.dat" (SaveAtEnd) and stops the framework. When the save fails after the quit
+    // question promised that the progress is saved (it asked "quit"), the one-button box "quit"
+    // followed by the key of the failure's cause (SaveFailureKey: "quitnosave", "quitnosavero",
+    // ...) says that it could not be saved, why, and where it should have gone ("save_place")
+    // before the program ends; the notice of unsaved progress, which offers to play on, is not
+    // shown then.
     void SaveAndShutdown();
     // The notices of the profile store, each in the one-button box, one per step. Once per run,
     // when the load kept a damaged file aside ("prefbad") or a copy of a mended one
-    // ("prefmended"): where the kept file is (the text variable "kept_place"). Then, when the
+    // ("prefmended"), or the end of a run kept a file put in place of the one it wrote
+    // ("prefreplaced"): where the kept file is (the text variable "kept_place"). Then, when the
     // last save of "pref.dat" has failed and that failure is not told yet: "nosave" says that
     // progress cannot be saved and where it should go ("save_place"), "nosavero" or
     // "nosavefull" that the folder cannot be written or the disk is full, or "nosavebad" that

@@ -161,6 +161,37 @@ std::string KeptNameHolding(const std::string& path, const std::vector<uint8_t>&
     return {};
 }
 
+// Writes the bytes as a new file under the first free kept name and returns that name; empty,
+// leaving nothing behind, when it could not.
+std::string CopyToKeptName(const std::string& path, const std::vector<uint8_t>& bytes,
+                           KCPrefError& error) {
+    // Written whole under a name of its own first, so that a kept name never holds part of a
+    // copy.
+    const std::string temporary = path + std::string(kKeptSuffix) + ".tmp";
+    if (!WriteNewFile(temporary, bytes, error)) {
+        return {};
+    }
+    std::string kept = MoveToFreeKeptName(temporary, path, error);
+    if (kept.empty()) {
+        unlink(temporary.c_str());
+    }
+    return kept;
+}
+
+// True when the file holds these bytes, or nothing that could be lost: no file, or an empty one.
+bool HoldsOrEmpty(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::vector<uint8_t> found;
+    switch (ReadPrefFile(path, found)) {
+        case KCPrefRead::kRead:
+            return found.empty() || found == bytes;
+        case KCPrefRead::kMissing:
+            return true;
+        case KCPrefRead::kUnreadable:
+            break;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string PrefKeptName(const std::string& path, int n) {
@@ -184,24 +215,53 @@ KCPrefRead ReadPrefFile(const std::string& path, std::vector<uint8_t>& bytes) {
     return KCPrefRead::kUnreadable;
 }
 
-bool ReplacePrefFile(const std::string& path, const std::vector<uint8_t>& bytes,
-                     KCPrefError& error) {
+KCPrefReplace ReplacePrefFile(const std::string& path, const std::vector<uint8_t>& bytes,
+                              const std::vector<uint8_t>& expected, KCPrefError& error) {
     const std::string temporary = path + ".tmp";
     if (!WriteNewFile(temporary, bytes, error)) {
-        return false;
+        return KCPrefReplace::kFailed;
     }
     Probe();
+    // Looked at after the slow flush, just before the rename: what was put there meanwhile stays.
+    if (!HoldsOrEmpty(path, expected)) {
+        unlink(temporary.c_str());
+        return KCPrefReplace::kChanged;
+    }
     if (rename(temporary.c_str(), path.c_str()) == 0) {
         SyncFolderOf(path);
-        return true;
+        return KCPrefReplace::kReplaced;
     }
     error = Failure("cannot replace", path);
     unlink(temporary.c_str());
-    return false;
+    return KCPrefReplace::kFailed;
 }
 
-std::string KeepDamagedPrefFile(const std::string& path, KCPrefError& error) {
-    return MoveToFreeKeptName(path, path, error);
+std::string KeepPrefFile(const std::string& path, const std::vector<uint8_t>& bytes,
+                         KCPrefError& error) {
+    // A start cut short after keeping the file and before its save replaced it keeps the same
+    // file again: the name it was given then is the one kept.
+    if (std::string kept = KeptNameHolding(path, bytes); !kept.empty()) {
+        return kept;
+    }
+    Probe();
+    for (int n = 0; n < kPrefKeptNames; ++n) {
+        std::string name = PrefKeptName(path, n);
+        // Through a link at the name to the file it points to, so that the kept name is a file.
+        if (linkat(AT_FDCWD, path.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            SyncFolderOf(name);
+            return name;
+        }
+        if (errno != EEXIST) {
+            break;
+        }
+    }
+    if (errno == EEXIST) {
+        error = Failure("cannot keep", path);
+        return {};
+    }
+    // A file system without hard links (or the file on another one): the bytes are copied, the
+    // file staying in place.
+    return CopyToKeptName(path, bytes, error);
 }
 
 std::string KeepPrefFileCopy(const std::string& path, const std::vector<uint8_t>& bytes,
@@ -211,15 +271,5 @@ std::string KeepPrefFileCopy(const std::string& path, const std::vector<uint8_t>
     if (std::string kept = KeptNameHolding(path, bytes); !kept.empty()) {
         return kept;
     }
-    // Written whole under a name of its own first, so that a kept name never holds part of a
-    // copy.
-    const std::string temporary = path + std::string(kKeptSuffix) + ".tmp";
-    if (!WriteNewFile(temporary, bytes, error)) {
-        return {};
-    }
-    std::string kept = MoveToFreeKeptName(temporary, path, error);
-    if (kept.empty()) {
-        unlink(temporary.c_str());
-    }
-    return kept;
+    return CopyToKeptName(path, bytes, error);
 }

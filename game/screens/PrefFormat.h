@@ -48,10 +48,11 @@ struct KCPrefHeader {
     bool windowed = false;
     bool muted = false;
     int32_t currentProfile = -1;  // slot index, -1 when none
-    // The kept name (PrefKeptName) of a damaged or mended file that the player has not yet been
-    // told of, -1 when there is nothing to tell. Stored in the header's reserved field, so that
-    // the notice travels with the file itself: -1 - K for kept name K, 0 for nothing, as in the
-    // original files. Any other value (earlier versions kept a time there) reads as nothing.
+    // The kept file that the player has not yet been told of, -1 when there is nothing to tell:
+    // kept name K (PrefKeptName) of a damaged or mended file as K, of a file found in place of
+    // the one a run wrote as 100 + K. Stored in the header's reserved field, so that the notice
+    // travels with the file itself: -1 - untoldKept, and 0 for nothing, as in files that never
+    // used the field. Any other value (earlier versions kept a time there) reads as nothing.
     int32_t untoldKept = -1;
 };
 

@@ -69,6 +69,20 @@ void CheckSlots(const std::vector<uint8_t>& bytes, std::vector<std::string>& pro
     }
 }
 
+// What a header records of a kept file not yet told (KCPrefHeader::untoldKept): kept name n of a
+// damaged or mended file as n (what the kept file holds says which), and of a file found in place
+// of the one a run wrote as kPrefKeptNames + n; -1 for nothing.
+static_assert(2 * kPrefKeptNames - 1 <= kPrefUntoldKeptMax);
+int UntoldRecord(KCPrefKept kept, int n) {
+    return n < 0 ? -1 : kept == KCPrefKept::kFoundKept ? kPrefKeptNames + n : n;
+}
+
+// True for a kept file that the player is told of.
+bool IsToldKept(KCPrefKept kept) {
+    return kept == KCPrefKept::kDamagedKept || kept == KCPrefKept::kMendedCopied ||
+           kept == KCPrefKept::kFoundKept;
+}
+
 // The number n of the kept name PrefKeptName(path, n); -1 when it is none.
 int KeptNameNumber(const std::string& path, const std::string& kept) {
     for (int n = 0; n < kPrefKeptNames; ++n) {
@@ -116,6 +130,8 @@ void KCProfileStore::Reset() {
     mFolderError = KCPrefError{"no data folder"};
     mOtherCopyLoads = 0;
     mGivenUpPlayer.clear();
+    mKnownFile.clear();
+    mEnding = false;
     mLocTable = nullptr;
     mSettingsTarget = nullptr;
 }
@@ -164,21 +180,24 @@ void KCProfileStore::FolderRead() {
 
 bool KCProfileStore::ReadFileWrittenMeanwhile() {
     // A folder reached only after the load may hold a file that another copy wrote and left
-    // since: it is read as at a start, never written over.
-    if (mFolder != KCPrefFolder::kReachedUnread) {
-        return false;
-    }
+    // since, and the file this run last read or wrote may have been replaced since (a backup
+    // restored, a file copied in): either is read as at a start, never written over. At the end
+    // of the run the save keeps it instead, as nothing could be told after it.
+    const bool reachedLate = mFolder == KCPrefFolder::kReachedUnread;
     FolderRead();
     std::vector<uint8_t> bytes;
     // Nothing there to read (or nothing readable) gives up nothing of this run: the save goes on
     // and tells what stops it.
-    if (mPath.empty() || ReadPrefFile(mPath, bytes) != KCPrefRead::kRead || bytes.empty()) {
+    if (mEnding || mPath.empty() || ReadPrefFile(mPath, bytes) != KCPrefRead::kRead ||
+        bytes.empty() || bytes == mKnownFile) {
         return false;
     }
-    LogWrite("WARNING: %s was written by another copy of the game; it is read before saving",
+    LogWrite(reachedLate
+                 ? "WARNING: %s was written by another copy of the game; it is read before saving"
+                 : "WARNING: %s was replaced while the game ran; it is read before saving",
              mPath.c_str());
-    // Nothing of this run was ever written into this folder: the player it played and every
-    // change it made give way to the file.
+    // What this run wrote is not in the file: the player it played and every change it made
+    // since its last save give way to the file.
     mGivenUpPlayer = mProfileLoaded ? mProfile.name : std::wstring();
     ++mOtherCopyLoads;
     // The load marked the folder as read before its own closing save, so that save writes and
@@ -196,9 +215,11 @@ std::string KCProfileStore::GetIntendedPath() const {
 }
 
 bool KCProfileStore::ReadFile(std::vector<uint8_t>& bytes) const {
-    // A damaged file left in place offers no slots; a mended one does.
+    // A damaged file (left in place, or kept and not yet replaced by a save) offers no slots; a
+    // mended one does.
     return !mPath.empty() && ReadPrefFile(mPath, bytes) == KCPrefRead::kRead &&
-           (mKept != KCPrefKept::kHeldInPlace || HasPrefHeader(bytes));
+           (HasPrefHeader(bytes) ||
+            (mKept != KCPrefKept::kHeldInPlace && mKept != KCPrefKept::kDamagedKept));
 }
 
 bool KCProfileStore::Load() {
@@ -209,12 +230,14 @@ bool KCProfileStore::Load() {
     const KCPrefRead read =
         EnsurePath().empty() ? KCPrefRead::kMissing : ReadPrefFile(mPath, bytes);
     FolderRead();
+    mKnownFile.clear();
     bool good = false;
     if (read == KCPrefRead::kRead) {
+        mKnownFile = bytes;
         good = HasPrefHeader(bytes);
         if (!good && !bytes.empty()) {
             // The file is not ours or not of this version: the store starts again from defaults.
-            MoveDamagedFileAside();
+            KeepDamagedFile(bytes);
         }
     } else if (read == KCPrefRead::kUnreadable) {
         LogWrite("WARNING: cannot read %s", mPath.c_str());
@@ -251,31 +274,34 @@ bool KCProfileStore::Load() {
 }
 
 void KCProfileStore::NoteUntoldKeptFile() {
-    if (mKept == KCPrefKept::kDamagedMoved || mKept == KCPrefKept::kMendedCopied) {
+    if (IsToldKept(mKept)) {
         // The file written next records it until the player has been told.
-        mHeader.untoldKept = KeptNameNumber(mPath, mKeptPath);
+        mHeader.untoldKept = UntoldRecord(mKept, KeptNameNumber(mPath, mKeptPath));
         return;
     }
     const int untold = mHeader.untoldKept;
     mHeader.untoldKept = -1;
-    if (mKept != KCPrefKept::kNothing || mPath.empty() || untold < 0 || untold >= kPrefKeptNames) {
+    const bool found = untold >= kPrefKeptNames;
+    const int n = found ? untold - kPrefKeptNames : untold;
+    if (mKept != KCPrefKept::kNothing || mPath.empty() || n < 0 || n >= kPrefKeptNames) {
         return;
     }
     // A kept file that is gone (the player removed it) leaves nothing to tell.
-    const std::string name = PrefKeptName(mPath, untold);
+    const std::string name = PrefKeptName(mPath, n);
     std::vector<uint8_t> bytes;
     if (ReadPrefFile(name, bytes) != KCPrefRead::kRead) {
         return;
     }
     mHeader.untoldKept = untold;
     mKeptPath = name;
-    // A file is kept whole when it is damaged, and copied when it had to be mended: what it
-    // holds says which.
-    mKept = HasPrefHeader(bytes) ? KCPrefKept::kMendedCopied : KCPrefKept::kDamagedMoved;
+    // A damaged file is kept as it was, a mended one as it was read: what it holds says which.
+    mKept = found                  ? KCPrefKept::kFoundKept
+            : HasPrefHeader(bytes) ? KCPrefKept::kMendedCopied
+                                   : KCPrefKept::kDamagedKept;
 }
 
 void KCProfileStore::KeptFileTold() {
-    if (mKept == KCPrefKept::kDamagedMoved || mKept == KCPrefKept::kMendedCopied) {
+    if (IsToldKept(mKept)) {
         mKept = KCPrefKept::kNothing;
         mKeptPath.clear();
     }
@@ -283,10 +309,31 @@ void KCProfileStore::KeptFileTold() {
     Save();
 }
 
-void KCProfileStore::MoveDamagedFileAside() {
+void KCProfileStore::KeepDamagedFile(const std::vector<uint8_t>& bytes) {
     KCPrefError error;
-    mKeptPath = KeepDamagedPrefFile(mPath, error);
-    NoteKept(KCPrefKept::kDamagedMoved, error, "it is", "moved aside");
+    mKeptPath = KeepPrefFile(mPath, bytes, error);
+    NoteKept(KCPrefKept::kDamagedKept, error, "it is", "kept");
+}
+
+bool KCProfileStore::KeepFileFound(const std::vector<uint8_t>& found) {
+    KCPrefError error;
+    const std::string kept = KeepPrefFile(mPath, found, error);
+    if (kept.empty()) {
+        // Never written over: this run's changes since its last save are what is not kept.
+        LogWrite(
+            "WARNING: pref.dat not saved: %s was replaced while the game ran and could not "
+            "be kept (%s)",
+            mPath.c_str(), error.text.c_str());
+        NoteSaveFailed(SaveFailureCauseOf(error.number));
+        return false;
+    }
+    LogWrite("WARNING: %s was replaced while the game ran; the file found is kept as %s",
+             mPath.c_str(), kept.c_str());
+    // The file written next records it, so that the next start tells the player.
+    mKept = KCPrefKept::kFoundKept;
+    mKeptPath = kept;
+    mHeader.untoldKept = UntoldRecord(mKept, KeptNameNumber(mPath, mKeptPath));
+    return true;
 }
 
 void KCProfileStore::KeepCopyOfMendedFile(const std::vector<uint8_t>& bytes) {
@@ -371,7 +418,8 @@ std::vector<uint8_t> KCProfileStore::BuildFile(const std::vector<uint8_t>& old,
     return bytes;
 }
 
-bool KCProfileStore::WriteFile(const std::vector<uint8_t>& bytes) {
+KCPrefReplace KCProfileStore::WriteFile(const std::vector<uint8_t>& bytes,
+                                        const std::vector<uint8_t>& expected) {
     KCPrefError error = mFolder == KCPrefFolder::kHeldElsewhere
                             ? KCPrefError{"another copy of the game holds its folder"}
                             : mFolderError;
@@ -381,45 +429,73 @@ bool KCProfileStore::WriteFile(const std::vector<uint8_t>& bytes) {
             "WARNING: pref.dat not saved: the damaged file in its place is kept for the "
             "player");
         NoteSaveFailed(mSaveFailureCause);
-        return false;
+        return KCPrefReplace::kFailed;
     }
-    if (!mPath.empty() && ReplacePrefFile(mPath, bytes, error)) {
+    const KCPrefReplace replaced =
+        mPath.empty() ? KCPrefReplace::kFailed : ReplacePrefFile(mPath, bytes, expected, error);
+    if (replaced == KCPrefReplace::kReplaced) {
         // Everything the store holds is in the file now, whatever an earlier save missed.
         mSaveFailed = false;
-        return true;
+        mKnownFile = bytes;
+    } else if (replaced == KCPrefReplace::kFailed) {
+        LogWrite("WARNING: pref.dat not saved: %s", error.text.c_str());
+        NoteSaveFailed(SaveFailureCauseOf(error.number));
     }
-    LogWrite("WARNING: pref.dat not saved: %s", error.text.c_str());
-    NoteSaveFailed(SaveFailureCauseOf(error.number));
-    return false;
+    return replaced;
 }
 
 void KCProfileStore::NoteSaveFailed(KCSaveFailureCause cause) {
-    mSaveFailureCause = cause;
-    if (!mSaveFailed) {
+    // A failure after a save that wrote begins an episode, and so does a failure of another cause
+    // than the last one: the player is told what stops the saves now.
+    if (!mSaveFailed || cause != mSaveFailureCause) {
         ++mSaveFailureEpisodes;
     }
+    mSaveFailureCause = cause;
     mSaveFailed = true;
 }
 
 bool KCProfileStore::Save() {
     EnsurePath();
-    if (ReadFileWrittenMeanwhile()) {
-        return !mSaveFailed;
+    // A file changed while the new one was written is looked at again.
+    for (;;) {
+        if (ReadFileWrittenMeanwhile()) {
+            return !mSaveFailed;
+        }
+        std::vector<uint8_t> old;
+        const KCPrefRead read = mPath.empty() ? KCPrefRead::kMissing : ReadPrefFile(mPath, old);
+        if (read == KCPrefRead::kUnreadable) {
+            // Without the old slots the new file would lose them.
+            LogWrite("WARNING: pref.dat not saved: cannot read %s", mPath.c_str());
+            NoteSaveFailed(KCSaveFailureCause::kOther);
+            return false;
+        }
+        // At the end of the run a file put in place of the one this run knows is kept, and the
+        // new file holds this run's profiles alone.
+        const bool found = !old.empty() && old != mKnownFile;
+        if (found && !mEnding) {
+            continue;  // put there since it was looked at: read as at a start
+        }
+        if (found && !KeepFileFound(old)) {
+            return false;
+        }
+        int32_t index = -1;
+        switch (WriteFile(BuildFile(found ? mKnownFile : old, index), old)) {
+            case KCPrefReplace::kReplaced:
+                mHeader.currentProfile = index;
+                return true;
+            case KCPrefReplace::kFailed:
+                return false;
+            case KCPrefReplace::kChanged:
+                break;
+        }
     }
-    std::vector<uint8_t> old;
-    const KCPrefRead read = mPath.empty() ? KCPrefRead::kMissing : ReadPrefFile(mPath, old);
-    if (read == KCPrefRead::kUnreadable) {
-        // Without the old slots the new file would lose them.
-        LogWrite("WARNING: pref.dat not saved: cannot read %s", mPath.c_str());
-        NoteSaveFailed(KCSaveFailureCause::kOther);
-        return false;
-    }
-    int32_t index = -1;
-    if (!WriteFile(BuildFile(old, index))) {
-        return false;
-    }
-    mHeader.currentProfile = index;
-    return true;
+}
+
+bool KCProfileStore::SaveAtEnd() {
+    mEnding = true;
+    const bool saved = Save();
+    mEnding = false;
+    return saved;
 }
 
 bool KCProfileStore::SaveProfile() {
@@ -495,7 +571,11 @@ bool KCProfileStore::DeleteProfile(int slot) {
     std::vector<uint8_t> headerBytes;
     EncodePrefHeader(header, headerBytes);
     std::copy(headerBytes.begin(), headerBytes.end(), bytes.begin());
-    if (!WriteFile(bytes)) {
+    if (const KCPrefReplace written = WriteFile(bytes, old); written != KCPrefReplace::kReplaced) {
+        // A file put in place meanwhile is read as at a start; the slot stays.
+        if (written == KCPrefReplace::kChanged) {
+            ReadFileWrittenMeanwhile();
+        }
         return false;
     }
     mHeader.currentProfile = index;

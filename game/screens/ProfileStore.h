@@ -23,13 +23,21 @@
 // save writes everything.
 //
 // Nothing the player stored is lost unseen. A damaged file (short header, foreign signature,
-// other version) is moved aside under a kept name (see PrefFile.h) and the store starts from
-// defaults. A file that the load has to mend (cut short, a current profile that names no slot,
-// values out of range, in any slot) is copied as it was read under a kept name before the first
-// save replaces it; the store goes on with what was sound. A file that needed no mending makes no
-// copy. When a damaged file cannot be moved aside, or a mended one cannot be copied, it stays in
-// place, byte for byte, and every save of the run fails as one that cannot write. The store
-// remembers which of these happened, so that the game can tell the player.
+// other version) is kept under a kept name (see PrefFile.h) and the store starts from defaults;
+// it stays "pref.dat" too until the first save replaces it, so that a run ended between the two
+// leaves it to be kept (once) and told again. A file that the load has to mend (cut short, a
+// current profile that names no slot, values out of range, in any slot) is copied as it was read
+// under a kept name before the first save replaces it; the store goes on with what was sound. A
+// file that needed no mending makes no copy. When a damaged file cannot be kept, or a mended one
+// cannot be copied, it stays in place, byte for byte, and every save of the run fails as one that
+// cannot write. The store remembers which of these happened, so that the game can tell the player.
+//
+// A save replaces only the file that this run last read or wrote (or none). A file put in its
+// place meanwhile (a backup restored, a file copied in) is read as at a start, like the file of
+// another copy (see above), and the player is told whom the run played until then; at the run's
+// end (SaveAtEnd), when nothing can be told any more, it is kept under a kept name instead, this
+// run's profiles are written, and the next start tells. The file is looked at again just before
+// the new one takes its place.
 //
 // What the player is yet to be told travels in the file: the file written after a keep records
 // the kept name in its header until the player has been told (KeptFileTold). So a start tells
@@ -52,9 +60,10 @@ class KCLocTable;
 // that ended before its notice).
 enum class KCPrefKept {
     kNothing,       // nothing to tell: the file was sound, empty or missing
-    kDamagedMoved,  // a damaged file was moved aside; the store started from defaults
+    kDamagedKept,   // a damaged file was kept; the store started from defaults
     kMendedCopied,  // the file was mended and a copy of it as it was read kept
-    kHeldInPlace,   // it could be neither moved nor copied, and is left in place unchanged
+    kHeldInPlace,   // it could not be kept, and is left in place unchanged
+    kFoundKept,     // a file put in place of the one a run wrote was kept at that run's end
 };
 
 // Why saving fails, where the player can do something about it.
@@ -111,6 +120,9 @@ public:
     bool Load();
     // Writes the whole file; false (and one log line) when it could not be written.
     bool Save();
+    // The last save of the run, after which nothing can be told: a file put in place of the one
+    // the run last read or wrote is kept (see the opening note) rather than read.
+    bool SaveAtEnd();
     // Saves when the current profile belongs to a slot or is about to be appended; else false.
     bool SaveProfile();
     // Makes slot n the current profile and saves. False, changing nothing, when n is negative or
@@ -163,13 +175,12 @@ public:
     // one that was lives in memory only. A save that writes makes it false again.
     bool HasSaveFailed() const { return mSaveFailed; }
     // How many episodes of failing saves the run has had: each failed save after one that wrote
-    // (or before any) begins one, so that a failure that follows a save that wrote can be told
-    // anew.
+    // (or before any), or of another cause than the failure before it, begins one, so that a
+    // failure that follows a save that wrote, or a new cause, can be told anew.
     int GetSaveFailureEpisodes() const { return mSaveFailureEpisodes; }
     // Why the last failed save (or keeping the file as it was read) failed.
     KCSaveFailureCause GetSaveFailureCause() const { return mSaveFailureCause; }
-    // The kept file the player is yet to be told of, and its path (empty unless moved or
-    // copied).
+    // The kept file the player is yet to be told of, and its path (empty unless kept).
     KCPrefKept GetKept() const { return mKept; }
     const std::string& GetKeptPath() const { return mKeptPath; }
     // The player has been told of the kept file (closed its box): the record of it leaves the
@@ -194,17 +205,22 @@ private:
     const std::string& EnsurePath();
     // Holds the lock of the folder of mPath; false when another copy of the game has it.
     bool HoldFolder();
-    // When the folder was first reached after the load and holds a file, loads that file as at a
-    // start (and saves); true then, so that the caller does not write what it meant to.
+    // When the folder was first reached after the load and holds a file, or the file is no longer
+    // the one this run last read or wrote, loads that file as at a start (and saves); true then,
+    // so that the caller does not write what it meant to. Never at the run's end.
     bool ReadFileWrittenMeanwhile();
     // The folder's file has been read: a folder reached after the load is locked or unlockable.
     void FolderRead();
     // The file's bytes when it reads (never those of a damaged file left in place).
     bool ReadFile(std::vector<uint8_t>& bytes) const;
-    // Keep the file as it was read under a kept name: a damaged file is moved aside, a mended one
-    // (the bytes as read) copied. When that fails the file is held in place for the run.
-    void MoveDamagedFileAside();
+    // Keep the file as it was read under a kept name: a damaged file is kept as it stands, a
+    // mended one (the bytes as read) copied. When that fails the file is held in place for the
+    // run.
+    void KeepDamagedFile(const std::vector<uint8_t>& bytes);
     void KeepCopyOfMendedFile(const std::vector<uint8_t>& bytes);
+    // Keeps the file found in place of the known one at the run's end and records it for the
+    // next start; false, the save failing, when it could not be kept.
+    bool KeepFileFound(const std::vector<uint8_t>& found);
     // Records what keeping the file gave (mKeptPath, empty when it failed) and logs it.
     void NoteKept(KCPrefKept kept, const KCPrefError& error, const char* what,
                   const char* failedStep);
@@ -217,7 +233,9 @@ private:
     // The whole file as the next save writes it, from the old file's bytes; the index is the
     // current profile's slot in it.
     std::vector<uint8_t> BuildFile(const std::vector<uint8_t>& old, int32_t& index) const;
-    bool WriteFile(const std::vector<uint8_t>& bytes);
+    // Replaces the file, which must still hold the expected bytes (or nothing).
+    KCPrefReplace WriteFile(const std::vector<uint8_t>& bytes,
+                            const std::vector<uint8_t>& expected);
     void UseUnknownProfile();
     void NoteSaveFailed(KCSaveFailureCause cause);
 
@@ -239,6 +257,9 @@ private:
     KCPrefError mFolderError{"no data folder"};
     int mOtherCopyLoads = 0;
     std::wstring mGivenUpPlayer;
+    // The file as this run last read or wrote it; empty for no file (or an empty one).
+    std::vector<uint8_t> mKnownFile;
+    bool mEnding = false;  // within SaveAtEnd
     const KCLocTable* mLocTable = nullptr;
     KCProfileSettingsTarget* mSettingsTarget = nullptr;
 };

@@ -375,6 +375,51 @@ TEST_F(MainMenuKept, AKeptFileIsToldUntilThePlayerClosesItsBox) {
     EXPECT_TRUE(CreatePageOpen());
 }
 
+// "pref.dat" is replaced by a rename while the game runs (a backup restored): Ann and Ben played
+// here, Carol and Dave are in the file found. A player chosen in the menu makes the save read the
+// file found as at a start and tell whom this run gave up; the quit save at the end of the session
+// keeps the file found, writes this run's players, and the next start tells where it is kept.
+TEST_F(MainMenuKept, AFileReplacedWhileTheGameRunsIsReadInTheMenuAndKeptAtTheEnd) {
+    const ProfileTest::Bytes ours = ProfileTest::FullFile({u"Ann", u"Ben"}, 0);
+    const ProfileTest::Bytes found = ProfileTest::FullFile({u"Carol", u"Dave"}, 0);
+    const auto replace = [&] {
+        std::ofstream(Pref() + ".new", std::ios::binary)
+            .write(reinterpret_cast<const char*>(found.data()),
+                   static_cast<std::streamsize>(found.size()));
+        std::filesystem::rename(Pref() + ".new", Pref());
+    };
+    const auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return ProfileTest::Bytes(std::istreambuf_iterator<char>(in), {});
+    };
+
+    Write(ours);
+    EXPECT_TRUE(NoticesOfAStart().empty());
+    replace();
+    Click(Menu().mProfileOpen);
+    Updates(80);
+    Menu().mList->SetSelected(1);
+    Click(Menu().mSelectButton);
+    Updates(80);
+    EXPECT_EQ(mAnswers.mNotices, std::vector<std::string>{"otherprefplayer"});
+    EXPECT_EQ(GetTextVars()->Get("given_up_player"), L"Ann");
+    EXPECT_EQ(gProfileStore.GetProfile().name, L"Carol");
+    EXPECT_EQ(Menu().mList->GetLines(), (std::vector<std::wstring>{L"Carol", L"Dave"}));
+    EXPECT_EQ(read(Pref()), found);
+
+    Write(ours);
+    EXPECT_TRUE(NoticesOfAStart().empty());
+    gProfileStore.GetProfile().highestLevel = 30;
+    replace();
+    mApp->ShutdownWithoutAsking();
+    EXPECT_EQ(read(Pref() + ".bad"), found);
+    EXPECT_EQ(NoticesOfAStart(), std::vector<std::string>{"prefreplaced"});
+    EXPECT_EQ(Place("kept_place"), Wide(Pref() + ".bad"));
+    EXPECT_EQ(gProfileStore.GetProfile().name, L"Ann");
+    EXPECT_EQ(gProfileStore.GetProfile().highestLevel, 30);
+    EXPECT_EQ(Menu().mList->GetLines(), (std::vector<std::wstring>{L"Ann", L"Ben"}));
+}
+
 // The path of a kept file stands whole in its box, on lines of its own broken only after its
 // slashes; a path too long for the box keeps its start and its file name, and the folders in the
 // middle give way to an ellipsis. The paths are built on the test's temporary folder, whatever

@@ -99,16 +99,23 @@ protected:
     }
 };
 
-// From a sound file, and from one with a value to mend in a slot that is not the current one,
-// so that the copy kept of it is cut short too.
+// From a sound file; from one with a value to mend in a slot that is not the current one, so that
+// the copy kept of it is cut short too; and from a damaged file, which stays "pref.dat" until the
+// start's save replaces it: a kill before then leaves it to be kept and told again, once.
 TEST_F(ProfileStoreKill, AKilledSaveLeavesTheOldOrTheNewFileWhole) {
     Bytes mended = FullFile({u"Mila", u"Oleg"}, 0);
     PutInt(mended, SlotAt(1) + 292, 99);
     const struct {
         const char* name;
         Bytes start;
-        bool mended;
-    } starts[] = {{"a sound file", FullFile({u"Mila"}, 0), false}, {"a mended file", mended, true}};
+        KCPrefKept kept;  // what every next start tells
+        int32_t music;
+        int randomMoments;  // after the start's save the damaged row runs as the sound one
+    } starts[] = {
+        {"a sound file", FullFile({u"Mila"}, 0), KCPrefKept::kNothing, 77, 200},
+        {"a mended file", mended, KCPrefKept::kMendedCopied, 77, 200},
+        {"a damaged file", Bytes(4000, 0x22), KCPrefKept::kDamagedKept, 30, 60},
+    };
     const std::string kept = PrefKeptName(PrefPath(), 0);
     std::mt19937 random(20261214);
     for (const auto& start : starts) {
@@ -126,11 +133,14 @@ TEST_F(ProfileStoreKill, AKilledSaveLeavesTheOldOrTheNewFileWhole) {
             RunSaves(reference);
             gPrefSaveProbe = nullptr;
         }
-        // Between any two steps the file is whole, and it changes at most once per save (the
-        // start's, then three per player).
+        // Between any two steps the file is whole (or still the damaged one), and it changes at
+        // most once per save (the start's, then three per player).
         ASSERT_GT(steps.size(), 100u);
         size_t changes = 0;
         for (size_t step = 0; step < steps.size(); ++step) {
+            if (steps[step] == start.start && !HasPrefHeader(start.start)) {
+                continue;
+            }
             ASSERT_TRUE(HasPrefHeader(steps[step]));
             ASSERT_GE(steps[step].size(), 7320u);
             ASSERT_EQ((steps[step].size() - 7320) % 920, 0u);
@@ -138,9 +148,18 @@ TEST_F(ProfileStoreKill, AKilledSaveLeavesTheOldOrTheNewFileWhole) {
         }
         EXPECT_LE(changes, 13u);
 
+        // Every step up to the start's save replacing the file, then moments at random.
+        std::vector<int> moments;
+        for (size_t step = 0; step < steps.size() && (step == 0 || steps[step - 1] == steps[0]);
+             ++step) {
+            moments.push_back(static_cast<int>(step) + 1);
+        }
         std::uniform_int_distribution<int> moment(1, static_cast<int>(steps.size()));
-        for (int run = 0; run < 200; ++run) {
-            gStopAt = moment(random);
+        for (int run = 0; run < start.randomMoments; ++run) {
+            moments.push_back(moment(random));
+        }
+        for (const int stopAt : moments) {
+            gStopAt = stopAt;
             SCOPED_TRACE("killed at step " + std::to_string(gStopAt));
             mStore.Reset();
             FreeEveryKeptName(PrefPath());
@@ -150,12 +169,15 @@ TEST_F(ProfileStoreKill, AKilledSaveLeavesTheOldOrTheNewFileWhole) {
             // The file is exactly the one the uninterrupted run had at that step.
             ASSERT_EQ(FileBytes(), steps[static_cast<size_t>(gStopAt - 1)]);
             Reload();
-            EXPECT_TRUE(mStore.IsProfileLoaded());
-            EXPECT_EQ(mStore.GetHeader().musicVolume, 77);
-            // The file as it was read is kept once, whether the killed start's copy was whole,
-            // cut short or never begun.
-            EXPECT_EQ(std::filesystem::exists(kept), start.mended);
-            if (start.mended) {
+            EXPECT_TRUE(mStore.IsProfileLoaded() || start.kept == KCPrefKept::kDamagedKept);
+            EXPECT_EQ(mStore.GetHeader().musicVolume, start.music);
+            // The file as it was read is kept once, whether the killed start's keeping was whole,
+            // cut short or never begun, and the start tells of it.
+            EXPECT_EQ(mStore.GetKept(), start.kept);
+            const bool keeps = start.kept != KCPrefKept::kNothing;
+            EXPECT_EQ(std::filesystem::exists(kept), keeps);
+            EXPECT_EQ(mStore.GetKeptPath(), keeps ? kept : "");
+            if (keeps) {
                 EXPECT_EQ(ReadBytes(kept), start.start);
             }
             EXPECT_FALSE(std::filesystem::exists(PrefKeptName(PrefPath(), 1)));

@@ -1,7 +1,15 @@
 #include "game/screens/ProfileStore.h"
 
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -148,7 +156,7 @@ TEST_F(ProfileStore, AFailedSaveLeavesTheFileAndTheNewPlayerIsHeldInMemory) {
          1},
         // The damaged file stays for the player to look at, byte for byte; the players of a
         // mended one are offered, but it is not replaced either.
-        {"a damaged pref.dat cannot be moved aside",
+        {"a damaged pref.dat cannot be kept",
          [&] {
              WriteBytes(damaged);
              BlockKeptNames();
@@ -224,7 +232,7 @@ TEST_F(ProfileStore, AFailedSaveLeavesTheFileAndTheNewPlayerIsHeldInMemory) {
 struct DamageCase {
     const char* name;
     std::function<void(Bytes&)> damage;
-    // kDamagedMoved: the defaults are used; kMendedCopied: what is sound is used
+    // kDamagedKept: the defaults are used; kMendedCopied: what is sound is used
     KCPrefKept kept;
     bool profileLoaded;  // slot 0 ("Mila") is the current profile
     size_t savedSize;    // the size of the file the Load's save leaves
@@ -234,11 +242,11 @@ struct DamageCase {
 TEST_F(ProfileStore, DamagedFilesKeepWhatIsSoundAndFallBackForTheRest) {
     const auto nothing = [](KCProfileStore&) {};
     const DamageCase cases[] = {
-        {"39 bytes", [](Bytes& b) { b.resize(39); }, KCPrefKept::kDamagedMoved, false, 7320,
+        {"39 bytes", [](Bytes& b) { b.resize(39); }, KCPrefKept::kDamagedKept, false, 7320,
          nothing},
-        {"signature byte", [](Bytes& b) { b[7] ^= 0x01; }, KCPrefKept::kDamagedMoved, false, 7320,
+        {"signature byte", [](Bytes& b) { b[7] ^= 0x01; }, KCPrefKept::kDamagedKept, false, 7320,
          nothing},
-        {"version 17", [](Bytes& b) { PutInt(b, 16, 17); }, KCPrefKept::kDamagedMoved, false, 7320,
+        {"version 17", [](Bytes& b) { PutInt(b, 16, 17); }, KCPrefKept::kDamagedKept, false, 7320,
          nothing},
         {"cut inside the career table", [](Bytes& b) { b.resize(3680 + 300); },
          KCPrefKept::kMendedCopied, false, 7320,
@@ -314,7 +322,7 @@ TEST_F(ProfileStore, DamagedFilesKeepWhatIsSoundAndFallBackForTheRest) {
         if (kept) {
             EXPECT_EQ(ReadBytes(KeptPath(0)), damaged);
         }
-        if (c.kept == KCPrefKept::kDamagedMoved) {
+        if (c.kept == KCPrefKept::kDamagedKept) {
             EXPECT_EQ(mStore.GetHeader().musicVolume, 30);
             EXPECT_EQ(mStore.GetRecordTable(1)[0].name, L"Anna");
         } else {
@@ -397,9 +405,186 @@ TEST_F(ProfileStore, KeptFilesAreNeverReplaced) {
     EXPECT_EQ(mStore.GetKeptPath(), KeptPath(1));
 }
 
+// Runs the body in a child process in which no hard link can be made, as on a file system
+// without them: the body's result is the child's exit code, 2 when links were not refused.
+int InChildWithoutLinks(const std::function<int()>& body) {
+    const pid_t child = fork();
+    if (child == 0) {
+        sock_filter code[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+#ifdef SYS_link
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_link, 2, 0),
+#else
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_linkat, 2, 0),
+#endif
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_linkat, 1, 0),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+        };
+        const sock_fprog filter = {static_cast<unsigned short>(std::size(code)), code};
+        const bool refused = prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+                             syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &filter) == 0 &&
+                             link("/proc/self/exe", "/nowhere") == -1 && errno == EPERM;
+        _exit(refused ? body() : 2);
+    }
+    int status = 0;
+    const bool ended = child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status);
+    return ended ? WEXITSTATUS(status) : -1;
+}
+
+// Where no hard link can be made, a damaged file is kept by a copy: "pref.dat" stays in place
+// until the save replaces it, and the start tells of the kept file.
+TEST_F(ProfileStore, WhereNoLinkCanBeMadeADamagedFileIsKeptByACopy) {
+    const Bytes damaged(4000, 0x22);
+    WriteBytes(damaged);
+    const int code = InChildWithoutLinks([&] {
+        Reload();
+        return mStore.GetKept() != KCPrefKept::kDamagedKept       ? 3
+               : mStore.GetKeptPath() != KeptPath(0)              ? 4
+               : ReadBytes(KeptPath(0)) != damaged                ? 5
+               : !HasPrefHeader(FileBytes())                      ? 6
+               : std::filesystem::exists(PrefPath() + ".bad.tmp") ? 7
+                                                                  : 0;
+    });
+    EXPECT_EQ(code, 0);
+}
+
+// A damaged file kept by a second name stays "pref.dat" while no save can replace it: its bytes
+// are never offered as slots.
+TEST_F(ProfileStore, ADamagedFileNotYetReplacedOffersNoSlots) {
+    Bytes damaged = FullFile({u"Mila", u"Oleg"}, 0);
+    damaged[7] ^= 0x01;
+    WriteBytes(damaged);
+    BlockWithFolder(PrefPath() + ".tmp");
+    Reload();
+    ASSERT_EQ(mStore.GetKept(), KCPrefKept::kDamagedKept);
+    EXPECT_TRUE(mStore.HasSaveFailed());
+    EXPECT_EQ(FileBytes(), damaged);
+    EXPECT_FALSE(mStore.LoadProfile(0));
+    EXPECT_FALSE(mStore.IsProfileLoaded());
+    std::filesystem::remove_all(PrefPath() + ".tmp");
+}
+
+// A damaged file reached through a link at "pref.dat" is kept as a file of its own name, so that
+// a start that finds it again, no save having replaced the link, keeps it once.
+TEST_F(ProfileStore, ADamagedFileBehindALinkIsKeptOnce) {
+    const Bytes damaged(4000, 0x22);
+    const std::string elsewhere = mTemp.Path() + "/elsewhere.dat";
+    std::ofstream(elsewhere, std::ios::binary)
+        .write(reinterpret_cast<const char*>(damaged.data()),
+               static_cast<std::streamsize>(damaged.size()));
+    std::filesystem::create_directories(Folder());
+    std::filesystem::create_symlink(elsewhere, PrefPath());
+    BlockWithFolder(PrefPath() + ".tmp");
+    for (int start = 0; start < 2; ++start) {
+        Reload();
+        EXPECT_EQ(mStore.GetKeptPath(), KeptPath(0));
+    }
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(KeptPath(0))));
+    EXPECT_EQ(ReadBytes(KeptPath(0)), damaged);
+    EXPECT_FALSE(std::filesystem::exists(KeptPath(1)));
+    std::filesystem::remove_all(PrefPath() + ".tmp");
+}
+
+// "pref.dat" is replaced while the game runs (a backup restored by a rename), before a save or
+// while the save writes its new file. During the run the save reads the file found as at a start
+// and names the player it gives up; the run's last save keeps the file found and writes the run's
+// players, and the next start tells of the kept file. Either way nothing of it is written over.
+std::function<void()> gOnNextStep;
+void RunOnNextStep() {
+    if (gOnNextStep) {
+        const std::function<void()> step = std::move(gOnNextStep);
+        gOnNextStep = nullptr;
+        step();
+    }
+}
+
+TEST_F(ProfileStore, AFileReplacedWhileTheGameRunsIsReadOrKeptNeverWrittenOver) {
+    const Bytes ours = FullFile({u"Ann", u"Ben"}, 0);
+    const Bytes found = FullFile({u"Carol", u"Dave"}, 1);
+    const auto replace = [&] {
+        const std::string other = PrefPath() + ".new";
+        std::ofstream(other, std::ios::binary)
+            .write(reinterpret_cast<const char*>(found.data()),
+                   static_cast<std::streamsize>(found.size()));
+        std::filesystem::rename(other, PrefPath());
+    };
+    const struct {
+        const char* name;
+        bool atEnd;
+        bool whileWriting;
+    } rows[] = {
+        {"a save in the run", false, false},
+        {"a save in the run, replaced while it writes", false, true},
+        {"the last save", true, false},
+        {"the last save, replaced while it writes", true, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        RemoveKeptFiles();
+        WriteBytes(ours);
+        Reload();
+        mStore.GetProfile().highestLevel = 30;
+        if (row.whileWriting) {
+            gOnNextStep = replace;
+            gPrefSaveProbe = RunOnNextStep;
+        } else {
+            replace();
+        }
+        Zest::LogCapture log;
+        EXPECT_TRUE(row.atEnd ? mStore.SaveAtEnd() : mStore.Save());
+        gPrefSaveProbe = nullptr;
+        EXPECT_TRUE(log.Contains(PrefPath() + " was replaced while the game ran"));
+        if (!row.atEnd) {
+            EXPECT_EQ(FileBytes(), found);
+            EXPECT_EQ(mStore.GetOtherCopyLoads(), 1);
+            EXPECT_EQ(mStore.GetGivenUpPlayer(), L"Ann");
+            EXPECT_EQ(mStore.GetProfile().name, L"Dave");
+            EXPECT_FALSE(std::filesystem::exists(KeptPath(0)));
+            continue;
+        }
+        EXPECT_EQ(ReadBytes(KeptPath(0)), found);
+        EXPECT_EQ(mStore.GetOtherCopyLoads(), 0);
+        std::vector<KCPlayerProfile> stored;
+        mStore.ListProfiles(stored);
+        ASSERT_EQ(stored.size(), 2u);
+        EXPECT_EQ(stored[0].name, L"Ann");
+        EXPECT_EQ(stored[0].highestLevel, 30);
+        EXPECT_EQ(stored[1].name, L"Ben");
+        Reload();
+        EXPECT_EQ(mStore.GetKept(), KCPrefKept::kFoundKept);
+        EXPECT_EQ(mStore.GetKeptPath(), KeptPath(0));
+        mStore.KeptFileTold();
+        Reload();
+        EXPECT_EQ(mStore.GetKept(), KCPrefKept::kNothing);
+    }
+}
+
+// The cause of failing saves changes (a new file cannot be made; then the folder cannot be
+// written): the failure of a new cause begins an episode, so that the player is told it; the same
+// cause again does not.
+TEST_F(ProfileStore, ANewCauseOfFailingSavesIsToldAnew) {
+    WriteBytes(FullFile({u"Mila"}, 0));
+    Reload();
+    BlockWithFolder(PrefPath() + ".tmp");
+    EXPECT_FALSE(mStore.Save());
+    EXPECT_FALSE(mStore.Save());
+    EXPECT_EQ(mStore.GetSaveFailureCause(), KCSaveFailureCause::kOther);
+    EXPECT_EQ(mStore.GetSaveFailureEpisodes(), 1);
+    std::filesystem::remove_all(PrefPath() + ".tmp");
+    const int code = InChildWithReadOnlyFolder(Folder(), [this] {
+        const bool saved = mStore.Save() || mStore.Save();
+        return saved                                                                 ? 3
+               : mStore.GetSaveFailureCause() != KCSaveFailureCause::kFolderReadOnly ? 4
+               : mStore.GetSaveFailureEpisodes() != 2                                ? 5
+                                                                                     : 0;
+    });
+    EXPECT_EQ(code, 0);
+}
+
 // The notice of a kept file travels in "pref.dat": the file written after a keep records the
 // kept name until the player has been told, so a start tells exactly what its file records. A
-// copy of the folder (new file times) tells what the original would; a kept file touched after
+// copy of the folder (new file times) tells what the folder itself would; a kept file touched after
 // the notice, or a "pref.dat" deleted to start over, tells nothing.
 TEST_F(ProfileStore, TheUntoldKeptFileTravelsInTheFile) {
     namespace fs = std::filesystem;
@@ -419,7 +604,7 @@ TEST_F(ProfileStore, TheUntoldKeptFileTravelsInTheFile) {
     };
     WriteBytes(Bytes(4000, 0x22));
     Reload();
-    ASSERT_EQ(mStore.GetKept(), KCPrefKept::kDamagedMoved);
+    ASSERT_EQ(mStore.GetKept(), KCPrefKept::kDamagedKept);
     EXPECT_EQ(GetInt(FileBytes(), 36), -1);  // kept name 0 not yet told
     // A start that ends before the box, in the folder or in a copy of it, tells it again.
     Reload();
@@ -447,9 +632,10 @@ TEST_F(ProfileStore, TheUntoldKeptFileTravelsInTheFile) {
     EXPECT_EQ(GetInt(FileBytes(), 36), 0);
 }
 
-// What the header's reserved field says: 0 in the original files, a time of keeping in files of
-// earlier versions, both nothing to tell; a record of a kept name tells that file while it is
-// there, as damaged or mended by what it holds. The next save writes the record as it stands.
+// What the header's reserved field says: 0 in files that never used the field, a time of keeping
+// in files of earlier versions, both nothing to tell; a record of a kept name tells that file
+// while it is there, as damaged or mended by what it holds, or as a file found in place of the
+// one a run wrote by the record's range. The next save writes the record as it stands.
 TEST_F(ProfileStore, TheReservedFieldOfOlderFilesTellsNothing) {
     Bytes sound = FullFile({u"Mila"}, 0);
     std::filesystem::create_directories(Folder());
@@ -468,10 +654,13 @@ TEST_F(ProfileStore, TheReservedFieldOfOlderFilesTellsNothing) {
         {0, KCPrefKept::kNothing, "", 0},
         {1767225600, KCPrefKept::kNothing, "", 0},                         // a time of 2026
         {static_cast<int32_t>(0x90000000u), KCPrefKept::kNothing, "", 0},  // beyond 2038
-        {-1, KCPrefKept::kDamagedMoved, KeptPath(0), -1},
+        {-1, KCPrefKept::kDamagedKept, KeptPath(0), -1},
         {-4, KCPrefKept::kMendedCopied, KeptPath(3), -4},
-        {-3, KCPrefKept::kNothing, "", 0},    // kept name 2 is gone
-        {-101, KCPrefKept::kNothing, "", 0},  // beyond the kept names
+        {-3, KCPrefKept::kNothing, "", 0},  // kept name 2 is gone
+        {-101, KCPrefKept::kFoundKept, KeptPath(0), -101},
+        {-104, KCPrefKept::kFoundKept, KeptPath(3), -104},
+        {-103, KCPrefKept::kNothing, "", 0},  // kept name 2 is gone
+        {-201, KCPrefKept::kNothing, "", 0},  // beyond the kept names
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.field);
@@ -611,12 +800,17 @@ TEST_F(ProfileStore, LoadProfileSwitchesOnlyToCompleteSlots) {
     EXPECT_EQ(mStore.GetProfile().name, L"Oleg");
     EXPECT_EQ(GetInt(FileBytes(), 32), 1);
 
+    // A file cut behind the store's back is read as at a start before a slot is taken: the cut
+    // slot is never taken (its header names it, so no player is current) and the file is kept.
     Bytes cut = FileBytes();
     cut.resize(SlotAt(1) + 919);
     WriteBytes(cut);
     mStore.GetProfile().highestLevel = 9;
     EXPECT_FALSE(mStore.LoadProfile(1));
-    EXPECT_EQ(mStore.GetProfile().highestLevel, 9);  // a short read changes nothing
+    EXPECT_EQ(mStore.GetOtherCopyLoads(), 1);
+    EXPECT_FALSE(mStore.IsProfileLoaded());
+    EXPECT_EQ(mStore.GetKept(), KCPrefKept::kMendedCopied);
+    EXPECT_EQ(ReadBytes(KeptPath(0)), cut);
 }
 
 struct DeleteCase {
