@@ -78,21 +78,7 @@ void KCCandyWidget::Update() {
         MarkTransformDirty();
     }
     Zest::Widget::Update();
-    if (mTransformDirty || mBoundsDirty) {
-        Zest::Matrix3 matrix = ComputeTransform();
-        Zest::Rect bounds;
-        if (HasScreenShift()) {
-            matrix = GetShiftedTransform();
-            bounds = GetBoundsOf(matrix);
-        } else {
-            bounds = GetBounds();
-        }
-        bounds = bounds.Intersection(kScreenRect);
-        for (auto& [key, texture] : mTextures) {
-            texture->SetMatrix(matrix);
-            texture->SetClipRect(bounds);
-        }
-    }
+    PlaceTextures();
     for (auto& [key, texture] : mTextures) {
         texture->Step(kUpdateSeconds);
     }
@@ -102,7 +88,30 @@ void KCCandyWidget::Update() {
     Zest::WidgetContainer::MarkDirty();
 }
 
+void KCCandyWidget::PlaceTextures() {
+    if (!mTransformDirty && !mBoundsDirty) {
+        return;
+    }
+    Zest::Matrix3 matrix = ComputeTransform();
+    Zest::Rect bounds;
+    if (HasScreenShift()) {
+        matrix = GetShiftedTransform();
+        bounds = GetBoundsOf(matrix);
+    } else {
+        bounds = GetBounds();
+    }
+    bounds = bounds.Intersection(kScreenRect);
+    for (auto& [key, texture] : mTextures) {
+        texture->SetMatrix(matrix);
+        texture->SetClipRect(bounds);
+    }
+}
+
 void KCCandyWidget::Draw(Zest::Graphics& graphics) {
+    // An effect triggered since this widget's update (a show made by a later widget's update or
+    // by an input event) has moved it: its textures are drawn where it is now, as its text is,
+    // never where the update before the trigger left it.
+    PlaceTextures();
     for (auto& [key, texture] : mTextures) {
         texture->DrawTransformed(graphics);
     }
@@ -231,7 +240,7 @@ void KCCandyWidget::Show() {
         return;
     }
     OnShow();
-    if (mEffect != nullptr && mEffect->Trigger("onshow")) {
+    if (TriggerEffect("onshow")) {
         mShowing = true;
         mHiding = false;
         return;
@@ -244,7 +253,7 @@ void KCCandyWidget::Hide() {
         return;
     }
     OnHide();
-    if (mEffect != nullptr && mEffect->Trigger("onhide")) {
+    if (TriggerEffect("onhide")) {
         mHiding = true;
         mShowing = false;
         return;
@@ -265,7 +274,12 @@ void KCCandyWidget::HideChildren() {
 }
 
 bool KCCandyWidget::TriggerEffect(const char* message) {
-    return mEffect != nullptr && mEffect->Trigger(message);
+    if (mEffect == nullptr || !mEffect->Trigger(message)) {
+        return false;
+    }
+    // The trigger ran an effect step, which may have moved anything, as in an update.
+    MarkTransformDirty();
+    return true;
 }
 
 bool KCCandyWidget::IsVisibleInTree() const {

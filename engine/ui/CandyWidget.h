@@ -74,7 +74,8 @@ public:
     void MouseEnter() override;
     void MouseLeave() override;
 
-    // KCIEffect: the setters store the value; the next update applies it.
+    // KCIEffect: the setters store the value; the next update applies it, or the next draw when
+    // they were made by an effect that Show, Hide or TriggerEffect ran.
     void SetAlpha(float alpha) override { mAlpha = alpha; }
     void SetScale(float scale) override { mScale = scale; }
     void SetScalePointX(int x) override { mScalePoint.x = x; }
@@ -93,7 +94,8 @@ public:
     void Hide();
     void ShowChildren();
     void HideChildren();
-    // False without an effect or when the effect has no message of that name.
+    // False without an effect or when the effect has no message of that name. A triggered effect
+    // marks the transform dirty, so that the next draw places the textures where it put them.
     bool TriggerEffect(const char* message);
     bool IsVisibleInTree() const;
     bool IsShowing() const { return mShowing; }
@@ -151,6 +153,9 @@ protected:
 private:
     void ActivateTree();
     void DeactivateTree();
+    // Hands the world matrix and the screen-cut bounds to every texture when the transform or the
+    // bounds are dirty.
+    void PlaceTextures();
     Zest::Rect BoundsOf(const Zest::Matrix3& matrix);
 
     Zest::Point2I mEffectOffset;

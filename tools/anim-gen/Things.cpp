@@ -1011,7 +1011,13 @@ void DrawRoom(Canvas& c, const Picture& p) {
     }
     ContentGen::Line(c, 0.0f, wallBottom - 41.0f, w, wallBottom - 41.0f, 3.0f,
                      Darker(look.mWallTrim, 0.25f));
-    DrawWindow(c, look, 790.0f, 12.0f, 150.0f, 56.0f);
+    // The window at the right of the wall; the garden cafe's hangs at the left, beside its tree,
+    // so that its menu board finds room at the right clear of the workers' bubbles.
+    if (look.mTrees) {
+        DrawWindow(c, look, 16.0f, 12.0f, 110.0f, 56.0f);
+    } else {
+        DrawWindow(c, look, 790.0f, 12.0f, 150.0f, 56.0f);
+    }
     // The garden cafe has potted trees by its wall where the other cafes have a shelf, in the two
     // corners that its scene leaves free: no bubble or gauge and not the menu button lies over
     // them, and no machine or stand hides their pots (the sample's layout test holds where the
@@ -1020,7 +1026,10 @@ void DrawRoom(Canvas& c, const Picture& p) {
         DrawShelf(c, look, 8.0f, 50.0f);
     }
     if (look.mUpgraded) {
-        for (float x : {300.0f, 700.0f}) {
+        // Where each cafe's menu board (its scene's decor) leaves them in sight.
+        const bool grand = p.mSkin.rfind("cafe3", 0) == 0;
+        const float lamps[2] = {grand ? 420.0f : 300.0f, grand ? 700.0f : 580.0f};
+        for (float x : lamps) {
             DrawLamp(c, look, x);
         }
     }

@@ -91,7 +91,7 @@ constexpr std::array kScenes{
     SceneEntry{"spinner", Scenes::Spinner},
     SceneEntry{"cursor", Scenes::Cursor},
     SceneEntry{"frame", Scenes::Frame},
-    SceneEntry{"flake", Scenes::Flake},
+    SceneEntry{"burst", Scenes::Burst},
     SceneEntry{"shelf", Scenes::Shelf},
     SceneEntry{"cafe_front", Scenes::CafeFront},
     SceneEntry{"street", Scenes::Street},

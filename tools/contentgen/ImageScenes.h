@@ -82,7 +82,7 @@ void Smile(Canvas& canvas, SceneArgs& args);
 void Spinner(Canvas& canvas, SceneArgs& args);
 void Cursor(Canvas& canvas, SceneArgs& args);
 void Frame(Canvas& canvas, SceneArgs& args);
-void Flake(Canvas& canvas, SceneArgs& args);
+void Burst(Canvas& canvas, SceneArgs& args);
 void Shelf(Canvas& canvas, SceneArgs& args);
 void Wall(Canvas& canvas, SceneArgs& args);
 // ScenesPlaces.cpp: cafes, streets, the splash, the comic panels, the briefings and the heroine.

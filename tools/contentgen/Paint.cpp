@@ -455,4 +455,84 @@ void MirrorX(Canvas& canvas) {
     }
 }
 
+namespace {
+
+// One box blur of the radius along a line of count premultiplied pixels (four channels each),
+// stride floats apart; pixels beyond the ends count as clear.
+void BoxBlurLine(float* line, int count, size_t stride, int radius, std::vector<float>& scratch) {
+    scratch.assign(static_cast<size_t>(count) * 4, 0.0f);
+    const float scale = 1.0f / static_cast<float>(2 * radius + 1);
+    for (int c = 0; c < 4; ++c) {
+        // The running sum of the window [i - radius, i + radius].
+        float sum = 0.0f;
+        for (int i = 0; i < std::min(radius, count); ++i) {
+            sum += line[static_cast<size_t>(i) * stride + c];
+        }
+        for (int i = 0; i < count; ++i) {
+            const int in = i + radius;
+            const int out = i - radius - 1;
+            if (in < count) {
+                sum += line[static_cast<size_t>(in) * stride + c];
+            }
+            if (out >= 0) {
+                sum -= line[static_cast<size_t>(out) * stride + c];
+            }
+            scratch[static_cast<size_t>(i) * 4 + c] = sum * scale;
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        for (int c = 0; c < 4; ++c) {
+            line[static_cast<size_t>(i) * stride + c] = scratch[static_cast<size_t>(i) * 4 + c];
+        }
+    }
+}
+
+}  // namespace
+
+void Blur(Canvas& canvas, int radius) {
+    const int w = canvas.Width();
+    const int h = canvas.Height();
+    if (radius <= 0 || w == 0 || h == 0) {
+        return;
+    }
+    // Premultiplied alpha, channels alpha, red, green, blue, 0-1.
+    std::vector<float> pixels(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = canvas.At(x, y);
+            const float a = static_cast<float>(p >> 24) / 255.0f;
+            float* out = &pixels[(static_cast<size_t>(y) * w + x) * 4];
+            out[0] = a;
+            out[1] = static_cast<float>((p >> 16) & 0xFF) / 255.0f * a;
+            out[2] = static_cast<float>((p >> 8) & 0xFF) / 255.0f * a;
+            out[3] = static_cast<float>(p & 0xFF) / 255.0f * a;
+        }
+    }
+    std::vector<float> scratch;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int y = 0; y < h; ++y) {
+            BoxBlurLine(&pixels[static_cast<size_t>(y) * w * 4], w, 4, radius, scratch);
+        }
+        for (int x = 0; x < w; ++x) {
+            BoxBlurLine(&pixels[static_cast<size_t>(x) * 4], h, static_cast<size_t>(w) * 4, radius,
+                        scratch);
+        }
+    }
+    const auto byte = [](float v) {
+        return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    };
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const float* in = &pixels[(static_cast<size_t>(y) * w + x) * 4];
+            const float a = in[0];
+            if (a <= 0.0f) {
+                canvas.At(x, y) = 0;
+                continue;
+            }
+            canvas.At(x, y) =
+                byte(a) << 24 | byte(in[1] / a) << 16 | byte(in[2] / a) << 8 | byte(in[3] / a);
+        }
+    }
+}
+
 }  // namespace ContentGen

@@ -96,6 +96,10 @@ void Stroke(Canvas& canvas, const Path& path, float width, uint32_t color, bool 
 void Line(Canvas& canvas, float x0, float y0, float x1, float y1, float width, uint32_t color);
 // A soft elliptic shadow fading out towards its rim.
 void SoftShadow(Canvas& canvas, float cx, float cy, float rx, float ry, float alpha);
+// Softens the whole canvas: every edge fades out over about twice the radius (pixels), as two
+// box blurs across and two down in premultiplied alpha, so that no colour bleeds from clear
+// pixels. Nothing moves past the canvas's edge: what reaches it is cut there.
+void Blur(Canvas& canvas, int radius);
 
 // The bounds of a path's points.
 Box Bounds(const Path& path);

@@ -115,7 +115,9 @@ struct Dress {
 Dress DressOf(Who who, uint32_t seedColor) {
     switch (who) {
         case Who::Heroine:
-            return {0xFFF6D2B8, 0xFF7A4426, 0xFFE2574F, 0xFFE2574F, 0xFF8A2A22, true, true};
+            // The clothes she wears in the cafe (the figures of tools/anim-gen): a teal top, a
+            // navy skirt, a white apron and red shoes.
+            return {0xFFF6D2B8, 0xFFA0461E, 0xFF2FA39A, 0xFF2E4A6A, 0xFFB03030, true, true};
         case Who::Girl:
             return {0xFFF3CCAE, 0xFFE8C060, seedColor ? seedColor : 0xFF3AA39C,
                     0xFF2F6E8E, 0xFF5A3A2A, true,

@@ -618,6 +618,49 @@ void Table(Canvas& canvas, float cx, float y, float r, uint32_t cloth) {
          Darker(cloth, 0.2f));
 }
 
+// The newest day of any cafe, whichever it is: a covered dish on a table before the sun rising
+// in a morning sky. No wall, window or floor, as the one picture serves every cafe.
+void NewDay(Canvas& canvas) {
+    const float w = W(canvas);
+    const float h = H(canvas);
+    Fill(canvas, Path().Rect(0, 0, w, h),
+         Brush::Linear({0, 0}, 0xFF8CC4EC, {0, h * 0.8f}, 0xFFFCE2B8));
+    // The sun's glow fills the lower sky; its rays turn about the disc.
+    const float sx = w * 0.5f;
+    const float sy = h * 0.5f;
+    const float sr = h * 0.2f;
+    Fill(canvas, Path().Circle(sx, sy, h * 0.62f),
+         Brush::Radial({sx, sy}, h * 0.62f, 0xB0FFF0C0, 0x00FFF0C0));
+    for (int i = 0; i < 12; ++i) {
+        const float a = 2 * kPi * static_cast<float>(i) / 12;
+        const float b = a + kPi / 24;
+        Fill(canvas,
+             Path().Polygon({{sx + std::cos(a - kPi / 24) * sr * 1.2f,
+                              sy + std::sin(a - kPi / 24) * sr * 1.2f},
+                             {sx + std::cos(a) * sr * 2.4f, sy + std::sin(a) * sr * 2.4f},
+                             {sx + std::cos(b) * sr * 1.2f, sy + std::sin(b) * sr * 1.2f}}),
+             Brush::Radial({sx, sy}, sr * 2.4f, 0x90FFD870, 0x00FFD870));
+    }
+    Fill(canvas, Path().Circle(sx, sy, sr),
+         Brush::Radial({sx - sr * 0.3f, sy - sr * 0.3f}, sr * 1.3f, 0xFFFFF4B0, 0xFFF8B040));
+    // Soft hills below the sun: the morning outside, no cafe's street.
+    Fill(canvas,
+         Path()
+             .MoveTo(0, h * 0.66f)
+             .QuadTo(w * 0.3f, h * 0.56f, w * 0.6f, h * 0.64f)
+             .QuadTo(w * 0.85f, h * 0.7f, w, h * 0.62f)
+             .LineTo(w, h)
+             .LineTo(0, h)
+             .Close(),
+         Brush::Linear({0, h * 0.56f}, 0xFFA8D08C, {0, h}, 0xFF6E9E5C));
+    Table(canvas, w * 0.5f, h * 0.72f, w * 0.3f, 0xFFF4F0E8);
+    DrawProduct(canvas, "????", {w * 0.35f, h * 0.4f, w * 0.3f, w * 0.3f});
+    for (int i = 0; i < 4; ++i) {
+        Art::Sparkle(canvas, w * (0.26f + 0.16f * static_cast<float>(i)),
+                     h * (0.34f + 0.08f * static_cast<float>(i % 2)), 7, 0xFFFFF8D0);
+    }
+}
+
 }  // namespace
 
 void Briefing(Canvas& canvas, SceneArgs& args) {
@@ -643,17 +686,11 @@ void Briefing(Canvas& canvas, SceneArgs& args) {
                         i == 4 ? Art::Mood::Angry : Art::Mood::Calm);
         }
         Art::IconPicture(picture, "alarm", {w * 0.78f, h * 0.04f, h * 0.3f, h * 0.3f}, 0.0f);
+    } else if (kind == "qq") {
+        NewDay(picture);
     } else {
         Interior(picture, cafe, {0, 0, w, h}, rng);
-        if (kind == "qq") {
-            // The day to come: a covered dish on a table, sparkling.
-            Table(picture, w * 0.5f, h * 0.7f, w * 0.28f, 0xFFF4F0E8);
-            DrawProduct(picture, "????", {w * 0.36f, h * 0.4f, w * 0.28f, w * 0.28f});
-            for (int i = 0; i < 4; ++i) {
-                Art::Sparkle(picture, w * (0.28f + 0.15f * static_cast<float>(i)),
-                             h * (0.36f + 0.08f * static_cast<float>(i % 2)), 6, 0xFFFFF0A0);
-            }
-        } else if (kind == "fallback") {
+        if (kind == "fallback") {
             // The heroine at her counter, waiting for the day.
             Art::Person(picture, Art::Who::Heroine, w * 0.3f, h * 0.95f, h * 0.62f,
                         Art::Mood::Happy);

@@ -694,14 +694,10 @@ void Frame(Canvas& canvas, SceneArgs& args) {
     }
 }
 
-void Flake(Canvas& canvas, SceneArgs& args) {
-    const uint32_t fill = args.Color("fill", 0xFFE0F8FF);
-    const uint32_t line = args.Color("line", 0xFF60A0C0);
-    const float w = W(canvas);
-    const float h = H(canvas);
-    const float cx = w / 2;
-    const float cy = h / 2;
-    const float r = std::min(w, h) / 2 - 4;
+namespace {
+
+// The arms of a snowflake round (cx, cy), r long, each with two pairs of branches.
+Path FlakeArms(float cx, float cy, float r) {
     Path arms;
     for (int i = 0; i < 6; ++i) {
         const float a = kPi * static_cast<float>(i) / 3.0f;
@@ -718,9 +714,71 @@ void Flake(Canvas& canvas, SceneArgs& args) {
             }
         }
     }
-    Stroke(canvas, arms, r * 0.14f, line, false);
-    Stroke(canvas, arms, r * 0.08f, fill, false);
-    Fill(canvas, Path().Circle(cx, cy, r * 0.14f), fill);
+    return arms;
+}
+
+}  // namespace
+
+// The picture at the heart of a bonus's frame, which its effect grows out of the frame's middle:
+// for the clean bonus a gleam of suds in the soap splash, for the ice bonus a frosty snowflake.
+// Both are soft all round, with no dark outline, and fade out before the picture's edge, so
+// that the effect never shows an edge, a step or a cut point.
+void Burst(Canvas& canvas, SceneArgs& args) {
+    const std::string kind = args.Word("kind", "soap frost");
+    const uint32_t fill = args.Color("fill", kind == "soap" ? 0xFF90D4FF : 0xFFE8F8FF);
+    if (!args.Ok()) {
+        return;
+    }
+    const float w = W(canvas);
+    const float h = H(canvas);
+    const float cx = w / 2;
+    const float cy = h / 2;
+    // The room to the edge, the softened rims included.
+    const float r = std::min(w, h) / 2 - 8;
+    Canvas glow(canvas.Width(), canvas.Height());
+    Canvas core(canvas.Width(), canvas.Height());
+    if (kind == "soap") {
+        // A haze of soapy water, a star of suds whose points fade out into it and a bright
+        // middle, with soap bubbles drifting round it as on the frame.
+        Fill(glow, Path().Circle(cx, cy, r * 0.9f),
+             Brush::Radial({cx, cy}, r * 0.9f, WithAlpha(Lighter(fill, 0.5f), 0.7f),
+                           WithAlpha(fill, 0.0f)));
+        Fill(glow, Art::Star(cx, cy, r * 0.95f, r * 0.42f, 8, kPi / 8),
+             Brush::Radial({cx, cy}, r * 0.95f, WithAlpha(fill, 0.8f), WithAlpha(fill, 0.0f)));
+        Fill(core, Art::Star(cx, cy, r * 0.8f, r * 0.3f, 8),
+             Brush::Radial({cx, cy}, r * 0.8f, 0xF0FFFFFF, WithAlpha(Lighter(fill, 0.4f), 0.0f)));
+        Fill(core, Path().Circle(cx, cy, r * 0.3f),
+             Brush::Radial({cx, cy}, r * 0.3f, 0xFFFFFFFF, 0x00FFFFFF));
+        Blur(glow, 4);
+        Blur(core, 2);
+        Art::Overlay(canvas, glow, 0, 0);
+        Art::Overlay(canvas, core, 0, 0);
+        Art::Rng rng(7u);
+        for (int i = 0; i < 7; ++i) {
+            const float a = 2 * kPi * static_cast<float>(i) / 7 + rng.Uniform(-0.3f, 0.3f);
+            const float d = r * rng.Uniform(0.55f, 0.75f);
+            const float br = rng.Uniform(3.5f, 7.0f);
+            const float x = cx + std::cos(a) * d;
+            const float y = cy + std::sin(a) * d;
+            Fill(canvas, Path().Circle(x, y, br),
+                 Brush::Radial({x, y}, br, 0x20E0F4FF, 0x90B0E0FF));
+            Stroke(canvas, Path().Circle(x, y, br), 1.2f, 0xC0FFFFFF);
+            Fill(canvas, Path().Ellipse(x - br * 0.35f, y - br * 0.4f, br * 0.25f, br * 0.15f),
+                 0xD0FFFFFF);
+        }
+    } else {
+        // Frost breathing out of a snowflake: a pale blue haze along its arms, the arms white.
+        const float arm = r * 0.92f;
+        Fill(glow, Path().Circle(cx, cy, r * 0.6f),
+             Brush::Radial({cx, cy}, r * 0.6f, 0x90C8ECFF, 0x00C8ECFF));
+        Stroke(glow, FlakeArms(cx, cy, arm), arm * 0.2f, 0xA0A8DCF8, false);
+        Stroke(core, FlakeArms(cx, cy, arm), arm * 0.09f, fill, false);
+        Fill(core, Path().Circle(cx, cy, arm * 0.14f), fill);
+        Blur(glow, 4);
+        Blur(core, 1);
+        Art::Overlay(canvas, glow, 0, 0);
+        Art::Overlay(canvas, core, 0, 0);
+    }
 }
 
 void Shelf(Canvas& canvas, SceneArgs& args) {

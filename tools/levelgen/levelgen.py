@@ -283,10 +283,11 @@ class Scene:
                        "    </object>\n")
         for cls, name, x, y, thing, part, half, pick in self.dispensers:
             extra = ' effect="item_appear"' if name == "coffeemachine" else ""
-            # The machine's steam rises where the part's scale point lies, which counts from the
-            # screen's centre (512, 384): just left of the machine's top, as in the first cafe.
-            part_extra = (f' orient="tr" effect="steam" scale_point_x="{x - 35 - 512}"'
-                          f' scale_point_y="{y - 95 - 384}"' if name == "coffeemachine" else "")
+            # The machine's steam rises from the cup under its spout, 25 pixels right of and 5
+            # below the part's scale point, which counts from the screen's centre (512, 384), as
+            # in the first cafe: low enough that it never drifts up to the wall's menu board.
+            part_extra = (f' orient="tr" effect="steam" scale_point_x="{x - 25 - 512}"'
+                          f' scale_point_y="{y - 38 + 5 - 384}"' if name == "coffeemachine" else "")
             region = self.dispenser_region(name, x, y, thing, half)
             out.append(f'    <object class="{cls}" name="{name}" pos_x="{x}" pos_y="{y}" thing="{thing}"{extra} '
                        f'rgn="{rgn(region)}">\n'
@@ -382,7 +383,7 @@ def cafe2_scene():
     s.trash = (70, 415, "r", 120, 415)
     s.bars = [630, 770, 910]
     s.families = [(115, 670), (295, 670), (475, 670)]
-    s.decor = 700  # beside the window, clear of the menu button
+    s.decor = 780  # right of the third worker's bubble, clear of the menu button
     return s
 
 

@@ -3,6 +3,8 @@
 #include <climits>
 
 #include "engine/core/Texture.h"
+#include "engine/fx/EffectCallbacks.h"
+#include "engine/fx/ExportedCallbacks.h"
 #include "engine/ui/CandyWidget.h"
 #include "engine/ui/Dialog.h"
 #include "framework/graphics/Graphics.h"
@@ -117,6 +119,44 @@ TEST_F(CandyWidgetTest, EffectSettersApplyAtTheNextUpdate) {
     widget.Update();
     EXPECT_EQ(widget.GetBounds(), Zest::Rect(15, 6, 20, 20));
     EXPECT_EQ(target.GetName(), "undefined");
+}
+
+// A show (or hide, or any message) whose effect moves the widget after the widget's update in a
+// frame: the frame drawn next shows the widget where the effect put it, its textures as well as
+// its text.
+TEST_F(CandyWidgetTest, ATriggeredEffectMovesTheTexturesByTheNextDraw) {
+    SetEffectCallbacks(GetExportedCallbacks());
+    AddPicture("pic", 10, 10, 0xFFFFFFFF);
+    KCCandyWidget widget(nullptr);
+    auto texture = std::make_unique<KCTexture>();
+    texture->LoadFromXml(mTextures, Parse(R"(<texture texture="pic"/>)"), 10, 10);
+    widget.AddTexture(0, std::move(texture));
+    widget.Resize(100, 100, 10, 10);
+    widget.SetScalePointX(105);
+    widget.SetScalePointY(105);
+    widget.SetScale(2.0f);
+    // Starts the show at 4x about its middle.
+    widget.SetEffect(MakeEffect(R"(<effect name="e">
+      <timers><timer name="a" type="usual" ftime="1" direction="forward">
+        <control id="0" type="point" starttime="0" function="DlgShow" active="1"/>
+        <control id="1" type="range" starttime="0" endtime="1" function="DlgBigScaleDownAccel"
+                 active="1"/>
+      </timer></timers>
+      <messages><message name="onshow" timer_id="a" command="start"/></messages>
+    </effect>)"));
+    widget.Update();
+    widget.Show();
+    ASSERT_TRUE(widget.mVisible);
+    Zest::MemoryImage target;
+    target.Create(200, 200);
+    Zest::Graphics graphics(&target);
+    widget.Draw(graphics);
+    const uint32_t* bits = target.GetArgbBits();
+    // 4x about (105, 105) covers 85..125; the 2x of the update before, 95..115.
+    EXPECT_EQ(bits[88 * 200 + 88] & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(bits[122 * 200 + 122] & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(bits[80 * 200 + 80] & 0xFFFFFF, 0u);
+    SetEffectCallbacks({});
 }
 
 TEST_F(CandyWidgetTest, TreeAlphaIsTheProductAlongTheParentChain) {

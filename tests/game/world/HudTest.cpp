@@ -1,6 +1,6 @@
 // The head-up display on the sample's "hud": the clock and the survival progress, lives, the goal
-// display and its revert, the achievement slots and their cells, buttons, and a description that
-// lacks parts.
+// display and its revert, the bonus pictures' bursts as drawn, the achievement slots and their
+// cells, buttons, and a description that lacks parts.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -8,9 +8,13 @@
 #include <limits>
 
 #include "engine/core/Texture.h"
+#include "engine/fx/EffectCallbacks.h"
 #include "engine/fx/EffectFile.h"
+#include "engine/fx/ExportedCallbacks.h"
 #include "engine/ui/Button.h"
 #include "framework/app/Log.h"
+#include "framework/files/DataPath.h"
+#include "framework/graphics/Graphics.h"
 #include "tests/game/world/ChainFixture.h"
 
 namespace {
@@ -52,6 +56,55 @@ using HudClock = HudFixture;
 using HudGoal = HudFixture;
 using HudAchievements = HudFixture;
 using HudParts = HudFixture;
+
+// A drawing target that keeps the world matrix and the clip of every matrix blit.
+class BlitTarget : public Zest::Image {
+public:
+    struct Blit {
+        Zest::Matrix3 matrix;
+        Zest::Rect clip;
+    };
+
+    BlitTarget() {
+        mWidth = KCCandyWidget::kScreenWidth;
+        mHeight = KCCandyWidget::kScreenHeight;
+    }
+    void BltMatrix(Zest::Image*, float, float, const Zest::Matrix3& matrix, const Zest::Rect& clip,
+                   const Zest::Color&, int, const Zest::Rect&, bool, Zest::Image*,
+                   const Zest::Rect&, const Zest::Rect&, const Zest::Matrix3&) override {
+        blits.push_back({matrix, clip});
+    }
+
+    std::vector<Blit> blits;
+};
+
+// The sample's head-up display with the sample's effects and the engine's callbacks, and its bonus
+// pictures painted at their size.
+class HudBursts : public HudFixture {
+protected:
+    static constexpr int kBurstSize = 128;
+
+    void SetUp() override {
+        Zest::SetDataFolder(TestSupport::GameDir());
+        OpenEffectFile();
+        SetEffectCallbacks(GetExportedCallbacks());
+    }
+    void TearDown() override {
+        mHud.reset();
+        SetEffectCallbacks({});
+        CloseEffectFile();
+        Zest::ResetDataFolder();
+    }
+    void BuildWithBursts() {
+        mBoardWidget.Resize(0, 0, KCCandyWidget::kScreenWidth, KCCandyWidget::kScreenHeight);
+        const XmlNode root = SampleUi();
+        for (const char* id : {"clean_burst", "freeze_flake"}) {
+            mHost.SetPicture(std::string(id) + ".png", kBurstSize, kBurstSize, 0xFFC0E0FF);
+        }
+        Build(root);
+        mHud->SetMode(false);
+    }
+};
 
 TEST_F(HudClock, CareerFramesFollowTheProgressAndTheAlarmShowsOnce) {
     BuildSample();
@@ -211,6 +264,88 @@ TEST_F(HudGoal, BonusPicturesEndWithTheFreezeAndTheirAnimation) {
     EXPECT_FALSE(Part("freeze")->FindChild("step_2")->mVisible);
     EXPECT_FALSE(Visible("smile02"));
     EXPECT_TRUE(Visible("smile01"));
+}
+
+// A bonus starts from the tray's run, in an update after the display's own: the frame drawn
+// next shows each burst where its effect starts it (nothing, at the middle of its place), not at
+// the scale it was bound with, and every frame of the growth keeps it about its own size and
+// whole inside its picture.
+TEST_F(HudBursts, EveryDrawnFrameShowsTheBurstAsItsEffectGrowsIt) {
+    struct Bonus {
+        const char* picture;
+        std::vector<const char*> bursts;
+    };
+    const Bonus bonuses[] = {{"globalclean", {"globalcleaning"}},
+                             {"freeze", {"step_1", "step_2", "step_3"}}};
+    for (const Bonus& bonus : bonuses) {
+        SCOPED_TRACE(bonus.picture);
+        BuildWithBursts();
+        KCCandyWidget* picture = Part(bonus.picture);
+        ASSERT_NE(picture, nullptr);
+        std::vector<KCCandyWidget*> bursts;
+        for (const char* name : bonus.bursts) {
+            bursts.push_back(picture->FindChild(name));
+            ASSERT_NE(bursts.back(), nullptr);
+            ASSERT_NE(bursts.back()->GetEffect(), nullptr);
+            EXPECT_FLOAT_EQ(bursts.back()->GetScale(), KBoard_Hud::kBurstScale);
+        }
+        // The updates before the bonus place the hidden bursts at the scale they were bound with.
+        for (KCCandyWidget* widget : {static_cast<KCCandyWidget*>(mHud.get()), picture}) {
+            widget->Update();
+        }
+        for (KCCandyWidget* burst : bursts) {
+            burst->Update();
+        }
+        if (std::string(bonus.picture) == "freeze") {
+            mHud->ShowFreeze(5.0f);
+        } else {
+            mHud->ShowCleanBonus();
+        }
+        const Zest::Rect frame = picture->GetBounds();
+        ASSERT_EQ(frame, picture->GetRect());  // the display fills the screen
+        // The first half second, 50 updates, each followed by a drawn frame; frame 0 is drawn
+        // before any update.
+        for (int update = 0; update <= 50; ++update) {
+            SCOPED_TRACE("frame " + std::to_string(update));
+            if (update > 0) {
+                picture->Update();
+                for (KCCandyWidget* burst : bursts) {
+                    burst->Update();
+                }
+            }
+            for (KCCandyWidget* burst : bursts) {
+                ASSERT_TRUE(burst->mVisible);
+                BlitTarget target;
+                Zest::Graphics graphics(&target);
+                burst->Draw(graphics);
+                ASSERT_EQ(target.blits.size(), 1u);
+                const Zest::Matrix3& matrix = target.blits[0].matrix;
+                const float scale = matrix.m[0];
+                if (update == 0) {
+                    EXPECT_FLOAT_EQ(scale, 0.0f);
+                }
+                EXPECT_LE(scale, 1.06f);  // the recoil peaks at about 1.052
+                EXPECT_FLOAT_EQ(matrix.m[4], scale);
+                // Its middle stays at the middle of its place; its corners inside the clip, and
+                // the clip inside the picture's frame.
+                const Zest::Rect place = burst->GetRect();
+                const Zest::Point2F middle =
+                    matrix.TransformPoint(kBurstSize / 2.0f, kBurstSize / 2.0f);
+                EXPECT_NEAR(middle.x, frame.mX + place.mX + place.mWidth / 2.0f, 0.5f);
+                EXPECT_NEAR(middle.y, frame.mY + place.mY + place.mHeight / 2.0f, 0.5f);
+                const Zest::Rect clip = target.blits[0].clip;
+                for (const Zest::Point2F corner :
+                     {matrix.TransformPoint(0, 0), matrix.TransformPoint(kBurstSize, kBurstSize)}) {
+                    EXPECT_GE(corner.x, clip.mX - 1.0f);
+                    EXPECT_GE(corner.y, clip.mY - 1.0f);
+                    EXPECT_LE(corner.x, clip.mX + clip.mWidth + 1.0f);
+                    EXPECT_LE(corner.y, clip.mY + clip.mHeight + 1.0f);
+                }
+                EXPECT_EQ(clip.Intersection(frame), clip);
+            }
+        }
+        mHud.reset();
+    }
 }
 
 TEST_F(HudAchievements, UsedSlotsPackToTheRight) {

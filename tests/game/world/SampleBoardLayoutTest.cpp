@@ -3,7 +3,8 @@
 // guests' and the workers' bubbles and gauges stand clear of the heroine wherever she stops to
 // serve or work, the families' tables included; no worker's bubble covers a tidiness gauge and
 // every product's picture stays in its bubble; the wall's decor and the workers' bubbles are
-// clear of the head-up display; the coffee machine's steam rises from it; the tutorial's hints on
+// clear of the head-up display, and no worker's bubble shows over the menu board's products; the
+// coffee machine's steam rises from it, clear of the menu board; the tutorial's hints on
 // day 1 and the bonus hints of every cafe leave every guest, worker, table, counter and indicator
 // in sight, the heroine at each of her points and the display's panels (its award display
 // included), and the hints of day 1's chain leave her in sight wherever the chain's walk takes her.
@@ -644,10 +645,24 @@ TEST(SampleLayoutBoard, NothingStandsBeforeTheWallsFurnishings) {
     }
 }
 
+// The wall's menu board (tools/anim-gen draws it 160 by 90, standing on its point) and, within
+// it, the box of the three product pictures it shows.
+Rect DecorBoard(const Scene& scene) {
+    const pugi::xml_node decor = scene.Object("decor01");
+    return Feet(Scene::X(decor), Scene::Y(decor), kDecorWidth, kDecorHeight);
+}
+Rect DecorProducts(const Scene& scene) {
+    const Rect board = DecorBoard(scene);
+    return {board.left + 18, board.top + 18, board.left + 142, board.top + 76};
+}
+
 // The coffee machine's steam rises from the machine wherever the cafe stands it: the steam
 // starts at the part's scale point counted from the screen's centre, which lies on the machine's
-// picture, the region the heroine clicks.
-TEST(SampleLayoutBoard, TheCoffeeMachinesSteamRisesFromTheMachine) {
+// picture, the region the heroine clicks. Its puffs leave from 25 pixels right of and 5 above
+// that point (a machine facing "tr"), fly 30 pixels a second slowing to a stop in 1.5 s (22.5
+// pixels at most) and grow to 1.5 times their 24-pixel picture: none reaches the menu board.
+TEST(SampleLayoutBoard, TheCoffeeMachinesSteamRisesFromTheMachineClearOfTheMenuBoard) {
+    constexpr int kReach = 23 + 18;
     for (const char* file : kScenes) {
         SCOPED_TRACE(file);
         const Scene scene(file);
@@ -656,11 +671,36 @@ TEST(SampleLayoutBoard, TheCoffeeMachinesSteamRisesFromTheMachine) {
         ASSERT_TRUE(machine);
         const pugi::xml_node part = machine.find_child_by_attribute("part", "effect", "steam");
         ASSERT_TRUE(part);
+        EXPECT_STREQ(part.attribute("orient").value(), "tr");
         const int x = part.attribute("scale_point_x").as_int() + 512;
         const int y = part.attribute("scale_point_y").as_int() + 384;
         const Rect region = Scene::Region(machine);
         EXPECT_TRUE(Rect({x, y, x + 1, y + 1}).Inside(region))
             << "steam at (" << x << "," << y << "), machine " << region;
+        const Rect steam{x + 25 - kReach, y - 5 - kReach, x + 25 + kReach, y - 5 + kReach};
+        EXPECT_FALSE(steam.Intersects(DecorBoard(scene)))
+            << "steam " << steam << ", menu board " << DecorBoard(scene);
+    }
+}
+
+// No worker's bubble, grown as far as its effects grow it, shows over a product picture of the
+// menu board: a bubble shows what the worker has made, and a product beside it would read as one
+// made.
+TEST(SampleLayoutBoard, NoWorkersBubbleShowsOverTheMenuBoardsProducts) {
+    for (const char* file : kScenes) {
+        SCOPED_TRACE(file);
+        const Scene scene(file);
+        ASSERT_TRUE(scene.Loaded());
+        const Rect products = DecorProducts(scene);
+        int bubbles = 0;
+        for (const Seen& indicator : scene.WorkerIndicators()) {
+            if (indicator.name.rfind("status_bubble", 0) == 0) {
+                ++bubbles;
+                EXPECT_FALSE(indicator.rect.Intersects(products))
+                    << indicator.name << indicator.rect << " over the menu board's " << products;
+            }
+        }
+        EXPECT_EQ(bubbles, static_cast<int>(scene.OfClass("worker").size()));
     }
 }
 
