@@ -1,6 +1,8 @@
 #include "game/screens/ComixDialog.h"
 
+#include "engine/ui/Button.h"
 #include "game/screens/ComixHost.h"
+#include "game/screens/ScreenHost.h"
 
 KCComixDialog::KCComixDialog(KCCandyWidget* parent, std::unique_ptr<KCComixHost> host)
     : KCDialog(parent), mHost(std::move(host)), mPlayer(*mHost) {
@@ -11,21 +13,28 @@ KCComixDialog::~KCComixDialog() = default;
 
 void KCComixDialog::Load(const std::string& name, KCComixPurpose purpose) {
     mPlayer.Load(name, purpose);
-    ShowClickHint();
+    ShowWhatAClickDoes();
 }
 
-void KCComixDialog::ShowClickHint() {
-    if (KCCandyWidget* hint = FindChild("click_hint")) {
-        const bool next = mPlayer.GetCurrentEpisode() + 1 < mPlayer.GetEpisodeCount();
-        if (hint->mVisible != next) {
-            hint->SetVisible(next);
+void KCComixDialog::ShowWhatAClickDoes() {
+    const bool next = mPlayer.GetCurrentEpisode() + 1 < mPlayer.GetEpisodeCount();
+    if (KCCandyWidget* hint = FindChild("click_hint"); hint != nullptr && hint->mVisible != next) {
+        hint->SetVisible(next);
+    }
+    // The button closes the strip either way: before its last episode that skips the rest, on
+    // the last one it is the only way on.
+    if (auto* button = dynamic_cast<KCButton*>(FindChild("next"))) {
+        const std::wstring label =
+            KCScreen::Localised(next ? "ui_btn_skip_strip" : "ui_btn_continue");
+        if (button->GetLabel() != label) {
+            button->SetLabel(label);
         }
     }
 }
 
 void KCComixDialog::Update() {
     mPlayer.Update();
-    ShowClickHint();
+    ShowWhatAClickDoes();
     if (mVisible) {
         MarkDirty();
     }
@@ -37,7 +46,7 @@ void KCComixDialog::Draw(Zest::Graphics& graphics) {
 
 void KCComixDialog::MouseButtonDown(int x, int y, int button, int clickCount) {
     mPlayer.MouseButtonDown(x, y, button, clickCount);
-    ShowClickHint();
+    ShowWhatAClickDoes();
 }
 
 // The widget's visibility and the player's go together: showing the dialog shows the player

@@ -67,17 +67,23 @@ TEST_F(ComixPlayerOnBoard, OpeningStripPlaysBeforeTheDisplayAndBriefing) {
     EXPECT_FALSE(mBoard->GetBriefing()->mVisible);
     EXPECT_EQ(mBoard->GetPauseCount(), 1);
 
-    // The note that a click on the picture goes on shows while a next episode waits: a click
-    // skips an episode; Esc neither opens the pause menu nor unpauses the level.
+    // The note that a click on the picture goes on shows while a next episode waits, and the
+    // button reads as a skip; on the last episode it is the way on: a click skips an episode;
+    // Esc neither opens the pause menu nor unpauses the level.
     KCCandyWidget* hint = Comix().FindChild("click_hint");
+    auto* button = dynamic_cast<KCButton*>(Comix().FindChild("next"));
     ASSERT_NE(hint, nullptr);
+    ASSERT_NE(button, nullptr);
     EXPECT_TRUE(hint->mVisible);
+    EXPECT_EQ(button->GetLabel(), L"Skip");
     Comix().MouseButtonDown(10, 10, 1, 1);
     EXPECT_EQ(Player().GetCurrentEpisode(), 1);
     EXPECT_TRUE(hint->mVisible);
+    EXPECT_EQ(button->GetLabel(), L"Skip");
     Comix().MouseButtonDown(10, 10, 1, 1);
     EXPECT_EQ(Player().GetCurrentEpisode(), 2);
     EXPECT_FALSE(hint->mVisible);
+    EXPECT_EQ(button->GetLabel(), L"Continue");
     mBoard->KeyUp(KCBoard_Game3::kKeyEscape);
     EXPECT_FALSE(mBoard->GetPauseMenu()->mVisible);
     EXPECT_TRUE(Comix().mVisible);
