@@ -22,13 +22,14 @@ void KCComixDialog::ShowWhatAClickDoes() {
         hint->SetVisible(next);
     }
     // The button closes the strip either way: before its last episode that skips the rest, on
-    // the last one it is the only way on.
+    // the last one it is the only way on. Its label is looked up when that changes, not at
+    // every update.
+    if (mLabelledForNext == next) {
+        return;
+    }
     if (auto* button = dynamic_cast<KCButton*>(FindChild("next"))) {
-        const std::wstring label =
-            KCScreen::Localised(next ? "ui_btn_skip_strip" : "ui_btn_continue");
-        if (button->GetLabel() != label) {
-            button->SetLabel(label);
-        }
+        button->SetLabel(KCScreen::Localised(next ? "ui_btn_skip_strip" : "ui_btn_continue"));
+        mLabelledForNext = next;
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/ui/Dialog.h"
@@ -46,4 +47,6 @@ private:
 
     std::unique_ptr<KCComixHost> mHost;
     KCComix mPlayer;
+    // What the button "next" was last labelled for: a next episode to skip to, or none.
+    std::optional<bool> mLabelledForNext;
 };
