@@ -5,12 +5,25 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace Zest {
 
 MappedFile::~MappedFile() {
     if (mData != nullptr) {
         ::munmap(const_cast<uint8_t*>(mData), mSize);
     }
+}
+
+void MappedFile::Release(size_t offset, size_t size) const {
+    if (mData == nullptr || offset >= mSize || size == 0) {
+        return;
+    }
+    static const auto kPage = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<uintptr_t>(mData + offset) & ~(kPage - 1);
+    const uintptr_t end =
+        reinterpret_cast<uintptr_t>(mData + offset + std::min(size, mSize - offset));
+    ::madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
 }
 
 bool MappedFile::Open(const std::string& path) {

@@ -20,6 +20,12 @@ public:
 
     std::span<const uint8_t> Bytes() const { return {mData, mSize}; }
 
+    // Lets go of the pages that hold the bytes from offset on (with the rest of their first and
+    // last page): they leave the process's resident memory, and are read again from the file, or
+    // the system's cache of it, when next touched. The mapping is never written, so nothing of it
+    // is lost.
+    void Release(size_t offset, size_t size) const;
+
 private:
     const uint8_t* mData = nullptr;
     size_t mSize = 0;

@@ -17,6 +17,14 @@ namespace {
 
 constexpr int kCarriageReturn = 13;
 
+// An entry is copied out of its archive's mapping a piece at a time, and a read of at least
+// kReleasedReadBytes lets go of the pages it copied from as it goes: however large the entry (a
+// picture handed to its decoder), the game's resident memory keeps no more of the archive than a
+// piece, and the system's cache of the file keeps the bytes for a later read. Shorter reads, as
+// parsers make them, keep their pages.
+constexpr size_t kCopyPieceBytes = size_t{1} << 20;
+constexpr size_t kReleasedReadBytes = size_t{64} << 10;
+
 // Only the plain reading modes look in the archives; anything that writes goes to disk.
 bool IsArchiveMode(const char* mode) {
     return EqualsNoCase(mode, "r") || EqualsNoCase(mode, "rb") || EqualsNoCase(mode, "rt");
@@ -236,9 +244,18 @@ size_t PakInterface::FRead(void* buffer, size_t elementSize, size_t count, PakHa
     const uint64_t left = static_cast<uint64_t>(Remaining(handle));
     const uint64_t wanted = count > left / elementSize ? left : elementSize * count;
     const size_t bytes = static_cast<size_t>(std::min(wanted, left));
-    UnscramblePakBytes(EntryData(*handle->mEntry) + handle->mPos, bytes,
-                       static_cast<uint8_t*>(buffer));
-    handle->mPos += static_cast<int64_t>(bytes);
+    const PakEntry& entry = *handle->mEntry;
+    auto* out = static_cast<uint8_t*>(buffer);
+    for (size_t copied = 0; copied < bytes;) {
+        const size_t piece = std::min(bytes - copied, kCopyPieceBytes);
+        UnscramblePakBytes(EntryData(entry) + handle->mPos, piece, out + copied);
+        if (bytes >= kReleasedReadBytes) {
+            entry.mArchive->mMapping.Release(static_cast<size_t>(entry.mOffset + handle->mPos),
+                                             piece);
+        }
+        handle->mPos += static_cast<int64_t>(piece);
+        copied += piece;
+    }
     return bytes / elementSize;
 }
 

@@ -1,6 +1,8 @@
 // The pak archive reader: maps "loc.pak", "data.pak" and "mod.pak" into memory, keeps one
 // directory of their entries (the archive opened last wins a name) and reads entries through a
-// small stdio-like set of operations. A name held by no archive is read from disk.
+// small stdio-like set of operations. A name held by no archive is read from disk. A large read
+// lets go of the archive's pages it copied, so that the archives stay out of the game's resident
+// memory but for the pieces being read.
 #pragma once
 
 #include <cstdint>

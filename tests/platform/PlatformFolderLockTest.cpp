@@ -18,10 +18,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "PlatformTestSupport.h"
 #include "platform/FolderLock.h"
@@ -274,8 +277,8 @@ TEST(PlatformFolderLock, SomethingElseAtTheEntrysNameIsReplaced) {
 
 // A taker of the folder's entry in a child process, with a mark of its own, that claims the entry
 // as it is and then holds on until it goes (its entry naming a live process meanwhile). A paused
-// taker stops at each step of a takeover and waits for the test, which may run other takers or
-// kill it there.
+// taker stops at each step of a takeover (and at its rename onto the entry, HolderRenameProbe.cpp)
+// and waits for the test, which may run other takers or kill it there.
 class Taker {
 public:
     Taker(int folder, bool paused) {
@@ -320,8 +323,8 @@ public:
     Taker(const Taker&) = delete;
     Taker& operator=(const Taker&) = delete;
 
-    // The step the taker stopped at ("judged", "replacing"), or once it has claimed, "held",
-    // "busy" or "failed"; empty when it ended without telling.
+    // The step the taker stopped at ("judged", "replacing", "renaming"), or once it has claimed,
+    // "held", "busy" or "failed"; empty when it ended without telling.
     std::string Next() {
         char event = 0;
         if (read(mEvents, &event, 1) != 1) {
@@ -332,6 +335,8 @@ public:
                 return "judged";
             case 'r':
                 return "replacing";
+            case 'n':
+                return "renaming";
             case '0' + static_cast<int>(Plat::Internal::HolderClaim::kHeld):
                 mMark = ProcessMark::Of(mPid).value().Text();
                 return "held";
@@ -353,7 +358,7 @@ public:
 
 private:
     static void Pause(const char* step) {
-        const char event = step[0];
+        const char event = std::strcmp(step, "renaming") == 0 ? 'n' : step[0];
         char ignored = 0;
         if (write(sEvents, &event, 1) != 1 || read(sGo, &ignored, 1) != 1) {
             _exit(1);
@@ -369,22 +374,30 @@ private:
 };
 
 // Three takers whose other locks do not meet and a stale entry: one (B) stops where it has judged
-// the entry stale and again just before the name gets its own entry, and there another taker
-// takes the folder, or B is killed (and then a start follows). Whatever the order, the name is
-// never left free: exactly one taker holds the folder, its entry is the one at the name, and no
-// taker removes an entry that names a live process.
+// the entry stale, once its claim is made, and in the rename of its claim over the entry, after
+// its last look at the name; there another taker takes the folder, or B is killed (and then a
+// start follows). Whatever the order, the name is never left free and takers of the same entry
+// meet: exactly one taker holds the folder, its entry is the one at the name, and no taker
+// replaces an entry that names a live process.
 TEST(PlatformFolderLock, TakingOverAStaleEntryNeverLeavesTheNameFree) {
     enum class Act { kNothing, kTake, kKill };
     const struct {
         const char* name;
         Act judged;
         Act replacing;
+        Act renaming;
     } rows[] = {
-        {"another taker as B replaces the entry", Act::kNothing, Act::kTake},
-        {"one taker after B judged it, another as B replaces it", Act::kTake, Act::kTake},
-        {"B killed as it replaces the entry", Act::kNothing, Act::kKill},
-        {"B killed as it replaces it after another took it over", Act::kTake, Act::kKill},
-        {"B killed once it judged the entry", Act::kKill, Act::kNothing},
+        {"another taker as B replaces the entry", Act::kNothing, Act::kTake, Act::kNothing},
+        {"one taker after B judged it, another as B replaces it", Act::kTake, Act::kTake,
+         Act::kNothing},
+        {"another taker as B renames its claim over the entry", Act::kNothing, Act::kNothing,
+         Act::kTake},
+        {"B killed as it replaces the entry", Act::kNothing, Act::kKill, Act::kNothing},
+        {"B killed as it replaces it after another took it over", Act::kTake, Act::kKill,
+         Act::kNothing},
+        {"B killed once it judged the entry", Act::kKill, Act::kNothing, Act::kNothing},
+        {"B killed as it renames its claim over the entry", Act::kNothing, Act::kNothing,
+         Act::kKill},
     };
     ProcessMark ended = ProcessMark::Of(getpid()).value();
     ended.pid = EndedPid();
@@ -399,14 +412,14 @@ TEST(PlatformFolderLock, TakingOverAStaleEntryNeverLeavesTheNameFree) {
         std::vector<std::unique_ptr<Taker>> takers;
         takers.push_back(std::make_unique<Taker>(folder, true));
         Taker& b = *takers.front();
+        // Each step acts once: B passes its steps again after another taker changed the entry.
+        std::map<std::string, Act> acts = {
+            {"judged", row.judged}, {"replacing", row.replacing}, {"renaming", row.renaming}};
         bool judged = false;
-        bool replacing = false;
         bool killed = false;
-        for (std::string step = b.Next(); !killed && (step == "judged" || step == "replacing");
-             step = b.Next()) {
-            bool& done = step == "judged" ? judged : replacing;
-            const Act act = done ? Act::kNothing : step == "judged" ? row.judged : row.replacing;
-            done = true;
+        for (std::string step = b.Next(); !killed && acts.count(step) != 0; step = b.Next()) {
+            judged = judged || step == "judged";
+            const Act act = std::exchange(acts[step], Act::kNothing);
             if (act == Act::kTake) {
                 takers.push_back(std::make_unique<Taker>(folder, false));
                 takers.back()->Next();
@@ -423,6 +436,9 @@ TEST(PlatformFolderLock, TakingOverAStaleEntryNeverLeavesTheNameFree) {
             takers.back()->Next();
         }
         EXPECT_TRUE(judged);
+        for (const auto& [step, act] : acts) {
+            EXPECT_EQ(act, Act::kNothing) << "B never reached " << step;
+        }
         std::vector<std::string> holders;
         for (const auto& taker : takers) {
             if (!taker->Mark().empty()) {

@@ -226,6 +226,35 @@ TEST_F(PakInterfaceTest, ReadCountsWholeElements) {
     mPak.FClose(handle);
 }
 
+// A large read is copied a piece at a time, letting go of the archive's pages as it goes: read
+// whole (with elements that straddle the pieces), in uneven reads, and again after both, an entry
+// that starts off a page's edge gives its own bytes.
+TEST_F(PakInterfaceTest, LargeReadsGiveTheEntrysBytesPieceByPiece) {
+    std::string content((size_t{5} << 19) + 12347, '\0');  // whole elements of 3 bytes
+    for (size_t i = 0; i < content.size(); ++i) {
+        content[i] = static_cast<char>(i * 7 + i / 4099);
+    }
+    AddArchive("data.pak", {{"first.txt", "x"}, {"f.bin", content}});
+    ASSERT_TRUE(mPak.OpenPakArchive("data.pak"));
+    PakHandle* handle = mPak.FOpen("f.bin", "rb");
+    ASSERT_NE(handle, nullptr);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        std::string whole(content.size(), '\0');
+        mPak.FSeek(handle, 0, SEEK_SET);
+        EXPECT_EQ(mPak.FRead(whole.data(), 3, content.size() / 3, handle), content.size() / 3);
+        EXPECT_TRUE(whole == content);
+        std::string pieces;
+        mPak.FSeek(handle, 0, SEEK_SET);
+        std::vector<char> buffer(99991);
+        while (size_t n = mPak.FRead(buffer.data(), 1, buffer.size(), handle)) {
+            pieces.append(buffer.data(), n);
+        }
+        EXPECT_TRUE(pieces == content);
+    }
+    mPak.FClose(handle);
+}
+
 TEST_F(PakInterfaceTest, CharacterReadsSkipCarriageReturns) {
     PakHandle* handle = OpenSingle("a\r\nb");
     ASSERT_NE(handle, nullptr);

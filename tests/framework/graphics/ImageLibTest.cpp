@@ -15,7 +15,6 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <future>
 
@@ -777,37 +776,40 @@ TEST_F(Jpeg2000ProgramTest, ARefusedPictureCostsItsDecodeOncePerRun) {
 }
 
 // A file's bytes are held once, in the memory file the program reads: loading a large file that
-// claims a small picture, or one the header check refuses, costs the game's process a fraction
-// of the file (measured in a child, whose peak starts at its memory of the moment).
+// claims a small picture, loose or packed in an archive (whose pages it copies from are let go),
+// or one the header check refuses, costs the game's process a fraction of the file (measured in
+// a child, whose peak starts at its memory of the moment).
 TEST_F(Jpeg2000ProgramTest, AFilesBytesAreNotHeldInTheGamesMemory) {
     constexpr std::size_t kLarge = std::size_t{96} << 20;
-    const std::vector<uint8_t> small = Fixtures::EncodeJpeg2000(Fixtures::Gradient(9, 6), false);
-    // The codestream, then zeros; a JP2 signature, then a box as long as the file, without a
-    // codestream.
-    const std::vector<uint8_t> jp2Signature = {0x00, 0x00, 0x00, 0x0C, 0x6A, 0x50,
-                                               0x20, 0x20, 0x0D, 0x0A, 0x87, 0x0A};
-    const std::vector<uint8_t> zeros(std::size_t{1} << 20, 0);
-    for (const auto& [name, head] :
-         {std::pair("large.j2k", small), std::pair("large.jp2", jp2Signature)}) {
-        std::ofstream out(mFolder.Path() + "/" + name, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(head.data()),
-                  static_cast<std::streamsize>(head.size()));
-        for (std::size_t written = head.size(); written < kLarge; written += zeros.size()) {
-            out.write(reinterpret_cast<const char*>(zeros.data()),
-                      static_cast<std::streamsize>(zeros.size()));
-        }
+    // The codestream, then zeros, loose and packed; a JP2 signature, then a box as long as the
+    // file, without a codestream.
+    std::vector<uint8_t> large = Fixtures::EncodeJpeg2000(Fixtures::Gradient(9, 6), false);
+    large.resize(kLarge, 0);
+    mFolder.Write("large.j2k", large);
+    {
+        PakWriter writer;
+        writer.AddFile("packed.j2k", std::move(large));
+        ASSERT_TRUE(writer.WriteFile(mFolder.Path() + "/mod.pak"));
     }
+    std::vector<uint8_t> jp2 = {0x00, 0x00, 0x00, 0x0C, 0x6A, 0x50,
+                                0x20, 0x20, 0x0D, 0x0A, 0x87, 0x0A};
+    jp2.resize(kLarge, 0);
+    mFolder.Write("large.jp2", jp2);
+    PakInterface reader;
+    ASSERT_TRUE(reader.OpenPakArchive("mod.pak"));
     SetJ2KDecoderProgram(Double("decode"));
     const pid_t pid = ::fork();
     if (pid == 0) {
         const long before = PeakResidentKilobytes();
         const bool decoded = ImageLib::GetJPEG2000Image("large.j2k") != nullptr;
         const bool refused = ImageLib::GetJPEG2000Image("large.jp2") == nullptr;
+        const bool packed = ImageLib::GetJPEG2000Image("packed.j2k") != nullptr;
         const long grown = PeakResidentKilobytes() - before;
-        const bool held = decoded && refused && grown < 16 * 1024;
+        const bool held = decoded && refused && packed && grown < 16 * 1024;
         if (!held) {
-            std::fprintf(stderr, "decoded %d, refused %d, peak grown by %ld KB\n", decoded, refused,
-                         grown);
+            std::fprintf(stderr,
+                         "decoded %d, refused %d, packed decoded %d, peak grown by %ld KB\n",
+                         decoded, refused, packed, grown);
         }
         ::_exit(held ? 0 : 1);
     }
