@@ -705,14 +705,20 @@ constexpr Rect kMachineGauge{51, 28, 65, 42};
 // The puffs of the coffee machine's steam as the game makes them: the scene's "steam" effect
 // bound as the machine's part binds it (its scale point counted from the screen's centre, its
 // orientation) with a particle registry, asked to render, and its particle system run for a
-// minute in steps of 10 ms. Each puff shown at half its opacity or more counts, at its size
-// (the texture's times its scale): a fainter one is hardly seen. Empty when nothing was made.
-std::vector<Rect> SteamPuffs(pugi::xml_node part, pugi::xml_node effectFile) {
+// minute in steps of 10 ms: where its emitter stands, and every puff shown at half its opacity
+// or more, at its size (the texture's times its scale): a fainter one is hardly seen. No puffs
+// when nothing was made.
+struct Steam {
+    int emitterX = 0, emitterY = 0;
     std::vector<Rect> puffs;
+};
+Steam SteamPuffs(pugi::xml_node part, pugi::xml_node effectFile) {
+    Steam steam;
+    std::vector<Rect>& puffs = steam.puffs;
     const pugi::xml_node description =
         effectFile.find_child_by_attribute("effect", "name", part.attribute("effect").value());
     if (!description) {
-        return puffs;
+        return steam;
     }
     const std::span<const KCEffectCallback> installed = GetEffectCallbacks();
     SetEffectCallbacks(GetExportedCallbacks());
@@ -731,6 +737,8 @@ std::vector<Rect> SteamPuffs(pugi::xml_node part, pugi::xml_node effectFile) {
         effect.Trigger("render_ps");
         KCParticleSystem* system = effect.GetParamAs<KCParticleSystem>(kParamParticleFirst);
         if (system != nullptr) {
+            steam.emitterX = static_cast<int>(system->GetParams().mEmitterX);
+            steam.emitterY = static_cast<int>(system->GetParams().mEmitterY);
             const std::string texture =
                 TestSupport::GameDir() + "/gfx/" + system->GetParams().mTextureName + ".png";
             int width = 0, height = 0;
@@ -753,7 +761,7 @@ std::vector<Rect> SteamPuffs(pugi::xml_node part, pugi::xml_node effectFile) {
     }
     gParticleRegistry = previous;
     SetEffectCallbacks(installed);
-    return puffs;
+    return steam;
 }
 
 // The coffee machine's steam rises from the cup under its spout wherever the cafe stands the
@@ -770,8 +778,8 @@ TEST(SampleLayoutBoard, TheCoffeeMachinesSteamRisesFromTheCupClearOfTheGaugeAndT
         ASSERT_TRUE(machine);
         const pugi::xml_node part = machine.find_child_by_attribute("part", "effect", "steam");
         ASSERT_TRUE(part);
-        const std::vector<Rect> puffs = SteamPuffs(part, effects.child("effects"));
-        ASSERT_GE(puffs.size(), 1000u);
+        const Steam steam = SteamPuffs(part, effects.child("effects"));
+        ASSERT_GE(steam.puffs.size(), 1000u);
         const Rect picture = Feet(Scene::X(machine), Scene::Y(machine), 80, 120);
         const auto inPicture = [&](const Rect& r) {
             return Rect{picture.left + r.left, picture.top + r.top, picture.left + r.right,
@@ -780,13 +788,11 @@ TEST(SampleLayoutBoard, TheCoffeeMachinesSteamRisesFromTheCupClearOfTheGaugeAndT
         const Rect cup = inPicture(kMachineCup);
         const Rect gauge = inPicture(kMachineGauge);
         const Rect board = DecorBoard(scene);
-        // The first puff is seen at about its starting place.
-        const Rect& first = puffs.front();
-        const int x = (first.left + first.right) / 2, y = (first.top + first.bottom) / 2;
-        EXPECT_TRUE(Rect({x - 2, y - 2, x + 2, y + 2}).Inside(cup))
+        const int x = steam.emitterX, y = steam.emitterY;
+        EXPECT_TRUE(Rect({x, y, x + 1, y + 1}).Inside(cup))
             << "steam leaves from (" << x << "," << y << "), cup " << cup;
         int overGauge = 0, overBoard = 0;
-        for (const Rect& puff : puffs) {
+        for (const Rect& puff : steam.puffs) {
             overGauge += puff.Intersects(gauge) ? 1 : 0;
             overBoard += puff.Intersects(board) ? 1 : 0;
         }
