@@ -31,7 +31,7 @@ struct CafeLook {
     int mTiles;  // 0 square tiles in a checker, 1 wooden boards, 2 diamond tiles
     bool mUpgraded;
     const char* mWares;  // the three product codes on the wall sign, run together
-    bool mTrees;         // the garden cafe: trees by the wall instead of the shelf
+    bool mTrees;         // the garden cafe: two potted trees by the wall
 };
 CafeLook LookOf(const std::string& skin);
 

@@ -389,13 +389,15 @@ void DrawCoffeeMachine(Canvas& c, const Picture& p) {
     Path head;
     head.RoundRect(14.0f, 40.0f, w - 28.0f, 16.0f, 4.0f);
     Shaded(c, head, 0xFFB82828u, 0.3f);
-    // The gauge and the lamp that lights while the machine works.
+    // The gauge on the machine's upper right corner, above the puffs of steam that rise from
+    // the cup (the game's steam effect), and the lamp that lights while the machine works.
+    const float gaugeX = w - 22.0f, gaugeY = 35.0f;
     Path gauge;
-    gauge.Circle(w / 2.0f, 72.0f, 8.0f);
+    gauge.Circle(gaugeX, gaugeY, 6.5f);
     Shaded(c, gauge, 0xFFF8F8F0u, 0.1f);
     const float needle = working ? -2.4f + 1.6f * t : -2.4f;
-    ContentGen::Line(c, w / 2.0f, 72.0f, w / 2.0f + 6.0f * std::cos(needle),
-                     72.0f + 6.0f * std::sin(needle), 1.2f, 0xFFC02020u);
+    ContentGen::Line(c, gaugeX, gaugeY, gaugeX + 5.0f * std::cos(needle),
+                     gaugeY + 5.0f * std::sin(needle), 1.2f, 0xFFC02020u);
     Disc(c, w - 20.0f, 62.0f, 3.0f, working ? 0xFF40F060u : 0xFF306040u);
     // The group head, the portafilter, the cup under the spout.
     Path group;
@@ -1011,24 +1013,24 @@ void DrawRoom(Canvas& c, const Picture& p) {
     }
     ContentGen::Line(c, 0.0f, wallBottom - 41.0f, w, wallBottom - 41.0f, 3.0f,
                      Darker(look.mWallTrim, 0.25f));
-    // The window at the right of the wall; the garden cafe's hangs at the left, beside its tree,
-    // so that its menu board finds room at the right clear of the workers' bubbles.
-    if (look.mTrees) {
-        DrawWindow(c, look, 16.0f, 12.0f, 110.0f, 56.0f);
-    } else {
-        DrawWindow(c, look, 790.0f, 12.0f, 150.0f, 56.0f);
-    }
-    // The garden cafe has potted trees by its wall where the other cafes have a shelf, in the two
-    // corners that its scene leaves free: no bubble or gauge and not the menu button lies over
-    // them, and no machine or stand hides their pots (the sample's layout test holds where the
-    // shelf and the trees stand).
-    if (!look.mTrees) {
+    // The window where the wall is free of the menu button, the workers and every mark and
+    // bubble: at the left of the wall in the first two cafes, whose menu boards hang at the
+    // right, and narrow between the menu board and the first worker in the city cafe, which has
+    // its shelf at the left (the sample's layout test holds where the window, the shelf and the
+    // trees stand).
+    const bool grand = p.mSkin.rfind("cafe3", 0) == 0;
+    if (grand) {
+        DrawWindow(c, look, 326.0f, 12.0f, 80.0f, 56.0f);
         DrawShelf(c, look, 8.0f, 50.0f);
+    } else {
+        DrawWindow(c, look, 16.0f, 12.0f, 110.0f, 56.0f);
     }
+    // The garden cafe has potted trees by its wall, in the two corners that its scene leaves
+    // free: no bubble or gauge and not the menu button lies over them, and no machine or stand
+    // hides their pots.
     if (look.mUpgraded) {
-        // Where each cafe's menu board (its scene's decor) leaves them in sight.
-        const bool grand = p.mSkin.rfind("cafe3", 0) == 0;
-        const float lamps[2] = {grand ? 420.0f : 300.0f, grand ? 700.0f : 580.0f};
+        // Where each cafe's menu board (its scene's decor) and window leave them in sight.
+        const float lamps[2] = {grand ? 520.0f : 300.0f, grand ? 800.0f : 580.0f};
         for (float x : lamps) {
             DrawLamp(c, look, x);
         }

@@ -46,10 +46,11 @@ def num(value):
 
 # --- scenes ---------------------------------------------------------------------------------
 
-def checkmarks(y=-150):
-    """The two marks of a clicked item, y above its foot point."""
-    return (f'      <part name="checkmark" zover="1" effect="checkmark" offs_x="-13" offs_y="{y}"/>\n'
-            f'      <part name="checkmark" zover="1" effect="checkmark" offs_x="13" offs_y="{y}"/>\n')
+def checkmarks(y=-150, x=-13):
+    """The two marks of a clicked item, side by side: the first x right of its foot point (26
+    pixels left of the second), both standing y below it."""
+    return (f'      <part name="checkmark" zover="1" effect="checkmark" offs_x="{x}" offs_y="{y}"/>\n'
+            f'      <part name="checkmark" zover="1" effect="checkmark" offs_x="{x + 26}" offs_y="{y}"/>\n')
 
 
 CHECKMARKS = checkmarks()
@@ -190,6 +191,10 @@ class Scene:
         self.skin = skin
         self.comment = comment
         self.decor = 512      # x of the wall sign, clear of the stations
+        # The marks of a machine, the wash stand or the bin, by item, where they do not stand
+        # high above it: (x, y) of checkmarks. Each stands clear of the wall's sign and window and
+        # of the heroine fetching from its item.
+        self.marks = {}
         self.start = None     # (x, y) where the heroine starts the day
         self.stations = []    # x of each worker and its table
         self.dispensers = []  # (class, name, x, y, thing, part, pick (dir, x, y))
@@ -283,22 +288,24 @@ class Scene:
                        "    </object>\n")
         for cls, name, x, y, thing, part, half, pick in self.dispensers:
             extra = ' effect="item_appear"' if name == "coffeemachine" else ""
-            # The machine's steam rises from the cup under its spout, 25 pixels right of and 5
-            # below the part's scale point, which counts from the screen's centre (512, 384), as
-            # in the first cafe: low enough that it never drifts up to the wall's menu board.
+            # The machine's steam rises from the cup under its spout, 36 pixels above the
+            # machine's foot point: 25 pixels right of and 5 above the part's scale point, which
+            # counts from the screen's centre (512, 384), as in the first cafe. Its puffs stay
+            # below the machine's gauge and never drift up to the wall's menu board.
             part_extra = (f' orient="tr" effect="steam" scale_point_x="{x - 25 - 512}"'
-                          f' scale_point_y="{y - 38 + 5 - 384}"' if name == "coffeemachine" else "")
+                          f' scale_point_y="{y - 36 + 5 - 384}"' if name == "coffeemachine" else "")
             region = self.dispenser_region(name, x, y, thing, half)
             out.append(f'    <object class="{cls}" name="{name}" pos_x="{x}" pos_y="{y}" thing="{thing}"{extra} '
                        f'rgn="{rgn(region)}">\n'
                        f'      <part name="{part}"{part_extra} {order_attrs(x - half, x, x + half, y)}/>\n'
-                       + CHECKMARKS +
+                       + self.checkmarks_of(name) +
                        f'      <point owner="boss" direction="{pick[0]}" offs_x="{pick[1]}" offs_y="{pick[2]}"/>\n'
                        "    </object>\n")
         x, y, pd, px, py = self.wash
         out.append(f'    <object class="tray" name="wash_stand" pos_x="{x}" pos_y="{y}" thing="wash" '
                    f'rgn="{rgn(self.wash_region())}">\n'
-                   f'      <part name="wash_stand" {order_attrs(x - 30, x, x + 30, y)}/>\n' + CHECKMARKS +
+                   f'      <part name="wash_stand" {order_attrs(x - 30, x, x + 30, y)}/>\n'
+                   + self.checkmarks_of("wash_stand") +
                    f'      <point owner="boss" direction="{pd}" offs_x="{px}" offs_y="{py}"/>\n    </object>\n')
         x, y, pd, px, py = self.trash
         out.append(f'    <object class="trash_bin" name="trash_bin" pos_x="{x}" pos_y="{y}" '
@@ -357,6 +364,13 @@ class Scene:
                    + "    </object>\n  </objects>\n</root>\n")
         return "".join(out)
 
+    def checkmarks_of(self, name):
+        """The marks of a machine, the wash stand or the bin: high above it unless placed."""
+        if name in self.marks:
+            x, y = self.marks[name]
+            return checkmarks(y, x)
+        return CHECKMARKS
+
     def indicator_names(self, prefix):
         """The indicators of one kind: one per worker, or per bar place and family table."""
         if prefix.endswith("worker"):
@@ -383,7 +397,12 @@ def cafe2_scene():
     s.trash = (70, 415, "r", 120, 415)
     s.bars = [630, 770, 910]
     s.families = [(115, 670), (295, 670), (475, 670)]
-    s.decor = 780  # right of the third worker's bubble, clear of the menu button
+    # The sign right of the coffee machine's marks, clear of the menu button; the window hangs
+    # at the left of the wall (tools/anim-gen), over the wash stand, whose marks stand lower,
+    # on its top, and left of the heroine washing. The praline box's marks stand just above the
+    # box, below the sign.
+    s.decor = 824
+    s.marks = {"coffeemachine": (-27, -150), "material01": (-13, -85), "wash_stand": (-17, -72)}
     return s
 
 
@@ -402,7 +421,11 @@ def cafe3_scene():
     s.trash = (40, 470, "l", 95, 460)  # by the left wall, clear of the families' gauges
     s.bars = [90, 230, 370, 510]
     s.families = [(712, 670), (892, 670)]
-    s.decor = 250  # right of the shelf, whose four jars it leaves in sight
+    # The sign right of the shelf, whose four jars it leaves in sight, and the narrow window
+    # (tools/anim-gen) between the sign and the first worker. The marks of the machines below
+    # them stand just above each machine, those of the coffee machine on its top, below the shelf.
+    s.decor = 238
+    s.marks = {"coffeemachine": (-13, -90), "material01": (-13, -85), "super_material": (-13, -90)}
     return s
 
 

@@ -3,8 +3,9 @@
 // guests' and the workers' bubbles and gauges stand clear of the heroine wherever she stops to
 // serve or work, the families' tables included; no worker's bubble covers a tidiness gauge and
 // every product's picture stays in its bubble; the wall's decor and the workers' bubbles are
-// clear of the head-up display, and no worker's bubble shows over the menu board's products; the
-// coffee machine's steam rises from it, clear of the menu board; the tutorial's hints on
+// clear of the head-up display, no mark of a machine or worker shows over the menu board and
+// nothing stands before the window; the coffee machine's steam rises from its cup, clear of its
+// gauge and the menu board; the tutorial's hints on
 // day 1 and the bonus hints of every cafe leave every guest, worker, table, counter and indicator
 // in sight, the heroine at each of her points and the display's panels (its award display
 // included), and the hints of day 1's chain leave her in sight wherever the chain's walk takes her.
@@ -15,19 +16,24 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <initializer_list>
 #include <iterator>
 #include <map>
 #include <ostream>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
 #include <pugixml.hpp>
 
+#include "engine/core/EngineGlobals.h"
 #include "engine/fx/Effect.h"
 #include "engine/fx/ExportedCallbacks.h"
 #include "engine/fx/PartTable.h"
+#include "engine/fx/ParticleRegistry.h"
+#include "engine/fx/ParticleSystem.h"
 #include "game/world/RouteGraph.h"
 #include "game/world/Tutorial.h"
 #include "game/world/TutorialScripts.h"
@@ -283,6 +289,27 @@ public:
     // Every worker's bubble and gauge.
     std::vector<Seen> WorkerIndicators() const {
         return IndicatorsOf({"worker"}, "worker", {"status_bubble_worker", "status_hp_worker"});
+    }
+
+    // Every mark a clicked item shows (the animation manifest draws it 26 by 30, standing on its
+    // point), at the largest size its effect gives it about the point the effect sets (the
+    // mark's middle).
+    std::vector<Seen> Checkmarks() const {
+        constexpr int kMarkWidth = 26, kMarkHeight = 30;
+        std::vector<Seen> marks;
+        for (pugi::xml_node object : Objects().children("object")) {
+            for (pugi::xml_node part : object.children("part")) {
+                if (std::string(part.attribute("name").value()) == "checkmark") {
+                    marks.push_back(
+                        {std::string(object.attribute("name").value()) + "'s check mark",
+                         ScaledBox(X(object) + part.attribute("offs_x").as_int() - kMarkWidth / 2,
+                                   Y(object) + part.attribute("offs_y").as_int() - kMarkHeight,
+                                   kMarkWidth, kMarkHeight, kMarkWidth / 2, kMarkHeight / 2,
+                                   Scales().Of(part.attribute("effect").value()))});
+                }
+            }
+        }
+        return marks;
     }
 
     // Every guest's bubble, gauge and smile.
@@ -603,15 +630,14 @@ TEST(SampleLayoutBoard, TheDecorAndTheWorkersBubblesAreClearOfTheHeadUpDisplay) 
 }
 
 // What the room's picture draws by the wall (tools/anim-gen), in screen coordinates: the shelf
-// with its four jars, lids included, in cafes 1 and 3, and the garden cafe's two potted trees,
-// crown to pot.
+// with its four jars, lids included, in cafe 3, and the garden cafe's two potted trees, crown to
+// pot.
 struct Furnishing {
     const char* scene;
     const char* name;
     Rect rect;
 };
 constexpr Furnishing kFurnishings[] = {
-    {"scene_cafe1.xml", "shelf", {8, 125, 158, 168}},
     {"scene_cafe2.xml", "left tree", {135, 161, 195, 250}},
     {"scene_cafe2.xml", "right tree", {966, 169, 1018, 246}},
     {"scene_cafe3.xml", "shelf", {8, 125, 158, 168}},
@@ -645,24 +671,105 @@ TEST(SampleLayoutBoard, NothingStandsBeforeTheWallsFurnishings) {
     }
 }
 
-// The wall's menu board (tools/anim-gen draws it 160 by 90, standing on its point) and, within
-// it, the box of the three product pictures it shows.
+// The wall's menu board: tools/anim-gen draws it in a frame of 160 by 90 standing on its point,
+// its wooden frame (with its outline) filling all but the frame's top 5 rows, its bottom 3 and a
+// column at each side. Every skin of the decor, the upgraded ones included, is drawn in that one
+// frame.
 Rect DecorBoard(const Scene& scene) {
     const pugi::xml_node decor = scene.Object("decor01");
-    return Feet(Scene::X(decor), Scene::Y(decor), kDecorWidth, kDecorHeight);
-}
-Rect DecorProducts(const Scene& scene) {
-    const Rect board = DecorBoard(scene);
-    return {board.left + 18, board.top + 18, board.left + 142, board.top + 76};
+    const Rect frame = Feet(Scene::X(decor), Scene::Y(decor), kDecorWidth, kDecorHeight);
+    return {frame.left + 1, frame.top + 5, frame.right - 1, frame.bottom - 3};
 }
 
-// The coffee machine's steam rises from the machine wherever the cafe stands it: the steam
-// starts at the part's scale point counted from the screen's centre, which lies on the machine's
-// picture, the region the heroine clicks. Its puffs leave from 25 pixels right of and 5 above
-// that point (a machine facing "tr"), fly 30 pixels a second slowing to a stop in 1.5 s (22.5
-// pixels at most) and grow to 1.5 times their 24-pixel picture: none reaches the menu board.
-TEST(SampleLayoutBoard, TheCoffeeMachinesSteamRisesFromTheMachineClearOfTheMenuBoard) {
-    constexpr int kReach = 23 + 18;
+// The width and height a PNG file's header gives.
+bool PngSize(const std::string& path, int& width, int& height) {
+    unsigned char header[24] = {};
+    std::ifstream in(path, std::ios::binary);
+    if (!in.read(reinterpret_cast<char*>(header), sizeof header) || header[1] != 'P' ||
+        header[2] != 'N' || header[3] != 'G') {
+        return false;
+    }
+    const auto word = [&](int at) {
+        return (header[at] << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) | header[at + 3];
+    };
+    width = word(16);
+    height = word(20);
+    return true;
+}
+
+// What the coffee machine's picture (tools/anim-gen, 80 by 120 standing on its point) draws
+// where the steam matters, in the picture: the cup under the spout and the pressure gauge.
+constexpr Rect kMachineCup{31, 80, 49, 98};
+constexpr Rect kMachineGauge{51, 28, 65, 42};
+
+// The puffs of the coffee machine's steam as the game makes them: the scene's "steam" effect
+// bound as the machine's part binds it (its scale point counted from the screen's centre, its
+// orientation) with a particle registry, asked to render, and its particle system run for a
+// minute in steps of 10 ms: where its emitter stands, and every puff shown at half its opacity
+// or more, at its size (the texture's times its scale): a fainter one is hardly seen. No puffs
+// when nothing was made.
+struct Steam {
+    int emitterX = 0, emitterY = 0;
+    std::vector<Rect> puffs;
+};
+Steam SteamPuffs(pugi::xml_node part, pugi::xml_node effectFile) {
+    Steam steam;
+    std::vector<Rect>& puffs = steam.puffs;
+    const pugi::xml_node description =
+        effectFile.find_child_by_attribute("effect", "name", part.attribute("effect").value());
+    if (!description) {
+        return steam;
+    }
+    const std::span<const KCEffectCallback> installed = GetEffectCallbacks();
+    SetEffectCallbacks(GetExportedCallbacks());
+    KCParticleRegistry registry(nullptr);
+    KCParticleRegistry* const previous = gParticleRegistry;
+    gParticleRegistry = &registry;
+    {
+        KCEffect effect(description.attribute("name").value());
+        effect.LoadFromXml(description);
+        std::string orientation = part.attribute("orient").value();
+        bool mirrored = false;
+        effect.SetParamValue(kParamScreenX, part.attribute("scale_point_x").as_int() + 512);
+        effect.SetParamValue(kParamScreenY, part.attribute("scale_point_y").as_int() + 384);
+        effect.SetParam(kParamOrientation, &orientation);
+        effect.SetParam(kParamMirrored, &mirrored);
+        effect.Trigger("render_ps");
+        KCParticleSystem* system = effect.GetParamAs<KCParticleSystem>(kParamParticleFirst);
+        if (system != nullptr) {
+            steam.emitterX = static_cast<int>(system->GetParams().mEmitterX);
+            steam.emitterY = static_cast<int>(system->GetParams().mEmitterY);
+            const std::string texture =
+                TestSupport::GameDir() + "/gfx/" + system->GetParams().mTextureName + ".png";
+            int width = 0, height = 0;
+            EXPECT_TRUE(PngSize(texture, width, height)) << texture;
+            for (int step = 0; step < 6000; ++step) {
+                system->Update(0.01f);
+                for (const KCParticle* puff : system->GetParticles()) {
+                    if (puff->mColor.mAlpha < 128) {
+                        continue;
+                    }
+                    const double halfWidth = width * puff->mScale / 2.0;
+                    const double halfHeight = height * puff->mScale / 2.0;
+                    puffs.push_back({static_cast<int>(std::floor(puff->mX - halfWidth)),
+                                     static_cast<int>(std::floor(puff->mY - halfHeight)),
+                                     static_cast<int>(std::ceil(puff->mX + halfWidth)),
+                                     static_cast<int>(std::ceil(puff->mY + halfHeight))});
+                }
+            }
+        }
+    }
+    gParticleRegistry = previous;
+    SetEffectCallbacks(installed);
+    return steam;
+}
+
+// The coffee machine's steam rises from the cup under its spout wherever the cafe stands the
+// machine: its puffs leave from within the cup's picture, and none is seen over the machine's
+// gauge or the wall's menu board.
+TEST(SampleLayoutBoard, TheCoffeeMachinesSteamRisesFromTheCupClearOfTheGaugeAndTheMenuBoard) {
+    pugi::xml_document effects;
+    ASSERT_TRUE(effects.load_file((TestSupport::GameDir() + "/cfg/effect.xml").c_str()));
     for (const char* file : kScenes) {
         SCOPED_TRACE(file);
         const Scene scene(file);
@@ -671,36 +778,88 @@ TEST(SampleLayoutBoard, TheCoffeeMachinesSteamRisesFromTheMachineClearOfTheMenuB
         ASSERT_TRUE(machine);
         const pugi::xml_node part = machine.find_child_by_attribute("part", "effect", "steam");
         ASSERT_TRUE(part);
-        EXPECT_STREQ(part.attribute("orient").value(), "tr");
-        const int x = part.attribute("scale_point_x").as_int() + 512;
-        const int y = part.attribute("scale_point_y").as_int() + 384;
-        const Rect region = Scene::Region(machine);
-        EXPECT_TRUE(Rect({x, y, x + 1, y + 1}).Inside(region))
-            << "steam at (" << x << "," << y << "), machine " << region;
-        const Rect steam{x + 25 - kReach, y - 5 - kReach, x + 25 + kReach, y - 5 + kReach};
-        EXPECT_FALSE(steam.Intersects(DecorBoard(scene)))
-            << "steam " << steam << ", menu board " << DecorBoard(scene);
+        const Steam steam = SteamPuffs(part, effects.child("effects"));
+        ASSERT_GE(steam.puffs.size(), 1000u);
+        const Rect picture = Feet(Scene::X(machine), Scene::Y(machine), 80, 120);
+        const auto inPicture = [&](const Rect& r) {
+            return Rect{picture.left + r.left, picture.top + r.top, picture.left + r.right,
+                        picture.top + r.bottom};
+        };
+        const Rect cup = inPicture(kMachineCup);
+        const Rect gauge = inPicture(kMachineGauge);
+        const Rect board = DecorBoard(scene);
+        const int x = steam.emitterX, y = steam.emitterY;
+        EXPECT_TRUE(Rect({x, y, x + 1, y + 1}).Inside(cup))
+            << "steam leaves from (" << x << "," << y << "), cup " << cup;
+        int overGauge = 0, overBoard = 0;
+        for (const Rect& puff : steam.puffs) {
+            overGauge += puff.Intersects(gauge) ? 1 : 0;
+            overBoard += puff.Intersects(board) ? 1 : 0;
+        }
+        EXPECT_EQ(overGauge, 0) << "gauge " << gauge;
+        EXPECT_EQ(overBoard, 0) << "menu board " << board;
     }
 }
 
-// No worker's bubble, grown as far as its effects grow it, shows over a product picture of the
-// menu board: a bubble shows what the worker has made, and a product beside it would read as one
-// made.
-TEST(SampleLayoutBoard, NoWorkersBubbleShowsOverTheMenuBoardsProducts) {
+// No mark that a machine or a worker shows (the check marks of every clicked item, a worker's
+// bubble and tidiness gauge), grown as far as its effects grow it, shows over the menu board: a
+// check mark on the board's cake reads as the cake chosen, a bubble beside its products as a
+// product made.
+TEST(SampleLayoutBoard, NoMarkOfAMachineOrWorkerShowsOverTheMenuBoard) {
+    ASSERT_TRUE(Scales().Loaded());
     for (const char* file : kScenes) {
         SCOPED_TRACE(file);
         const Scene scene(file);
         ASSERT_TRUE(scene.Loaded());
-        const Rect products = DecorProducts(scene);
-        int bubbles = 0;
-        for (const Seen& indicator : scene.WorkerIndicators()) {
-            if (indicator.name.rfind("status_bubble", 0) == 0) {
-                ++bubbles;
-                EXPECT_FALSE(indicator.rect.Intersects(products))
-                    << indicator.name << indicator.rect << " over the menu board's " << products;
-            }
+        const Rect board = DecorBoard(scene);
+        std::vector<Seen> marks = scene.WorkerIndicators();
+        EXPECT_EQ(marks.size(), 2 * scene.OfClass("worker").size());
+        const std::vector<Seen> checks = scene.Checkmarks();
+        EXPECT_GE(checks.size(), 20u);
+        marks.insert(marks.end(), checks.begin(), checks.end());
+        for (const Seen& mark : marks) {
+            EXPECT_FALSE(mark.rect.Intersects(board))
+                << mark.name << mark.rect << " over the menu board " << board;
         }
-        EXPECT_EQ(bubbles, static_cast<int>(scene.OfClass("worker").size()));
+    }
+}
+
+// The window of each cafe's room (tools/anim-gen), curtains included, in screen coordinates.
+struct Window {
+    const char* scene;
+    Rect rect;
+};
+constexpr Window kWindows[] = {
+    {"scene_cafe1.xml", {8, 114, 134, 186}},
+    {"scene_cafe2.xml", {8, 114, 134, 186}},
+    {"scene_cafe3.xml", {318, 114, 414, 186}},
+};
+
+// The window shows whole: no panel of the display (the menu button among them), no worker and no
+// mark a machine or worker shows stands before it, and the menu board hangs beside it.
+TEST(SampleLayoutBoard, NothingStandsBeforeTheWindow) {
+    const HeadUpDisplay ui;
+    ASSERT_TRUE(ui.Hud());
+    const std::vector<Seen> panels = ui.Panels();
+    ASSERT_EQ(panels.size(), 5u);
+    for (const Window& window : kWindows) {
+        SCOPED_TRACE(window.scene);
+        const Scene scene(window.scene);
+        ASSERT_TRUE(scene.Loaded());
+        std::vector<Seen> before = scene.WorkerIndicators();
+        const std::vector<Seen> checks = scene.Checkmarks();
+        before.insert(before.end(), checks.begin(), checks.end());
+        before.push_back({"menu board", DecorBoard(scene)});
+        for (pugi::xml_node worker : scene.OfClass("worker")) {
+            before.push_back(
+                {worker.attribute("name").value(),
+                 Feet(Scene::X(worker), Scene::Y(worker), kWorkerWidth, kWorkerHeight)});
+        }
+        const bool firstCafe = window.scene == std::string(kScenes[0]);
+        before.insert(before.end(), panels.begin() + (firstCafe ? 0 : 1), panels.end());
+        for (const Seen& thing : before) {
+            EXPECT_FALSE(thing.rect.Intersects(window.rect)) << thing.name << thing.rect;
+        }
     }
 }
 
