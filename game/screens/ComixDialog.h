@@ -2,9 +2,10 @@
 // description "comix_ui" that holds the strip player (Comix.h) and its host. Showing it stops the
 // music and pauses the board; the strip draws the screen and the dialog's buttons lie over it; a
 // mouse press elsewhere cuts the current episode short; any button of the dialog closes the strip
-// (none reaches the dialogs above). The dialog's child "click_hint", when it has one, tells that a
-// click on the picture goes on: it shows while an episode follows the current one, and the
-// button "next" then reads as a skip, on the last episode as the way on. Closing hides
+// (none reaches the dialogs above). The dialog's child "click_hint", when it has one, tells that
+// the strip goes on by itself and that a click on the picture goes on at once: it shows while an
+// episode follows the current one, and the button "next" then reads as a skip, on the last
+// episode as the way on. Closing hides
 // the dialog; what follows is the player's affair (play begins after an opening strip, the next
 // day after a closing one). Main thread only.
 #pragma once
@@ -41,7 +42,7 @@ public:
     KCComixHost& GetHost() { return *mHost; }
 
 private:
-    // Shows the note "click_hint" while a click on the picture has a next episode to start, and
+    // Shows the note "click_hint" while there is a next episode to go on to, and
     // labels the button "next" by what it does then: skip the rest, or go on after the last.
     void ShowWhatAClickDoes();
 

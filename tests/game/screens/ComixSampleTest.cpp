@@ -1,12 +1,15 @@
 // The sample's comic strips as the player sees them, in the fonts and pictures of the staged game
 // folder: every caption's text lies whole inside its text panel on the screen, and while it shows
 // at full strength it reads on a plain area (the strip drawn without its texts is of one colour
-// under the caption's ink) in a colour that stands out from that area.
+// under the caption's ink) in a colour that stands out from that area; and it stays whole long
+// enough to be read before the strip goes on by itself.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cwctype>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -253,6 +256,74 @@ TEST_F(ComixSample, CaptionsReadOnAPlainArea) {
         }
         EXPECT_EQ(afterEnd, kAfterEnd) << "the strip does not end";
         EXPECT_EQ(seen.size(), TextPanels(player).size());
+    }
+}
+
+// The number of words of a text: its runs of characters between blanks.
+int Words(const std::wstring& text) {
+    int words = 0;
+    bool inWord = false;
+    for (const wchar_t c : text) {
+        const bool blank = std::iswspace(static_cast<wint_t>(c)) != 0;
+        words += !blank && !inWord ? 1 : 0;
+        inWord = !blank;
+    }
+    return words;
+}
+
+// Each strip played from its start without a click, as a player who only reads sees it: every
+// caption, once shown at full strength, stays so at least 1 s and 0.3 s a word of its text
+// before anything hides, fades, scales or turns it. A caption still whole when the last episode
+// has ended stays on the last picture until the player goes on, as long as it takes.
+TEST_F(ComixSample, EveryCaptionStaysWholeLongEnoughToRead) {
+    constexpr int kAfterEnd = 100;  // updates played past the last episode
+    KCComixStandaloneHost host(mTexts);
+    for (XmlNode strip : mStrips.child("comixes").children("comix")) {
+        const std::string name = strip.attribute("name").value();
+        SCOPED_TRACE(name);
+        // What each caption must give its reader, by object name.
+        std::map<std::string, float> needs;
+        for (XmlNode object : strip.child("objects").children("object")) {
+            if (std::string(object.attribute("type").value()) == "text") {
+                const std::wstring text = mTexts.GetText(object.attribute("string_id").value());
+                needs[object.attribute("name").value()] = 1.0f + 0.3f * Words(text);
+            }
+        }
+        KCComix player(host);
+        ASSERT_TRUE(player.Load(name));
+        player.Show();
+        // The clock at which each caption showing whole came up.
+        std::map<std::string, float> since;
+        std::set<std::string> read;
+        int afterEnd = 0;
+        for (int update = 1; update <= 6000 && afterEnd < kAfterEnd; ++update) {
+            player.Update();
+            afterEnd += player.GetCurrentEpisode() >= player.GetEpisodeCount() ? 1 : 0;
+            const float clock = player.GetClock();
+            std::set<std::string> whole;
+            for (const KCComixObjectText* text : ShownWhole(player)) {
+                whole.insert(text->mName);
+                since.emplace(text->mName, clock);
+            }
+            for (auto shown = since.begin(); shown != since.end();) {
+                if (whole.count(shown->first) != 0) {
+                    ++shown;
+                    continue;
+                }
+                // Whole in every frame from its first clock to this one, which shows it no more;
+                // the clock sums its updates in single precision.
+                const float stood = clock - shown->second;
+                EXPECT_GE(stood + 0.001f, needs[shown->first])
+                    << shown->first << " stands whole " << stood << " s from " << shown->second;
+                read.insert(shown->first);
+                shown = since.erase(shown);
+            }
+        }
+        EXPECT_EQ(afterEnd, kAfterEnd) << "the strip does not end";
+        for (const auto& [caption, from] : since) {
+            read.insert(caption);
+        }
+        EXPECT_EQ(read.size(), needs.size()) << "a caption never shows whole";
     }
 }
 

@@ -1,9 +1,10 @@
 // The sample's texts laid out as the player sees them, in the fonts the game loads: every hint
-// shows whole above its OK button, every splash shows its text whole on its banner, a label in
-// an image font uses only characters that font has, every button label fits its button on one
-// line, inside the page that holds it, every label of a box (a text that is no sentence) fits
-// one line inside the box, every award's name and descriptions fit the labels of the debriefing,
-// and the pause menu slides wholly out of the screen for the help.
+// (the tutorial's and the comic strip's note) shows whole above its OK button, every splash shows
+// its text whole on its banner, a label in an image font uses only characters that font has,
+// every button label fits its button on one line, inside the page that holds it, every label of a
+// box (a text that is no sentence) fits one line inside the box, every award's name and
+// descriptions fit the labels of the debriefing, and the pause menu slides wholly out of the
+// screen for the help.
 #include <functional>
 #include <map>
 #include <string>
@@ -140,7 +141,7 @@ TEST_F(SampleLayout, EveryHintShowsWholeAboveItsButton) {
     VisitElements(mUi.document_element(), [&](XmlNode hint, XmlNode) {
         const std::string name = hint.attribute("name").value();
         const XmlNode text = hint.find_child_by_attribute("element", "name", "text");
-        if (name.rfind("tutorial", 0) != 0 || !text) {
+        if ((name.rfind("tutorial", 0) != 0 && name != "click_hint") || !text) {
             return;
         }
         ++hints;

@@ -67,16 +67,19 @@ TEST_F(ComixPlayerOnBoard, OpeningStripPlaysBeforeTheDisplayAndBriefing) {
     EXPECT_FALSE(mBoard->GetBriefing()->mVisible);
     EXPECT_EQ(mBoard->GetPauseCount(), 1);
 
-    // The note that a click on the picture goes on shows while a next episode waits, and the
-    // button reads as a skip; on the last episode it is the way on: a click skips an episode;
-    // Esc neither opens the pause menu nor unpauses the level.
+    // The note that the strip goes on by itself and a click on the picture at once shows while
+    // a next episode waits, and the button reads as a skip; on the last episode it is the way
+    // on. Without a click the first episode hands over to the second; a click skips the second
+    // at once; Esc neither opens the pause menu nor unpauses the level.
     KCCandyWidget* hint = Comix().FindChild("click_hint");
     auto* button = dynamic_cast<KCButton*>(Comix().FindChild("next"));
     ASSERT_NE(hint, nullptr);
     ASSERT_NE(button, nullptr);
     EXPECT_TRUE(hint->mVisible);
     EXPECT_EQ(button->GetLabel(), L"Skip");
-    Comix().MouseButtonDown(10, 10, 1, 1);
+    for (int i = 0; i < 1000 && Player().GetCurrentEpisode() == 0; ++i) {
+        Comix().Update();
+    }
     EXPECT_EQ(Player().GetCurrentEpisode(), 1);
     EXPECT_TRUE(hint->mVisible);
     EXPECT_EQ(button->GetLabel(), L"Skip");

@@ -8,7 +8,8 @@
 // gauge and the menu board; the tutorial's hints on
 // day 1 and the bonus hints of every cafe leave every guest, worker, table, counter and indicator
 // in sight, the heroine at each of her points and the display's panels (its award display
-// included), and the hints of day 1's chain leave her in sight wherever the chain's walk takes her.
+// included), the hints of day 1's chain leave her in sight wherever the chain's walk takes her,
+// and day 1's hints leave its first clean bonus and the tray item that brings it in sight.
 // Rectangles come from the scene descriptions of the staged game folder and the frame sizes of the
 // animation manifest (data/gen/anims.xml), a figure's frame standing with its feet on its point; an
 // indicator is taken at the largest size its effects give it.
@@ -1080,6 +1081,59 @@ TEST(SampleLayoutBoard, DayOnesHintsLeaveTheHeroineInSightOnEachStepsWalk) {
         }
     }
     EXPECT_GE(walks, 10);
+}
+
+// The hints of day 1 that are up while the first clean bonus plays, or while the player is to
+// click the tray item that brings it about, following the script from its first rule as it runs
+// without a broken chain: from the rule that makes the item clickable, the hints up then stand
+// clear of the tray; from the rule the bonus applies, every hint up then or shown afterwards
+// stands clear of the tray (where the run leaves) and of the bonus's picture, in which its burst
+// grows (the display's tests hold the burst inside it). The tables that the hints name stay in
+// sight as every day-1 hint leaves them (above).
+TEST(SampleLayoutBoard, DayOnesHintsLeaveTheFirstCleanBonusAndItsTrayItemInSight) {
+    const HeadUpDisplay ui;
+    ASSERT_TRUE(ui.Hud());
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_file((TestSupport::GameDir() + "/cfg/ui.xml").c_str()));
+    const pugi::xml_node tray = document.child("root")
+                                    .find_child_by_attribute("element", "name", "minigame")
+                                    .find_child_by_attribute("element", "name", "mg_back");
+    ASSERT_TRUE(tray);
+    const pugi::xml_node bonus = ui.Element("globalclean");
+    ASSERT_TRUE(bonus);
+    const Seen trayItem{"the tray", WidgetRect(tray)};
+    const Seen burst{"the clean bonus's picture", WidgetRect(bonus)};
+
+    const std::vector<KCTutorialRule>& rules = MainTutorialScript().rules;
+    std::set<std::string> shown;
+    std::vector<Seen> inSight;
+    int checked = 0;
+    for (size_t at = 0; at < rules.size();) {
+        const KCTutorialRule& rule = rules[at];
+        for (const std::string& name : Names(rule.hide)) {
+            shown.erase(name);
+        }
+        for (const std::string& name : Names(rule.show)) {
+            shown.insert(name);
+        }
+        if (rule.trayItem != 0) {
+            inSight = {trayItem};
+        }
+        if (rule.trigger == TutorialEvent::kBonusApplied && !inSight.empty()) {
+            inSight = {trayItem, burst};
+        }
+        for (const std::string& name : shown) {
+            for (const Seen& thing : inSight) {
+                ++checked;
+                const Rect rect = WidgetRect(ui.Element(name));
+                EXPECT_FALSE(rect.Intersects(thing.rect))
+                    << name << rect << " covers " << thing.name << thing.rect << " at rule " << at;
+            }
+        }
+        at = rule.next >= 0 ? static_cast<size_t>(rule.next) : at + 1;
+    }
+    // The item's rule and the three after it, each with a hint or two up.
+    EXPECT_GE(checked, 6);
 }
 
 // A first bonus of a kind explains itself in any cafe, with the game held until its button is
