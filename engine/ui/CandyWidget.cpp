@@ -312,7 +312,7 @@ const Zest::Matrix3& KCCandyWidget::ComputeTransform() {
     return mTransform;
 }
 
-Zest::Rect KCCandyWidget::BoundsOf(const Zest::Matrix3& matrix) {
+Zest::Rect KCCandyWidget::BoundsOf(const Zest::Matrix3& matrix, bool cutByDrawnParent) {
     const float width = static_cast<float>(mSize.x);
     const float height = static_cast<float>(mSize.y);
     const Zest::Point2F corners[4] = {matrix.TransformPoint(0, 0), matrix.TransformPoint(0, height),
@@ -335,21 +335,26 @@ Zest::Rect KCCandyWidget::BoundsOf(const Zest::Matrix3& matrix) {
     Zest::Rect bounds(x, y, Zest::ClampToInt(int64_t{ToInt(right)} - x),
                       Zest::ClampToInt(int64_t{ToInt(bottom)} - y));
     if (mParentWidget != nullptr) {
-        bounds = bounds.Intersection(mParentWidget->GetBounds());
+        bounds = bounds.Intersection(cutByDrawnParent ? mParentWidget->GetDrawnBounds()
+                                                      : mParentWidget->GetBounds());
     }
     return bounds;
 }
 
 Zest::Rect KCCandyWidget::GetBounds() {
     if (mBoundsDirty) {
-        mBounds = BoundsOf(ComputeTransform());
+        mBounds = BoundsOf(ComputeTransform(), false);
         mBoundsDirty = false;
     }
     return mBounds;
 }
 
 Zest::Rect KCCandyWidget::GetBoundsOf(const Zest::Matrix3& matrix) {
-    return BoundsOf(matrix);
+    return BoundsOf(matrix, true);
+}
+
+Zest::Rect KCCandyWidget::GetDrawnBounds() {
+    return HasScreenShift() ? BoundsOf(GetShiftedTransform(), true) : GetBounds();
 }
 
 Zest::Rect KCCandyWidget::GetClippedBounds(const std::optional<Zest::Rect>& rect) {

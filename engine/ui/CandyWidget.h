@@ -105,8 +105,13 @@ public:
     const Zest::Matrix3& ComputeTransform();
     // The screen rectangle covered by the widget, cut to the parent's bounds; cached.
     Zest::Rect GetBounds();
-    // The same for a given world matrix, not cached.
+    // The same for a given world matrix (the shifted one, as drawn), not cached, cut to where
+    // the parent is drawn: a page moved by its screen shift keeps its children's drawing
+    // within the place the page shows, not the place it would lie unshifted.
     Zest::Rect GetBoundsOf(const Zest::Matrix3& matrix);
+    // Where the widget is drawn: its bounds through the shifted transform, cut to where its
+    // parent is drawn; the bounds when it has no screen shift.
+    Zest::Rect GetDrawnBounds();
     // The rectangle (or the bounds) cut to the screen.
     Zest::Rect GetClippedBounds(const std::optional<Zest::Rect>& rect = std::nullopt);
     // Marks the transform and bounds of this widget and every named child for recomputing.
@@ -156,7 +161,7 @@ private:
     // Hands the world matrix and the screen-cut bounds to every texture when the transform or the
     // bounds are dirty.
     void PlaceTextures();
-    Zest::Rect BoundsOf(const Zest::Matrix3& matrix);
+    Zest::Rect BoundsOf(const Zest::Matrix3& matrix, bool cutByDrawnParent);
 
     Zest::Point2I mEffectOffset;
     float mScale = 1.0f;

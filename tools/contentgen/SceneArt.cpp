@@ -769,6 +769,19 @@ uint32_t Frosted(uint32_t color, float amount) {
     return Mix(color, frost, std::clamp(amount, 0.0f, 1.0f));
 }
 
+// An orange stopwatch with its crown and two hands, centred on (cx, cy), of radius r.
+void Stopwatch(Canvas& canvas, const Unit& u, float cx, float cy, float r) {
+    FillShaded(canvas, Path().Circle(u.X(cx), u.Y(cy), u.D(r)), 0xFFF08020, 0.3f);
+    Fill(canvas, Path().Circle(u.X(cx), u.Y(cy), u.D(r * 0.735f)), 0xFFFFF8E8);
+    Fill(canvas,
+         Path().RoundRect(u.X(cx - r * 0.176f), u.Y(cy - r * 1.35f), u.D(r * 0.353f),
+                          u.D(r * 0.294f), u.D(r * 0.059f)),
+         0xFF8A4A10);
+    Line(canvas, u.X(cx), u.Y(cy), u.X(cx), u.Y(cy - r * 0.53f), u.D(r * 0.147f), 0xFF3A2A1A);
+    Line(canvas, u.X(cx), u.Y(cy), u.X(cx + r * 0.41f), u.Y(cy + r * 0.118f), u.D(r * 0.147f),
+         0xFF3A2A1A);
+}
+
 void ChefHat(Canvas& canvas, const Unit& u, float cx, float cy, float s) {
     Path hat;
     hat.Circle(u.X(cx - s * 0.3f), u.Y(cy - s * 0.1f), u.D(s * 0.28f))
@@ -909,13 +922,7 @@ void Icon(Canvas& canvas, const std::string& name, const Box& box) {
         if (name == "boss_speed") {
             Bust(canvas, Who::Heroine, u.X(0.56f), u.Y(0.36f), u.D(0.2f), Mood::Happy);
         } else {
-            // A stopwatch.
-            FillShaded(canvas, Path().Circle(u.X(0.56f), u.Y(0.56f), u.D(0.34f)), 0xFFF08020, 0.3f);
-            Fill(canvas, Path().Circle(u.X(0.56f), u.Y(0.56f), u.D(0.25f)), 0xFFFFF8E8);
-            Fill(canvas, Path().RoundRect(u.X(0.5f), u.Y(0.1f), u.D(0.12f), u.D(0.1f), u.D(0.02f)),
-                 0xFF8A4A10);
-            Line(canvas, u.X(0.56f), u.Y(0.56f), u.X(0.56f), u.Y(0.38f), u.D(0.05f), 0xFF3A2A1A);
-            Line(canvas, u.X(0.56f), u.Y(0.56f), u.X(0.7f), u.Y(0.6f), u.D(0.05f), 0xFF3A2A1A);
+            Stopwatch(canvas, u, 0.56f, 0.56f, 0.34f);
         }
         SpeedLines(canvas, u);
     } else if (name == "ice") {
@@ -967,13 +974,24 @@ void Icon(Canvas& canvas, const std::string& name, const Box& box) {
         Fill(canvas, Path().RoundRect(cx - s * 0.5f, ly - s * 0.1f, s, s * 0.75f, s * 0.12f),
              0xFFFFF0D0);
         Fill(canvas, Path().Circle(cx, ly + s * 0.25f, s * 0.1f), 0xFFB82A24);
-    } else if (name == "cook_speed" || name == "cook_tidiness") {
-        ChefHat(canvas, u, 0.5f, 0.42f, 0.7f);
-        if (name == "cook_speed") {
-            SpeedLines(canvas, u);
-        } else {
-            Sparkle(canvas, u.X(0.76f), u.Y(0.76f), u.D(0.18f), 0xFF80D0FF);
-        }
+    } else if (name == "cook_speed") {
+        // The cook's hat hurrying, with the stopwatch of the fast bonus.
+        ChefHat(canvas, u, 0.5f, 0.4f, 0.62f);
+        SpeedLines(canvas, u);
+        Stopwatch(canvas, u, 0.74f, 0.72f, 0.22f);
+    } else if (name == "cook_tidiness") {
+        // The cook's hat over a table wiped clean: a cloth on a gleaming top.
+        ChefHat(canvas, u, 0.5f, 0.3f, 0.5f);
+        Line(canvas, u.X(0.24f), u.Y(0.66f), u.X(0.24f), u.Y(0.94f), u.D(0.07f), 0xFF7A5028);
+        Line(canvas, u.X(0.76f), u.Y(0.66f), u.X(0.76f), u.Y(0.94f), u.D(0.07f), 0xFF7A5028);
+        FillShaded(canvas,
+                   Path().RoundRect(u.X(0.08f), u.Y(0.58f), u.D(0.84f), u.D(0.12f), u.D(0.03f)),
+                   0xFFB07840, 0.25f);
+        FillShaded(canvas,
+                   Path().RoundRect(u.X(0.14f), u.Y(0.5f), u.D(0.3f), u.D(0.1f), u.D(0.03f)),
+                   0xFF48A8E8, 0.25f);
+        Sparkle(canvas, u.X(0.66f), u.Y(0.52f), u.D(0.2f), 0xFFFFFFFF);
+        Sparkle(canvas, u.X(0.86f), u.Y(0.42f), u.D(0.12f), 0xFFE0F4FF);
     } else if (name == "barista_speed" || name == "baker_speed") {
         DrawProduct(canvas, name == "barista_speed" ? "0200" : "0300",
                     {u.X(0.2f), u.Y(0.16f), u.D(0.72f), u.D(0.72f)});

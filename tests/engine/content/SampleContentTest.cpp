@@ -501,6 +501,37 @@ TEST_F(SampleContent, TheCleanBonusWashHasNoEdgesAndNoCorners) {
     EXPECT_EQ(corners, 0) << "pixels seen in the corners";
 }
 
+// An award badge's disc stands whole in its picture, outline included: a clear margin runs
+// around it, so that neither the picture's edge nor its scaling on screen cuts the round flat.
+TEST_F(SampleContent, AwardBadgesLeaveAClearMarginAroundTheirDisc) {
+    constexpr int kMargin = 2;
+    int badges = 0;
+    for (const auto& entry : fs::directory_iterator("gfx")) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with("ach_") || !name.ends_with(".png")) {
+            continue;
+        }
+        SCOPED_TRACE(name);
+        ++badges;
+        const std::unique_ptr<Zest::ImageLib::Image> badge =
+            Zest::ImageLib::GetPNGImage("gfx\\" + name);
+        ASSERT_NE(badge, nullptr);
+        const int w = badge->mWidth;
+        const int h = badge->mHeight;
+        int inMargin = 0;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const int fromEdge = std::min({x, y, w - 1 - x, h - 1 - y});
+                inMargin += fromEdge < kMargin && (badge->mBits[y * w + x] >> 24) != 0;
+            }
+        }
+        EXPECT_EQ(inMargin, 0) << "pixels seen within " << kMargin << " of the edge";
+        // The disc still fills the picture up to its margin.
+        EXPECT_EQ(badge->mBits[(h / 2) * w + kMargin + 2] >> 24, 0xFFu);
+    }
+    EXPECT_EQ(badges, 10);
+}
+
 // A day's briefing picture shows the floor of the cafe the day is played in: around the guests,
 // the floor band holds both colours of that room's tiles (the garden cafe's white and blue, not
 // another floor's).

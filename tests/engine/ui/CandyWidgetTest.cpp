@@ -107,6 +107,30 @@ TEST_F(CandyWidgetTest, TextureClipNeverLeavesTheScreen) {
     EXPECT_EQ(widget.GetTexture()->GetClipRect(), Zest::Rect(0, 0, 60, 40));
 }
 
+// A page drawn away from its place by a screen shift (the book's turning page) cuts its
+// children to where it is drawn, not to where it would lie unshifted.
+TEST_F(CandyWidgetTest, AShiftedParentCutsItsChildrenWhereItIsDrawn) {
+    AddPicture("pic", 4, 4, 0xFFFFFFFF);
+    KCCandyWidget page(nullptr);
+    page.AddTexture(0, MakeTexture("pic"));
+    page.Resize(300, 0, 100, 100);
+    auto* text = new KCCandyWidget(&page);
+    text->AddTexture(0, MakeTexture("pic"));
+    text->Resize(20, 10, 300, 20);
+    page.AddChild("text", text);
+    page.SetScreenShift(-200, 0);
+    page.Update();
+    text->Update();
+    EXPECT_EQ(page.GetTexture()->GetClipRect(), Zest::Rect(100, 0, 100, 100));
+    EXPECT_EQ(text->GetTexture()->GetClipRect(), Zest::Rect(120, 10, 80, 20));
+    EXPECT_EQ(text->GetDrawnBounds(), Zest::Rect(120, 10, 80, 20));
+    // Back in place, the page's own bounds cut it again.
+    page.SetScreenShift(0, 0);
+    page.Update();
+    text->Update();
+    EXPECT_EQ(text->GetTexture()->GetClipRect(), Zest::Rect(320, 10, 80, 20));
+}
+
 TEST_F(CandyWidgetTest, EffectSettersApplyAtTheNextUpdate) {
     KCCandyWidget widget(nullptr);
     widget.Resize(10, 10, 20, 20);

@@ -1,6 +1,7 @@
 // The main menu with its profiles (first start, create, duplicate names, keys, select, delete,
 // the profile tabs clicked as a player clicks them) and the book's page turn (its geometry, a
-// level started while a page turns, and the heroine behind the book through the turns).
+// level started while a page turns, the help texts within their pages and the heroine behind
+// the book through the turns).
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +27,18 @@ constexpr int kVkEscape = 0x1B;
 class MainMenu : public GameAppFixture {
 protected:
     KCBoard_MainMenu& Menu() { return *mApp->mMainMenu; }
+    // The screen as the widget manager draws it, every top-level widget redrawn.
+    std::vector<uint32_t> DrawnScreen() {
+        Zest::MemoryImage canvas;
+        canvas.Create(1024, 768);
+        Zest::WidgetManager& manager = *mApp->mWidgetManager;
+        Zest::Image* screen = std::exchange(manager.mScreenImage, &canvas);
+        manager.MarkAllDirty();
+        manager.DrawScreen(nullptr);
+        manager.mScreenImage = screen;
+        const uint32_t* bits = canvas.GetArgbBits();
+        return {bits, bits + 1024 * 768};
+    }
     void Type(const std::wstring& text) {
         for (wchar_t c : text) {
             Menu().mNameField->KeyChar(c);
@@ -896,6 +909,59 @@ TEST_F(BookTurnScreen, PlayClickedDuringTheTurnLeavesTheMapHidden) {
     EXPECT_EQ(mBoard.mStarted, std::vector<int>{1});
 }
 
+// While the book turns to a help page, forward as it opens and backward from the next page,
+// every text of the page is drawn only where its page is: the pixels a text changes lie within
+// the rectangle its page shows, never over the cover or the other page.
+TEST_F(BookTurnScreen, HelpTextsAreDrawnOnlyWhereTheirPageIs) {
+    StartWithProfile(L"Ann");
+    Updates(80);
+    KCBoard_Help& help = *mApp->mHelp;
+    KCCandyWidget* spread = help.FindChild("page_1");
+    ASSERT_NE(spread, nullptr);
+    int changed = 0;
+    const auto expectTextsOnTheirPages = [&](const std::string& when) {
+        SCOPED_TRACE(when);
+        ASSERT_TRUE(Menu().IsTurning());
+        for (const char* side : {"left_page", "right_page"}) {
+            KCCandyWidget* page = spread->FindChild(side);
+            ASSERT_NE(page, nullptr);
+            const Zest::Rect shown = page->GetDrawnBounds();
+            for (const KCWidgetChild& child : page->GetChildList()) {
+                KCCandyWidget* text = child.mWidget;
+                if (text->AsText() == nullptr || !text->mVisible) {
+                    continue;
+                }
+                const std::vector<uint32_t> with = DrawnScreen();
+                text->mVisible = false;
+                const std::vector<uint32_t> without = DrawnScreen();
+                text->mVisible = true;
+                int outside = 0;
+                for (int i = 0; i < 1024 * 768; ++i) {
+                    if (with[i] != without[i]) {
+                        ++changed;
+                        outside += !shown.Contains(i % 1024, i / 1024);
+                    }
+                }
+                EXPECT_EQ(outside, 0) << side << " / " << text->GetName();
+            }
+        }
+    };
+    Click(Menu().mHelpButton);
+    for (int step = 1; step <= 6; ++step) {
+        Updates(10);
+        expectTextsOnTheirPages("opening, update " + std::to_string(step * 10));
+    }
+    Updates(20);
+    help.NextPage();
+    Updates(80);
+    help.PrevPage();
+    for (int step = 1; step <= 6; ++step) {
+        Updates(10);
+        expectTextsOnTheirPages("back from the next page, update " + std::to_string(step * 10));
+    }
+    EXPECT_GT(changed, 0);  // the texts were seen
+}
+
 // The heroine of the main menu stands wholly behind the book: a page turn brings the spread to
 // the front of the menu and nothing brings her back, so anything of her drawn over the book at
 // first would be gone after the first turn and anything beside it would show under the turning
@@ -904,18 +970,6 @@ TEST_F(BookTurnScreen, PlayClickedDuringTheTurnLeavesTheMapHidden) {
 // screen.
 class Heroine : public MainMenu {
 protected:
-    // The screen as the widget manager draws it, every top-level widget redrawn.
-    std::vector<uint32_t> DrawnScreen() {
-        Zest::MemoryImage canvas;
-        canvas.Create(1024, 768);
-        Zest::WidgetManager& manager = *mApp->mWidgetManager;
-        Zest::Image* screen = std::exchange(manager.mScreenImage, &canvas);
-        manager.MarkAllDirty();
-        manager.DrawScreen(nullptr);
-        manager.mScreenImage = screen;
-        const uint32_t* bits = canvas.GetArgbBits();
-        return {bits, bits + 1024 * 768};
-    }
     void ExpectHidden(const std::string& when) {
         SCOPED_TRACE(when);
         KCCandyWidget* heroine = Menu().FindChild("girl_front");

@@ -48,7 +48,7 @@ TEST_F(MenuScreensSample, EveryBoundWidgetExists) {
         EXPECT_EQ(slider->GetMax(), 100) << name;
     }
     auto* help = Load<KCBoard_Help>(mXml, KCBoard_Help::kNodeName);
-    EXPECT_EQ(help->GetPageCount(), 2);
+    EXPECT_EQ(help->GetPageCount(), 3);
     auto* scores = Load<KCBoard_HiScores>(mXml, KCBoard_HiScores::kNodeName);
     for (const auto* page : {&scores->GetCareerPage(), &scores->GetSurvivalPage()}) {
         for (const KCBoard_HiScores::Row& row : *page) {

@@ -3,10 +3,11 @@
 // its text whole on its banner, a label in an image font uses only characters that font has,
 // every button label fits its button on one line, inside the page that holds it, every label of a
 // box (a text that is no sentence) fits one line inside the box, every award's name and
-// descriptions fit the labels of the debriefing, and the pause menu slides wholly out of the
-// screen for the help.
+// descriptions fit the labels of the debriefing, Help's pages show their texts whole and each
+// bonus by its words, and the pause menu slides wholly out of the screen for the help.
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -252,6 +253,72 @@ TEST_F(SampleLayout, EveryLabelOfABoxFitsOneLine) {
     });
     // The options' rows, the titles, the head-up display's names and figures, the day numbers.
     EXPECT_GE(checked, 40);
+}
+
+// Help's pages as the player reads them: every sentence shows whole in its box, each part lies on
+// its page apart from the others, and each of the tray's five bonuses shows its picture with
+// its words beside it, on the picture's row.
+TEST_F(SampleLayout, HelpPagesShowTheirTextsWholeAndEachBonusByItsWords) {
+    const XmlNode help = mUi.document_element().find_child_by_attribute("element", "name", "help");
+    ASSERT_TRUE(help);
+    const auto overlap = [](const Box& a, const Box& b) {
+        return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+               b.y < a.y + a.height;
+    };
+    int spreads = 0;
+    std::set<std::string> bonuses;
+    for (XmlNode spread : help.children("element")) {
+        if (std::string(spread.attribute("name").value()).find("page_") == std::string::npos) {
+            continue;
+        }
+        ++spreads;
+        for (XmlNode page : spread.children("element")) {
+            const std::vector<XmlNode> parts(page.children("element").begin(),
+                                             page.children("element").end());
+            for (size_t i = 0; i < parts.size(); ++i) {
+                const XmlNode part = parts[i];
+                const Box box = BoxOf(part);
+                SCOPED_TRACE(std::string(spread.attribute("name").value()) + " / " +
+                             page.attribute("name").value() + " / " +
+                             part.attribute("name").value());
+                EXPECT_GE(box.x, 0);
+                EXPECT_GE(box.y, 0);
+                EXPECT_LE(box.x + box.width, BoxOf(page).width);
+                EXPECT_LE(box.y + box.height, BoxOf(page).height);
+                // A sentence is cut at its box; a title's line may reach past it (see above).
+                const std::wstring label = Label(part);
+                Zest::Font* font = NormalFont(part);
+                if (font != nullptr && !label.empty() &&
+                    std::wstring(L".!?").find(label.back()) != std::wstring::npos) {
+                    int widest = 0;
+                    EXPECT_LE(WrappedHeight(font, box.width, label, &widest), box.height);
+                }
+                for (size_t j = i + 1; j < parts.size(); ++j) {
+                    EXPECT_FALSE(overlap(box, BoxOf(parts[j])))
+                        << parts[j].attribute("name").value();
+                }
+                const std::string picture = part.find_child_by_attribute("texture", "id", "normal")
+                                                .attribute("texture")
+                                                .value();
+                if (!picture.starts_with("bonus")) {
+                    continue;
+                }
+                bonuses.insert(picture);
+                const int middle = box.y + box.height / 2;
+                bool words = false;
+                for (const XmlNode other : parts) {
+                    const Box text = BoxOf(other);
+                    words |= other.attribute("label") && text.x >= box.x + box.width &&
+                             text.x <= box.x + box.width + 24 && text.y <= middle &&
+                             middle < text.y + text.height;
+                }
+                EXPECT_TRUE(words) << picture << " has no words beside it";
+            }
+        }
+    }
+    EXPECT_GE(spreads, 3);
+    EXPECT_EQ(bonuses, (std::set<std::string>{"bonus0100", "bonus0200", "bonus0300", "bonus0400",
+                                              "bonus0500"}));
 }
 
 // Help opened from the pause menu slides the menu's book to the right, far enough that none of

@@ -1,6 +1,7 @@
 // Upgrades on the sample: the owned-byte layout and its refusals, the offers of a kind, survival
 // stages that earn kinds, the per-level overrides and their undoing, and the shop.
 #include <algorithm>
+#include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 
 #include "game/world/ClientParams.h"
@@ -366,8 +367,20 @@ TEST_F(UpgradeShop, AbandonedDayReportsNothingWhenTheShopCloses) {
 TEST_F(UpgradeShop, SampleShopHasItsTraysTextsAndPictures) {
     EXPECT_NE(Shop().GetCloseButton(), nullptr);
     EXPECT_NE(Shop().GetDescription(), nullptr);
+    // Each tray's selection frame rings its picture by the same few pixels on every side.
     for (int i = 0; i < KCBoard_Upgrade::kMaxOffers; ++i) {
-        EXPECT_NE(Shop().GetTrayButton(i), nullptr) << i;
+        SCOPED_TRACE(i);
+        KCButton* button = Shop().GetTrayButton(i);
+        ASSERT_NE(button, nullptr);
+        KCCandyWidget* frame = button->GetParentWidget()->FindChild("select");
+        ASSERT_NE(frame, nullptr);
+        const int left = button->mX - frame->mX;
+        const int top = button->mY - frame->mY;
+        EXPECT_GT(left, 0);
+        EXPECT_LE(left, 6);
+        EXPECT_EQ(top, left);
+        EXPECT_EQ(frame->mX + frame->mWidth - (button->mX + button->mWidth), left);
+        EXPECT_EQ(frame->mY + frame->mHeight - (button->mY + button->mHeight), left);
     }
     EXPECT_EQ(Shop().GetTrayButton(KCBoard_Upgrade::kMaxOffers), nullptr);
     std::vector<std::string> pictures;
