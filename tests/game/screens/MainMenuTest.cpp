@@ -302,7 +302,7 @@ protected:
     }
 };
 
-// A damaged file moved aside, or a mended one copied, is told once after the splash with where
+// A damaged file kept, or a mended one copied, is told once after the splash with where
 // the kept file is, and the next start finds a sound file and tells nothing; a damaged file that
 // stays in place makes the notice of unsaved progress say that the file is damaged.
 TEST_F(MainMenuKept, AKeptOrHeldDamagedFileIsToldOnce) {

@@ -107,7 +107,7 @@ TEST_F(ProfileStore, WithoutDataFolderTheStoreRunsInMemory) {
 // Saves that cannot be written: the store says so, leaves what is stored as it was, and holds a
 // new player whose slot could not be written as the current one, after the stored players. Once
 // the cause is gone the next save writes everything and the failure is over, except for a
-// damaged file that could not be moved aside: it stays as it is for the whole run.
+// damaged file that could not be kept: it stays as it is for the whole run.
 TEST_F(ProfileStore, AFailedSaveLeavesTheFileAndTheNewPlayerIsHeldInMemory) {
     namespace fs = std::filesystem;
     const std::string blocked = mTemp.Path() + "/file";
