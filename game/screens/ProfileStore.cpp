@@ -323,6 +323,10 @@ void KCProfileStore::KeptFileTold() {
 
 KCPrefHeader KCProfileStore::FileHeader(int32_t index) const {
     KCPrefHeader header = mHeader;
+    // A file the store writes is always one of the game's, even before any load set the header:
+    // only such a file offers its slots again.
+    header.signature = kPrefSignature;
+    header.version = kPrefVersion;
     header.currentProfile = index;
     header.untoldKept.clear();
     for (const KCKeptFile& untold : mUntold) {

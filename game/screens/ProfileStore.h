@@ -257,7 +257,8 @@ private:
     // yet to be told.
     void NoteUntoldKeptFiles(const KCKeptFile& keptNow);
     void AddUntold(const KCKeptFile& kept);
-    // The header as a file written now holds it: this current index, the untold kept files.
+    // The header as a file written now holds it: the game's signature and version, this current
+    // index, the untold kept files.
     KCPrefHeader FileHeader(int32_t index) const;
     // Default row n of a table, from the localised texts.
     KCHiScoreRecord DefaultRecord(bool survival, int row) const;
