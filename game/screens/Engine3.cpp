@@ -219,7 +219,7 @@ void KCEngine3::SaveAndShutdown() {
         // The box of the failure's cause, as the notice of a failing save chooses it.
         const std::string key =
             std::string("quit") +
-            SaveFailureKey(gProfileStore.GetSaveFailureCause(), gProfileStore.GetKept());
+            SaveFailureKey(gProfileStore.GetSaveFailureCause(), gProfileStore.IsHeldInPlace());
         SetPlace("save_place", key, gProfileStore.GetIntendedPath());
         ShowMessage(key);
     }
@@ -300,7 +300,6 @@ bool KCEngine3::NoticeKeptFile() {
                           kept != KCPrefKept::kFoundKept)) {
         return false;
     }
-    mKeptFileTold = true;
     const char* key = kept == KCPrefKept::kDamagedKept ? "prefbad"
                       : kept == KCPrefKept::kFoundKept ? "prefreplaced"
                                                        : "prefmended";
@@ -308,7 +307,10 @@ bool KCEngine3::NoticeKeptFile() {
     // Recorded only once the player has closed the box: a run that ends with the box up (or
     // before it) tells of it at the next start.
     if (ShowMessage(key) == 1) {
+        // The next kept file, if any, is told at the next step.
         gProfileStore.KeptFileTold();
+    } else {
+        mKeptFileTold = true;
     }
     return true;
 }
@@ -323,7 +325,9 @@ bool KCEngine3::NoticeOtherCopyLoad() {
     if (KCTextVars* vars = GetTextVars()) {
         vars->Set("given_up_player", player);
     }
-    ShowMessage(player.empty() ? "otherpref" : "otherprefplayer");
+    const bool replaced = gProfileStore.GetOtherFile() == KCOtherFile::kReplaced;
+    ShowMessage(replaced ? (player.empty() ? "prefswapped" : "prefswappedplayer")
+                         : (player.empty() ? "otherpref" : "otherprefplayer"));
     return true;
 }
 
@@ -333,13 +337,14 @@ bool KCEngine3::NoticeSaveFailure() {
         return false;
     }
     mSaveEpisodesTold = episodes;
-    const char* key = SaveFailureKey(gProfileStore.GetSaveFailureCause(), gProfileStore.GetKept());
+    const char* key =
+        SaveFailureKey(gProfileStore.GetSaveFailureCause(), gProfileStore.IsHeldInPlace());
     SetPlace("save_place", key, gProfileStore.GetIntendedPath());
     ShowMessage(key);
     return true;
 }
 
-const char* KCEngine3::SaveFailureKey(KCSaveFailureCause cause, KCPrefKept kept) {
+const char* KCEngine3::SaveFailureKey(KCSaveFailureCause cause, bool heldInPlace) {
     // A folder that cannot be written or a full disk is said as such, whatever it stopped; else a
     // damaged file left in place is why nothing can be saved.
     switch (cause) {
@@ -350,7 +355,7 @@ const char* KCEngine3::SaveFailureKey(KCSaveFailureCause cause, KCPrefKept kept)
         case KCSaveFailureCause::kOther:
             break;
     }
-    return kept == KCPrefKept::kHeldInPlace ? "nosavebad" : "nosave";
+    return heldInPlace ? "nosavebad" : "nosave";
 }
 
 void KCEngine3::SwitchScreenMode(bool wantWindowed, bool want3D, bool force) {

@@ -80,11 +80,11 @@ public:
     // before the program ends; the notice of unsaved progress, which offers to play on, is not
     // shown then.
     void SaveAndShutdown();
-    // The notices of the profile store, each in the one-button box, one per step. Once per run,
-    // when the load kept a damaged file aside ("prefbad") or a copy of a mended one
-    // ("prefmended"), or the end of a run kept a file put in place of the one it wrote
-    // ("prefreplaced"): where the kept file is (the text variable "kept_place"). Then, when the
-    // last save of "pref.dat" has failed and that failure is not told yet: "nosave" says that
+    // The notices of the profile store, each in the one-button box, one per step. For each kept
+    // file the store is yet to tell, the one kept first first: a damaged file ("prefbad"), a copy
+    // of a mended one ("prefmended"), or a file put in place of the one a run wrote and kept at
+    // that run's end ("prefreplaced"), and where it is (the text variable "kept_place"). Then, when
+    // the last save of "pref.dat" has failed and that failure is not told yet: "nosave" says that
     // progress cannot be saved and where it should go ("save_place"), "nosavero" or
     // "nosavefull" that the folder cannot be written or the disk is full, or "nosavebad" that
     // the damaged file left in place stops every save. A save that writes ends a failure, so the
@@ -93,11 +93,13 @@ public:
     // After the store loaded a file that another copy of the game wrote, the main menu shows the
     // player the store holds at once, and once the boxes may show, "otherprefplayer" tells that
     // the player of this run ("given_up_player") and the rest of what it held were not kept
-    // ("otherpref" when no player was given up).
+    // ("otherpref" when no player was given up); after it loaded a file put in place of the one
+    // the run wrote, "prefswappedplayer" (or "prefswapped") tells that the file was replaced, that
+    // its players are in play and that what this run held is not kept.
     void NoticeProfileStore();
     // The box that tells of failing saves, from the failure's cause and what the load did with a
-    // damaged file: "nosavero", "nosavefull", "nosavebad" or "nosave".
-    static const char* SaveFailureKey(KCSaveFailureCause cause, KCPrefKept kept);
+    // damaged file held in place: "nosavero", "nosavefull", "nosavebad" or "nosave".
+    static const char* SaveFailureKey(KCSaveFailureCause cause, bool heldInPlace);
     // Starts a level through the board seam; false (and a log line) without a board.
     bool StartLevel(int level, bool survival);
     bool IsLevelRunning();
@@ -156,6 +158,7 @@ private:
     bool mScreensHandedOver = false;
     // Set by the save at quit: no notice may follow the box that ends the game.
     bool mNoticesOver = false;
+    // A kept file's box ended without being closed (the run ends): no more are told in this run.
     bool mKeptFileTold = false;
     // The store's count of failure episodes when the last one was told.
     int mSaveEpisodesTold = 0;

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <string_view>
 
 #include "game/screens/PrefFormat.h"
 #include "platform/FileRead.h"
@@ -20,8 +19,6 @@ namespace {
 // The file is written in blocks of one profile slot, so that a replacement has steps between
 // which it can be stopped.
 constexpr size_t kWriteBlock = kProfileSlotSize;
-
-constexpr std::string_view kKeptSuffix = ".bad";
 
 void Probe() {
     if (gPrefSaveProbe != nullptr) {
@@ -129,11 +126,11 @@ bool RenameWithoutReplacing(const std::string& from, const std::string& to) {
     return true;
 }
 
-// Moves the file to the first kept name of the path that nothing has; the name, or empty.
+// Moves the file to the first name of the family that nothing has; the name, or empty.
 std::string MoveToFreeKeptName(const std::string& from, const std::string& path,
-                               KCPrefError& error) {
+                               KCPrefKeptFamily family, KCPrefError& error) {
     for (int n = 0; n < kPrefKeptNames; ++n) {
-        std::string name = PrefKeptName(path, n);
+        std::string name = PrefKeptName(path, n, family);
         if (RenameWithoutReplacing(from, name)) {
             SyncFolderOf(name);
             return name;
@@ -146,10 +143,11 @@ std::string MoveToFreeKeptName(const std::string& from, const std::string& path,
     return {};
 }
 
-// The kept name that already holds exactly these bytes; empty when none does.
-std::string KeptNameHolding(const std::string& path, const std::vector<uint8_t>& bytes) {
+// The name of the family that already holds exactly these bytes; empty when none does.
+std::string KeptNameHolding(const std::string& path, KCPrefKeptFamily family,
+                            const std::vector<uint8_t>& bytes) {
     for (int n = 0; n < kPrefKeptNames; ++n) {
-        std::string name = PrefKeptName(path, n);
+        std::string name = PrefKeptName(path, n, family);
         struct stat info {};
         std::vector<uint8_t> kept;
         if (lstat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
@@ -159,23 +157,6 @@ std::string KeptNameHolding(const std::string& path, const std::vector<uint8_t>&
         }
     }
     return {};
-}
-
-// Writes the bytes as a new file under the first free kept name and returns that name; empty,
-// leaving nothing behind, when it could not.
-std::string CopyToKeptName(const std::string& path, const std::vector<uint8_t>& bytes,
-                           KCPrefError& error) {
-    // Written whole under a name of its own first, so that a kept name never holds part of a
-    // copy.
-    const std::string temporary = path + std::string(kKeptSuffix) + ".tmp";
-    if (!WriteNewFile(temporary, bytes, error)) {
-        return {};
-    }
-    std::string kept = MoveToFreeKeptName(temporary, path, error);
-    if (kept.empty()) {
-        unlink(temporary.c_str());
-    }
-    return kept;
 }
 
 // True when the file holds these bytes, or nothing that could be lost: no file, or an empty one.
@@ -194,12 +175,21 @@ bool HoldsOrEmpty(const std::string& path, const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-std::string PrefKeptName(const std::string& path, int n) {
-    std::string name = path + std::string(kKeptSuffix);
+std::string PrefKeptName(const std::string& path, int n, KCPrefKeptFamily family) {
+    std::string name = path + (family == KCPrefKeptFamily::kFound ? ".found" : ".bad");
     if (n > 0) {
         name += '.' + std::to_string(n);
     }
     return name;
+}
+
+std::string PrefUntoldKeptName(const std::string& path, int record) {
+    if (record < 0 || record >= 2 * kPrefKeptNames) {
+        return {};
+    }
+    return record < kPrefKeptNames
+               ? PrefKeptName(path, record)
+               : PrefKeptName(path, record - kPrefKeptNames, KCPrefKeptFamily::kFound);
 }
 
 KCPrefRead ReadPrefFile(const std::string& path, std::vector<uint8_t>& bytes) {
@@ -237,39 +227,22 @@ KCPrefReplace ReplacePrefFile(const std::string& path, const std::vector<uint8_t
 }
 
 std::string KeepPrefFile(const std::string& path, const std::vector<uint8_t>& bytes,
-                         KCPrefError& error) {
-    // A start cut short after keeping the file and before its save replaced it keeps the same
-    // file again: the name it was given then is the one kept.
-    if (std::string kept = KeptNameHolding(path, bytes); !kept.empty()) {
+                         KCPrefKeptFamily family, KCPrefError& error) {
+    // A start cut short after its copy and before its save copies the same file again: the copy
+    // it made is the one kept.
+    if (std::string kept = KeptNameHolding(path, family, bytes); !kept.empty()) {
         return kept;
     }
-    Probe();
-    for (int n = 0; n < kPrefKeptNames; ++n) {
-        std::string name = PrefKeptName(path, n);
-        // Through a link at the name to the file it points to, so that the kept name is a file.
-        if (linkat(AT_FDCWD, path.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-            SyncFolderOf(name);
-            return name;
-        }
-        if (errno != EEXIST) {
-            break;
-        }
-    }
-    if (errno == EEXIST) {
-        error = Failure("cannot keep", path);
+    // Written whole under a name of its own first, so that a kept name never holds part of a
+    // copy, and never a second name of the file at the path: a write into that file in place
+    // (a backup copied over it) must not reach the kept one.
+    const std::string temporary = PrefKeptName(path, 0, family) + ".tmp";
+    if (!WriteNewFile(temporary, bytes, error)) {
         return {};
     }
-    // A file system without hard links (or the file on another one): the bytes are copied, the
-    // file staying in place.
-    return CopyToKeptName(path, bytes, error);
-}
-
-std::string KeepPrefFileCopy(const std::string& path, const std::vector<uint8_t>& bytes,
-                             KCPrefError& error) {
-    // A start cut short after its copy and before its save copies the same file again: the
-    // copy it made is the one kept.
-    if (std::string kept = KeptNameHolding(path, bytes); !kept.empty()) {
-        return kept;
+    std::string kept = MoveToFreeKeptName(temporary, path, family, error);
+    if (kept.empty()) {
+        unlink(temporary.c_str());
     }
-    return CopyToKeptName(path, bytes, error);
+    return kept;
 }

@@ -3,11 +3,11 @@
 // the disk, and the new file is renamed over the old one, so a crash, a kill or a full disk at any
 // moment leaves either the old or the new file whole.
 //
-// A damaged file, one that had to be mended to be read, or one found in place of the file a run
-// wrote, is kept beside it under the first name no file has yet: "<file>.bad", then
-// "<file>.bad.1" up to "<file>.bad.99". A kept file is never replaced, so a file damaged again
-// does not push out the copy kept before; a file whose bytes a kept file already holds is not kept
-// twice.
+// A damaged file, or one that had to be mended to be read, is kept beside it as a copy under the
+// first name no file has yet: "<file>.bad", then "<file>.bad.1" up to "<file>.bad.99"; a file
+// found in place of the file a run wrote likewise as "<file>.found" up to "<file>.found.99". A
+// kept file is never replaced, so a file damaged again does not push out the copy kept before; a
+// file whose bytes a kept file already holds is not kept twice.
 //
 // A pipe, device or folder at the file's name reads as unreadable and never holds the program up;
 // the temporaries are always created anew, never written through a link left at their name; an
@@ -18,12 +18,24 @@
 #include <string>
 #include <vector>
 
-// The number of kept names: enough for a file damaged at every start for a long time, few enough
-// that a look for a free name stays short.
+// The number of kept names of each family: enough for a file damaged at every start for a long
+// time, few enough that a look for a free name stays short.
 constexpr int kPrefKeptNames = 100;
 
-// Kept name n of the file (0 to kPrefKeptNames - 1): "<file>.bad", then "<file>.bad.<n>".
-std::string PrefKeptName(const std::string& path, int n);
+// The names a kept file gets: a damaged file, or a copy of a mended one, "<file>.bad"; a file
+// found in place of the one a run wrote (a restored backup, good as far as anyone knows)
+// "<file>.found".
+enum class KCPrefKeptFamily { kDamaged, kFound };
+
+// Kept name n of the family (0 to kPrefKeptNames - 1): "<file>.bad", then "<file>.bad.<n>" (or
+// ".found" likewise).
+std::string PrefKeptName(const std::string& path, int n,
+                         KCPrefKeptFamily family = KCPrefKeptFamily::kDamaged);
+
+// The kept file that a header's record of an untold kept file names (KCPrefHeader::untoldKept):
+// record n below kPrefKeptNames is the damaged family's name n, kPrefKeptNames + n the found
+// family's name n; empty for any other record.
+std::string PrefUntoldKeptName(const std::string& path, int record);
 
 enum class KCPrefRead {
     kRead,        // the bytes hold the whole file
@@ -53,22 +65,17 @@ enum class KCPrefReplace {
 KCPrefReplace ReplacePrefFile(const std::string& path, const std::vector<uint8_t>& bytes,
                               const std::vector<uint8_t>& expected, KCPrefError& error);
 
-// Keeps the file at the path, which holds these bytes, under the first free kept name and returns
-// that name, or returns the kept name that already holds these bytes. The file gets the kept name
-// as a second name (a hard link) and stays in place until a save replaces it, so that a run that
-// ends at any step leaves it at one name or both; where no link can be made the bytes are copied.
-// Empty when it could not be kept (the error says why), and the file then stays as it was.
+// Writes the bytes (the file at the path as it was read) as a file of its own under the first
+// free name of the family and returns that name, or returns the name of the family that already
+// holds these bytes. The copy is written whole under a temporary name, flushed, and only then
+// given the kept name, so that a kept name never holds part of a copy; it is never a second name
+// of the file at the path, so no write into that file reaches it. Empty when no copy could be
+// made (the error says why); nothing is left behind then, and the file at the path is never
+// touched.
 std::string KeepPrefFile(const std::string& path, const std::vector<uint8_t>& bytes,
-                         KCPrefError& error);
+                         KCPrefKeptFamily family, KCPrefError& error);
 
-// Writes the bytes (the file as it was read) as a new file under the first free kept name and
-// returns that name, or returns the kept name that already holds these bytes; empty when no copy
-// could be made (the error says why), and nothing is left behind then.
-std::string KeepPrefFileCopy(const std::string& path, const std::vector<uint8_t>& bytes,
-                             KCPrefError& error);
-
-// Called before each step of writing a file (opening, each block written, flushing, renaming) and
-// before keeping a file by a link.
+// Called before each step of writing a file (opening, each block written, flushing, renaming).
 // Null in the game; a test installs one to stop the process at a chosen step.
 using KCPrefSaveProbe = void (*)();
 extern KCPrefSaveProbe gPrefSaveProbe;

@@ -142,6 +142,39 @@ private:
     std::vector<std::string>* mProblems;
 };
 
+// The header's reserved field from the records of untold kept files (see KCPrefHeader).
+int32_t EncodeUntold(const std::vector<int32_t>& records) {
+    uint32_t bits = 0xFFFFFFFFu;
+    size_t count = 0;
+    for (const int32_t record : records) {
+        if (record < 0 || record > kPrefUntoldKeptMax || count == kPrefUntoldRecords) {
+            continue;
+        }
+        const uint32_t byte = count == 0 ? 255u - static_cast<uint32_t>(record)
+                                         : 254u - static_cast<uint32_t>(record);
+        bits &= ~(0xFFu << (8 * count)) | (byte << (8 * count));
+        ++count;
+    }
+    return count == 0 ? 0 : static_cast<int32_t>(bits);
+}
+
+std::vector<int32_t> DecodeUntold(uint32_t bits) {
+    std::vector<int32_t> records;
+    if ((bits >> 24) != 0xFFu ||
+        255u - (bits & 0xFFu) > static_cast<uint32_t>(kPrefUntoldKeptMax)) {
+        return records;
+    }
+    records.push_back(static_cast<int32_t>(255u - (bits & 0xFFu)));
+    for (size_t count = 1; count < kPrefUntoldRecords; ++count) {
+        const uint32_t byte = (bits >> (8 * count)) & 0xFFu;
+        if (byte == 0xFFu) {
+            break;
+        }
+        records.push_back(static_cast<int32_t>(254u - byte));
+    }
+    return records;
+}
+
 bool IsHighSurrogate(wchar_t unit) {
     return unit >= 0xD800 && unit <= 0xDBFF;
 }
@@ -196,9 +229,7 @@ void EncodePrefHeader(const KCPrefHeader& header, std::vector<uint8_t>& bytes) {
     out.Byte(header.muted ? 1 : 0);
     out.Zeros(HeaderField::kPadding);
     out.Int32(header.currentProfile);
-    out.Int32(header.untoldKept >= 0 && header.untoldKept <= kPrefUntoldKeptMax
-                  ? -1 - header.untoldKept
-                  : 0);
+    out.Int32(EncodeUntold(header.untoldKept));
 }
 
 void EncodeHiScoreRecord(const KCHiScoreRecord& record, std::vector<uint8_t>& bytes) {
@@ -243,8 +274,7 @@ KCPrefHeader DecodePrefHeader(const uint8_t* bytes, std::vector<std::string>* pr
     header.muted = in.Flag("mute");
     in.Skip(HeaderField::kPadding);
     header.currentProfile = in.Int32();
-    const int32_t untold = -1 - in.Int32();
-    header.untoldKept = untold >= 0 && untold <= kPrefUntoldKeptMax ? untold : -1;
+    header.untoldKept = DecodeUntold(static_cast<uint32_t>(in.Int32()));
     return header;
 }
 

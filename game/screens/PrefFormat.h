@@ -25,8 +25,10 @@ constexpr size_t kFirstSlotOffset = kCareerTableOffset + kHiScoreTableSize;
 static_assert(kFirstSlotOffset == 7320);
 
 constexpr int kPrefVersion = 18;
-// The kept names a header can record as not yet told (see KCPrefHeader::untoldKept).
-constexpr int kPrefUntoldKeptMax = 255;
+// The records of kept files not yet told that a header holds, and the highest record (see
+// KCPrefHeader::untoldKept).
+constexpr size_t kPrefUntoldRecords = 3;
+constexpr int kPrefUntoldKeptMax = 254;
 // A stored name: at most 127 UTF-16 code units and a terminator.
 constexpr size_t kPrefNameUnits = 127;
 constexpr size_t kPrefNameBytes = 256;
@@ -48,12 +50,15 @@ struct KCPrefHeader {
     bool windowed = false;
     bool muted = false;
     int32_t currentProfile = -1;  // slot index, -1 when none
-    // The kept file that the player has not yet been told of, -1 when there is nothing to tell:
-    // kept name K (PrefKeptName) of a damaged or mended file as K, of a file found in place of
-    // the one a run wrote as 100 + K. Stored in the header's reserved field, so that the notice
-    // travels with the file itself: -1 - untoldKept, and 0 for nothing, as in files that never
-    // used the field. Any other value (earlier versions kept a time there) reads as nothing.
-    int32_t untoldKept = -1;
+    // The kept files that the player has not yet been told of, the one kept first first: kept
+    // name K (PrefKeptName) of a damaged or mended file as K, of a file found in place of the one
+    // a run wrote as 100 + K (PrefUntoldKeptName). Stored in the header's reserved field, so that
+    // the notice travels with the file itself: 0 for none, as in files that never used the field;
+    // one record R as -1 - R (bytes 255 - R, FF, FF, FF); a second and a third in the second and
+    // third byte as 254 - R each (FF for none). Any other value (earlier versions kept a time
+    // there) reads as none. At most kPrefUntoldRecords records, each 0 to kPrefUntoldKeptMax, are
+    // written; the encoder drops the rest.
+    std::vector<int32_t> untoldKept;
 };
 
 struct KCHiScoreRecord {

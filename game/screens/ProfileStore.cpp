@@ -69,25 +69,13 @@ void CheckSlots(const std::vector<uint8_t>& bytes, std::vector<std::string>& pro
     }
 }
 
-// What a header records of a kept file not yet told (KCPrefHeader::untoldKept): kept name n of a
-// damaged or mended file as n (what the kept file holds says which), and of a file found in place
-// of the one a run wrote as kPrefKeptNames + n; -1 for nothing.
+// What a header records of a kept file not yet told (KCPrefHeader::untoldKept): the record whose
+// name (PrefUntoldKeptName) is the kept one; -1 when it is none.
 static_assert(2 * kPrefKeptNames - 1 <= kPrefUntoldKeptMax);
-int UntoldRecord(KCPrefKept kept, int n) {
-    return n < 0 ? -1 : kept == KCPrefKept::kFoundKept ? kPrefKeptNames + n : n;
-}
-
-// True for a kept file that the player is told of.
-bool IsToldKept(KCPrefKept kept) {
-    return kept == KCPrefKept::kDamagedKept || kept == KCPrefKept::kMendedCopied ||
-           kept == KCPrefKept::kFoundKept;
-}
-
-// The number n of the kept name PrefKeptName(path, n); -1 when it is none.
-int KeptNameNumber(const std::string& path, const std::string& kept) {
-    for (int n = 0; n < kPrefKeptNames; ++n) {
-        if (PrefKeptName(path, n) == kept) {
-            return n;
+int32_t UntoldRecord(const std::string& path, const std::string& kept) {
+    for (int32_t record = 0; record < 2 * kPrefKeptNames; ++record) {
+        if (PrefUntoldKeptName(path, record) == kept) {
+            return record;
         }
     }
     return -1;
@@ -119,8 +107,8 @@ void KCProfileStore::Reset() {
     mProfileLoaded = false;
     mSaveFailed = false;
     mSaveFailureEpisodes = 0;
-    mKept = KCPrefKept::kNothing;
-    mKeptPath.clear();
+    mHeldInPlace = false;
+    mUntold.clear();
     mSaveFailureCause = KCSaveFailureCause::kOther;
     mSurvival = KCHiScoreTable{};
     mCareer = KCHiScoreTable{};
@@ -129,6 +117,7 @@ void KCProfileStore::Reset() {
     mFolder = KCPrefFolder::kNoOwnLock;
     mFolderError = KCPrefError{"no data folder"};
     mOtherCopyLoads = 0;
+    mOtherFile = KCOtherFile::kOtherCopy;
     mGivenUpPlayer.clear();
     mKnownFile.clear();
     mEnding = false;
@@ -199,6 +188,7 @@ bool KCProfileStore::ReadFileWrittenMeanwhile() {
     // What this run wrote is not in the file: the player it played and every change it made
     // since its last save give way to the file.
     mGivenUpPlayer = mProfileLoaded ? mProfile.name : std::wstring();
+    mOtherFile = reachedLate ? KCOtherFile::kOtherCopy : KCOtherFile::kReplaced;
     ++mOtherCopyLoads;
     // The load marked the folder as read before its own closing save, so that save writes and
     // does not come back here: Save -> ReadFileWrittenMeanwhile -> Load -> Save ends there.
@@ -215,17 +205,24 @@ std::string KCProfileStore::GetIntendedPath() const {
 }
 
 bool KCProfileStore::ReadFile(std::vector<uint8_t>& bytes) const {
-    // A damaged file (left in place, or kept and not yet replaced by a save) offers no slots; a
-    // mended one does.
-    return !mPath.empty() && ReadPrefFile(mPath, bytes) == KCPrefRead::kRead &&
-           (HasPrefHeader(bytes) ||
-            (mKept != KCPrefKept::kHeldInPlace && mKept != KCPrefKept::kDamagedKept));
+    bytes.clear();
+    if (!mPath.empty() && ReadPrefFile(mPath, bytes) == KCPrefRead::kUnreadable) {
+        return false;
+    }
+    // A missing or emptied file (deleted, or a copy into it begun) has nothing to lose: the next
+    // save writes the players of the file this run knows, and they are the ones offered.
+    if (bytes.empty()) {
+        bytes = mKnownFile;
+    }
+    // Slots come only from a file with the game's own header, whatever has been told of it: a
+    // damaged file (left in place, or kept and not yet replaced by a save) offers none.
+    return HasPrefHeader(bytes);
 }
 
 bool KCProfileStore::Load() {
     mProfileLoaded = false;
-    mKept = KCPrefKept::kNothing;
-    mKeptPath.clear();
+    mHeldInPlace = false;
+    KCKeptFile keptNow;
     std::vector<uint8_t> bytes;
     const KCPrefRead read =
         EnsurePath().empty() ? KCPrefRead::kMissing : ReadPrefFile(mPath, bytes);
@@ -237,7 +234,7 @@ bool KCProfileStore::Load() {
         good = HasPrefHeader(bytes);
         if (!good && !bytes.empty()) {
             // The file is not ours or not of this version: the store starts again from defaults.
-            KeepDamagedFile(bytes);
+            keptNow = KeepFile(bytes, KCPrefKept::kDamagedKept);
         }
     } else if (read == KCPrefRead::kUnreadable) {
         LogWrite("WARNING: cannot read %s", mPath.c_str());
@@ -259,7 +256,7 @@ bool KCProfileStore::Load() {
         }
         LogProblems(problems);
         if (!problems.empty()) {
-            KeepCopyOfMendedFile(bytes);
+            keptNow = KeepFile(bytes, KCPrefKept::kMendedCopied);
         }
     } else {
         SetDefaults();
@@ -267,57 +264,100 @@ bool KCProfileStore::Load() {
     if (!mProfileLoaded) {
         InitProfile(kUnknownName);
     }
-    NoteUntoldKeptFile();
+    NoteUntoldKeptFiles(keptNow);
     ApplySoundSettings();
     Save();
     return true;
 }
 
-void KCProfileStore::NoteUntoldKeptFile() {
-    if (IsToldKept(mKept)) {
-        // The file written next records it until the player has been told.
-        mHeader.untoldKept = UntoldRecord(mKept, KeptNameNumber(mPath, mKeptPath));
-        return;
+void KCProfileStore::NoteUntoldKeptFiles(const KCKeptFile& keptNow) {
+    // After what this run was yet to tell come the kept files that the file read records, then
+    // the one this load kept: the one kept first is told first.
+    const std::vector<int32_t> records = std::move(mHeader.untoldKept);
+    mHeader.untoldKept.clear();
+    for (const int32_t record : records) {
+        const std::string name = mPath.empty() ? mPath : PrefUntoldKeptName(mPath, record);
+        std::vector<uint8_t> bytes;
+        // A kept file that is gone (the player removed it) leaves nothing to tell.
+        if (name.empty() || ReadPrefFile(name, bytes) != KCPrefRead::kRead) {
+            continue;
+        }
+        // A damaged file is kept as it was, a mended one as it was read: what it holds says
+        // which.
+        AddUntold({record >= kPrefKeptNames ? KCPrefKept::kFoundKept
+                   : HasPrefHeader(bytes)   ? KCPrefKept::kMendedCopied
+                                            : KCPrefKept::kDamagedKept,
+                   name});
     }
-    const int untold = mHeader.untoldKept;
-    mHeader.untoldKept = -1;
-    const bool found = untold >= kPrefKeptNames;
-    const int n = found ? untold - kPrefKeptNames : untold;
-    if (mKept != KCPrefKept::kNothing || mPath.empty() || n < 0 || n >= kPrefKeptNames) {
-        return;
+    if (keptNow.kind != KCPrefKept::kNothing) {
+        AddUntold(keptNow);
     }
-    // A kept file that is gone (the player removed it) leaves nothing to tell.
-    const std::string name = PrefKeptName(mPath, n);
-    std::vector<uint8_t> bytes;
-    if (ReadPrefFile(name, bytes) != KCPrefRead::kRead) {
-        return;
+}
+
+void KCProfileStore::AddUntold(const KCKeptFile& kept) {
+    for (const KCKeptFile& untold : mUntold) {
+        if (untold.path == kept.path) {
+            return;
+        }
     }
-    mHeader.untoldKept = untold;
-    mKeptPath = name;
-    // A damaged file is kept as it was, a mended one as it was read: what it holds says which.
-    mKept = found                  ? KCPrefKept::kFoundKept
-            : HasPrefHeader(bytes) ? KCPrefKept::kMendedCopied
-                                   : KCPrefKept::kDamagedKept;
+    mUntold.push_back(kept);
+}
+
+KCPrefKept KCProfileStore::GetKept() const {
+    return !mUntold.empty() ? mUntold.front().kind
+           : mHeldInPlace   ? KCPrefKept::kHeldInPlace
+                            : KCPrefKept::kNothing;
+}
+
+const std::string& KCProfileStore::GetKeptPath() const {
+    static const std::string kNone;
+    return mUntold.empty() ? kNone : mUntold.front().path;
 }
 
 void KCProfileStore::KeptFileTold() {
-    if (IsToldKept(mKept)) {
-        mKept = KCPrefKept::kNothing;
-        mKeptPath.clear();
+    if (!mUntold.empty()) {
+        mUntold.erase(mUntold.begin());
     }
-    mHeader.untoldKept = -1;
     Save();
 }
 
-void KCProfileStore::KeepDamagedFile(const std::vector<uint8_t>& bytes) {
+KCPrefHeader KCProfileStore::FileHeader(int32_t index) const {
+    KCPrefHeader header = mHeader;
+    // A file the store writes is always one of the game's, even before any load set the header:
+    // only such a file offers its slots again.
+    header.signature = kPrefSignature;
+    header.version = kPrefVersion;
+    header.currentProfile = index;
+    header.untoldKept.clear();
+    for (const KCKeptFile& untold : mUntold) {
+        header.untoldKept.push_back(UntoldRecord(mPath, untold.path));
+    }
+    return header;
+}
+
+KCProfileStore::KCKeptFile KCProfileStore::KeepFile(const std::vector<uint8_t>& bytes,
+                                                    KCPrefKept kind) {
     KCPrefError error;
-    mKeptPath = KeepPrefFile(mPath, bytes, error);
-    NoteKept(KCPrefKept::kDamagedKept, error, "it is", "kept");
+    const std::string kept = KeepPrefFile(mPath, bytes, KCPrefKeptFamily::kDamaged, error);
+    if (!kept.empty()) {
+        LogWrite("WARNING: %s is damaged; %s kept as %s", mPath.c_str(),
+                 kind == KCPrefKept::kDamagedKept ? "it is" : "the file as it was read is",
+                 kept.c_str());
+        return {kind, kept};
+    }
+    // Without a copy the file itself is the only one left: no save of this run may replace it.
+    mHeldInPlace = true;
+    mSaveFailureCause = SaveFailureCauseOf(error.number);
+    LogWrite(
+        "WARNING: %s is damaged; it could not be kept (%s) and is left in place, so nothing is "
+        "saved",
+        mPath.c_str(), error.text.c_str());
+    return {};
 }
 
 bool KCProfileStore::KeepFileFound(const std::vector<uint8_t>& found) {
     KCPrefError error;
-    const std::string kept = KeepPrefFile(mPath, found, error);
+    const std::string kept = KeepPrefFile(mPath, found, KCPrefKeptFamily::kFound, error);
     if (kept.empty()) {
         // Never written over: this run's changes since its last save are what is not kept.
         LogWrite(
@@ -330,32 +370,81 @@ bool KCProfileStore::KeepFileFound(const std::vector<uint8_t>& found) {
     LogWrite("WARNING: %s was replaced while the game ran; the file found is kept as %s",
              mPath.c_str(), kept.c_str());
     // The file written next records it, so that the next start tells the player.
-    mKept = KCPrefKept::kFoundKept;
-    mKeptPath = kept;
-    mHeader.untoldKept = UntoldRecord(mKept, KeptNameNumber(mPath, mKeptPath));
+    AddUntold({KCPrefKept::kFoundKept, kept});
     return true;
 }
 
-void KCProfileStore::KeepCopyOfMendedFile(const std::vector<uint8_t>& bytes) {
-    KCPrefError error;
-    mKeptPath = KeepPrefFileCopy(mPath, bytes, error);
-    NoteKept(KCPrefKept::kMendedCopied, error, "the file as it was read is", "copied");
+KCHiScoreRecord KCProfileStore::DefaultRecord(bool survival, int row) const {
+    const auto text = [this](const std::string& id) {
+        return mLocTable != nullptr ? mLocTable->GetText(id) : L"$" + Zest::ToWideString(id);
+    };
+    const char* family = survival ? "survival" : "career";
+    return {ToPrefName(text(Zest::FormatString("record_%s_name_%02d", family, row + 1))),
+            LeadingInteger(text(Zest::FormatString("record_%s_value_%02d", family, row + 1)))};
 }
 
-void KCProfileStore::NoteKept(KCPrefKept kept, const KCPrefError& error, const char* what,
-                              const char* failedStep) {
-    if (!mKeptPath.empty()) {
-        mKept = kept;
-        LogWrite("WARNING: %s is damaged; %s kept as %s", mPath.c_str(), what, mKeptPath.c_str());
-        return;
+bool KCProfileStore::HoldsAllOfTheRun(const std::vector<uint8_t>& found) const {
+    // The players and the scores count; the settings do not: the found file's are the player's
+    // too.
+    if (!HasPrefHeader(found)) {
+        return false;
     }
-    // Without a copy the file itself is the only one left: no save of this run may replace it.
-    mKept = KCPrefKept::kHeldInPlace;
-    mSaveFailureCause = SaveFailureCauseOf(error.number);
+    int32_t index = -1;
+    const std::vector<uint8_t> ours = BuildFile(mKnownFile, index);
+    std::vector<KCPlayerProfile> mine;
+    std::vector<KCPlayerProfile> theirs;
+    AppendSlots(ours, mine);
+    AppendSlots(found, theirs);
+    for (const KCPlayerProfile& profile : mine) {
+        if (std::find(theirs.begin(), theirs.end(), profile) == theirs.end()) {
+            return false;
+        }
+    }
+    for (const bool survival : {true, false}) {
+        const size_t offset = survival ? kSurvivalTableOffset : kCareerTableOffset;
+        for (int row = 0; row < kHiScoreRows; ++row) {
+            const KCHiScoreRecord record = DecodeHiScoreRecord(
+                ours.data() + offset + static_cast<size_t>(row) * kHiScoreRecordSize);
+            bool held = record.score <= 0;
+            for (int other = 0; other < kHiScoreRows && !held; ++other) {
+                const KCHiScoreRecord theirsRecord = DecodeHiScoreRecord(
+                    found.data() + offset + static_cast<size_t>(other) * kHiScoreRecordSize);
+                const KCHiScoreRecord defaults = DefaultRecord(survival, other);
+                held = (theirsRecord.name == record.name && theirsRecord.score == record.score) ||
+                       (defaults.name == record.name && defaults.score == record.score);
+            }
+            if (!held) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool KCProfileStore::LeaveFileFound(const std::vector<uint8_t>& found) {
     LogWrite(
-        "WARNING: %s is damaged; it could not be %s (%s) and is left in place, so nothing is "
-        "saved",
-        mPath.c_str(), failedStep, error.text.c_str());
+        "WARNING: %s was replaced while the game ran; it holds everything of this run and stays "
+        "in place",
+        mPath.c_str());
+    // Untold kept files of this run are recorded in it, after its own.
+    KCPrefHeader header = DecodePrefHeader(found.data());
+    const KCPrefHeader ours = FileHeader(-1);
+    std::vector<int32_t> records = header.untoldKept;
+    for (const int32_t record : ours.untoldKept) {
+        if (std::find(records.begin(), records.end(), record) == records.end()) {
+            records.push_back(record);
+        }
+    }
+    if (records == header.untoldKept) {
+        mKnownFile = found;
+        mSaveFailed = false;
+        return true;
+    }
+    header.untoldKept = records;
+    std::vector<uint8_t> bytes;
+    EncodePrefHeader(header, bytes);
+    bytes.insert(bytes.end(), found.begin() + kPrefHeaderSize, found.end());
+    return WriteFile(bytes, found) == KCPrefReplace::kReplaced;
 }
 
 void KCProfileStore::TakeTables(const std::vector<uint8_t>& bytes,
@@ -398,11 +487,9 @@ std::vector<uint8_t> KCProfileStore::BuildFile(const std::vector<uint8_t>& old,
     if (mProfileLoaded && (index < 0 || static_cast<size_t>(index) >= slots)) {
         index = static_cast<int32_t>(slots);
     }
-    KCPrefHeader header = mHeader;
-    header.currentProfile = index;
     std::vector<uint8_t> bytes;
     bytes.reserve(PrefSlotOffset(slots + 1));
-    EncodePrefHeader(header, bytes);
+    EncodePrefHeader(FileHeader(index), bytes);
     EncodeHiScoreTable(mSurvival, bytes);
     EncodeHiScoreTable(mCareer, bytes);
     for (size_t slot = 0; slot < slots || (mProfileLoaded && slot == static_cast<size_t>(index));
@@ -423,7 +510,7 @@ KCPrefReplace KCProfileStore::WriteFile(const std::vector<uint8_t>& bytes,
     KCPrefError error = mFolder == KCPrefFolder::kHeldElsewhere
                             ? KCPrefError{"another copy of the game holds its folder"}
                             : mFolderError;
-    if (mKept == KCPrefKept::kHeldInPlace) {
+    if (mHeldInPlace) {
         // The cause is the one that kept the file from being moved or copied.
         LogWrite(
             "WARNING: pref.dat not saved: the damaged file in its place is kept for the "
@@ -470,16 +557,21 @@ bool KCProfileStore::Save() {
             return false;
         }
         // At the end of the run a file put in place of the one this run knows is kept, and the
-        // new file holds this run's profiles alone.
+        // new file holds this run's profiles alone; one that holds all of them stays instead.
         const bool found = !old.empty() && old != mKnownFile;
         if (found && !mEnding) {
             continue;  // put there since it was looked at: read as at a start
         }
+        if (found && HoldsAllOfTheRun(old)) {
+            return LeaveFileFound(old);
+        }
         if (found && !KeepFileFound(old)) {
             return false;
         }
+        // Built on the file this run knows, whatever is there now: a file found is kept, and a
+        // missing or emptied one has nothing to lose but costs no player of this run either.
         int32_t index = -1;
-        switch (WriteFile(BuildFile(found ? mKnownFile : old, index), old)) {
+        switch (WriteFile(BuildFile(mKnownFile, index), old)) {
             case KCPrefReplace::kReplaced:
                 mHeader.currentProfile = index;
                 return true;
@@ -518,13 +610,25 @@ bool KCProfileStore::LoadProfile(int slot) {
 
 void KCProfileStore::ListProfiles(std::vector<KCPlayerProfile>& profiles) const {
     std::vector<uint8_t> bytes;
-    if (!ReadFile(bytes) || !HasPrefHeader(bytes)) {
+    if (mPath.empty() || ReadPrefFile(mPath, bytes) != KCPrefRead::kRead || !HasPrefHeader(bytes)) {
         return;
     }
     AppendSlots(bytes, profiles);
 }
 
 int KCProfileStore::ListHeldProfiles(std::vector<KCPlayerProfile>& profiles) const {
+    std::vector<uint8_t> file;
+    if (!mPath.empty() && ReadPrefFile(mPath, file) == KCPrefRead::kRead && !file.empty() &&
+        file != mKnownFile) {
+        // Put there since this run last read or wrote it: the next save reads it as at a start,
+        // so its players, and its current one, are those in play then.
+        if (!HasPrefHeader(file)) {
+            return -1;
+        }
+        AppendSlots(file, profiles);
+        const int32_t current = DecodePrefHeader(file.data()).currentProfile;
+        return current >= 0 && static_cast<size_t>(current) < profiles.size() ? current : -1;
+    }
     std::vector<uint8_t> old;
     if (!ReadFile(old)) {
         old.clear();
@@ -566,10 +670,8 @@ bool KCProfileStore::DeleteProfile(int slot) {
             index = -1;
         }
     }
-    KCPrefHeader header = mHeader;
-    header.currentProfile = index;
     std::vector<uint8_t> headerBytes;
-    EncodePrefHeader(header, headerBytes);
+    EncodePrefHeader(FileHeader(index), headerBytes);
     std::copy(headerBytes.begin(), headerBytes.end(), bytes.begin());
     if (const KCPrefReplace written = WriteFile(bytes, old); written != KCPrefReplace::kReplaced) {
         // A file put in place meanwhile is read as at a start; the slot stays.
@@ -623,21 +725,14 @@ void KCProfileStore::SetDefaults() {
     mHeader.windowed = false;
     mHeader.muted = false;
     mHeader.currentProfile = -1;
-    mHeader.untoldKept = -1;
     LoadDefaultRecords();
 }
 
 void KCProfileStore::LoadDefaultRecords() {
-    const auto text = [this](const std::string& id) {
-        return mLocTable != nullptr ? mLocTable->GetText(id) : L"$" + Zest::ToWideString(id);
-    };
     for (int row = 0; row < kHiScoreRows; ++row) {
-        for (const char* family : {"survival", "career"}) {
-            KCHiScoreRecord& record = GetRecordTable(family[0] == 's')[static_cast<size_t>(row)];
-            record.name =
-                ToPrefName(text(Zest::FormatString("record_%s_name_%02d", family, row + 1)));
-            record.score =
-                LeadingInteger(text(Zest::FormatString("record_%s_value_%02d", family, row + 1)));
+        for (const bool survival : {true, false}) {
+            GetRecordTable(survival ? 1 : 0)[static_cast<size_t>(row)] =
+                DefaultRecord(survival, row);
         }
     }
 }

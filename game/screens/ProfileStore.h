@@ -14,8 +14,9 @@
 // before anything is written, and what this run held until then is given up: the store counts
 // these loads and names the player it gave up, so that the game can show and tell it.
 //
-// Every save writes the whole file anew (header, both tables, each complete slot of the old file
-// decoded and written again as mended, with the current profile's slot replaced or appended) and
+// Every save writes the whole file anew (header, both tables, each complete slot of the file this
+// run last read or wrote decoded and written again as mended, with the current profile's slot
+// replaced or appended; so a file deleted or emptied meanwhile costs no player) and
 // replaces the old one only when the new file is complete. A save that cannot write logs one line,
 // leaves the old file and the store goes on in memory; the store remembers whether the last save
 // failed, so that the game can tell the player, and the list of the profiles it holds then includes
@@ -23,9 +24,11 @@
 // save writes everything.
 //
 // Nothing the player stored is lost unseen. A damaged file (short header, foreign signature,
-// other version) is kept under a kept name (see PrefFile.h) and the store starts from defaults;
-// it stays "pref.dat" too until the first save replaces it, so that a run ended between the two
-// leaves it to be kept (once) and told again. A file that the load has to mend (cut short, a
+// other version) is copied under a kept name (see PrefFile.h), a file of its own that no write
+// into "pref.dat" reaches, and the store starts from defaults; it stays "pref.dat" until the
+// first save replaces it, so that a run ended between the two leaves it to be kept (once) and
+// told again. Slots, list rows and a current player only ever come from bytes with the game's
+// header: a damaged file offers none. A file that the load has to mend (cut short, a
 // current profile that names no slot, values out of range, in any slot) is copied as it was read
 // under a kept name before the first save replaces it; the store goes on with what was sound. A
 // file that needed no mending makes no copy. When a damaged file cannot be kept, or a mended one
@@ -34,13 +37,17 @@
 //
 // A save replaces only the file that this run last read or wrote (or none). A file put in its
 // place meanwhile (a backup restored, a file copied in) is read as at a start, like the file of
-// another copy (see above), and the player is told whom the run played until then; at the run's
-// end (SaveAtEnd), when nothing can be told any more, it is kept under a kept name instead, this
-// run's profiles are written, and the next start tells. The file is looked at again just before
-// the new one takes its place.
+// another copy (see above), and the player is told whom the run played until then; the list of
+// held profiles shows such a file's players as they are until then. At the run's end
+// (SaveAtEnd), when nothing can be told any more, it is kept under a found name instead, this
+// run's profiles are written, and the next start tells; a file found then that holds every
+// player and score of the run stays in place. The file is looked at again just before the new
+// one takes its place.
 //
 // What the player is yet to be told travels in the file: the file written after a keep records
-// the kept name in its header until the player has been told (KeptFileTold). So a start tells
+// each kept name not yet told in its header (up to three, the one kept first first; a load adds
+// those of the file it reads to those of the run) until the player has been told of it
+// (KeptFileTold). So a start tells
 // exactly what its "pref.dat" records, whatever happened to file times, to the folder (copied,
 // restored) or to "pref.dat" itself (deleted: a fresh start has nothing to tell).
 #pragma once
@@ -55,15 +62,21 @@
 
 class KCLocTable;
 
-// What the player is yet to be told of a damaged or mended file: what the last load did to keep
-// it or, when it kept nothing, the kept file that the loaded file records as not yet told (a run
-// that ended before its notice).
+// A kept file that the player is yet to be told of, kept by this run or recorded as not yet told
+// in the file it read (a run that ended before its notice); or a damaged file that could not be
+// kept.
 enum class KCPrefKept {
     kNothing,       // nothing to tell: the file was sound, empty or missing
     kDamagedKept,   // a damaged file was kept; the store started from defaults
     kMendedCopied,  // the file was mended and a copy of it as it was read kept
     kHeldInPlace,   // it could not be kept, and is left in place unchanged
     kFoundKept,     // a file put in place of the one a run wrote was kept at that run's end
+};
+
+// Whose file a save found and read as at a start (see the opening note).
+enum class KCOtherFile {
+    kOtherCopy,  // another copy of the game wrote it before this run first reached the folder
+    kReplaced,   // it was put in place of the file this run last read or wrote
 };
 
 // Why saving fails, where the player can do something about it.
@@ -131,8 +144,10 @@ public:
     // Every complete slot of the file in file order; nothing when there is no file.
     void ListProfiles(std::vector<KCPlayerProfile>& profiles) const;
     // The profiles the store holds, as the next save would write them: every complete slot of
-    // the file, the current profile in its own slot or, when it could not be written yet, after
-    // the others. Returns the current profile's row, or -1 when no profile is loaded.
+    // the file (of the file this run knows when it is missing or empty), the current profile in
+    // its own slot or, when it could not be written yet, after the others; or, when a file was
+    // put in place since this run last read or wrote it, that file's slots as they are. Returns
+    // the current profile's row, or -1 when there is none.
     int ListHeldProfiles(std::vector<KCPlayerProfile>& profiles) const;
     // Saves, then makes a new current profile of that name and saves again, which appends its
     // slot and records its index.
@@ -180,16 +195,23 @@ public:
     int GetSaveFailureEpisodes() const { return mSaveFailureEpisodes; }
     // Why the last failed save (or keeping the file as it was read) failed.
     KCSaveFailureCause GetSaveFailureCause() const { return mSaveFailureCause; }
-    // The kept file the player is yet to be told of, and its path (empty unless kept).
-    KCPrefKept GetKept() const { return mKept; }
-    const std::string& GetKeptPath() const { return mKeptPath; }
-    // The player has been told of the kept file (closed its box): the record of it leaves the
-    // file with a save, so that no later start tells of it again, and nothing is left to tell.
+    // The first kept file the player is yet to be told of (the one kept first), and its path;
+    // without one, kHeldInPlace when the damaged file could not be kept, else kNothing (and an
+    // empty path).
+    KCPrefKept GetKept() const;
+    const std::string& GetKeptPath() const;
+    // True when a damaged file could not be kept and stays in place: nothing is saved in the run.
+    bool IsHeldInPlace() const { return mHeldInPlace; }
+    // The player has been told of the first kept file (closed its box): the record of it leaves
+    // the file with a save, so that no later start tells of it again, and the next one, if any,
+    // is the one to tell.
     void KeptFileTold();
     // How many times in this run a file that another copy of the game wrote was loaded over
     // what this run held (see the opening note), and the name of the current player the last
     // such load gave up; empty when no player was loaded then.
     int GetOtherCopyLoads() const { return mOtherCopyLoads; }
+    // Whose file the last such load read.
+    KCOtherFile GetOtherFile() const { return mOtherFile; }
     const std::wstring& GetGivenUpPlayer() const { return mGivenUpPlayer; }
 
     // Back to the state after construction, forgetting the path (for tests).
@@ -211,22 +233,35 @@ private:
     bool ReadFileWrittenMeanwhile();
     // The folder's file has been read: a folder reached after the load is locked or unlockable.
     void FolderRead();
-    // The file's bytes when it reads (never those of a damaged file left in place).
+    // The bytes the next save builds on: the file's, or those of the file this run knows when
+    // the file is missing or empty. False when the file cannot be read or the bytes have no
+    // header of the game's (a damaged file offers no slots).
     bool ReadFile(std::vector<uint8_t>& bytes) const;
-    // Keep the file as it was read under a kept name: a damaged file is kept as it stands, a
-    // mended one (the bytes as read) copied. When that fails the file is held in place for the
-    // run.
-    void KeepDamagedFile(const std::vector<uint8_t>& bytes);
-    void KeepCopyOfMendedFile(const std::vector<uint8_t>& bytes);
+    // A kept file and what it is.
+    struct KCKeptFile {
+        KCPrefKept kind = KCPrefKept::kNothing;
+        std::string path;
+    };
+    // Keeps the file as it was read (a damaged file, or a mended one) under a kept name; when
+    // that fails the file is held in place for the run, and nothing is returned.
+    KCKeptFile KeepFile(const std::vector<uint8_t>& bytes, KCPrefKept kind);
     // Keeps the file found in place of the known one at the run's end and records it for the
     // next start; false, the save failing, when it could not be kept.
     bool KeepFileFound(const std::vector<uint8_t>& found);
-    // Records what keeping the file gave (mKeptPath, empty when it failed) and logs it.
-    void NoteKept(KCPrefKept kept, const KCPrefError& error, const char* what,
-                  const char* failedStep);
-    // Records the kept file of this load as not yet told or, when this load kept none, takes the
-    // one the file records.
-    void NoteUntoldKeptFile();
+    // True when the file found holds every player of this run as the next save would write it,
+    // and every score of its tables that is not a default row: the run has nothing to lose.
+    bool HoldsAllOfTheRun(const std::vector<uint8_t>& found) const;
+    // Leaves the file found in place, as pref.dat, recording in it this run's untold kept files.
+    bool LeaveFileFound(const std::vector<uint8_t>& found);
+    // Adds the kept files that the header read records, then the one this load kept, to those
+    // yet to be told.
+    void NoteUntoldKeptFiles(const KCKeptFile& keptNow);
+    void AddUntold(const KCKeptFile& kept);
+    // The header as a file written now holds it: the game's signature and version, this current
+    // index, the untold kept files.
+    KCPrefHeader FileHeader(int32_t index) const;
+    // Default row n of a table, from the localised texts.
+    KCHiScoreRecord DefaultRecord(bool survival, int row) const;
     // Takes slot n of the file's bytes as the current profile, adding what it mended.
     bool TakeSlot(const std::vector<uint8_t>& bytes, int slot, std::vector<std::string>& problems);
     void TakeTables(const std::vector<uint8_t>& bytes, std::vector<std::string>& problems);
@@ -244,9 +279,10 @@ private:
     bool mProfileLoaded = false;
     bool mSaveFailed = false;
     int mSaveFailureEpisodes = 0;
-    // With kHeldInPlace nothing is written in this run.
-    KCPrefKept mKept = KCPrefKept::kNothing;
-    std::string mKeptPath;
+    // A damaged file could not be kept: nothing is written in this run.
+    bool mHeldInPlace = false;
+    // The kept files the player is yet to be told of, the one kept first first.
+    std::vector<KCKeptFile> mUntold;
     KCSaveFailureCause mSaveFailureCause = KCSaveFailureCause::kOther;
     KCHiScoreTable mSurvival;
     KCHiScoreTable mCareer;
@@ -256,6 +292,7 @@ private:
     // Why there is no path: no data folder, or the folder could not be made.
     KCPrefError mFolderError{"no data folder"};
     int mOtherCopyLoads = 0;
+    KCOtherFile mOtherFile = KCOtherFile::kOtherCopy;
     std::wstring mGivenUpPlayer;
     // The file as this run last read or wrote it; empty for no file (or an empty one).
     std::vector<uint8_t> mKnownFile;

@@ -62,8 +62,8 @@ void PrintHeader(const std::vector<uint8_t>& bytes, std::vector<std::string>& pr
     }
     if (!HasPrefHeader(bytes)) {
         problems.push_back(
-            "the game moves this file aside (pref.dat.bad, or the first free pref.dat.bad.N) and "
-            "starts from defaults");
+            "the game keeps a copy of this file (pref.dat.bad, or the first free pref.dat.bad.N) "
+            "and starts from defaults");
     }
     const size_t slots = PrefSlotCount(bytes.size());
     if (header.currentProfile < -1 || header.currentProfile >= static_cast<int64_t>(slots)) {
@@ -78,9 +78,11 @@ void PrintHeader(const std::vector<uint8_t>& bytes, std::vector<std::string>& pr
     Field("windowed", header.windowed);
     Field("muted", header.muted);
     Field("current slot", header.currentProfile);
-    if (header.untoldKept >= 0) {
-        // The kept file the game is yet to tell the player of (only shown when there is one).
-        Field("untold kept", PrefKeptName("pref.dat", header.untoldKept));
+    // The kept files the game is yet to tell the player of, the one kept first first (only shown
+    // when there is one).
+    for (const int32_t record : header.untoldKept) {
+        const std::string name = PrefUntoldKeptName("pref.dat", record);
+        Field("untold kept", name.empty() ? "record " + std::to_string(record) : name);
     }
 }
 

@@ -218,27 +218,19 @@ TEST_F(MainMenu, AFailedSaveAtQuitSaysWhy) {
 TEST(SaveFailureBox, IsChosenByTheErrorOfTheFailedWrite) {
     const struct {
         int error;
-        KCPrefKept kept;
+        bool heldInPlace;
         const char* key;
     } rows[] = {
-        {EACCES, KCPrefKept::kNothing, "nosavero"},
-        {EPERM, KCPrefKept::kNothing, "nosavero"},
-        {EROFS, KCPrefKept::kNothing, "nosavero"},
-        {ENOSPC, KCPrefKept::kNothing, "nosavefull"},
-        {EDQUOT, KCPrefKept::kNothing, "nosavefull"},
-        {EIO, KCPrefKept::kNothing, "nosave"},
-        {EFBIG, KCPrefKept::kNothing, "nosave"},
-        {ENOTEMPTY, KCPrefKept::kNothing, "nosave"},
-        {0, KCPrefKept::kNothing, "nosave"},
-        {EIO, KCPrefKept::kHeldInPlace, "nosavebad"},
-        {0, KCPrefKept::kHeldInPlace, "nosavebad"},
-        {EROFS, KCPrefKept::kHeldInPlace, "nosavero"},
-        {ENOSPC, KCPrefKept::kHeldInPlace, "nosavefull"},
-        {EIO, KCPrefKept::kMendedCopied, "nosave"},
+        {EACCES, false, "nosavero"},   {EPERM, false, "nosavero"},    {EROFS, false, "nosavero"},
+        {ENOSPC, false, "nosavefull"}, {EDQUOT, false, "nosavefull"}, {EIO, false, "nosave"},
+        {EFBIG, false, "nosave"},      {ENOTEMPTY, false, "nosave"},  {0, false, "nosave"},
+        {EIO, true, "nosavebad"},      {0, true, "nosavebad"},        {EROFS, true, "nosavero"},
+        {ENOSPC, true, "nosavefull"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.error);
-        EXPECT_STREQ(KCEngine3::SaveFailureKey(SaveFailureCauseOf(row.error), row.kept), row.key);
+        EXPECT_STREQ(KCEngine3::SaveFailureKey(SaveFailureCauseOf(row.error), row.heldInPlace),
+                     row.key);
     }
 }
 
@@ -323,7 +315,7 @@ protected:
     }
 };
 
-// A damaged file moved aside, or a mended one copied, is told once after the splash with where
+// A damaged file kept, or a mended one copied, is told once after the splash with where
 // the kept file is, and the next start finds a sound file and tells nothing; a damaged file that
 // stays in place makes the notice of unsaved progress say that the file is damaged.
 TEST_F(MainMenuKept, AKeptOrHeldDamagedFileIsToldOnce) {
@@ -389,9 +381,11 @@ TEST_F(MainMenuKept, AKeptFileIsToldUntilThePlayerClosesItsBox) {
 }
 
 // "pref.dat" is replaced by a rename while the game runs (a backup restored): Ann and Ben played
-// here, Carol and Dave are in the file found. A player chosen in the menu makes the save read the
-// file found as at a start and tell whom this run gave up; the quit save at the end of the session
-// keeps the file found, writes this run's players, and the next start tells where it is kept.
+// here, Carol and Dave are in the file found. The players list shows the file found as it is, and
+// the player chosen there is the one played: the save reads the file found as at a start, and the
+// box says that the file was replaced and whom this run gave up. The quit save at the end of the
+// session keeps the file found under a name of its own, writes this run's players, and the next
+// start tells where it is kept.
 TEST_F(MainMenuKept, AFileReplacedWhileTheGameRunsIsReadInTheMenuAndKeptAtTheEnd) {
     const ProfileTest::Bytes ours = ProfileTest::FullFile({u"Ann", u"Ben"}, 0);
     const ProfileTest::Bytes found = ProfileTest::FullFile({u"Carol", u"Dave"}, 0);
@@ -411,26 +405,50 @@ TEST_F(MainMenuKept, AFileReplacedWhileTheGameRunsIsReadInTheMenuAndKeptAtTheEnd
     replace();
     Click(Menu().mProfileOpen);
     Updates(80);
+    EXPECT_EQ(Menu().mList->GetLines(), (std::vector<std::wstring>{L"Carol", L"Dave"}));
+    EXPECT_EQ(Menu().mList->GetSelected(), 0);
     Menu().mList->SetSelected(1);
     Click(Menu().mSelectButton);
     Updates(80);
-    EXPECT_EQ(mAnswers.mNotices, std::vector<std::string>{"otherprefplayer"});
+    EXPECT_EQ(mAnswers.mNotices, std::vector<std::string>{"prefswappedplayer"});
     EXPECT_EQ(GetTextVars()->Get("given_up_player"), L"Ann");
-    EXPECT_EQ(gProfileStore.GetProfile().name, L"Carol");
+    EXPECT_EQ(gProfileStore.GetProfile().name, L"Dave");
     EXPECT_EQ(Menu().mList->GetLines(), (std::vector<std::wstring>{L"Carol", L"Dave"}));
-    EXPECT_EQ(read(Pref()), found);
+    ProfileTest::Bytes played = found;
+    ProfileTest::PutInt(played, 32, 1);
+    EXPECT_EQ(read(Pref()), played);
 
     Write(ours);
     EXPECT_TRUE(NoticesOfAStart().empty());
     gProfileStore.GetProfile().highestLevel = 30;
     replace();
     mApp->ShutdownWithoutAsking();
-    EXPECT_EQ(read(Pref() + ".bad"), found);
+    EXPECT_EQ(read(Pref() + ".found"), found);
+    EXPECT_FALSE(std::filesystem::exists(Pref() + ".bad"));
     EXPECT_EQ(NoticesOfAStart(), std::vector<std::string>{"prefreplaced"});
-    EXPECT_EQ(Place("kept_place"), Wide(Pref() + ".bad"));
+    EXPECT_EQ(Place("kept_place"), Wide(Pref() + ".found"));
     EXPECT_EQ(gProfileStore.GetProfile().name, L"Ann");
     EXPECT_EQ(gProfileStore.GetProfile().highestLevel, 30);
     EXPECT_EQ(Menu().mList->GetLines(), (std::vector<std::wstring>{L"Ann", L"Ben"}));
+}
+
+// Two kept files untold: the session ends with the box of a damaged file up, after a player was
+// made and a backup moved in. The next start tells both, one box after the other, the damaged
+// file first; once both boxes are closed no later start tells either.
+TEST_F(MainMenuKept, TwoUntoldKeptFilesAreToldOneAfterTheOther) {
+    Write(ProfileTest::Bytes(4000, 0x22));
+    Start();
+    Updates(2);
+    gProfileStore.NewProfile(L"Bob");
+    const ProfileTest::Bytes backup = ProfileTest::FullFile({u"Carol"}, 0);
+    std::ofstream(Pref() + ".new", std::ios::binary)
+        .write(reinterpret_cast<const char*>(backup.data()),
+               static_cast<std::streamsize>(backup.size()));
+    std::filesystem::rename(Pref() + ".new", Pref());
+    mApp->ShutdownWithoutAsking();
+    EXPECT_EQ(NoticesOfAStart(), (std::vector<std::string>{"prefbad", "prefreplaced"}));
+    EXPECT_EQ(Place("kept_place"), Wide(Pref() + ".found"));
+    EXPECT_TRUE(NoticesOfAStart().empty());
 }
 
 // The path of a kept file stands whole in its box, on lines of its own broken only after its

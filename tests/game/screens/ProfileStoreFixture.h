@@ -167,11 +167,13 @@ inline void LoadFixtureTable(KCLocTable& table) {
     table.LoadFromDocument(*document);
 }
 
-// Each kept name of the file, "<pref>.bad" first.
+// Each kept name of the file, "<pref>.bad" first, then "<pref>.found" and the rest of its family.
 inline void ForEachKeptName(const std::string& pref,
                             const std::function<void(const std::string&)>& visit) {
-    for (int n = 0; n < kPrefKeptNames; ++n) {
-        visit(PrefKeptName(pref, n));
+    for (const KCPrefKeptFamily family : {KCPrefKeptFamily::kDamaged, KCPrefKeptFamily::kFound}) {
+        for (int n = 0; n < kPrefKeptNames; ++n) {
+            visit(PrefKeptName(pref, n, family));
+        }
     }
 }
 

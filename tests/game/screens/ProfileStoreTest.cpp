@@ -28,8 +28,28 @@ namespace {
 class ProfileStore : public StoreTest {
 protected:
     std::string KeptPath(int n) const { return PrefKeptName(PrefPath(), n); }
+    std::string FoundPath(int n) const {
+        return PrefKeptName(PrefPath(), n, KCPrefKeptFamily::kFound);
+    }
     void BlockKeptNames() const { TakeEveryKeptName(PrefPath()); }
     void RemoveKeptFiles() const { FreeEveryKeptName(PrefPath()); }
+    // Puts the bytes in place of "pref.dat" by a rename, as a backup moved over it.
+    void ReplaceByRename(const Bytes& bytes) const {
+        const std::string other = PrefPath() + ".new";
+        std::ofstream(other, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        std::filesystem::rename(other, PrefPath());
+    }
+    // The players the file holds: Ann at highest level 30 (the run's unsaved progress), then Ben.
+    void ExpectAnnAt30AndBenStored() const {
+        std::vector<KCPlayerProfile> stored;
+        mStore.ListProfiles(stored);
+        ASSERT_EQ(stored.size(), 2u);
+        EXPECT_EQ(stored[0].name, L"Ann");
+        EXPECT_EQ(stored[0].highestLevel, 30);
+        EXPECT_EQ(stored[1].name, L"Ben");
+    }
 };
 
 class RecordingTarget : public KCProfileSettingsTarget {
@@ -87,7 +107,7 @@ TEST_F(ProfileStore, WithoutDataFolderTheStoreRunsInMemory) {
 // Saves that cannot be written: the store says so, leaves what is stored as it was, and holds a
 // new player whose slot could not be written as the current one, after the stored players. Once
 // the cause is gone the next save writes everything and the failure is over, except for a
-// damaged file that could not be moved aside: it stays as it is for the whole run.
+// damaged file that could not be kept: it stays as it is for the whole run.
 TEST_F(ProfileStore, AFailedSaveLeavesTheFileAndTheNewPlayerIsHeldInMemory) {
     namespace fs = std::filesystem;
     const std::string blocked = mTemp.Path() + "/file";
@@ -432,8 +452,9 @@ int InChildWithoutLinks(const std::function<int()>& body) {
     return ended ? WEXITSTATUS(status) : -1;
 }
 
-// Where no hard link can be made, a damaged file is kept by a copy: "pref.dat" stays in place
-// until the save replaces it, and the start tells of the kept file.
+// A damaged file is kept by a copy, which needs no hard link: where none can be made, it is kept
+// all the same, "pref.dat" stays in place until the save replaces it, and the start tells of the
+// kept file.
 TEST_F(ProfileStore, WhereNoLinkCanBeMadeADamagedFileIsKeptByACopy) {
     const Bytes damaged(4000, 0x22);
     WriteBytes(damaged);
@@ -449,8 +470,9 @@ TEST_F(ProfileStore, WhereNoLinkCanBeMadeADamagedFileIsKeptByACopy) {
     EXPECT_EQ(code, 0);
 }
 
-// A damaged file kept by a second name stays "pref.dat" while no save can replace it: its bytes
-// are never offered as slots.
+// A damaged file stays "pref.dat" while no save can replace it: its bytes are never offered as
+// slots, neither before nor after the player has closed its box, as a row of the list or as the
+// player chosen there.
 TEST_F(ProfileStore, ADamagedFileNotYetReplacedOffersNoSlots) {
     Bytes damaged = FullFile({u"Mila", u"Oleg"}, 0);
     damaged[7] ^= 0x01;
@@ -462,7 +484,81 @@ TEST_F(ProfileStore, ADamagedFileNotYetReplacedOffersNoSlots) {
     EXPECT_EQ(FileBytes(), damaged);
     EXPECT_FALSE(mStore.LoadProfile(0));
     EXPECT_FALSE(mStore.IsProfileLoaded());
+
+    mStore.NewProfile(L"Bob");
+    mStore.GetProfile().highestLevel = 12;
+    mStore.KeptFileTold();
+    EXPECT_EQ(mStore.GetKept(), KCPrefKept::kNothing);
+    EXPECT_EQ(FileBytes(), damaged);
+    std::vector<KCPlayerProfile> held;
+    EXPECT_EQ(mStore.ListHeldProfiles(held), 0);
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held[0].name, L"Bob");
+    mStore.LoadProfile(0);
+    EXPECT_EQ(mStore.GetProfile().name, L"Bob");
+    EXPECT_EQ(mStore.GetProfile().highestLevel, 12);
     std::filesystem::remove_all(PrefPath() + ".tmp");
+}
+
+// A damaged file is kept as a file of its own before anything else is written: a backup copied
+// into "pref.dat" in place (as cp writes into the file it finds) never reaches the kept one,
+// whether the run goes on with failing saves and the damaged file's box up, or was killed before
+// its first save replaced the file.
+TEST_F(ProfileStore, AKeptDamagedFileIsAFileOfItsOwn) {
+    const Bytes damaged(4000, 0x22);
+    const Bytes backup = FullFile({u"Ann"}, 0);
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "killed before its first save" : "saves failing");
+        std::filesystem::remove_all(Folder());
+        WriteBytes(damaged);
+        BlockWithFolder(PrefPath() + ".tmp");
+        Reload();
+        ASSERT_EQ(mStore.GetKeptPath(), KeptPath(0));
+        ASSERT_EQ(FileBytes(), damaged);
+        std::filesystem::remove_all(PrefPath() + ".tmp");
+        if (killed) {
+            mStore.Reset();
+        }
+        WriteBytes(backup);
+        EXPECT_EQ(ReadBytes(KeptPath(0)), damaged);
+        // The run goes on, or the next start comes: the backup is played, and the damaged file
+        // is still where the box says.
+        if (killed) {
+            Reload();
+        } else {
+            mStore.Save();
+        }
+        EXPECT_EQ(mStore.GetProfile().name, L"Ann");
+        EXPECT_EQ(ReadBytes(KeptPath(0)), damaged);
+        EXPECT_EQ(mStore.GetKeptPath(), killed ? "" : KeptPath(0));
+    }
+}
+
+// "pref.dat" deleted while the game runs, or emptied by a copy into it that has only begun: there
+// is nothing to lose there, and the save writes every player this run knows, as the list shows
+// them meanwhile.
+TEST_F(ProfileStore, AMissingOrEmptiedFileCostsNoPlayer) {
+    for (int run = 0; run < 4; ++run) {
+        const bool deleted = run % 2 == 0;
+        const bool atEnd = run >= 2;
+        SCOPED_TRACE(std::string(deleted ? "deleted" : "emptied") +
+                     (atEnd ? ", the last save" : ""));
+        WriteBytes(FullFile({u"Ann", u"Ben"}, 0));
+        Reload();
+        mStore.GetProfile().highestLevel = 30;
+        if (deleted) {
+            std::filesystem::remove(PrefPath());
+        } else {
+            WriteBytes({});
+        }
+        std::vector<KCPlayerProfile> held;
+        EXPECT_EQ(mStore.ListHeldProfiles(held), 0);
+        ASSERT_EQ(held.size(), 2u);
+        EXPECT_EQ(held[1].name, L"Ben");
+        EXPECT_TRUE(atEnd ? mStore.SaveAtEnd() : mStore.Save());
+        ExpectAnnAt30AndBenStored();
+        EXPECT_EQ(mStore.GetOtherCopyLoads(), 0);
+    }
 }
 
 // A damaged file reached through a link at "pref.dat" is kept as a file of its own name, so that
@@ -489,7 +585,8 @@ TEST_F(ProfileStore, ADamagedFileBehindALinkIsKeptOnce) {
 // "pref.dat" is replaced while the game runs (a backup restored by a rename), before a save or
 // while the save writes its new file. During the run the save reads the file found as at a start
 // and names the player it gives up; the run's last save keeps the file found and writes the run's
-// players, and the next start tells of the kept file. Either way nothing of it is written over.
+// players, and the next start tells of the kept file, under a name that does not call it
+// damaged. Either way nothing of it is written over.
 std::function<void()> gOnNextStep;
 void RunOnNextStep() {
     if (gOnNextStep) {
@@ -502,13 +599,7 @@ void RunOnNextStep() {
 TEST_F(ProfileStore, AFileReplacedWhileTheGameRunsIsReadOrKeptNeverWrittenOver) {
     const Bytes ours = FullFile({u"Ann", u"Ben"}, 0);
     const Bytes found = FullFile({u"Carol", u"Dave"}, 1);
-    const auto replace = [&] {
-        const std::string other = PrefPath() + ".new";
-        std::ofstream(other, std::ios::binary)
-            .write(reinterpret_cast<const char*>(found.data()),
-                   static_cast<std::streamsize>(found.size()));
-        std::filesystem::rename(other, PrefPath());
-    };
+    const auto replace = [&] { ReplaceByRename(found); };
     const struct {
         const char* name;
         bool atEnd;
@@ -540,24 +631,91 @@ TEST_F(ProfileStore, AFileReplacedWhileTheGameRunsIsReadOrKeptNeverWrittenOver) 
             EXPECT_EQ(mStore.GetOtherCopyLoads(), 1);
             EXPECT_EQ(mStore.GetGivenUpPlayer(), L"Ann");
             EXPECT_EQ(mStore.GetProfile().name, L"Dave");
-            EXPECT_FALSE(std::filesystem::exists(KeptPath(0)));
+            EXPECT_FALSE(std::filesystem::exists(FoundPath(0)));
             continue;
         }
-        EXPECT_EQ(ReadBytes(KeptPath(0)), found);
+        EXPECT_EQ(ReadBytes(FoundPath(0)), found);
+        EXPECT_FALSE(std::filesystem::exists(KeptPath(0)));
         EXPECT_EQ(mStore.GetOtherCopyLoads(), 0);
-        std::vector<KCPlayerProfile> stored;
-        mStore.ListProfiles(stored);
-        ASSERT_EQ(stored.size(), 2u);
-        EXPECT_EQ(stored[0].name, L"Ann");
-        EXPECT_EQ(stored[0].highestLevel, 30);
-        EXPECT_EQ(stored[1].name, L"Ben");
+        ExpectAnnAt30AndBenStored();
         Reload();
         EXPECT_EQ(mStore.GetKept(), KCPrefKept::kFoundKept);
-        EXPECT_EQ(mStore.GetKeptPath(), KeptPath(0));
+        EXPECT_EQ(mStore.GetKeptPath(), FoundPath(0));
         mStore.KeptFileTold();
         Reload();
         EXPECT_EQ(mStore.GetKept(), KCPrefKept::kNothing);
     }
+}
+
+// A file found in place at the run's end that holds everything the run would write (its players
+// and its scores) stays "pref.dat", set aside under no other name: a backup moved in while the
+// box of a damaged file is up, or one that holds the run's players as they are. A kept file that
+// the run is yet to tell is recorded in it, and the next start tells that one.
+TEST_F(ProfileStore, AFileFoundThatHoldsAllOfTheRunStaysInPlace) {
+    const struct {
+        const char* name;
+        Bytes start;
+        Bytes found;
+        std::string untold;  // the kept file the next start tells
+    } rows[] = {
+        {"a damaged file's box up", Bytes(4000, 0x22), FullFile({u"Carol"}, 0), KeptPath(0)},
+        {"the run's players unchanged", FullFile({u"Ann", u"Ben"}, 0),
+         FullFile({u"Ann", u"Ben", u"Cleo"}, 2), ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        RemoveKeptFiles();
+        WriteBytes(row.start);
+        Reload();
+        ReplaceByRename(row.found);
+        EXPECT_TRUE(mStore.SaveAtEnd());
+        EXPECT_FALSE(std::filesystem::exists(FoundPath(0)));
+        Bytes recorded = row.found;
+        PutInt(recorded, 36, row.untold.empty() ? 0 : -1);
+        EXPECT_EQ(FileBytes(), recorded);
+        Reload();
+        EXPECT_EQ(mStore.GetKeptPath(), row.untold);
+        EXPECT_EQ(mStore.GetProfile().name, row.untold.empty() ? L"Cleo" : L"Carol");
+    }
+}
+
+// Two kept files untold: a damaged file told (its box up, never closed), then a backup moved in
+// while the run holds a player the backup lacks, and the session ends. Every later start tells
+// both, the damaged file first, each until its box is closed. A file put in place during the run
+// and read mended keeps the one the run was yet to tell too.
+TEST_F(ProfileStore, EveryUntoldKeptFileStaysTold) {
+    WriteBytes(Bytes(4000, 0x22));
+    Reload();
+    mStore.NewProfile(L"Bob");
+    ReplaceByRename(FullFile({u"Carol"}, 0));
+    EXPECT_TRUE(mStore.SaveAtEnd());
+    for (int start = 0; start < 2; ++start) {
+        Reload();
+        EXPECT_EQ(mStore.GetKept(), KCPrefKept::kDamagedKept);
+        EXPECT_EQ(mStore.GetKeptPath(), KeptPath(0));
+        EXPECT_EQ(mStore.GetProfile().name, L"Bob");
+    }
+    mStore.KeptFileTold();
+    EXPECT_EQ(mStore.GetKept(), KCPrefKept::kFoundKept);
+    EXPECT_EQ(mStore.GetKeptPath(), FoundPath(0));
+    Reload();
+    EXPECT_EQ(mStore.GetKeptPath(), FoundPath(0));
+    mStore.KeptFileTold();
+    Reload();
+    EXPECT_EQ(mStore.GetKept(), KCPrefKept::kNothing);
+
+    RemoveKeptFiles();
+    WriteBytes(Bytes(4000, 0x22));
+    Reload();
+    Bytes mended = FullFile({u"Mila"}, 0);
+    PutInt(mended, SlotAt(0) + 292, 99);
+    ReplaceByRename(mended);
+    mStore.Save();
+    EXPECT_EQ(mStore.GetProfile().name, L"Mila");
+    EXPECT_EQ(mStore.GetKeptPath(), KeptPath(0));
+    mStore.KeptFileTold();
+    EXPECT_EQ(mStore.GetKept(), KCPrefKept::kMendedCopied);
+    EXPECT_EQ(mStore.GetKeptPath(), KeptPath(1));
 }
 
 // The cause of failing saves changes (a new file cannot be made; then the folder cannot be
@@ -635,13 +793,15 @@ TEST_F(ProfileStore, TheUntoldKeptFileTravelsInTheFile) {
 // What the header's reserved field says: 0 in files that never used the field, a time of keeping
 // in files of earlier versions, both nothing to tell; a record of a kept name tells that file
 // while it is there, as damaged or mended by what it holds, or as a file found in place of the
-// one a run wrote by the record's range. The next save writes the record as it stands.
+// one a run wrote by the record's range; a second and a third record follow in the field's
+// second and third bytes, told in that order. The next save writes the records of files still
+// there.
 TEST_F(ProfileStore, TheReservedFieldOfOlderFilesTellsNothing) {
     Bytes sound = FullFile({u"Mila"}, 0);
     std::filesystem::create_directories(Folder());
     std::ofstream(KeptPath(0)) << "damaged";
-    {
-        std::ofstream out(KeptPath(3), std::ios::binary);
+    for (const std::string& name : {KeptPath(3), FoundPath(0), FoundPath(3)}) {
+        std::ofstream out(name, std::ios::binary);
         out.write(reinterpret_cast<const char*>(sound.data()),
                   static_cast<std::streamsize>(sound.size()));
     }
@@ -657,10 +817,16 @@ TEST_F(ProfileStore, TheReservedFieldOfOlderFilesTellsNothing) {
         {-1, KCPrefKept::kDamagedKept, KeptPath(0), -1},
         {-4, KCPrefKept::kMendedCopied, KeptPath(3), -4},
         {-3, KCPrefKept::kNothing, "", 0},  // kept name 2 is gone
-        {-101, KCPrefKept::kFoundKept, KeptPath(0), -101},
-        {-104, KCPrefKept::kFoundKept, KeptPath(3), -104},
+        {-101, KCPrefKept::kFoundKept, FoundPath(0), -101},
+        {-104, KCPrefKept::kFoundKept, FoundPath(3), -104},
         {-103, KCPrefKept::kNothing, "", 0},  // kept name 2 is gone
         {-201, KCPrefKept::kNothing, "", 0},  // beyond the kept names
+        // Records 103 then 0 (bytes 255 - 103, 254 - 0), and 3, 2 (gone), 100 (bytes 252, 252,
+        // 154): the first is told first, the gone one drops out.
+        {static_cast<int32_t>(0xFFFFFE98u), KCPrefKept::kFoundKept, FoundPath(3),
+         static_cast<int32_t>(0xFFFFFE98u)},
+        {static_cast<int32_t>(0xFF9AFCFCu), KCPrefKept::kMendedCopied, KeptPath(3),
+         static_cast<int32_t>(0xFFFF9AFCu)},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.field);
