@@ -886,6 +886,12 @@ TEST(SampleLayoutBoard, NoMarkOfAMachineOrWorkerShowsOverTheWallsPicturesOrTheMe
         SCOPED_TRACE(file);
         const Scene scene(file);
         ASSERT_TRUE(scene.Loaded());
+        // The lamps' picture starts at the screen's corner, where the table above counts from.
+        const pugi::xml_node decor = scene.Object("decor01");
+        const pugi::xml_node lamps = decor.find_child_by_attribute("part", "name", "lamps");
+        ASSERT_TRUE(lamps);
+        EXPECT_EQ(Scene::X(decor) + lamps.attribute("offs_x").as_int(), 0);
+        EXPECT_EQ(Scene::Y(decor) + lamps.attribute("offs_y").as_int(), 0);
         std::vector<Seen> behind = WallPictures(scene, file);
         EXPECT_GE(behind.size(), 4u);
         behind.push_back({"menu button", WidgetRect(button)});
