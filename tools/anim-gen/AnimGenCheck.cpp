@@ -96,7 +96,7 @@ std::map<std::string, std::set<std::string>> ComposedNames() {
 
 TEST(SampleContentAnims, EverySequenceOfTheManifestIsInItsFile) {
     const std::map<std::string, std::set<std::string>> composed = ComposedNames();
-    ASSERT_EQ(composed.size(), 41u);
+    ASSERT_EQ(composed.size(), 42u);
     for (const auto& [part, names] : composed) {
         std::set<std::string> written;
         for (const KCAnmSequence& sequence : ReadAnm(part)) {
@@ -229,6 +229,38 @@ TEST(SampleContentAnims, EachCafeHasItsLookAndUnknownNamesAFallback) {
     EXPECT_GT(Opaque(AnimGen::DrawPicture(
                   MakePicture(Shape::Figure, "client_stand_up", "pirate", "idle_green", 60, 150))),
               0u);
+}
+
+// Each cafe's two looks bought apart: the decor's upgrade brings the lamps (its "lamps" part,
+// empty in the plain look), and the floor's upgrade brings the floor and nothing on the wall:
+// between the window and shelf and the trees the upgraded room's wall above the wainscot shows only
+// its stripes, the same every 32 pixels.
+TEST(SampleContentAnims, TheLampsComeWithTheDecorsUpgradeAndNotWithTheFloors) {
+    using AnimGen::Shape;
+    constexpr int kWidth = 1024, kHeight = 658, kWallRows = 86, kStripes = 32;
+    // Clear of the window and the shelf at the left and of the garden's right-hand tree.
+    constexpr int kFromX = 430, kToX = 960;
+    const std::pair<const char*, const char*> cafes[] = {
+        {"def", "up"}, {"cafe2", "cafe2up"}, {"cafe3", "cafe3up"}};
+    for (const auto& [plain, upgraded] : cafes) {
+        SCOPED_TRACE(upgraded);
+        auto lamps = [](const char* skin) {
+            return Opaque(
+                AnimGen::DrawPicture(MakePicture(Shape::Box, "lamps", skin, "idle", kWidth, 110)));
+        };
+        EXPECT_EQ(lamps(plain), 0u);
+        EXPECT_GT(lamps(upgraded), 100u);
+        const std::vector<uint32_t> room = AnimGen::DrawPicture(
+            MakePicture(Shape::Floor, "floor", upgraded, "idle", kWidth, kHeight));
+        int odd = 0;
+        for (int y = 0; y < kWallRows; ++y) {
+            for (int x = kFromX; x + kStripes < kToX; ++x) {
+                const size_t at = static_cast<size_t>(y) * kWidth + x;
+                odd += room[at] != room[at + kStripes] ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(odd, 0);
+    }
 }
 
 TEST(SampleContentAnims, BadManifestsAreRefused) {

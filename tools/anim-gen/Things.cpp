@@ -187,15 +187,89 @@ void DrawShelf(Canvas& c, const CafeLook& look, float x, float y) {
     }
 }
 
-void DrawLamp(Canvas& c, const CafeLook& look, float x) {
-    ContentGen::Line(c, x, 0.0f, x, 30.0f, 2.0f, 0xFF404040u);
-    Path shade;
-    shade.Polygon({{x - 8.0f, 30.0f}, {x + 8.0f, 30.0f}, {x + 18.0f, 46.0f}, {x - 18.0f, 46.0f}});
-    Shaded(c, shade, look.mAccent, 0.3f);
+// The lamps that the decor's upgrade brings, drawn in the decor's "lamps" part: a frame as wide
+// as the screen whose top row is the top of the wall (screen row 110). Each cafe hangs them where
+// no bubble, gauge or check mark and not the menu button come (the sample's layout test holds
+// where they stand): the first cafe two brass lamps on the wall, beside the window and beside the
+// menu board; the garden cafe lanterns in its two trees; the grand cafe a string of bright bulbs
+// along the top of its menu board and window. The plain looks have none.
+constexpr float kWallTop = 110.0f;
+
+// A brass wall lamp on the wall at x: a back plate, an arm and a tulip shade that glows.
+void DrawWallLamp(Canvas& c, const CafeLook& look, float x) {
+    Path plate;
+    plate.RoundRect(x - 4.0f, 128.0f - kWallTop, 8.0f, 16.0f, 3.0f);
+    Shaded(c, plate, 0xFFC89838u, 0.3f);
+    ContentGen::Line(c, x, 140.0f - kWallTop, x, 130.0f - kWallTop, 2.0f, 0xFF8A6420u);
     Path glow;
-    glow.Ellipse(x, 50.0f, 30.0f, 14.0f);
-    ContentGen::Fill(c, glow,
-                     ContentGen::Brush::Radial({x, 48.0f}, 30.0f, 0x90FFF0B0u, 0x00FFF0B0u));
+    glow.Circle(x, 128.0f - kWallTop, 11.0f);
+    ContentGen::Fill(
+        c, glow,
+        ContentGen::Brush::Radial({x, 128.0f - kWallTop}, 11.0f, 0xA0FFF0B0u, 0x00FFF0B0u));
+    Path shade;
+    shade.Polygon({{x - 4.0f, 132.0f - kWallTop},
+                   {x + 4.0f, 132.0f - kWallTop},
+                   {x + 9.0f, 120.0f - kWallTop},
+                   {x - 9.0f, 120.0f - kWallTop}});
+    Shaded(c, shade, look.mAccent, 0.3f);
+    Disc(c, x, 120.0f - kWallTop, 3.0f, 0xFFFFF4C8u);
+}
+
+// A paper lantern hanging from a branch at x, its cord from y.
+void DrawLantern(Canvas& c, float x, float y, uint32_t color) {
+    ContentGen::Line(c, x, y - 6.0f - kWallTop, x, y - 3.0f - kWallTop, 1.0f, 0xFF403020u);
+    Path glow;
+    glow.Circle(x, y + 3.0f - kWallTop, 8.0f);
+    ContentGen::Fill(
+        c, glow,
+        ContentGen::Brush::Radial({x, y + 3.0f - kWallTop}, 8.0f, 0x90FFE8A0u, 0x00FFE8A0u));
+    Path body;
+    body.Ellipse(x, y + 3.0f - kWallTop, 4.5f, 6.0f);
+    Shaded(c, body, color, 0.3f);
+    ContentGen::Line(c, x - 3.0f, y - 3.0f - kWallTop, x + 3.0f, y - 3.0f - kWallTop, 1.5f,
+                     0xFF403020u);
+}
+
+// A wire of bulbs sagging between x0 and x1 along the top of the wall.
+void DrawBulbString(Canvas& c, float x0, float x1) {
+    const float top = 111.0f - kWallTop;
+    const float sag = 3.0f;
+    const int bulbs = static_cast<int>((x1 - x0) / 20.0f);
+    Path wire;
+    wire.MoveTo(x0, top).QuadTo((x0 + x1) / 2.0f, top + 2.0f * sag, x1, top);
+    ContentGen::Stroke(c, wire, 1.0f, 0xFF303030u, false);
+    for (int i = 0; i <= bulbs; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(bulbs);
+        const float x = x0 + (x1 - x0) * t;
+        const float y = top + 4.0f * sag * t * (1.0f - t) + 4.0f;
+        Path glow;
+        glow.Circle(x, y, 6.0f);
+        ContentGen::Fill(c, glow,
+                         ContentGen::Brush::Radial({x, y}, 6.0f, 0xC0FFF8D0u, 0x00FFF8D0u));
+        Disc(c, x, y, 2.5f, 0xFFFFFCE8u);
+    }
+}
+
+void DrawLamps(Canvas& c, const CafeLook& look, const std::string& skin) {
+    if (!look.mUpgraded) {
+        return;
+    }
+    if (skin.rfind("cafe2", 0) == 0) {
+        // Two or three lanterns in each tree's crown (the trees of the room's picture).
+        DrawLantern(c, 150.0f, 196.0f, 0xFFE86040u);
+        DrawLantern(c, 180.0f, 192.0f, 0xFFF0B040u);
+        DrawLantern(c, 165.0f, 176.0f, 0xFFE8D050u);
+        DrawLantern(c, 980.0f, 202.0f, 0xFFF0B040u);
+        DrawLantern(c, 1004.0f, 200.0f, 0xFFE86040u);
+        return;
+    }
+    if (skin.rfind("cafe3", 0) == 0) {
+        // Over the menu board and the window of the grand cafe's scene.
+        DrawBulbString(c, 166.0f, 406.0f);
+        return;
+    }
+    DrawWallLamp(c, look, 152.0f);
+    DrawWallLamp(c, look, 888.0f);
 }
 
 // A leafy tree in a pot standing on the floor at x, its crown of the radius above a trunk; the
@@ -959,8 +1033,9 @@ CafeLook LookOf(const std::string& skin) {
     constexpr ContentGen::FloorTiles kGarden = ContentGen::CafeFloorTiles(2);
     constexpr ContentGen::FloorTiles kGrand = ContentGen::CafeFloorTiles(3);
     if (skin == "up") {
+        // The first cafe's new floor tiles: terracotta diamonds.
         return {0xFFB07848u, 0xFF8E5A34u, 0xFFF2D8D0u, 0xFFC89838u,    0xFF7A4A2Au,
-                0xFFB03848u, 1,           true,        "010004000500", false};
+                0xFFB03848u, 2,           true,        "010004000500", false};
     }
     if (skin == "cafe2") {
         return {kGarden.a,   kGarden.b, 0xFFDCEAF4u, 0xFF4A7AA8u,    0xFF8A6A4Au,
@@ -1025,18 +1100,11 @@ void DrawRoom(Canvas& c, const Picture& p) {
     } else {
         DrawWindow(c, look, 16.0f, 12.0f, 110.0f, 56.0f);
     }
+    DrawTiles(c, look, wallBottom);
+    ContentGen::Line(c, 0.0f, wallBottom, w, wallBottom, 4.0f, Darker(look.mWood, 0.2f));
     // The garden cafe has potted trees by its wall, in the two corners that its scene leaves
     // free: no bubble or gauge and not the menu button lies over them, and no machine or stand
     // hides their pots.
-    if (look.mUpgraded) {
-        // Where each cafe's menu board (its scene's decor) and window leave them in sight.
-        const float lamps[2] = {grand ? 520.0f : 300.0f, grand ? 800.0f : 580.0f};
-        for (float x : lamps) {
-            DrawLamp(c, look, x);
-        }
-    }
-    DrawTiles(c, look, wallBottom);
-    ContentGen::Line(c, 0.0f, wallBottom, w, wallBottom, 4.0f, Darker(look.mWood, 0.2f));
     if (look.mTrees) {
         // On the floor just in front of the wall: the left one between the wash stand and the
         // first worker's table, where nothing stands before its pot.
@@ -1055,6 +1123,8 @@ void DrawThing(Canvas& c, const Picture& p) {
     const std::string& part = p.mPart;
     if (part == "decor") {
         DrawSign(c, LookOf(p.mSkin));
+    } else if (part == "lamps") {
+        DrawLamps(c, LookOf(p.mSkin), p.mSkin);
     } else if (part == "table") {
         DrawWorkTable(c);
     } else if (part.rfind("soiling_", 0) == 0) {

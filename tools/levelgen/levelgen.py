@@ -265,8 +265,12 @@ class Scene:
         out.append('    <object class="item" name="floor01" pos_x="0" pos_y="0" effect="upgrade_flash">\n'
                    f'      <part name="floor" {order_attrs(0, 512, 1023, 111)}/>\n    </object>\n')
         x = self.decor
+        # The menu board, and the lamps that the decor's upgrade hangs about the wall: a picture
+        # as wide as the screen from the wall's top, drawn just before the board's line.
         out.append(f'    <object class="item" name="decor01" pos_x="{x}" pos_y="200" effect="upgrade_flash">\n'
-                   f'      <part name="decor" {order_attrs(x - 80, x, x + 80, 200)}/>\n    </object>\n')
+                   f'      <part name="decor" {order_attrs(x - 80, x, x + 80, 200)}/>\n'
+                   f'      <part name="lamps" offs_x="{-x}" offs_y="-200" {order_attrs(0, 512, 1023, 201)}/>\n'
+                   '    </object>\n')
         out.append('    <object class="boss" name="boss" start_point="start">\n      <part name="boss"/>\n'
                    + '      <part name="held_items"/>\n' * 4 + "    </object>\n")
         for i, x in enumerate(self.stations, 1):
@@ -400,9 +404,11 @@ def cafe2_scene():
     # The sign right of the coffee machine's marks, clear of the menu button; the window hangs
     # at the left of the wall (tools/anim-gen), over the wash stand, whose marks stand lower,
     # on its top, and left of the heroine washing. The praline box's marks stand just above the
-    # box, below the sign.
+    # box, below the sign; the super jar's just above the jar too, left of the right-hand tree
+    # and below the sign and the menu button.
     s.decor = 824
-    s.marks = {"coffeemachine": (-27, -150), "material01": (-13, -85), "wash_stand": (-17, -72)}
+    s.marks = {"coffeemachine": (-27, -150), "material01": (-13, -85), "wash_stand": (-17, -72),
+               "super_material": (-52, -95)}
     return s
 
 
@@ -423,9 +429,11 @@ def cafe3_scene():
     s.families = [(712, 670), (892, 670)]
     # The sign right of the shelf, whose four jars it leaves in sight, and the narrow window
     # (tools/anim-gen) between the sign and the first worker. The marks of the machines below
-    # them stand just above each machine, those of the coffee machine on its top, below the shelf.
+    # them stand just above each machine, those of the coffee machine on its top, below the shelf;
+    # the wash stand's a little lower than the others' so as to stand below the menu button.
     s.decor = 238
-    s.marks = {"coffeemachine": (-13, -90), "material01": (-13, -85), "super_material": (-13, -90)}
+    s.marks = {"coffeemachine": (-13, -90), "material01": (-13, -85), "super_material": (-13, -90),
+               "wash_stand": (-13, -146)}
     return s
 
 

@@ -905,8 +905,9 @@ TEST_F(SampleContent, SceneGraphAndOrderPointsAreConsistent) {
             }
         }
     }
-    // Floor, decor, three workers, three tables, five stations, three bars, two family tables.
-    EXPECT_EQ(orderedParts, 18);
+    // Floor, decor and its lamps, three workers, three tables, five stations, three bars, two
+    // family tables.
+    EXPECT_EQ(orderedParts, 19);
 
     std::set<std::string> points;
     std::vector<std::pair<std::string, std::string>> edges;

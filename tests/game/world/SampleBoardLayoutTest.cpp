@@ -3,16 +3,17 @@
 // guests' and the workers' bubbles and gauges stand clear of the heroine wherever she stops to
 // serve or work, the families' tables included; no worker's bubble covers a tidiness gauge and
 // every product's picture stays in its bubble; the wall's decor and the workers' bubbles are
-// clear of the head-up display, no mark of a machine or worker shows over the menu board and
-// nothing stands before the window; the coffee machine's steam rises from its cup, clear of its
-// gauge and the menu board; the tutorial's hints on
-// day 1 and the bonus hints of every cafe leave every guest, worker, table, counter and indicator
-// in sight, the heroine at each of her points and the display's panels (its award display
-// included), the hints of day 1's chain leave her in sight wherever the chain's walk takes her,
-// and day 1's hints leave its first clean bonus and the tray item that brings it in sight.
-// Rectangles come from the scene descriptions of the staged game folder and the frame sizes of the
-// animation manifest (data/gen/anims.xml), a figure's frame standing with its feet on its point; an
-// indicator is taken at the largest size its effects give it.
+// clear of the head-up display, no mark of a machine or worker shows over a picture of the wall
+// (the menu board, the window, the shelf, the trees and the upgraded lamps) or under the menu
+// button and nothing stands before the window; the coffee machine's steam rises from its cup, clear
+// of its gauge and the menu board; the tutorial's hints on day 1 and the bonus hints of every cafe
+// leave every guest, worker, table, counter and indicator in sight, the heroine at each of her
+// points and the display's panels (its award display included), the hints of day 1's chain leave
+// her in sight wherever the chain's walk takes her, and day 1's hints leave its first clean bonus
+// and the tray item that brings it in sight. Rectangles come from the scene descriptions of the
+// staged game folder and the frame sizes of the animation manifest (data/gen/anims.xml), a
+// figure's frame standing with its feet on its point; an indicator is taken at the largest size
+// its effects give it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -802,29 +803,6 @@ TEST(SampleLayoutBoard, TheCoffeeMachinesSteamRisesFromTheCupClearOfTheGaugeAndT
     }
 }
 
-// No mark that a machine or a worker shows (the check marks of every clicked item, a worker's
-// bubble and tidiness gauge), grown as far as its effects grow it, shows over the menu board: a
-// check mark on the board's cake reads as the cake chosen, a bubble beside its products as a
-// product made.
-TEST(SampleLayoutBoard, NoMarkOfAMachineOrWorkerShowsOverTheMenuBoard) {
-    ASSERT_TRUE(Scales().Loaded());
-    for (const char* file : kScenes) {
-        SCOPED_TRACE(file);
-        const Scene scene(file);
-        ASSERT_TRUE(scene.Loaded());
-        const Rect board = DecorBoard(scene);
-        std::vector<Seen> marks = scene.WorkerIndicators();
-        EXPECT_EQ(marks.size(), 2 * scene.OfClass("worker").size());
-        const std::vector<Seen> checks = scene.Checkmarks();
-        EXPECT_GE(checks.size(), 20u);
-        marks.insert(marks.end(), checks.begin(), checks.end());
-        for (const Seen& mark : marks) {
-            EXPECT_FALSE(mark.rect.Intersects(board))
-                << mark.name << mark.rect << " over the menu board " << board;
-        }
-    }
-}
-
 // The window of each cafe's room (tools/anim-gen), curtains included, in screen coordinates.
 struct Window {
     const char* scene;
@@ -860,6 +838,74 @@ TEST(SampleLayoutBoard, NothingStandsBeforeTheWindow) {
         before.insert(before.end(), panels.begin() + (firstCafe ? 0 : 1), panels.end());
         for (const Seen& thing : before) {
             EXPECT_FALSE(thing.rect.Intersects(window.rect)) << thing.name << thing.rect;
+        }
+    }
+}
+
+// The lamps that the decor's upgrade hangs about the wall (tools/anim-gen draws them in the
+// decor's "lamps" part), glow included, in screen coordinates: the first cafe's two wall lamps,
+// the garden cafe's lanterns in the crowns of its trees and the grand cafe's string of bulbs
+// along the top of its menu board and window.
+constexpr Furnishing kLamps[] = {
+    {"scene_cafe1.xml", "left wall lamp", {140, 116, 164, 146}},
+    {"scene_cafe1.xml", "right wall lamp", {876, 116, 900, 146}},
+    {"scene_cafe2.xml", "left tree's lanterns", {141, 169, 189, 207}},
+    {"scene_cafe2.xml", "right tree's lanterns", {971, 194, 1013, 213}},
+    {"scene_cafe3.xml", "string of bulbs", {160, 110, 412, 125}},
+};
+
+// Every picture on a cafe's wall, plain and upgraded: the menu board (one frame for every
+// skin), the window, the shelf and the trees and the upgraded decor's lamps.
+std::vector<Seen> WallPictures(const Scene& scene, const std::string& file) {
+    std::vector<Seen> pictures = {{"menu board", DecorBoard(scene)}};
+    for (const Window& window : kWindows) {
+        if (file == window.scene) {
+            pictures.push_back({"window", window.rect});
+        }
+    }
+    for (std::span<const Furnishing> list :
+         {std::span<const Furnishing>(kFurnishings), std::span<const Furnishing>(kLamps)}) {
+        for (const Furnishing& furnishing : list) {
+            if (file == furnishing.scene) {
+                pictures.push_back({furnishing.name, furnishing.rect});
+            }
+        }
+    }
+    return pictures;
+}
+
+// No mark that a machine or a worker shows (the check marks of every clicked item, a worker's
+// bubble and tidiness gauge), grown as far as its effects grow it, shows over a picture of the
+// wall or under the menu button: a check mark on the board's cake reads as the cake chosen, a
+// bubble beside its products as a product made, a mark on a lamp or a tree is half hidden.
+TEST(SampleLayoutBoard, NoMarkOfAMachineOrWorkerShowsOverTheWallsPicturesOrTheMenuButton) {
+    ASSERT_TRUE(Scales().Loaded());
+    const HeadUpDisplay ui;
+    const pugi::xml_node button = ui.Element("menu_btn");
+    ASSERT_TRUE(button);
+    for (const char* file : kScenes) {
+        SCOPED_TRACE(file);
+        const Scene scene(file);
+        ASSERT_TRUE(scene.Loaded());
+        // The lamps' picture starts at the screen's corner, where the table above counts from.
+        const pugi::xml_node decor = scene.Object("decor01");
+        const pugi::xml_node lamps = decor.find_child_by_attribute("part", "name", "lamps");
+        ASSERT_TRUE(lamps);
+        EXPECT_EQ(Scene::X(decor) + lamps.attribute("offs_x").as_int(), 0);
+        EXPECT_EQ(Scene::Y(decor) + lamps.attribute("offs_y").as_int(), 0);
+        std::vector<Seen> behind = WallPictures(scene, file);
+        EXPECT_GE(behind.size(), 4u);
+        behind.push_back({"menu button", WidgetRect(button)});
+        std::vector<Seen> marks = scene.WorkerIndicators();
+        EXPECT_EQ(marks.size(), 2 * scene.OfClass("worker").size());
+        const std::vector<Seen> checks = scene.Checkmarks();
+        EXPECT_GE(checks.size(), 20u);
+        marks.insert(marks.end(), checks.begin(), checks.end());
+        for (const Seen& mark : marks) {
+            for (const Seen& picture : behind) {
+                EXPECT_FALSE(mark.rect.Intersects(picture.rect))
+                    << mark.name << mark.rect << " over the " << picture.name << picture.rect;
+            }
         }
     }
 }
