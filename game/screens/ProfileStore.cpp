@@ -56,6 +56,18 @@ void AppendSlots(const std::vector<uint8_t>& bytes, std::vector<KCPlayerProfile>
     }
 }
 
+// The table at the offset of the file's bytes; a row cut off by the end of the file is an empty
+// row.
+void DecodeTable(const std::vector<uint8_t>& bytes, size_t offset, KCHiScoreTable& table,
+                 std::vector<std::string>* problems) {
+    for (size_t row = 0; row < table.size(); ++row) {
+        const size_t at = offset + row * kHiScoreRecordSize;
+        table[row] = at + kHiScoreRecordSize <= bytes.size()
+                         ? DecodeHiScoreRecord(bytes.data() + at, problems)
+                         : KCHiScoreRecord{};
+    }
+}
+
 // Adds what taking each complete slot would mend, so that a slot taken later in the run is in
 // the kept copy as it was.
 void CheckSlots(const std::vector<uint8_t>& bytes, std::vector<std::string>& problems) {
@@ -401,19 +413,20 @@ bool KCProfileStore::HoldsAllOfTheRun(const std::vector<uint8_t>& found) const {
         }
     }
     for (const bool survival : {true, false}) {
-        const size_t offset = survival ? kSurvivalTableOffset : kCareerTableOffset;
+        // The found file's table as far as it goes (it may be cut inside it), and the defaults.
+        KCHiScoreTable theirsTable;
+        DecodeTable(found, survival ? kSurvivalTableOffset : kCareerTableOffset, theirsTable,
+                    nullptr);
+        KCHiScoreTable defaults;
         for (int row = 0; row < kHiScoreRows; ++row) {
-            const KCHiScoreRecord record = DecodeHiScoreRecord(
-                ours.data() + offset + static_cast<size_t>(row) * kHiScoreRecordSize);
-            bool held = record.score <= 0;
-            for (int other = 0; other < kHiScoreRows && !held; ++other) {
-                const KCHiScoreRecord theirsRecord = DecodeHiScoreRecord(
-                    found.data() + offset + static_cast<size_t>(other) * kHiScoreRecordSize);
-                const KCHiScoreRecord defaults = DefaultRecord(survival, other);
-                held = (theirsRecord.name == record.name && theirsRecord.score == record.score) ||
-                       (defaults.name == record.name && defaults.score == record.score);
-            }
-            if (!held) {
+            defaults[static_cast<size_t>(row)] = DefaultRecord(survival, row);
+        }
+        for (const KCHiScoreRecord& record : survival ? mSurvival : mCareer) {
+            const auto matches = [&](const KCHiScoreRecord& other) {
+                return other.name == record.name && other.score == record.score;
+            };
+            if (record.score > 0 && std::none_of(theirsTable.begin(), theirsTable.end(), matches) &&
+                std::none_of(defaults.begin(), defaults.end(), matches)) {
                 return false;
             }
         }
@@ -449,17 +462,8 @@ bool KCProfileStore::LeaveFileFound(const std::vector<uint8_t>& found) {
 
 void KCProfileStore::TakeTables(const std::vector<uint8_t>& bytes,
                                 std::vector<std::string>& problems) {
-    const auto take = [&](KCHiScoreTable& table, size_t offset) {
-        for (size_t row = 0; row < table.size(); ++row) {
-            // A row cut off by the end of the file is an empty row.
-            const size_t at = offset + row * kHiScoreRecordSize;
-            table[row] = at + kHiScoreRecordSize <= bytes.size()
-                             ? DecodeHiScoreRecord(bytes.data() + at, &problems)
-                             : KCHiScoreRecord{};
-        }
-    };
-    take(mSurvival, kSurvivalTableOffset);
-    take(mCareer, kCareerTableOffset);
+    DecodeTable(bytes, kSurvivalTableOffset, mSurvival, &problems);
+    DecodeTable(bytes, kCareerTableOffset, mCareer, &problems);
     if (bytes.size() < kFirstSlotOffset) {
         problems.push_back(Zest::FormatString("cut at %zu bytes, inside the tables", bytes.size()));
     } else if (const size_t tail = (bytes.size() - kFirstSlotOffset) % kProfileSlotSize) {

@@ -679,6 +679,20 @@ TEST_F(ProfileStore, AFileFoundThatHoldsAllOfTheRunStaysInPlace) {
     }
 }
 
+// A file found at the end that has the game's header but is cut inside its tables is read only as
+// far as it goes: it lacks the run's new score, so it is kept as found and the run's file written.
+TEST_F(ProfileStore, AFileFoundCutInsideItsTablesIsReadAsFarAsItGoes) {
+    Reload();
+    ASSERT_LT(mStore.InsertRecord(1, L"Zed", 99999), kHiScoreRows);
+    Bytes cut = FullFile({}, -1);
+    cut.resize(kPrefHeaderSize + 100);
+    ReplaceByRename(cut);
+    EXPECT_TRUE(mStore.SaveAtEnd());
+    EXPECT_EQ(ReadBytes(FoundPath(0)), cut);
+    Reload();
+    EXPECT_EQ(mStore.GetRecordTable(1)[0].name, L"Zed");
+}
+
 // Two kept files untold: a damaged file told (its box up, never closed), then a backup moved in
 // while the run holds a player the backup lacks, and the session ends. Every later start tells
 // both, the damaged file first, each until its box is closed. A file put in place during the run
