@@ -11,6 +11,18 @@
 #include <sys/wait.h>
 #include <zlib.h>
 
+// The address sanitizer's interface, for the size of its shadow memory in the memory checks.
+#if defined(__SANITIZE_ADDRESS__)
+#define ZEST_TEST_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZEST_TEST_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if ZEST_TEST_ADDRESS_SANITIZER
+#include <sanitizer/asan_interface.h>
+#endif
+
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -658,6 +670,65 @@ long PeakResidentKilobytes() {
     return usage.ru_maxrss;
 }
 
+// Resident kilobytes of the address sanitizer's shadow memory; 0 in a build without it. The
+// shadow is the sanitizer's bookkeeping of the memory the process reaches, an eighth of it, not
+// memory the game holds: copying a large file out of a mapped archive through the instrumented
+// code grows it by about an eighth of the file, and it is never given back.
+long SanitizerShadowKilobytes() {
+#if ZEST_TEST_ADDRESS_SANITIZER
+    std::size_t scale = 0;
+    std::size_t offset = 0;
+    __asan_get_shadow_mapping(&scale, &offset);
+    // The shadow of the whole user address space, from the shadow of address 0 to that of its top.
+#if defined(__aarch64__)
+    constexpr std::uint64_t kUserAddressTop = std::uint64_t{1} << 48;
+#else
+    constexpr std::uint64_t kUserAddressTop = std::uint64_t{1} << 47;
+#endif
+    const std::uint64_t shadowBegin = offset;
+    const std::uint64_t shadowEnd = offset + (kUserAddressTop >> scale);
+    std::FILE* maps = std::fopen("/proc/self/smaps", "r");
+    if (maps == nullptr) {
+        return 0;
+    }
+    long kilobytes = 0;
+    bool inShadow = false;
+    char line[512];
+    while (std::fgets(line, sizeof line, maps) != nullptr) {
+        unsigned long long begin = 0;
+        unsigned long long end = 0;
+        long rss = 0;
+        // A mapping's first line opens with its range; its fields (Rss among them) follow.
+        if (std::sscanf(line, "%llx-%llx ", &begin, &end) == 2) {
+            inShadow = begin >= shadowBegin && end <= shadowEnd;
+        } else if (inShadow && std::sscanf(line, "Rss: %ld kB", &rss) == 1) {
+            kilobytes += rss;
+        }
+    }
+    std::fclose(maps);
+    return kilobytes;
+#else
+    return 0;
+#endif
+}
+
+// The game's own peak resident memory, in kilobytes: the process's peak, less what the sanitizer's
+// shadow has grown by since the mark was taken. The shadow only grows, so the figure never exceeds
+// the peak of the memory the game holds, and falls short of it by at most the shadow's growth (an
+// eighth of what the game touched): a file held whole still shows.
+class GameResidentPeak {
+public:
+    GameResidentPeak() : mPeak(PeakResidentKilobytes()), mShadow(SanitizerShadowKilobytes()) {}
+
+    long GrownKilobytes() const {
+        return PeakResidentKilobytes() - mPeak - (SanitizerShadowKilobytes() - mShadow);
+    }
+
+private:
+    long mPeak;
+    long mShadow;
+};
+
 // JPEG 2000 pictures are decoded by the decoder program, in a process of its own.
 class Jpeg2000ProgramTest : public ImageLoadTest {
 protected:
@@ -778,7 +849,7 @@ TEST_F(Jpeg2000ProgramTest, ARefusedPictureCostsItsDecodeOncePerRun) {
 // A file's bytes are held once, in the memory file the program reads: loading a large file that
 // claims a small picture, loose or packed in an archive (whose pages it copies from are let go),
 // or one the header check refuses, costs the game's process a fraction of the file (measured in
-// a child, whose peak starts at its memory of the moment).
+// a child, whose peak starts at its memory of the moment, without the sanitizer's shadow).
 TEST_F(Jpeg2000ProgramTest, AFilesBytesAreNotHeldInTheGamesMemory) {
     constexpr std::size_t kLarge = std::size_t{96} << 20;
     // The codestream, then zeros, loose and packed; a JP2 signature, then a box as long as the
@@ -800,11 +871,11 @@ TEST_F(Jpeg2000ProgramTest, AFilesBytesAreNotHeldInTheGamesMemory) {
     SetJ2KDecoderProgram(Double("decode"));
     const pid_t pid = ::fork();
     if (pid == 0) {
-        const long before = PeakResidentKilobytes();
+        const GameResidentPeak peak;
         const bool decoded = ImageLib::GetJPEG2000Image("large.j2k") != nullptr;
         const bool refused = ImageLib::GetJPEG2000Image("large.jp2") == nullptr;
         const bool packed = ImageLib::GetJPEG2000Image("packed.j2k") != nullptr;
-        const long grown = PeakResidentKilobytes() - before;
+        const long grown = peak.GrownKilobytes();
         const bool held = decoded && refused && packed && grown < 16 * 1024;
         if (!held) {
             std::fprintf(stderr,
@@ -969,7 +1040,7 @@ TEST_F(Jpeg2000ProgramTest, HostileFilesAreStoppedByTheProgramsLimits) {
     for (const Case& c : cases) {
         mFolder.Write(c.mName, c.mBytes);
     }
-    const long before = PeakResidentKilobytes();
+    const GameResidentPeak peak;
     Plat::LogCapture log;
     // The files are decoded side by side, each in its own process.
     std::vector<std::future<bool>> loads;
@@ -987,7 +1058,7 @@ TEST_F(Jpeg2000ProgramTest, HostileFilesAreStoppedByTheProgramsLimits) {
         })) << lines[0];
     }
     // Far less than any of the files costs the decoder.
-    EXPECT_LT(PeakResidentKilobytes() - before, 32 * 1024);
+    EXPECT_LT(peak.GrownKilobytes(), 32 * 1024);
 }
 
 // Codings an encoder may choose however much they cost the decoder: 1024 x 768 in four
