@@ -126,13 +126,13 @@ TEST_F(CandyWidgetTest, AShiftedPageIsSeenOnlyWithinItsPlace) {
         Zest::Rect pageSeen;
         Zest::Rect textSeen;
     };
+    // The page keeps its place whatever the shift; the text moves with the shift (left under
+    // the page's edge, right, or wholly out of the page's place) and is seen only within it.
     constexpr Case kCases[] = {
         {0, {300, 0, 100, 100}, {320, 10, 80, 20}},
-        {-50,
-         {300, 0, 100, 100},
-         {300, 10, 100, 20}},                         // the text moved left, under the page's edge
-        {30, {300, 0, 100, 100}, {350, 10, 50, 20}},  // moved right
-        {-400, {300, 0, 100, 100}, {}},               // moved wholly out of the page's place
+        {-50, {300, 0, 100, 100}, {300, 10, 100, 20}},
+        {30, {300, 0, 100, 100}, {350, 10, 50, 20}},
+        {-400, {300, 0, 100, 100}, {}},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.shift);
