@@ -92,15 +92,8 @@ void KCCandyWidget::PlaceTextures() {
     if (!mTransformDirty && !mBoundsDirty) {
         return;
     }
-    Zest::Matrix3 matrix = ComputeTransform();
-    Zest::Rect bounds;
-    if (HasScreenShift()) {
-        matrix = GetShiftedTransform();
-        bounds = GetBoundsOf(matrix);
-    } else {
-        bounds = GetBounds();
-    }
-    bounds = bounds.Intersection(kScreenRect);
+    const Zest::Matrix3 matrix = HasScreenShift() ? GetShiftedTransform() : ComputeTransform();
+    const Zest::Rect bounds = GetDrawnBounds().Intersection(kScreenRect);
     for (auto& [key, texture] : mTextures) {
         texture->SetMatrix(matrix);
         texture->SetClipRect(bounds);
@@ -354,7 +347,16 @@ Zest::Rect KCCandyWidget::GetBoundsOf(const Zest::Matrix3& matrix) {
 }
 
 Zest::Rect KCCandyWidget::GetDrawnBounds() {
-    return HasScreenShift() ? BoundsOf(GetShiftedTransform(), true) : GetBounds();
+    if (!HasScreenShift()) {
+        return GetBounds();
+    }
+    // A shift of its own slides the widget's content within the place it holds in its parent:
+    // the book's turning page shows the part of its page that the turn brings into view there,
+    // and nothing beside it. Children share the shift and are seen where their parent is.
+    const bool ownShift =
+        mParentWidget != nullptr && (mParentWidget->mScreenShift.x != mScreenShift.x ||
+                                     mParentWidget->mScreenShift.y != mScreenShift.y);
+    return ownShift ? GetBounds() : BoundsOf(GetShiftedTransform(), true);
 }
 
 Zest::Rect KCCandyWidget::GetClippedBounds(const std::optional<Zest::Rect>& rect) {

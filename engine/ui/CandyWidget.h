@@ -106,17 +106,19 @@ public:
     // The screen rectangle covered by the widget, cut to the parent's bounds; cached.
     Zest::Rect GetBounds();
     // The same for a given world matrix (the shifted one, as drawn), not cached, cut to where
-    // the parent is drawn: a page moved by its screen shift keeps its children's drawing
-    // within the place the page shows, not the place it would lie unshifted.
+    // the parent is seen.
     Zest::Rect GetBoundsOf(const Zest::Matrix3& matrix);
-    // Where the widget is drawn: its bounds through the shifted transform, cut to where its
-    // parent is drawn; the bounds when it has no screen shift.
+    // Where the widget is seen, which its textures and texts are cut to: its bounds when it has
+    // no screen shift or a shift of its own (one its parent does not share), so that the shift
+    // slides its content within the place it holds (the book's turning pages); with its parent's
+    // shift, its bounds through the shifted transform, cut to where the parent is seen.
     Zest::Rect GetDrawnBounds();
     // The rectangle (or the bounds) cut to the screen.
     Zest::Rect GetClippedBounds(const std::optional<Zest::Rect>& rect = std::nullopt);
     // Marks the transform and bounds of this widget and every named child for recomputing.
     void MarkTransformDirty();
-    // Screen-only translation, handed down to every named child.
+    // Screen-only translation, handed down to every named child; a child widget given it is
+    // still seen only within the place it holds in its parent (GetDrawnBounds).
     void SetScreenShift(int dx, int dy);
     // The product of the alpha of this widget and every widget up its parent chain.
     float GetTreeAlpha() const;

@@ -163,7 +163,7 @@ Zest::Rect AlignTextRect(Zest::MemoryImage& image, const KCTextLayers& layers,
 
 void DrawTextCache(KCCandyWidget& widget, Zest::Graphics& graphics, Zest::MemoryImage& image) {
     const Zest::Matrix3 matrix = widget.GetShiftedTransform();
-    const Zest::Rect clip = widget.GetClippedBounds(widget.GetBoundsOf(matrix));
+    const Zest::Rect clip = widget.GetClippedBounds(widget.GetDrawnBounds());
     const Zest::Image& target = *graphics.mDestImage;
     graphics.PushState();
     graphics.SetColorizeImages(true);

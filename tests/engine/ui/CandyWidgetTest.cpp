@@ -107,28 +107,43 @@ TEST_F(CandyWidgetTest, TextureClipNeverLeavesTheScreen) {
     EXPECT_EQ(widget.GetTexture()->GetClipRect(), Zest::Rect(0, 0, 60, 40));
 }
 
-// A page drawn away from its place by a screen shift (the book's turning page) cuts its
-// children to where it is drawn, not to where it would lie unshifted.
-TEST_F(CandyWidgetTest, AShiftedParentCutsItsChildrenWhereItIsDrawn) {
+// A page given a screen shift of its own (the book's turning page) slides its content within
+// the place it holds: its picture and its children's are seen only there, never beside it.
+TEST_F(CandyWidgetTest, AShiftedPageIsSeenOnlyWithinItsPlace) {
     AddPicture("pic", 4, 4, 0xFFFFFFFF);
-    KCCandyWidget page(nullptr);
-    page.AddTexture(0, MakeTexture("pic"));
-    page.Resize(300, 0, 100, 100);
-    auto* text = new KCCandyWidget(&page);
+    KCCandyWidget book(nullptr);
+    book.Resize(0, 0, 1000, 100);
+    auto* page = new KCCandyWidget(&book);
+    page->AddTexture(0, MakeTexture("pic"));
+    page->Resize(300, 0, 100, 100);
+    book.AddChild("page", page);
+    auto* text = new KCCandyWidget(page);
     text->AddTexture(0, MakeTexture("pic"));
     text->Resize(20, 10, 300, 20);
-    page.AddChild("text", text);
-    page.SetScreenShift(-200, 0);
-    page.Update();
-    text->Update();
-    EXPECT_EQ(page.GetTexture()->GetClipRect(), Zest::Rect(100, 0, 100, 100));
-    EXPECT_EQ(text->GetTexture()->GetClipRect(), Zest::Rect(120, 10, 80, 20));
-    EXPECT_EQ(text->GetDrawnBounds(), Zest::Rect(120, 10, 80, 20));
-    // Back in place, the page's own bounds cut it again.
-    page.SetScreenShift(0, 0);
-    page.Update();
-    text->Update();
-    EXPECT_EQ(text->GetTexture()->GetClipRect(), Zest::Rect(320, 10, 80, 20));
+    page->AddChild("text", text);
+    struct Case {
+        int shift;
+        Zest::Rect pageSeen;
+        Zest::Rect textSeen;
+    };
+    // The page keeps its place whatever the shift; the text moves with the shift (left under
+    // the page's edge, right, or wholly out of the page's place) and is seen only within it.
+    constexpr Case kCases[] = {
+        {0, {300, 0, 100, 100}, {320, 10, 80, 20}},
+        {-50, {300, 0, 100, 100}, {300, 10, 100, 20}},
+        {30, {300, 0, 100, 100}, {350, 10, 50, 20}},
+        {-400, {300, 0, 100, 100}, {}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.shift);
+        page->SetScreenShift(c.shift, 0);
+        page->Update();
+        text->Update();
+        EXPECT_EQ(page->GetTexture()->GetClipRect(), c.pageSeen);
+        EXPECT_EQ(page->GetDrawnBounds(), c.pageSeen);
+        EXPECT_EQ(text->GetTexture()->GetClipRect(), c.textSeen);
+        EXPECT_EQ(text->GetDrawnBounds(), c.textSeen);
+    }
 }
 
 TEST_F(CandyWidgetTest, EffectSettersApplyAtTheNextUpdate) {

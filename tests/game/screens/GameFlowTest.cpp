@@ -27,6 +27,7 @@
 #include "game/world/RulesBoard.h"
 #include "game/world/UpgradeShop.h"
 #include "platform/Log.h"
+#include "tests/game/screens/BookTurnFrames.h"
 #include "tests/game/screens/GameAppFixture.h"
 #include "tools/level-sim/SimPlayer.h"
 
@@ -600,6 +601,34 @@ TEST_F(GameFlow, ThePauseMenuOfARunningDay) {
     EXPECT_EQ(Board().GetPauseCount(), 0);
     EXPECT_EQ(gProfileStore.GetProfile().highestLevel, 2);
     EXPECT_FALSE(mLog.Contains("Resume without a matching Pause"));
+}
+
+// Help opened again from the pause menu turns its first page in over the page last read there:
+// in every frame each page's texts are seen only where the turn shows that page.
+TEST_F(GameFlow, HelpFromThePauseMenuShowsEachTextOnlyOnItsPage) {
+    StartWithRulesBoard();
+    NewPlayer(L"Bo");
+    gProfileStore.GetProfile().highestLevel = 2;  // a day without an opening strip
+    PlayNewestDay();
+    CloseBriefing();
+    KCBoard_EscapeMenu& pause = *Board().GetPauseMenu();
+    KCBoard_Help& help = *mApp->mHelp;
+    KCCandyWidget* first = help.FindChild("page_1");
+    KCCandyWidget* second = help.FindChild("page_2");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    OpenPauseMenu();
+    ClickNamed(&pause, "help");
+    Updates(80);
+    ClickNamed(&help, "next_btn");
+    Updates(80);
+    ClickNamed(&help, "close");
+    Updates(80);
+    ASSERT_TRUE(pause.mVisible);
+    ASSERT_TRUE(second->mVisible);  // left open under the book's next turn
+    BookTurnFrames frames(Manager(), *mApp->mMainMenu);
+    ClickNamed(&pause, "help");
+    frames.ExpectTextsOnlyOnTheirPages(first, second, false, [this](int count) { Updates(count); });
 }
 
 // The options and the help opened from the pause menu leave with it by any of its buttons (the

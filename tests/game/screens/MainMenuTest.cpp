@@ -12,9 +12,9 @@
 #include "engine/ui/EditWidget.h"
 #include "engine/ui/List.h"
 #include "framework/graphics/Graphics.h"
-#include "framework/graphics/MemoryImage.h"
 #include "platform/Events.h"
 #include "platform/Utf.h"
+#include "tests/game/screens/BookTurnFrames.h"
 #include "tests/game/screens/GameAppFixture.h"
 #include "tests/game/screens/ProfileStoreFixture.h"
 
@@ -27,18 +27,7 @@ constexpr int kVkEscape = 0x1B;
 class MainMenu : public GameAppFixture {
 protected:
     KCBoard_MainMenu& Menu() { return *mApp->mMainMenu; }
-    // The screen as the widget manager draws it, every top-level widget redrawn.
-    std::vector<uint32_t> DrawnScreen() {
-        Zest::MemoryImage canvas;
-        canvas.Create(1024, 768);
-        Zest::WidgetManager& manager = *mApp->mWidgetManager;
-        Zest::Image* screen = std::exchange(manager.mScreenImage, &canvas);
-        manager.MarkAllDirty();
-        manager.DrawScreen(nullptr);
-        manager.mScreenImage = screen;
-        const uint32_t* bits = canvas.GetArgbBits();
-        return {bits, bits + 1024 * 768};
-    }
+    std::vector<uint32_t> DrawnScreen() { return GameAppTest::DrawnScreen(*mApp->mWidgetManager); }
     void Type(const std::wstring& text) {
         for (wchar_t c : text) {
             Menu().mNameField->KeyChar(c);
@@ -927,57 +916,34 @@ TEST_F(BookTurnScreen, PlayClickedDuringTheTurnLeavesTheMapHidden) {
     EXPECT_EQ(mBoard.mStarted, std::vector<int>{1});
 }
 
-// While the book turns to a help page, forward as it opens and backward from the next page,
-// every text of the page is drawn only where its page is: the pixels a text changes lie within
-// the rectangle its page shows, never over the cover or the other page.
+// Help's pages as the book turns: as it opens, to the next page and back. In every frame each
+// page's texts are seen only where the turn shows that page: the turning page's on the leaf and
+// on the page the leaf uncovers, the page under it beside them.
 TEST_F(BookTurnScreen, HelpTextsAreDrawnOnlyWhereTheirPageIs) {
     StartWithProfile(L"Ann");
     Updates(80);
     KCBoard_Help& help = *mApp->mHelp;
-    KCCandyWidget* spread = help.FindChild("page_1");
-    ASSERT_NE(spread, nullptr);
-    int changed = 0;
-    const auto expectTextsOnTheirPages = [&](const std::string& when) {
-        SCOPED_TRACE(when);
-        ASSERT_TRUE(Menu().IsTurning());
-        for (const char* side : {"left_page", "right_page"}) {
-            KCCandyWidget* page = spread->FindChild(side);
-            ASSERT_NE(page, nullptr);
-            const Zest::Rect shown = page->GetDrawnBounds();
-            for (const KCWidgetChild& child : page->GetChildList()) {
-                KCCandyWidget* text = child.mWidget;
-                if (text->AsText() == nullptr || !text->mVisible) {
-                    continue;
-                }
-                const std::vector<uint32_t> with = DrawnScreen();
-                text->mVisible = false;
-                const std::vector<uint32_t> without = DrawnScreen();
-                text->mVisible = true;
-                int outside = 0;
-                for (int i = 0; i < 1024 * 768; ++i) {
-                    if (with[i] != without[i]) {
-                        ++changed;
-                        outside += !shown.Contains(i % 1024, i / 1024);
-                    }
-                }
-                EXPECT_EQ(outside, 0) << side << " / " << text->GetName();
-            }
-        }
-    };
-    Click(Menu().mHelpButton);
-    for (int step = 1; step <= 6; ++step) {
-        Updates(10);
-        expectTextsOnTheirPages("opening, update " + std::to_string(step * 10));
+    KCCandyWidget* first = help.FindChild("page_1");
+    KCCandyWidget* second = help.FindChild("page_2");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    BookTurnFrames frames(*mApp->mWidgetManager, Menu());
+    const auto updates = [this](int count) { Updates(count); };
+    {
+        SCOPED_TRACE("opening");
+        Click(Menu().mHelpButton);
+        frames.ExpectTextsOnlyOnTheirPages(first, nullptr, false, updates);
     }
-    Updates(20);
-    help.NextPage();
-    Updates(80);
-    help.PrevPage();
-    for (int step = 1; step <= 6; ++step) {
-        Updates(10);
-        expectTextsOnTheirPages("back from the next page, update " + std::to_string(step * 10));
+    {
+        SCOPED_TRACE("next page");
+        help.NextPage();
+        frames.ExpectTextsOnlyOnTheirPages(second, first, false, updates);
     }
-    EXPECT_GT(changed, 0);  // the texts were seen
+    {
+        SCOPED_TRACE("previous page");
+        help.PrevPage();
+        frames.ExpectTextsOnlyOnTheirPages(first, second, true, updates);
+    }
 }
 
 // The heroine of the main menu stands wholly behind the book: a page turn brings the spread to
