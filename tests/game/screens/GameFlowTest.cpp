@@ -809,20 +809,20 @@ protected:
         return picture;
     }
 
-    // Behind the shop (drawn afresh without it) the part shows its picture in the skin: most of
-    // the picture's solid pixels that tell it from the other skin's are on the screen as they are
-    // in the picture. Both parts stand at the screen's corner in every cafe.
-    void ExpectPictureBehindTheShop(const std::string& part, const std::string& skin,
-                                    const std::string& otherSkin) {
+    // Behind the dialog (the screen drawn afresh without it) the part shows its picture in the
+    // skin: most of the picture's solid pixels that tell it from the other skin's are on the
+    // screen as they are in the picture. Both parts stand at the screen's corner in every cafe.
+    void ExpectPictureBehind(KCCandyWidget& dialog, const std::string& part,
+                             const std::string& skin, const std::string& otherSkin) {
         SCOPED_TRACE(part + skin);
         const Picture picture = PictureOf(part, skin);
         const Picture other = PictureOf(part, otherSkin);
         ASSERT_FALSE(picture.bits.empty());
         ASSERT_FALSE(other.bits.empty());
-        KCBoard_Upgrade& shop = *Board().GetUpgradeShop();
-        shop.mVisible = false;
+        ASSERT_TRUE(dialog.mVisible);
+        dialog.mVisible = false;
         const std::vector<uint32_t> screen = DrawnAfresh();
-        shop.mVisible = true;
+        dialog.mVisible = true;
         int telling = 0, shown = 0;
         for (int y = 0; y < picture.height; ++y) {
             for (int x = 0; x < picture.width; ++x) {
@@ -842,8 +842,9 @@ protected:
     }
 
     // The shop open over the stilled cafe, its first offer (the floor) chosen: three seconds of
-    // frames, then the lamps chosen: three seconds more, then closed with OK.
-    void ChooseTheFloorThenTheLampsAndClose(const std::string& plain, const std::string& upgraded) {
+    // frames, then the lamps chosen: three seconds more, then the floor again, and at once OK.
+    void ChooseTheFloorTheLampsAndTheFloorAgain(const std::string& plain,
+                                                const std::string& upgraded) {
         KCBoard_Upgrade& shop = *Board().GetUpgradeShop();
         ASSERT_TRUE(shop.mVisible);
         ASSERT_GE(shop.GetOfferCount(), 2);
@@ -851,12 +852,14 @@ protected:
         ASSERT_EQ(shop.GetOffers()[1]->object, "decor");
         Frames(300);
         ExpectAsDrawnAfresh("the floor chosen");
-        ExpectPictureBehindTheShop("floor", upgraded, plain);
+        ExpectPictureBehind(shop, "floor", upgraded, plain);
         ClickAt(shop.GetTrayButton(1));
         Frames(300);
         ExpectAsDrawnAfresh("the lamps chosen");
-        ExpectPictureBehindTheShop("lamps", upgraded, plain);
-        ExpectPictureBehindTheShop("floor", plain, upgraded);
+        ExpectPictureBehind(shop, "lamps", upgraded, plain);
+        ExpectPictureBehind(shop, "floor", plain, upgraded);
+        ClickAt(shop.GetTrayButton(0));
+        Frames(10);
         ClickAt(shop.GetCloseButton());
         Frames(20);
         EXPECT_FALSE(shop.mVisible);
@@ -885,10 +888,13 @@ TEST_F(UpgradeShopScreen, EachCafesLooksAreChosenOverTheCafeAsItIsDrawnInPlay) {
         Frames(50);
         Board().AddMoney(Board().GetLevelParams().expertGoal);
         Board().FinishLevel();
-        ChooseTheFloorThenTheLampsAndClose(day.plain, day.upgraded);
-        // "Closing time" over the cafe, with nothing of the shop left around it.
-        ASSERT_TRUE(Board().GetDebriefing()->mVisible);
+        ChooseTheFloorTheLampsAndTheFloorAgain(day.plain, day.upgraded);
+        // "Closing time" over the cafe with its new floor, closed before the floor's change had
+        // played to its end, and nothing of the shop left around the box.
+        KCCandyWidget& result = *Board().GetDebriefing();
+        ASSERT_TRUE(result.mVisible);
         ExpectAsDrawnAfresh("the day's result");
+        ExpectPictureBehind(result, "floor", day.upgraded, day.plain);
         ClickNamed(Board().GetDebriefing(), "menu");
         Updates(80);
         ASSERT_TRUE(mApp->mMainMenu->mVisible);
@@ -911,7 +917,7 @@ TEST_F(UpgradeShopScreen, ASurvivalRunsLooksAreChosenOverTheRunAsItIsDrawnInPlay
     }
     ASSERT_EQ(Board().GetPendingUpgradeKinds(), std::deque<int>{kUpgradeVisual});
     Board().ShowUpgradeShop();
-    ChooseTheFloorThenTheLampsAndClose("def", "up");
+    ChooseTheFloorTheLampsAndTheFloorAgain("def", "up");
     EXPECT_TRUE(Board().IsRunning());
     ExpectAsDrawnAfresh("the run going on");
 }
