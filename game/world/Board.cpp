@@ -11,6 +11,7 @@
 #include "engine/core/EngineUtil.h"
 #include "engine/core/TextVars.h"
 #include "engine/fx/ParticleRegistry.h"
+#include "framework/graphics/Graphics.h"
 #include "framework/swtri/TriRasterizer.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/world/ClientRelease.h"
@@ -75,9 +76,15 @@ void KCBoard_Game::Update() {
 }
 
 void KCBoard_Game::Draw(Zest::Graphics& graphics) {
-    if (!IsSceneHidden()) {
-        DrawItems(graphics);
+    if (IsSceneHidden()) {
+        return;
     }
+    // The scene starts from a clean ground each frame: where the floor is see-through (fading
+    // in after an upgrade) no earlier frame, shadow or closed dialog shows through it, and the
+    // scene's soft shadows are drawn once over it instead of darkening frame after frame.
+    graphics.SetColor(Zest::Color(0, 0, 0));
+    graphics.FillRect(0, 0, mWidth, mHeight);
+    DrawItems(graphics);
 }
 
 void KCBoard_Game::DrawItems(Zest::Graphics& graphics) {
@@ -116,6 +123,11 @@ KCRouteSet* KCBoard_Game::FindRouteSet(const std::string& name) {
     return it == mRouteSets.end() ? nullptr : it->second.get();
 }
 
+float KCBoard_Game::UpdatePeriodSeconds() {
+    const int periodMs = gEngine != nullptr ? gEngine->mUpdatePeriodMs : 10;
+    return static_cast<float>(periodMs) / 1000.0f;
+}
+
 bool KCBoard_Game::IsRunning() const {
     if (!mRunning || mPauseCount > 0 || !mVisible) {
         return false;
@@ -129,8 +141,7 @@ void KCBoard_Game::UpdateGame() {
         gGameStep = 0.0f;
         return;
     }
-    const int periodMs = gEngine != nullptr ? gEngine->mUpdatePeriodMs : 10;
-    gGameStep = static_cast<float>(periodMs) / 1000.0f;
+    gGameStep = UpdatePeriodSeconds();
     mPlan.Step();
     KCGameClock::Advance();
     SpawnDueClients();

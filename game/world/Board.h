@@ -135,6 +135,8 @@ public:
     // A level runs, nothing pauses it, the application is active, the board shows and no
     // message box runs its own loop.
     bool IsRunning() const;
+    // The game time of one update of the application, in seconds.
+    static float UpdatePeriodSeconds();
     void UpdateGame();
     // Every part in the solver's order; a mover that moved makes it rebuild the order first.
     void DrawItems(Zest::Graphics& graphics);

@@ -108,9 +108,7 @@ void KCItem::Unload() {
 }
 
 void KCItem::Update() {
-    if (mEffect != nullptr) {
-        mEffect->Update(gGameStep);
-    }
+    UpdateEffect(gGameStep);
     if (!mActive || !mVisible) {
         return;
     }
@@ -221,6 +219,12 @@ void KCItem::TriggerEffect(const std::string& message) {
     }
     for (auto& part : mParts) {
         part->TriggerEffect(message);
+    }
+}
+
+void KCItem::UpdateEffect(float step) {
+    if (mEffect != nullptr) {
+        mEffect->Update(step);
     }
 }
 

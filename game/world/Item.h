@@ -100,6 +100,8 @@ public:
     bool StartAnimation(const std::string& name, float* longest = nullptr);
     void SetAnimation(const std::string& name, bool reorient);
     void TriggerEffect(const std::string& message);
+    // Advances the item's own effect by the step, in seconds (its parts' effects stay).
+    void UpdateEffect(float step);
 
     void AddIdleAnimation(const std::string& name, int frame, float minDelay, float maxDelay);
     void RemoveIdleAnimation(const std::string& name);

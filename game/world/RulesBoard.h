@@ -136,6 +136,10 @@ public:
     bool BindUpgradeFlag(KCUpgradeInfo& upgrade);
     bool IsUpgradeOwned(const KCUpgradeInfo& upgrade) const;
     void SetUpgrade(KCUpgradeInfo& upgrade, bool on);
+    // Plays the effects of this cafe's visually upgradable items on by the step, in seconds: the
+    // board stands still under the upgrade shop, and the change of look just chosen (or given
+    // back) must not stop where it began.
+    void UpdateUpgradeEffects(float step);
     // Up to six upgrades of the offered kind that can be bought now; the count.
     int GetUpgradeOffer(std::vector<KCUpgradeInfo*>& offers);
     void LoadOverrides(XmlNode level);

@@ -169,6 +169,25 @@ void KCBoard_Game3::SetUpgrade(KCUpgradeInfo& upgrade, bool on) {
     }
 }
 
+void KCBoard_Game3::UpdateUpgradeEffects(float step) {
+    // An item named by two upgrades of the cafe plays on once.
+    std::vector<KCItem*> items;
+    for (const KCUpgradeInfo& upgrade : mVisualUpgrades) {
+        if (!IsInCafeRange(upgrade)) {
+            continue;
+        }
+        for (const std::string& name : upgrade.itemNames) {
+            KCItem* item = FindItem(name);
+            if (item != nullptr && std::find(items.begin(), items.end(), item) == items.end()) {
+                items.push_back(item);
+            }
+        }
+    }
+    for (KCItem* item : items) {
+        item->UpdateEffect(step);
+    }
+}
+
 bool KCBoard_Game3::HasUpgrade(const std::string& object, const std::string& name) const {
     for (const auto* list : {&mFunctionalUpgrades, &mVisualUpgrades}) {
         for (const KCUpgradeInfo& upgrade : *list) {

@@ -16,6 +16,9 @@ std::string UpgradeId(const char* prefix, const KCUpgradeInfo& upgrade) {
     return prefix + upgrade.object + "_" + upgrade.name;
 }
 
+// Longer than any change of look of an upgraded item.
+constexpr float kSettleSeconds = 60.0f;
+
 std::intptr_t IdOf(const KCButton* button) {
     return reinterpret_cast<std::intptr_t>(button);
 }
@@ -58,6 +61,14 @@ KCButton* KCBoard_Upgrade::GetTrayButton(int i) const {
 void KCBoard_Upgrade::SetMarkShown(int index, bool shown) {
     if (index >= 0 && index < static_cast<int>(mMarks.size())) {
         ShowOrHide(mMarks[index], shown);
+    }
+}
+
+void KCBoard_Upgrade::Update() {
+    KCDialog::Update();
+    // The board stands still behind the shop; the change of look of the offer selected plays.
+    if (mVisible && gRulesBoard != nullptr) {
+        gRulesBoard->UpdateUpgradeEffects(KCBoard_Game::UpdatePeriodSeconds());
     }
 }
 
@@ -139,6 +150,9 @@ void KCBoard_Upgrade::OnHide() {
     if (gRulesBoard == nullptr) {
         return;
     }
+    // What shows next (the day's result, or the run) shows the looks chosen as they stay, even
+    // when the shop closed before their change had played to its end.
+    gRulesBoard->UpdateUpgradeEffects(kSettleSeconds);
     gRulesBoard->Resume();
     if (!gRulesBoard->IsLevelAbandoned() && !gRulesBoard->IsSurvival()) {
         gRulesBoard->ReportDayResult();

@@ -1,6 +1,7 @@
 // The upgrade shop: up to six offers of one kind in trays, each a picture button with a selection
 // mark, a description of the selected offer and a close button. The selected offer is owned at
-// once, so the player sees it behind the shop; choosing another gives the first one back.
+// once, so the player sees it behind the shop (the board stands still, but the items' change of
+// look plays on); choosing another gives the first one back.
 // Showing the shop pauses the board; hiding it resumes the board and, after a career day that
 // was not abandoned, reports the day's result. Main thread only.
 #pragma once
@@ -21,6 +22,7 @@ public:
     // Loads the dialog description "upgrade_menu" below the node.
     explicit KCBoard_Upgrade(XmlNode uiRoot);
 
+    void Update() override;
     void OnShow() override;
     void OnHide() override;
     void AddChild(const std::string& name, KCCandyWidget* child) override;

@@ -6,6 +6,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,6 +17,7 @@
 
 #include "AnimGen.h"
 #include "AnimManifest.h"
+#include "SceneArt.h"
 #include "engine/fx/AnmFile.h"
 #include "tests/support/TempFolder.h"
 
@@ -190,6 +192,34 @@ size_t Opaque(const std::vector<uint32_t>& pixels) {
         std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) { return (p >> 24) > 0; }));
 }
 
+// Each cafe's skins before and after its improvements.
+constexpr std::pair<const char*, const char*> kCafeSkins[] = {
+    {"def", "up"}, {"cafe2", "cafe2up"}, {"cafe3", "cafe3up"}};
+
+std::vector<uint32_t> Room(const char* skin, int width, int height) {
+    return AnimGen::DrawPicture(
+        MakePicture(AnimGen::Shape::Floor, "floor", skin, "idle", width, height));
+}
+
+// The mean over the pixels of the distance (the largest of the three channels) to the nearest
+// colour of the set.
+double MeanNearestDistance(const std::vector<uint32_t>& pixels, const std::set<uint32_t>& colours) {
+    double sum = 0.0;
+    for (uint32_t pixel : pixels) {
+        int best = 256;
+        for (uint32_t colour : colours) {
+            int far = 0;
+            for (int shift : {0, 8, 16}) {
+                far = std::max(far, std::abs(static_cast<int>((pixel >> shift) & 0xFF) -
+                                             static_cast<int>((colour >> shift) & 0xFF)));
+            }
+            best = std::min(best, far);
+        }
+        sum += best;
+    }
+    return pixels.empty() ? 0.0 : sum / static_cast<double>(pixels.size());
+}
+
 TEST(SampleContentAnims, NamesAreWrittenOnlyWithTheDebugSwitch) {
     using AnimGen::Shape;
     // A work table looks the same whatever its animation is called, unless labels are asked for.
@@ -232,17 +262,14 @@ TEST(SampleContentAnims, EachCafeHasItsLookAndUnknownNamesAFallback) {
 }
 
 // Each cafe's two looks bought apart: the decor's upgrade brings the lamps (its "lamps" part,
-// empty in the plain look), and the floor's upgrade brings the floor and nothing on the wall:
-// between the window and shelf and the trees the upgraded room's wall above the wainscot shows only
-// its stripes, the same every 32 pixels.
-TEST(SampleContentAnims, TheLampsComeWithTheDecorsUpgradeAndNotWithTheFloors) {
+// empty in the plain look), and the floor's upgrade lays a new floor under a wall left as it was,
+// pixel for pixel.
+TEST(SampleContentAnims, TheLampsComeWithTheDecorsUpgradeAndTheFloorsOnlyLaysAFloor) {
     using AnimGen::Shape;
-    constexpr int kWidth = 1024, kHeight = 658, kWallRows = 86, kStripes = 32;
-    // Clear of the window and the shelf at the left and of the garden's right-hand tree.
-    constexpr int kFromX = 430, kToX = 960;
-    const std::pair<const char*, const char*> cafes[] = {
-        {"def", "up"}, {"cafe2", "cafe2up"}, {"cafe3", "cafe3up"}};
-    for (const auto& [plain, upgraded] : cafes) {
+    constexpr int kWidth = 1024, kHeight = 658;
+    // The wall ends at row 128 on a skirting board; the tiles lie below it.
+    constexpr int kWallRows = 124, kFloorFrom = 134;
+    for (const auto& [plain, upgraded] : kCafeSkins) {
         SCOPED_TRACE(upgraded);
         auto lamps = [](const char* skin) {
             return Opaque(
@@ -250,16 +277,56 @@ TEST(SampleContentAnims, TheLampsComeWithTheDecorsUpgradeAndNotWithTheFloors) {
         };
         EXPECT_EQ(lamps(plain), 0u);
         EXPECT_GT(lamps(upgraded), 100u);
-        const std::vector<uint32_t> room = AnimGen::DrawPicture(
-            MakePicture(Shape::Floor, "floor", upgraded, "idle", kWidth, kHeight));
-        int odd = 0;
-        for (int y = 0; y < kWallRows; ++y) {
-            for (int x = kFromX; x + kStripes < kToX; ++x) {
-                const size_t at = static_cast<size_t>(y) * kWidth + x;
-                odd += room[at] != room[at + kStripes] ? 1 : 0;
+        const std::vector<uint32_t> before = Room(plain, kWidth, kHeight);
+        const std::vector<uint32_t> after = Room(upgraded, kWidth, kHeight);
+        int wallChanged = 0, floorChanged = 0;
+        for (size_t at = 0; at < before.size(); ++at) {
+            const int row = static_cast<int>(at / kWidth);
+            wallChanged += row < kWallRows && before[at] != after[at];
+            floorChanged += row >= kFloorFrom && before[at] != after[at];
+        }
+        EXPECT_EQ(wallChanged, 0);
+        EXPECT_GT(floorChanged, (kHeight - kFloorFrom) * kWidth * 7 / 10);
+    }
+}
+
+// The shop's badge of a floor upgrade shows the floor that upgrade lays: the colours of its tiles
+// lie nearer that cafe's new floor, as the room's picture has it, than any other floor of the
+// three cafes, old or new.
+TEST(SampleContentAnims, EachFloorBadgeShowsTheNewFloorOfItsCafe) {
+    constexpr int kBadge = 80;
+    const char* const badges[] = {"floor_tiles", "garden_floor", "city_floor"};
+    // The floor in the window's light, where it is drawn lightest, clear of the garden's trees.
+    std::vector<std::set<uint32_t>> floors;
+    for (const auto& cafe : kCafeSkins) {
+        for (const char* skin : {cafe.first, cafe.second}) {
+            const std::vector<uint32_t> room = Room(skin, 1024, 658);
+            std::set<uint32_t>& colours = floors.emplace_back();
+            for (int y = 180; y < 320; ++y) {
+                for (int x = 380; x < 760; ++x) {
+                    colours.insert(room[static_cast<size_t>(y) * 1024 + x] & 0xFFFFFFu);
+                }
             }
         }
-        EXPECT_EQ(odd, 0);
+    }
+    for (int cafe = 0; cafe < 3; ++cafe) {
+        SCOPED_TRACE(badges[cafe]);
+        ContentGen::Canvas badge(kBadge, kBadge);
+        ASSERT_TRUE(ContentGen::Art::IconPicture(badge, badges[cafe], {0, 0, kBadge, kBadge}, 0));
+        // The middle of the badge's tiles, below its gleam.
+        std::vector<uint32_t> tiles;
+        for (int y = 30; y < 56; ++y) {
+            for (int x = 14; x < 56; ++x) {
+                tiles.push_back(badge.At(x, y) & 0xFFFFFFu);
+            }
+        }
+        std::vector<double> distance;
+        for (const std::set<uint32_t>& floor : floors) {
+            distance.push_back(MeanNearestDistance(tiles, floor));
+        }
+        const size_t nearest = static_cast<size_t>(
+            std::min_element(distance.begin(), distance.end()) - distance.begin());
+        EXPECT_EQ(nearest, static_cast<size_t>(2 * cafe + 1)) << ::testing::PrintToString(distance);
     }
 }
 

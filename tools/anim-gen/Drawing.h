@@ -13,7 +13,8 @@ namespace AnimGen {
 // A person of the scene: the heroine, a worker or a client, standing, walking or seated.
 void DrawPerson(ContentGen::Canvas& canvas, const Picture& picture);
 
-// The floor and the back wall of the room in the look of the skin's cafe.
+// The floor and the back wall of the room: the wall as the skin's cafe has it before any
+// improvement, the floor in the skin's tiles.
 void DrawRoom(ContentGen::Canvas& canvas, const Picture& picture);
 
 // Furniture, machines, dirt, money, bubbles and gauges; an unknown part gets a plain crate.
@@ -34,5 +35,7 @@ struct CafeLook {
     bool mTrees;         // the garden cafe: two potted trees by the wall
 };
 CafeLook LookOf(const std::string& skin);
+// The skin of the same cafe before its improvements ("up" gives "def", "cafe2up" "cafe2").
+std::string PlainSkinOf(const std::string& skin);
 
 }  // namespace AnimGen

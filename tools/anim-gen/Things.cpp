@@ -1028,38 +1028,53 @@ void DrawCrate(Canvas& c) {
 }  // namespace
 
 CafeLook LookOf(const std::string& skin) {
-    // The floors before any improvement come from the table the days' pictures share.
-    constexpr ContentGen::FloorTiles kLittle = ContentGen::CafeFloorTiles(1);
-    constexpr ContentGen::FloorTiles kGarden = ContentGen::CafeFloorTiles(2);
-    constexpr ContentGen::FloorTiles kGrand = ContentGen::CafeFloorTiles(3);
+    // The floors come from the table that the days' pictures and the improvements' badges share.
+    const auto look = [](const ContentGen::FloorTiles& tiles, uint32_t wall, uint32_t trim,
+                         uint32_t wood, uint32_t accent, bool upgraded, const char* wares,
+                         bool trees) {
+        return CafeLook{
+            tiles.a,  tiles.b, wall, trim, wood, accent, static_cast<int>(tiles.pattern),
+            upgraded, wares,   trees};
+    };
     if (skin == "up") {
-        // The first cafe's new floor tiles: terracotta diamonds.
-        return {0xFFB07848u, 0xFF8E5A34u, 0xFFF2D8D0u, 0xFFC89838u,    0xFF7A4A2Au,
-                0xFFB03848u, 2,           true,        "010004000500", false};
+        return look(ContentGen::NewCafeFloorTiles(1), 0xFFF2D8D0u, 0xFFC89838u, 0xFF7A4A2Au,
+                    0xFFB03848u, true, "010004000500", false);
     }
     if (skin == "cafe2") {
-        return {kGarden.a,   kGarden.b, 0xFFDCEAF4u, 0xFF4A7AA8u,    0xFF8A6A4Au,
-                0xFF3A78C8u, 2,         false,       "030002000100", true};
+        return look(ContentGen::CafeFloorTiles(2), 0xFFDCEAF4u, 0xFF4A7AA8u, 0xFF8A6A4Au,
+                    0xFF3A78C8u, false, "030002000100", true);
     }
     if (skin == "cafe2up") {
-        return {0xFFC8A070u, 0xFFA87C50u, 0xFFCCE0F0u, 0xFFD8B048u,    0xFF5A3A24u,
-                0xFF2A5AA8u, 1,           true,        "030002000500", true};
+        return look(ContentGen::NewCafeFloorTiles(2), 0xFFCCE0F0u, 0xFFD8B048u, 0xFF5A3A24u,
+                    0xFF2A5AA8u, true, "030002000500", true);
     }
     if (skin == "cafe3") {
-        return {kGrand.a,    kGrand.b, 0xFFDCE8D0u, 0xFF5A8A5Au,    0xFF6A4A30u,
-                0xFF4A9A5Au, 0,        false,       "010004000300", false};
+        return look(ContentGen::CafeFloorTiles(3), 0xFFDCE8D0u, 0xFF5A8A5Au, 0xFF6A4A30u,
+                    0xFF4A9A5Au, false, "010004000300", false);
     }
     if (skin == "cafe3up") {
-        return {0xFFF0EEEAu, 0xFF3A3A40u, 0xFF2E5A46u, 0xFFD8B048u,    0xFF4A2E1Cu,
-                0xFFC8A040u, 0,           true,        "050004000100", false};
+        return look(ContentGen::NewCafeFloorTiles(3), 0xFF2E5A46u, 0xFFD8B048u, 0xFF4A2E1Cu,
+                    0xFFC8A040u, true, "050004000100", false);
     }
     // "def" and any skin this generator does not know: the first cafe.
-    return {kLittle.a,   kLittle.b, 0xFFF4E8D0u, 0xFF9A6A40u,    0xFF8A5A34u,
-            0xFFD05050u, 0,         false,       "010004000300", false};
+    return look(ContentGen::CafeFloorTiles(1), 0xFFF4E8D0u, 0xFF9A6A40u, 0xFF8A5A34u, 0xFFD05050u,
+                false, "010004000300", false);
+}
+
+std::string PlainSkinOf(const std::string& skin) {
+    if (skin == "up") {
+        return "def";
+    }
+    if (skin.size() > 2 && skin.ends_with("up")) {
+        return skin.substr(0, skin.size() - 2);
+    }
+    return skin;
 }
 
 void DrawRoom(Canvas& c, const Picture& p) {
-    const CafeLook look = LookOf(p.mSkin);
+    // The floor's improvement lays new tiles and leaves the wall, its window and the trees as
+    // the cafe has them.
+    const CafeLook look = LookOf(PlainSkinOf(p.mSkin));
     const float w = static_cast<float>(c.Width());
     const float h = static_cast<float>(c.Height());
     const float wallBottom = 128.0f;
@@ -1068,13 +1083,6 @@ void DrawRoom(Canvas& c, const Picture& p) {
     ContentGen::Fill(
         c, wall,
         ContentGen::Brush::Linear({0, 0}, Darker(look.mWall, 0.08f), {0, wallBottom}, look.mWall));
-    if (look.mUpgraded) {
-        for (float x = 0.0f; x < w; x += 32.0f) {
-            Path stripe;
-            stripe.Rect(x, 0.0f, 12.0f, wallBottom - 40.0f);
-            ContentGen::Fill(c, stripe, WithAlpha(Darker(look.mWall, 0.25f), 0.35f));
-        }
-    }
     // Wainscot panels along the lower wall and a skirting board.
     Path wainscot;
     wainscot.Rect(0.0f, wallBottom - 40.0f, w, 40.0f);
@@ -1100,7 +1108,7 @@ void DrawRoom(Canvas& c, const Picture& p) {
     } else {
         DrawWindow(c, look, 16.0f, 12.0f, 110.0f, 56.0f);
     }
-    DrawTiles(c, look, wallBottom);
+    DrawTiles(c, LookOf(p.mSkin), wallBottom);
     ContentGen::Line(c, 0.0f, wallBottom, w, wallBottom, 4.0f, Darker(look.mWood, 0.2f));
     // The garden cafe has potted trees by its wall, in the two corners that its scene leaves
     // free: no bubble or gauge and not the menu button lies over them, and no machine or stand

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "CafeFloors.h"
+
 namespace ContentGen::Art {
 
 namespace {
@@ -794,6 +796,59 @@ void ChefHat(Canvas& canvas, const Unit& u, float cx, float cy, float s) {
            u.D(0.02f), 0xFFB0A090);
 }
 
+// A square of floor laid as the tiles say, inside the unit square's middle 72%.
+void FloorPatch(Canvas& canvas, const Unit& u, const FloorTiles& tiles) {
+    const float left = u.X(0.14f);
+    const float top = u.Y(0.14f);
+    const float side = u.D(0.72f);
+    Canvas patch(std::max(1, static_cast<int>(std::ceil(side))),
+                 std::max(1, static_cast<int>(std::ceil(side))));
+    const float cell = side / 3.0f;
+    switch (tiles.pattern) {
+        case TilePattern::Boards:
+            // Planks in staggered lengths over the dark gaps between them.
+            Fill(patch, Path().Rect(0, 0, side, side), 0xFF5A3A24);
+            for (int row = 0; row < 4; ++row) {
+                const float y = static_cast<float>(row) * side / 4.0f;
+                const float offset = row % 2 == 0 ? 0.0f : -side / 2.0f;
+                for (int board = 0; board < 3; ++board) {
+                    const float x = offset + static_cast<float>(board) * side / 2.0f;
+                    Fill(patch,
+                         Path().Rect(x + 0.5f, y + 0.5f, side / 2.0f - 1.0f, side / 4.0f - 1.0f),
+                         (row + board) % 2 == 0 ? tiles.a : tiles.b);
+                }
+            }
+            break;
+        case TilePattern::Diamonds:
+            for (int row = 0; row < 3; ++row) {
+                for (int col = 0; col < 3; ++col) {
+                    const float x = static_cast<float>(col) * cell;
+                    const float y = static_cast<float>(row) * cell;
+                    const bool even = (row + col) % 2 == 0;
+                    Fill(patch, Path().Rect(x, y, cell, cell), even ? tiles.b : tiles.a);
+                    Fill(patch,
+                         Path().Polygon({{x + cell / 2, y},
+                                         {x + cell, y + cell / 2},
+                                         {x + cell / 2, y + cell},
+                                         {x, y + cell / 2}}),
+                         even ? tiles.a : tiles.b);
+                }
+            }
+            break;
+        case TilePattern::Squares:
+            for (int row = 0; row < 3; ++row) {
+                for (int col = 0; col < 3; ++col) {
+                    Fill(patch,
+                         Path().Rect(static_cast<float>(col) * cell, static_cast<float>(row) * cell,
+                                     cell, cell),
+                         (row + col) % 2 == 0 ? tiles.a : tiles.b);
+                }
+            }
+            break;
+    }
+    Overlay(canvas, patch, static_cast<int>(std::floor(left)), static_cast<int>(std::floor(top)));
+}
+
 void Icon(Canvas& canvas, const std::string& name, const Box& box) {
     const Unit u(box);
     if (name == "quit") {
@@ -996,16 +1051,10 @@ void Icon(Canvas& canvas, const std::string& name, const Box& box) {
         DrawProduct(canvas, name == "barista_speed" ? "0200" : "0300",
                     {u.X(0.2f), u.Y(0.16f), u.D(0.72f), u.D(0.72f)});
         SpeedLines(canvas, u);
-    } else if (name == "floor_tiles") {
-        for (int row = 0; row < 3; ++row) {
-            for (int col = 0; col < 3; ++col) {
-                Fill(canvas,
-                     Path().Rect(u.X(0.14f + 0.24f * static_cast<float>(col)),
-                                 u.Y(0.14f + 0.24f * static_cast<float>(row)), u.D(0.235f),
-                                 u.D(0.235f)),
-                     (row + col) % 2 ? 0xFF3A3A44 : 0xFFF4EEE4);
-            }
-        }
+    } else if (name == "floor_tiles" || name == "garden_floor" || name == "city_floor") {
+        // The floor that the cafe's improvement lays, seen from above, with a gleam.
+        const int cafe = name == "garden_floor" ? 2 : name == "city_floor" ? 3 : 1;
+        FloorPatch(canvas, u, NewCafeFloorTiles(cafe));
         Sparkle(canvas, u.X(0.78f), u.Y(0.2f), u.D(0.14f), 0xFFFFF0A0);
     } else if (name == "decor_lamps") {
         Line(canvas, u.X(0.5f), u.Y(0.05f), u.X(0.5f), u.Y(0.3f), u.D(0.03f), 0xFF5A4030);
@@ -1030,7 +1079,7 @@ const char* IconNames() {
            "match "
            "mega coin "
            "happy speed ice check alarm closed cook_speed cook_tidiness barista_speed baker_speed "
-           "boss_speed bonus_money floor_tiles decor_lamps";
+           "boss_speed bonus_money floor_tiles garden_floor city_floor decor_lamps";
 }
 
 bool IconPicture(Canvas& canvas, const std::string& name, const Box& box, float grey) {

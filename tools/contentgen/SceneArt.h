@@ -60,7 +60,8 @@ uint32_t CafeTrim(int cafe);
 // A named icon in the box; grey fades it towards grey (0-1). Names: quit, delprof, delcareer,
 // nosave, nolevel, restlvl, exitmenu, upgrade, flash, clean, expert, match, mega, coin, happy,
 // speed, ice, check, alarm, closed, cook_speed, cook_tidiness, barista_speed, baker_speed,
-// boss_speed, bonus_money, floor_tiles, decor_lamps. False for an unknown name.
+// boss_speed, bonus_money, floor_tiles, garden_floor, city_floor (each the new floor of its cafe:
+// 1, 2, 3), decor_lamps. False for an unknown name.
 bool IconPicture(Canvas& canvas, const std::string& name, const Box& box, float grey);
 // The list of icon names, separated by spaces (for the manifest's checks).
 const char* IconNames();

@@ -3,16 +3,22 @@
 // load screen, its briefing, the day played to its end, the debriefing and the map again; the
 // career through its three cafes to its end; and the pause menu of a running day with each of its
 // buttons.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "engine/core/TextVars.h"
+#include "engine/fx/AnmFile.h"
 #include "engine/ui/EditWidget.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "framework/app/Strings.h"
+#include "framework/graphics/ImageLib.h"
+#include "framework/graphics/MemoryImage.h"
 #include "game/screens/Briefing.h"
 #include "game/screens/ComixDialog.h"
 #include "game/screens/Debriefing.h"
@@ -728,6 +734,221 @@ TEST_F(GameFlow, ADayWithoutItsLevelFileSaysSoOnTheCareerMap) {
     // The player is told, over the map.
     EXPECT_EQ(mAnswers.mNotices, std::vector<std::string>{"noday"});
     EXPECT_EQ(gProfileStore.GetProfile().highestLevel, 4);
+}
+
+// The improvements shop of each cafe's looks, and of a survival run, drawn frame after frame as
+// the application draws them: only what changed is drawn again over the last frame.
+class UpgradeShopScreen : public GameFlow {
+protected:
+    static constexpr int kWidth = 1024;
+    static constexpr int kHeight = 768;
+    // A colour that nothing of the game draws: what still shows it was never drawn over.
+    static constexpr uint32_t kBackdrop = 0xFFFF00FFu;
+
+    UpgradeShopScreen() { mScreen.Create(kWidth, kHeight); }
+    ~UpgradeShopScreen() override {
+        if (mApp != nullptr && mApp->mWidgetManager->mScreenImage == &mScreen) {
+            mApp->mWidgetManager->mScreenImage = nullptr;
+        }
+    }
+
+    // The application's frames: an update, then the widgets marked dirty drawn over the screen.
+    void Frames(int count) {
+        Manager().mScreenImage = &mScreen;
+        for (int i = 0; i < count; ++i) {
+            Updates(1);
+            Manager().DrawScreen(nullptr);
+        }
+    }
+
+    // The whole screen drawn afresh over the backdrop colour.
+    std::vector<uint32_t> DrawnAfresh() {
+        Zest::MemoryImage canvas;
+        canvas.Create(kWidth, kHeight);
+        uint32_t* bits = canvas.GetArgbBits();
+        std::fill(bits, bits + kWidth * kHeight, kBackdrop);
+        Manager().mScreenImage = &canvas;
+        Manager().MarkAllDirty();
+        Manager().DrawScreen(nullptr);
+        Manager().mScreenImage = &mScreen;
+        return {bits, bits + kWidth * kHeight};
+    }
+
+    // The frames drawn one over the other show what a whole fresh drawing shows, and every
+    // pixel of it is drawn: nothing of an earlier frame is left nor drawn again over itself.
+    void ExpectAsDrawnAfresh(const std::string& when) {
+        SCOPED_TRACE(when);
+        const uint32_t* bits = mScreen.GetArgbBits();
+        const std::vector<uint32_t> shown(bits, bits + kWidth * kHeight);
+        const std::vector<uint32_t> fresh = DrawnAfresh();
+        EXPECT_EQ(std::count(fresh.begin(), fresh.end(), kBackdrop), 0) << "pixels never drawn";
+        int stale = 0;
+        for (int i = 0; i < kWidth * kHeight; ++i) {
+            stale += shown[i] != fresh[i];
+        }
+        EXPECT_EQ(stale, 0) << "pixels that differ from a fresh drawing";
+    }
+
+    // Equal but for what a screen of fewer bits per channel rounds away.
+    static bool Near(uint32_t a, uint32_t b) {
+        for (int shift : {0, 8, 16}) {
+            if (std::abs(static_cast<int>((a >> shift) & 0xFF) -
+                         static_cast<int>((b >> shift) & 0xFF)) > 8) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // The first frame of the part's sequence in that skin, cut from its sheet in the game folder.
+    struct Picture {
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+        std::vector<uint32_t> bits;
+        uint32_t At(int px, int py) const { return bits[static_cast<size_t>(py) * width + px]; }
+    };
+    static Picture PictureOf(const std::string& part, const std::string& skin) {
+        Picture picture;
+        std::ifstream in(TestSupport::GameDir() + "/anm/" + part + ".anm", std::ios::binary);
+        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                         std::istreambuf_iterator<char>()};
+        std::vector<KCAnmSequence> sequences;
+        EXPECT_TRUE(ParseAnmFile(bytes.data(), bytes.size(), sequences)) << part;
+        const std::string name = part + skin + "idle";
+        const auto it = std::find_if(sequences.begin(), sequences.end(),
+                                     [&](const KCAnmSequence& s) { return s.mName == name; });
+        if (it == sequences.end() || it->mFrameData.mFrames.empty()) {
+            ADD_FAILURE() << "no sequence " << name;
+            return picture;
+        }
+        const KCAnmFrame& frame = it->mFrameData.mFrames[0];
+        const std::unique_ptr<Zest::ImageLib::Image> sheet =
+            Zest::ImageLib::GetPNGImage(it->mImageName);
+        if (sheet == nullptr) {
+            ADD_FAILURE() << "no sheet " << it->mImageName;
+            return picture;
+        }
+        picture = {frame.mOffsetX, frame.mOffsetY, frame.mWidth, frame.mHeight, {}};
+        for (int y = 0; y < frame.mHeight; ++y) {
+            const uint32_t* row = &sheet->mBits[static_cast<size_t>(frame.mY + y) * sheet->mWidth];
+            picture.bits.insert(picture.bits.end(), row + frame.mX, row + frame.mX + frame.mWidth);
+        }
+        return picture;
+    }
+
+    // Behind the dialog (the screen drawn afresh without it) the part shows its picture in the
+    // skin: most of the picture's solid pixels that tell it from the other skin's are on the
+    // screen as they are in the picture. Both parts stand at the screen's corner in every cafe.
+    void ExpectPictureBehind(KCCandyWidget& dialog, const std::string& part,
+                             const std::string& skin, const std::string& otherSkin) {
+        SCOPED_TRACE(part + skin);
+        const Picture picture = PictureOf(part, skin);
+        const Picture other = PictureOf(part, otherSkin);
+        ASSERT_FALSE(picture.bits.empty());
+        ASSERT_FALSE(other.bits.empty());
+        ASSERT_TRUE(dialog.mVisible);
+        dialog.mVisible = false;
+        const std::vector<uint32_t> screen = DrawnAfresh();
+        dialog.mVisible = true;
+        int telling = 0, shown = 0;
+        for (int y = 0; y < picture.height; ++y) {
+            for (int x = 0; x < picture.width; ++x) {
+                const uint32_t pixel = picture.At(x, y);
+                const int sx = picture.x + x;
+                const int sy = picture.y + y;
+                if ((pixel >> 24) != 0xFF || pixel == other.At(x, y) || sx < 0 || sy < 0 ||
+                    sx >= kWidth || sy >= kHeight) {
+                    continue;
+                }
+                ++telling;
+                shown += Near(screen[static_cast<size_t>(sy) * kWidth + sx], pixel);
+            }
+        }
+        ASSERT_GT(telling, 100);
+        EXPECT_GT(shown * 2, telling) << shown << " of " << telling << " pixels shown";
+    }
+
+    // The shop open over the stilled cafe, its first offer (the floor) chosen: three seconds of
+    // frames, then the lamps chosen: three seconds more, then the floor again, and at once OK.
+    void ChooseTheFloorTheLampsAndTheFloorAgain(const std::string& plain,
+                                                const std::string& upgraded) {
+        KCBoard_Upgrade& shop = *Board().GetUpgradeShop();
+        ASSERT_TRUE(shop.mVisible);
+        ASSERT_GE(shop.GetOfferCount(), 2);
+        ASSERT_EQ(shop.GetOffers()[0]->object, "floor");
+        ASSERT_EQ(shop.GetOffers()[1]->object, "decor");
+        Frames(300);
+        ExpectAsDrawnAfresh("the floor chosen");
+        ExpectPictureBehind(shop, "floor", upgraded, plain);
+        ClickAt(shop.GetTrayButton(1));
+        Frames(300);
+        ExpectAsDrawnAfresh("the lamps chosen");
+        ExpectPictureBehind(shop, "lamps", upgraded, plain);
+        ExpectPictureBehind(shop, "floor", plain, upgraded);
+        ClickAt(shop.GetTrayButton(0));
+        Frames(10);
+        ClickAt(shop.GetCloseButton());
+        Frames(20);
+        EXPECT_FALSE(shop.mVisible);
+    }
+
+    Zest::MemoryImage mScreen;
+};
+
+TEST_F(UpgradeShopScreen, EachCafesLooksAreChosenOverTheCafeAsItIsDrawnInPlay) {
+    StartWithRulesBoard();
+    NewPlayer(L"Flo");
+    // The first improvements of the looks of cafes 1, 2 and 3.
+    const struct {
+        int day;
+        const char* plain;
+        const char* upgraded;
+    } kDays[] = {{6, "def", "up"}, {22, "cafe2", "cafe2up"}, {44, "cafe3", "cafe3up"}};
+    for (const auto& day : kDays) {
+        SCOPED_TRACE(day.day);
+        gProfileStore.GetProfile().highestLevel = day.day;
+        OpenMapAtNewestDay();
+        ClickNamed(mApp->mCareer, "play_button");
+        FinishLoading();
+        ASSERT_EQ(Board().GetLevel(), day.day);
+        CloseBriefing();
+        Frames(50);
+        Board().AddMoney(Board().GetLevelParams().expertGoal);
+        Board().FinishLevel();
+        ChooseTheFloorTheLampsAndTheFloorAgain(day.plain, day.upgraded);
+        // "Closing time" over the cafe with its new floor, closed before the floor's change had
+        // played to its end, and nothing of the shop left around the box.
+        KCCandyWidget& result = *Board().GetDebriefing();
+        ASSERT_TRUE(result.mVisible);
+        ExpectAsDrawnAfresh("the day's result");
+        ExpectPictureBehind(result, "floor", day.upgraded, day.plain);
+        ClickNamed(Board().GetDebriefing(), "menu");
+        Updates(80);
+        ASSERT_TRUE(mApp->mMainMenu->mVisible);
+    }
+}
+
+TEST_F(UpgradeShopScreen, ASurvivalRunsLooksAreChosenOverTheRunAsItIsDrawnInPlay) {
+    StartWithRulesBoard();
+    NewPlayer(L"Gus");
+    ClickAt(mApp->mMainMenu->mSurvivalButton);
+    Updates(80);
+    ClickNamed(mApp->mSurvival, "play_button");
+    FinishLoading();
+    ASSERT_TRUE(Board().IsSurvival());
+    CloseBriefing();
+    Frames(50);
+    // The run's second stage earns an improvement of the looks; the button opens the shop.
+    for (int i = 0; i < 1000 && Board().GetPendingUpgradeKinds().empty(); ++i) {
+        Board().AddMoney(50);
+    }
+    ASSERT_EQ(Board().GetPendingUpgradeKinds(), std::deque<int>{kUpgradeVisual});
+    Board().ShowUpgradeShop();
+    ChooseTheFloorTheLampsAndTheFloorAgain("def", "up");
+    EXPECT_TRUE(Board().IsRunning());
+    ExpectAsDrawnAfresh("the run going on");
 }
 
 TEST_F(GameFlow, ASurvivalRunEndsInTheHiScoreTable) {
