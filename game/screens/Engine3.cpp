@@ -309,7 +309,7 @@ bool KCEngine3::NoticeKeptFile() {
     } kBoxes[] = {
         {KCPrefKept::kDamagedKept, "prefbad"},       {KCPrefKept::kMendedCopied, "prefmended"},
         {KCPrefKept::kFoundKept, "prefreplaced"},    {KCPrefKept::kFoundUnplayable, "preffoundcut"},
-        {KCPrefKept::kSavedAside, "prefsavedaside"},
+        {KCPrefKept::kSavedAside, "prefsavedaside"}, {KCPrefKept::kMoreKept, "prefkeptmore"},
     };
     const char* key = nullptr;
     for (const auto& box : kBoxes) {
@@ -353,6 +353,8 @@ const char* KCEngine3::SaveFailureKey(KCSaveFailureCause cause, bool heldInPlace
             return "nosavero";
         case KCSaveFailureCause::kDiskFull:
             return "nosavefull";
+        case KCSaveFailureCause::kFolderReplaced:
+            return "nosavemoved";
         case KCSaveFailureCause::kOther:
             break;
     }

@@ -86,7 +86,8 @@ public:
     // of a mended one ("prefmended"), a file found in place of the one a run wrote and kept
     // ("prefreplaced" when it can be played, saying how and what that costs; "preffoundcut" when
     // it is cut short or not the game's), or the run's profiles saved beside a copy into the file
-    // under way ("prefsavedaside"), and where it is (the text variable "kept_place"). Then, when
+    // under way ("prefsavedaside"), and where it is (the text variable "kept_place"); or that more
+    // kept files than could be named lie in the folder ("prefkeptmore"). Then, when
     // the last save of "pref.dat" has failed and that failure is not told yet: "nosave" says that
     // progress cannot be saved and where it should go ("save_place"), "nosavero" or
     // "nosavefull" that the folder cannot be written or the disk is full, or "nosavebad" that
@@ -97,7 +98,8 @@ public:
     // players the store holds at once.
     void NoticeProfileStore();
     // The box that tells of failing saves, from the failure's cause and what the load did with a
-    // damaged file held in place: "nosavero", "nosavefull", "nosavebad" or "nosave".
+    // damaged file held in place: "nosavero", "nosavefull", "nosavemoved" (the folder was
+    // replaced while the game ran), "nosavebad" or "nosave".
     static const char* SaveFailureKey(KCSaveFailureCause cause, bool heldInPlace);
     // Starts a level through the board seam; false (and a log line) without a board.
     bool StartLevel(int level, bool survival);

@@ -166,7 +166,7 @@ KCUntoldFields EncodeUntold(const std::vector<int32_t>& records) {
             const uint32_t byte = count == 0 ? 255u - value : 254u - value;
             bits &= ~(0xFFu << (8 * count)) | (byte << (8 * count));
         } else {
-            fields.padding[count - kUntoldInReserved] = static_cast<uint8_t>(value + 1);
+            fields.padding.at(count - kUntoldInReserved) = static_cast<uint8_t>(value + 1);
         }
         ++count;
     }

@@ -29,6 +29,8 @@ constexpr int kPrefVersion = 18;
 // KCPrefHeader::untoldKept).
 constexpr size_t kPrefUntoldRecords = 5;
 constexpr int kPrefUntoldKeptMax = 254;
+// The record that stands, last, for the kept files not yet told beyond those the header names.
+constexpr int kPrefUntoldMore = kPrefUntoldKeptMax;
 // A stored name: at most 127 UTF-16 code units and a terminator.
 constexpr size_t kPrefNameUnits = 127;
 constexpr size_t kPrefNameBytes = 256;

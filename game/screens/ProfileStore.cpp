@@ -134,6 +134,7 @@ void KCProfileStore::Reset() {
     mFolderLock = Plat::FolderLock();
     mFolder = KCPrefFolder::kNoOwnLock;
     mFolderError = KCPrefError{"no data folder"};
+    mFolderReplaced = false;
     mFoundLoads = 0;
     mSavedAside.clear();
     mKnownFile.clear();
@@ -164,11 +165,17 @@ bool KCProfileStore::HoldFolder() {
         mFolderLock.Covers(folder)) {
         return true;
     }
+    // A lock held until now on a folder that is no longer at the path: the folder was moved
+    // or replaced while the game ran.
+    const bool replaced = mFolderLock.Held();
     mFolderLock = Plat::FolderLock::Take(folder);
     if (mFolderLock.Busy()) {
-        LogWrite("WARNING: %s is held by another copy of the game; nothing is saved",
+        LogWrite(replaced ? "WARNING: %s was replaced while the game ran by a folder held by "
+                            "another copy of the game, or copied while it ran; nothing is saved"
+                          : "WARNING: %s is held by another copy of the game; nothing is saved",
                  folder.c_str());
         mFolder = KCPrefFolder::kHeldElsewhere;
+        mFolderReplaced = replaced;
         return false;
     }
     if (!mFolderLock.Held()) {
@@ -263,6 +270,10 @@ void KCProfileStore::NoteUntoldKeptFiles(const KCKeptFile& keptNow) {
     const std::vector<int32_t> records = std::move(mHeader.untoldKept);
     mHeader.untoldKept.clear();
     for (const int32_t record : records) {
+        if (record == kPrefUntoldMore && !mPath.empty()) {
+            AddUntold({KCPrefKept::kMoreKept, mPath.substr(0, mPath.rfind('/') + 1)});
+            continue;
+        }
         const std::string name = mPath.empty() ? mPath : PrefUntoldKeptName(mPath, record);
         std::vector<uint8_t> bytes;
         // A kept file that is gone (the player removed it) leaves nothing to tell.
@@ -317,7 +328,18 @@ KCPrefHeader KCProfileStore::FileHeader(int32_t index) const {
     header.currentProfile = index;
     header.untoldKept.clear();
     for (const KCKeptFile& untold : mUntold) {
-        header.untoldKept.push_back(UntoldRecord(mPath, untold.path));
+        const int32_t record = untold.kind == KCPrefKept::kMoreKept
+                                   ? kPrefUntoldMore
+                                   : UntoldRecord(mPath, untold.path);
+        if (record >= 0) {
+            header.untoldKept.push_back(record);
+        }
+    }
+    // Those beyond the header's records are told as lying in the folder, so that none goes
+    // untold.
+    if (header.untoldKept.size() > kPrefUntoldRecords) {
+        header.untoldKept.resize(kPrefUntoldRecords - 1);
+        header.untoldKept.push_back(kPrefUntoldMore);
     }
     return header;
 }
@@ -568,7 +590,10 @@ KCPrefReplace KCProfileStore::WriteFile(const std::vector<uint8_t>& bytes,
     }
     const KCPrefReplace replaced =
         mPath.empty() ? KCPrefReplace::kFailed : ReplacePrefFile(mPath, bytes, expected, error);
-    if (replaced == KCPrefReplace::kReplaced) {
+    if (mFolder == KCPrefFolder::kHeldElsewhere && mFolderReplaced) {
+        LogWrite("WARNING: pref.dat not saved: %s", error.text.c_str());
+        NoteSaveFailed(KCSaveFailureCause::kFolderReplaced);
+    } else if (replaced == KCPrefReplace::kReplaced) {
         // Everything the store holds is in the file now, whatever an earlier save missed.
         mSaveFailed = false;
         mSavedAside.clear();

@@ -46,7 +46,8 @@
 // The file is looked at again just before the new one takes its place.
 //
 // What the player is yet to be told travels in the file: the file written after a keep records
-// each kept name not yet told in its header (up to five, the one kept first first; a load adds
+// each kept name not yet told in its header (up to four, then one record for the rest, which the
+// player is told lie in the folder; the one kept first first; a load adds
 // those of the file it reads to those of the run) until the player has been told of it
 // (KeptFileTold). So a start tells
 // exactly what its "pref.dat" records, whatever happened to file times, to the folder (copied,
@@ -74,6 +75,7 @@ enum class KCPrefKept {
     kFoundKept,        // a file found in place of the one a run wrote was kept; it can be played
     kFoundUnplayable,  // likewise, but it is cut short or not a file of the game's
     kSavedAside,  // a copy into the file was under way: the run's profiles were saved beside it
+    kMoreKept,    // more kept files were untold than a header names: they lie in the folder
 };
 
 // Why saving fails, where the player can do something about it.
@@ -81,6 +83,10 @@ enum class KCSaveFailureCause {
     kOther,
     kFolderReadOnly,  // the folder (or the file system) cannot be written, or made
     kDiskFull,        // no room left on the disk, or the user's quota is used up
+    // The folder this run held was moved or replaced while it ran, and the one now at its path
+    // is held: by another copy of the game, or by the entry of this run copied into it with the
+    // folder (a backup made while the game ran).
+    kFolderReplaced,
 };
 
 // The cause of a failed write from the system's error number.
@@ -294,6 +300,8 @@ private:
     KCPrefFolder mFolder = KCPrefFolder::kNoOwnLock;
     // Why there is no path: no data folder, or the folder could not be made.
     KCPrefError mFolderError{"no data folder"};
+    // The folder found held elsewhere had taken the place of the one this run held.
+    bool mFolderReplaced = false;
     int mFoundLoads = 0;
     // Where the last save put the run's profiles beside a copy under way; empty when it did not.
     std::string mSavedAside;

@@ -86,7 +86,8 @@ void PrintHeader(const std::vector<uint8_t>& bytes, const fs::path& folder,
     for (const int32_t record : header.untoldKept) {
         const std::string name = PrefUntoldKeptName("pref.dat", record);
         std::error_code error;
-        Field("untold kept", name.empty()                       ? "record " + std::to_string(record)
+        Field("untold kept", record == kPrefUntoldMore          ? "more kept files in the folder"
+                             : name.empty()                     ? "record " + std::to_string(record)
                              : fs::exists(folder / name, error) ? name
                                                                 : name + " (gone, not told)");
     }

@@ -787,28 +787,44 @@ TEST_F(ProfileStore, AFileFoundCutInsideItsTablesIsReadAsFarAsItGoes) {
 }
 
 // Four restores at four starts, no box closed: each start keeps the file found at its end, and
-// the next start tells all four, the one kept first first; a file written with more untold kept
-// files than its header holds keeps the first five, whole.
+// the next start tells all four, the one kept first first. After six, the first four are named
+// and the rest told as lying in the folder. A header given more records than it holds keeps the
+// first five, and their order.
 TEST_F(ProfileStore, EveryUntoldKeptFileIsToldBeyondThree) {
-    for (const size_t restores : {4u, 6u}) {
+    for (const int restores : {4, 6}) {
         SCOPED_TRACE(restores);
         RemoveKeptFiles();
         WriteBytes(FullFile({u"Ann"}, 0));
-        for (size_t restore = 0; restore < restores; ++restore) {
+        for (int restore = 0; restore < restores; ++restore) {
             Reload();
-            mStore.GetProfile().highestLevel = static_cast<int32_t>(10 + restore);
-            ReplaceByRename(FullFile({u"Carol", std::u16string(1, u'a' + restore)}, 0));
+            mStore.GetProfile().highestLevel = 10 + restore;
+            const std::u16string other(1, static_cast<char16_t>(u'a' + restore));
+            ReplaceByRename(FullFile({u"Carol", other}, 0));
             ASSERT_TRUE(mStore.SaveAtEnd());
         }
         Reload();
-        for (size_t told = 0; told < std::min<size_t>(restores, kPrefUntoldRecords); ++told) {
-            EXPECT_EQ(mStore.GetKeptPath(), FoundPath(static_cast<int>(told)));
+        for (int told = 0; told < 4; ++told) {
+            EXPECT_EQ(mStore.GetKeptPath(), FoundPath(told));
+            mStore.KeptFileTold();
+        }
+        if (restores > 4) {
+            EXPECT_EQ(mStore.GetKept(), KCPrefKept::kMoreKept);
+            EXPECT_EQ(mStore.GetKeptPath(), Folder() + "/");
+            Reload();
+            EXPECT_EQ(mStore.GetKept(), KCPrefKept::kMoreKept);
             mStore.KeptFileTold();
         }
         EXPECT_EQ(mStore.GetKept(), KCPrefKept::kNothing);
         EXPECT_EQ(mStore.GetProfile().name, L"Ann");
-        EXPECT_EQ(mStore.GetProfile().highestLevel, static_cast<int32_t>(9 + restores));
+        EXPECT_EQ(mStore.GetProfile().highestLevel, 9 + restores);
     }
+
+    KCPrefHeader header;
+    header.untoldKept = {7, 150, 0, 3, 120, 9, 11};
+    Bytes bytes;
+    EncodePrefHeader(header, bytes);
+    ASSERT_EQ(bytes.size(), kPrefHeaderSize);
+    EXPECT_EQ(DecodePrefHeader(bytes.data()).untoldKept, (std::vector<int32_t>{7, 150, 0, 3, 120}));
 }
 
 // Two kept files untold: a damaged file told (its box up, never closed), then a backup moved in
@@ -870,6 +886,23 @@ TEST_F(ProfileStore, ANewCauseOfFailingSavesIsToldAnew) {
                                                                                      : 0;
     });
     EXPECT_EQ(code, 0);
+}
+
+// The game's folder is moved away while the game runs and a copy of it made meanwhile, which
+// holds this run's entry, put in its place: no save can be made there in this run, and the cause
+// says that the folder was replaced, not merely that the save failed.
+TEST_F(ProfileStore, AFolderReplacedWhileTheGameRunsIsTheCauseOfFailingSaves) {
+    namespace fs = std::filesystem;
+    WriteBytes(FullFile({u"Ann"}, 0));
+    Reload();
+    ASSERT_TRUE(fs::is_symlink(fs::symlink_status(Folder() + "/.holder")));
+    fs::copy(Folder(), Folder() + ".copy",
+             fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    fs::rename(Folder(), Folder() + ".moved");
+    fs::rename(Folder() + ".copy", Folder());
+    EXPECT_FALSE(mStore.Save());
+    EXPECT_EQ(mStore.GetSaveFailureCause(), KCSaveFailureCause::kFolderReplaced);
+    EXPECT_EQ(FileBytes(), FullFile({u"Ann"}, 0));
 }
 
 // The notice of a kept file travels in "pref.dat": the file written after a keep records the
