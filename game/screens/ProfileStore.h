@@ -236,10 +236,10 @@ private:
     // now. False when the file cannot be read or the bytes have no header of the game's (a
     // damaged file offers no slots).
     bool ReadFile(std::vector<uint8_t>& bytes) const;
-    // The file holds what this run knows, or nothing that can be lost (missing, or empty while
-    // the run knows no content): a save may write it. Otherwise, at a save, the file found is
-    // kept (or read, or left) and the run's profiles saved, or a copy under way is left to land;
-    // true then, with the save's result in saved.
+    // False when the file there, as read, holds what this run knows (or is empty while the run
+    // knows no content): a save may write it. Otherwise the file found is kept (or read, or
+    // left) and the run's profiles saved, or a copy under way into it is left to land and the
+    // profiles saved beside it; true then, with the save's result in saved.
     bool SaveOverFileFound(const std::vector<uint8_t>& found, bool& saved);
     // Reads a file found that holds all of the run as at a start, keeping the run's current
     // player in whichever row it stands.
