@@ -317,7 +317,10 @@ bool KCEngine3::NoticeKeptFile() {
             key = box.key;
         }
     }
-    if (mKeptFileTold || key == nullptr) {
+    // A file found is told with the progress saved in its place: only once a save has written it.
+    const KCPrefKept kind = gProfileStore.GetKept();
+    const bool found = kind == KCPrefKept::kFoundKept || kind == KCPrefKept::kFoundUnplayable;
+    if (mKeptFileTold || key == nullptr || (found && gProfileStore.HasSaveFailed())) {
         return false;
     }
     SetPlace("kept_place", key, gProfileStore.GetKeptPath());

@@ -87,7 +87,8 @@ public:
     // ("prefreplaced" when it can be played, saying how and what that costs; "preffoundcut" when
     // it is cut short or not the game's), or the run's profiles saved beside a copy into the file
     // under way ("prefsavedaside"), and where it is (the text variable "kept_place"); or that more
-    // kept files than could be named lie in the folder ("prefkeptmore"). Then, when
+    // kept files than could be named lie in the folder ("prefkeptmore"); a file found, whose box
+    // says that the progress was saved in its place, waits while the saves fail. Then, when
     // the last save of "pref.dat" has failed and that failure is not told yet: "nosave" says that
     // progress cannot be saved and where it should go ("save_place"), "nosavero" or
     // "nosavefull" that the folder cannot be written or the disk is full, or "nosavebad" that

@@ -446,6 +446,23 @@ TEST_F(MainMenuKept, AFileReplacedWhileTheGameRunsIsKeptAndToldAtAnySave) {
     EXPECT_EQ(gProfileStore.GetProfile().name, L"Ann");
 }
 
+// A file found is kept, but the run's players cannot be written in its place (no new file can be
+// made beside it): the player is told that the progress cannot be saved, and only once a save has
+// written it that the file found is kept and the progress saved.
+TEST_F(MainMenuKept, AFileFoundIsToldOnlyOnceTheProgressIsSavedInItsPlace) {
+    Write(ProfileTest::FullFile({u"Ann", u"Ben"}, 0));
+    EXPECT_TRUE(NoticesOfAStart().empty());
+    Write(ProfileTest::FullFile({u"Carol", u"Dave"}, 0));
+    ProfileTest::BlockWithFolder(Pref() + ".tmp");
+    EXPECT_FALSE(gProfileStore.Save());
+    Updates(2);
+    EXPECT_EQ(mAnswers.mNotices, std::vector<std::string>{"nosave"});
+    std::filesystem::remove_all(Pref() + ".tmp");
+    EXPECT_TRUE(gProfileStore.Save());
+    Updates(2);
+    EXPECT_EQ(mAnswers.mNotices, (std::vector<std::string>{"nosave", "prefreplaced"}));
+}
+
 // A copy into "pref.dat" has only begun (the file is empty) when the game saves: the player is told
 // that the progress is saved beside it, and where; when the quit save meets the copy still under
 // way, the last box says so before the game ends.
