@@ -704,8 +704,10 @@ bool KCProfileStore::DeleteProfile(int slot) {
     std::vector<uint8_t> old;
     EnsurePath();
     // A file found in place is dealt with by a save first; while a copy into the file is under
-    // way, or the save fails, nothing is deleted.
-    if (slot < 0 || !Save() || !mSavedAside.empty() || !ReadFile(old)) {
+    // way, or the save fails, nothing is deleted, nor when the save read a file found, whose rows
+    // are not those the slot was chosen from.
+    const int loads = mFoundLoads;
+    if (slot < 0 || !Save() || !mSavedAside.empty() || mFoundLoads != loads || !ReadFile(old)) {
         return false;
     }
     // The current profile goes into its slot first, so that moving the slots keeps its unsaved

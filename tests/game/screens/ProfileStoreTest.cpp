@@ -1181,6 +1181,26 @@ TEST_F(ProfileStore, DeleteMovesTheSlotsAndFollowsTheCurrentProfile) {
     }
 }
 
+// A file put in place that holds all of the run, its rows in another order, is read by the save
+// that comes first: the row chosen from the run's rows is not deleted from the file's.
+TEST_F(ProfileStore, DeleteAfterAFileFoundWithTheRunsPlayersInOtherRowsDeletesNothing) {
+    Bytes ours = FullFile({u"Ann", u"Ben"}, 0);
+    Bytes found = FullFile({u"Ben", u"Ann", u"Cleo"}, 0);
+    // The same two players, slot for slot, in the found file's other rows.
+    std::copy_n(ours.begin() + SlotAt(0), 920, found.begin() + SlotAt(1));
+    std::copy_n(ours.begin() + SlotAt(1), 920, found.begin() + SlotAt(0));
+    WriteBytes(ours);
+    Reload();
+    ReplaceByRename(found);
+    EXPECT_FALSE(mStore.DeleteProfile(1));
+    EXPECT_EQ(mStore.GetProfile().name, L"Ann");
+    std::vector<KCPlayerProfile> stored;
+    mStore.ListProfiles(stored);
+    ASSERT_EQ(stored.size(), 3u);
+    EXPECT_EQ(stored[1].name, L"Ann");
+    EXPECT_EQ(GetInt(FileBytes(), 32), 1);
+}
+
 TEST_F(ProfileStore, DeleteKeepsAnUnsavedResetOfTheCurrentProfile) {
     WriteBytes(FullFile({u"Mila", u"Oleg"}, 1));
     Reload();
