@@ -215,13 +215,19 @@ void KCEngine3::ShutdownWithoutAsking() {
 void KCEngine3::SaveAndShutdown() {
     // No other box may follow the one that ends the game: the notice offers to play on.
     mNoticesOver = true;
-    if (!gProfileStore.SaveAtEnd() && mQuitPromisedSave && mScreensHandedOver && !mFatalError) {
+    const bool saved = gProfileStore.SaveAtEnd();
+    const bool canTell = mScreensHandedOver && !mFatalError;
+    if (!saved && mQuitPromisedSave && canTell) {
         // The box of the failure's cause, as the notice of a failing save chooses it.
         const std::string key =
             std::string("quit") +
             SaveFailureKey(gProfileStore.GetSaveFailureCause(), gProfileStore.IsHeldInPlace());
         SetPlace("save_place", key, gProfileStore.GetIntendedPath());
         ShowMessage(key);
+    } else if (saved && canTell && !gProfileStore.GetSavedAsidePath().empty()) {
+        // No later start can tell of it: "pref.dat" will hold what the copy brings.
+        SetPlace("kept_place", "quitsavedaside", gProfileStore.GetSavedAsidePath());
+        ShowMessage("quitsavedaside");
     }
     ZestAppBase::Shutdown();
 }
@@ -267,7 +273,7 @@ bool KCEngine3::StepApp(bool* updated) {
 }
 
 void KCEngine3::NoticeProfileStore() {
-    FollowOtherCopyLoads();
+    FollowFoundLoads();
     if (mNoticesOver || !mScreensHandedOver || mFatalError || IsQuestionOpen() ||
         gConfirm1 == nullptr) {
         return;
@@ -278,31 +284,45 @@ void KCEngine3::NoticeProfileStore() {
             return;
         }
     }
-    if (!NoticeKeptFile() && !NoticeOtherCopyLoad()) {
+    if (!NoticeKeptFile()) {
         NoticeSaveFailure();
     }
 }
 
-void KCEngine3::FollowOtherCopyLoads() {
-    const int loads = gProfileStore.GetOtherCopyLoads();
-    if (loads == mOtherCopyLoadsShown || !mScreensHandedOver || mMainMenu == nullptr) {
+void KCEngine3::FollowFoundLoads() {
+    const int loads = gProfileStore.GetFoundLoads();
+    if (loads == mFoundLoadsShown || !mScreensHandedOver || mMainMenu == nullptr) {
         return;
     }
-    // The store plays the other copy's current player now: the menu names that one at once,
+    // The store read a file found that holds all of the run: its rows may stand in another
+    // order, and its current player is played when the run had none. The menu follows at once,
     // whatever box waits to be shown.
-    mOtherCopyLoadsShown = loads;
+    mFoundLoadsShown = loads;
     mMainMenu->FollowStore();
 }
 
 bool KCEngine3::NoticeKeptFile() {
-    const KCPrefKept kept = gProfileStore.GetKept();
-    if (mKeptFileTold || (kept != KCPrefKept::kDamagedKept && kept != KCPrefKept::kMendedCopied &&
-                          kept != KCPrefKept::kFoundKept)) {
+    // The box of each kind of kept file.
+    static constexpr struct {
+        KCPrefKept kind;
+        const char* key;
+    } kBoxes[] = {
+        {KCPrefKept::kDamagedKept, "prefbad"},       {KCPrefKept::kMendedCopied, "prefmended"},
+        {KCPrefKept::kFoundKept, "prefreplaced"},    {KCPrefKept::kFoundUnplayable, "preffoundcut"},
+        {KCPrefKept::kSavedAside, "prefsavedaside"}, {KCPrefKept::kMoreKept, "prefkeptmore"},
+    };
+    const char* key = nullptr;
+    for (const auto& box : kBoxes) {
+        if (box.kind == gProfileStore.GetKept()) {
+            key = box.key;
+        }
+    }
+    // A file found is told with the progress saved in its place: only once a save has written it.
+    const KCPrefKept kind = gProfileStore.GetKept();
+    const bool found = kind == KCPrefKept::kFoundKept || kind == KCPrefKept::kFoundUnplayable;
+    if (mKeptFileTold || key == nullptr || (found && gProfileStore.HasSaveFailed())) {
         return false;
     }
-    const char* key = kept == KCPrefKept::kDamagedKept ? "prefbad"
-                      : kept == KCPrefKept::kFoundKept ? "prefreplaced"
-                                                       : "prefmended";
     SetPlace("kept_place", key, gProfileStore.GetKeptPath());
     // Recorded only once the player has closed the box: a run that ends with the box up (or
     // before it) tells of it at the next start.
@@ -312,22 +332,6 @@ bool KCEngine3::NoticeKeptFile() {
     } else {
         mKeptFileTold = true;
     }
-    return true;
-}
-
-bool KCEngine3::NoticeOtherCopyLoad() {
-    const int loads = gProfileStore.GetOtherCopyLoads();
-    if (loads == mOtherCopyLoadsTold) {
-        return false;
-    }
-    mOtherCopyLoadsTold = loads;
-    const std::wstring& player = gProfileStore.GetGivenUpPlayer();
-    if (KCTextVars* vars = GetTextVars()) {
-        vars->Set("given_up_player", player);
-    }
-    const bool replaced = gProfileStore.GetOtherFile() == KCOtherFile::kReplaced;
-    ShowMessage(replaced ? (player.empty() ? "prefswapped" : "prefswappedplayer")
-                         : (player.empty() ? "otherpref" : "otherprefplayer"));
     return true;
 }
 
@@ -352,6 +356,8 @@ const char* KCEngine3::SaveFailureKey(KCSaveFailureCause cause, bool heldInPlace
             return "nosavero";
         case KCSaveFailureCause::kDiskFull:
             return "nosavefull";
+        case KCSaveFailureCause::kFolderReplaced:
+            return "nosavemoved";
         case KCSaveFailureCause::kOther:
             break;
     }

@@ -78,27 +78,29 @@ public:
     // followed by the key of the failure's cause (SaveFailureKey: "quitnosave", "quitnosavero",
     // ...) says that it could not be saved, why, and where it should have gone ("save_place")
     // before the program ends; the notice of unsaved progress, which offers to play on, is not
-    // shown then.
+    // shown then. When the save put the run's profiles beside a copy into "pref.dat" that is
+    // under way, "quitsavedaside" says where they are ("kept_place") and how to play them.
     void SaveAndShutdown();
     // The notices of the profile store, each in the one-button box, one per step. For each kept
     // file the store is yet to tell, the one kept first first: a damaged file ("prefbad"), a copy
-    // of a mended one ("prefmended"), or a file put in place of the one a run wrote and kept at
-    // that run's end ("prefreplaced"), and where it is (the text variable "kept_place"). Then, when
+    // of a mended one ("prefmended"), a file found in place of the one a run wrote and kept
+    // ("prefreplaced" when it can be played, saying how and what that costs; "preffoundcut" when
+    // it is cut short or not the game's), or the run's profiles saved beside a copy into the file
+    // under way ("prefsavedaside"), and where it is (the text variable "kept_place"); or that more
+    // kept files than could be named lie in the folder ("prefkeptmore"); a file found, whose box
+    // says that the progress was saved in its place, waits while the saves fail. Then, when
     // the last save of "pref.dat" has failed and that failure is not told yet: "nosave" says that
     // progress cannot be saved and where it should go ("save_place"), "nosavero" or
     // "nosavefull" that the folder cannot be written or the disk is full, or "nosavebad" that
     // the damaged file left in place stops every save. A save that writes ends a failure, so the
     // next one is told again. Waits while the splash, the load screen or another question is up.
     // A kept file is told of until the player has closed its box, in this run or a later one.
-    // After the store loaded a file that another copy of the game wrote, the main menu shows the
-    // player the store holds at once, and once the boxes may show, "otherprefplayer" tells that
-    // the player of this run ("given_up_player") and the rest of what it held were not kept
-    // ("otherpref" when no player was given up); after it loaded a file put in place of the one
-    // the run wrote, "prefswappedplayer" (or "prefswapped") tells that the file was replaced, that
-    // its players are in play and that what this run held is not kept.
+    // After the store read a file found that holds all of the run, the main menu shows the
+    // players the store holds at once.
     void NoticeProfileStore();
     // The box that tells of failing saves, from the failure's cause and what the load did with a
-    // damaged file held in place: "nosavero", "nosavefull", "nosavebad" or "nosave".
+    // damaged file held in place: "nosavero", "nosavefull", "nosavemoved" (the folder was
+    // replaced while the game ran), "nosavebad" or "nosave".
     static const char* SaveFailureKey(KCSaveFailureCause cause, bool heldInPlace);
     // Starts a level through the board seam; false (and a log line) without a board.
     bool StartLevel(int level, bool survival);
@@ -140,11 +142,10 @@ private:
     // Sets the text variable to the path, laid out for the one-button box with the text of the
     // key, or to the text for no data folder when there is no path.
     void SetPlace(const char* variable, const std::string& key, const std::string& path);
-    // The main menu follows a load of another copy's file.
-    void FollowOtherCopyLoads();
+    // The main menu follows a read of a file found that holds all of the run.
+    void FollowFoundLoads();
     // The notices of NoticeProfileStore; true when one was shown.
     bool NoticeKeptFile();
-    bool NoticeOtherCopyLoad();
     bool NoticeSaveFailure();
 
     void BuildScreens(XmlNode root);
@@ -162,9 +163,8 @@ private:
     bool mKeptFileTold = false;
     // The store's count of failure episodes when the last one was told.
     int mSaveEpisodesTold = 0;
-    // The store's count of loads of another copy's file that the menu shows, and that were told.
-    int mOtherCopyLoadsShown = 0;
-    int mOtherCopyLoadsTold = 0;
+    // The store's count of reads of a file found that the menu shows.
+    int mFoundLoadsShown = 0;
     // What the open or last quit question said: that the progress is saved.
     bool mQuitPromisedSave = false;
 };

@@ -205,15 +205,15 @@ void KCBoard_MainMenu::SelectProfile() {
     if (mList != nullptr) {
         const int row = mList->GetSelected();
         if (row >= 0) {
-            // A save that loaded another file leaves the rows the player chose from behind,
-            // unless they were that file's own (the list shows a file put in place as it is):
-            // else the store's current player stays.
+            // A save that read a file found (one holding all of the run) may stand the rows in
+            // another order: the row chosen is taken only where it still stands, else the
+            // store's current player stays.
             const std::vector<KCPlayerProfile> shown = mProfiles;
-            const int loads = gProfileStore.GetOtherCopyLoads();
+            const int loads = gProfileStore.GetFoundLoads();
             gProfileStore.Save();
             std::vector<KCPlayerProfile> held;
             gProfileStore.ListHeldProfiles(held);
-            if (gProfileStore.GetOtherCopyLoads() == loads || held == shown) {
+            if (gProfileStore.GetFoundLoads() == loads || held == shown) {
                 gProfileStore.LoadProfile(row);
             }
         }

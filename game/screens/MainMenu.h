@@ -67,9 +67,9 @@ public:
     void OpenProfilePages();
     void CloseProfilePages();
     void RefreshProfiles();
-    // The store has loaded another copy's file: the list and the player's name show what it
-    // holds now, the career map forgets the day chosen for the player given up, and a create
-    // page opened for want of a player may be cancelled once the store has one.
+    // The store has read a file found in place of its own: the list and the player's name show
+    // what it holds now, the career map forgets the day chosen before, and a create page opened
+    // for want of a player may be cancelled once the store has one.
     void FollowStore();
     bool IsNameFree(const std::wstring& name) const;
 

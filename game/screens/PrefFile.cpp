@@ -159,12 +159,13 @@ std::string KeptNameHolding(const std::string& path, KCPrefKeptFamily family,
     return {};
 }
 
-// True when the file holds these bytes, or nothing that could be lost: no file, or an empty one.
-bool HoldsOrEmpty(const std::string& path, const std::vector<uint8_t>& bytes) {
+// True when the file holds these bytes, or there is no file. A file emptied meanwhile is not
+// taken: it may be a copy into it that has only begun.
+bool HoldsOrMissing(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::vector<uint8_t> found;
     switch (ReadPrefFile(path, found)) {
         case KCPrefRead::kRead:
-            return found.empty() || found == bytes;
+            return found == bytes;
         case KCPrefRead::kMissing:
             return true;
         case KCPrefRead::kUnreadable:
@@ -176,7 +177,9 @@ bool HoldsOrEmpty(const std::string& path, const std::vector<uint8_t>& bytes) {
 }  // namespace
 
 std::string PrefKeptName(const std::string& path, int n, KCPrefKeptFamily family) {
-    std::string name = path + (family == KCPrefKeptFamily::kFound ? ".found" : ".bad");
+    std::string name = path + (family == KCPrefKeptFamily::kFound   ? ".found"
+                               : family == KCPrefKeptFamily::kSaved ? ".saved"
+                                                                    : ".bad");
     if (n > 0) {
         name += '.' + std::to_string(n);
     }
@@ -213,7 +216,7 @@ KCPrefReplace ReplacePrefFile(const std::string& path, const std::vector<uint8_t
     }
     Probe();
     // Looked at after the slow flush, just before the rename: what was put there meanwhile stays.
-    if (!HoldsOrEmpty(path, expected)) {
+    if (!HoldsOrMissing(path, expected)) {
         unlink(temporary.c_str());
         return KCPrefReplace::kChanged;
     }

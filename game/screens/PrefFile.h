@@ -5,7 +5,8 @@
 //
 // A damaged file, or one that had to be mended to be read, is kept beside it as a copy under the
 // first name no file has yet: "<file>.bad", then "<file>.bad.1" up to "<file>.bad.99"; a file
-// found in place of the file a run wrote likewise as "<file>.found" up to "<file>.found.99". A
+// found in place of the file a run wrote likewise as "<file>.found" up to "<file>.found.99", and
+// a run's profiles saved beside a copy into the file under way as "<file>.saved" and on. A
 // kept file is never replaced, so a file damaged again does not push out the copy kept before; a
 // file whose bytes a kept file already holds is not kept twice.
 //
@@ -24,8 +25,9 @@ constexpr int kPrefKeptNames = 100;
 
 // The names a kept file gets: a damaged file, or a copy of a mended one, "<file>.bad"; a file
 // found in place of the one a run wrote (a restored backup, good as far as anyone knows)
-// "<file>.found".
-enum class KCPrefKeptFamily { kDamaged, kFound };
+// "<file>.found"; a run's own profiles, saved beside a copy into the file that is under way,
+// "<file>.saved".
+enum class KCPrefKeptFamily { kDamaged, kFound, kSaved };
 
 // Kept name n of the family (0 to kPrefKeptNames - 1): "<file>.bad", then "<file>.bad.<n>" (or
 // ".found" likewise).
@@ -58,9 +60,9 @@ enum class KCPrefReplace {
 };
 
 // Writes the bytes as the new file. Just before the new file takes the old one's place, the old
-// one must still hold the expected bytes (or nothing: no file, or an empty one), so that a file
-// put in its place while the new one was written is never replaced unseen. Unless replaced, the
-// old file stays as it was and the temporary file is removed; on failure the error says which
+// one must still hold the expected bytes (or be missing), so that a file put in its place while
+// the new one was written, or emptied by a copy into it, is never replaced unseen. Unless replaced,
+// the old file stays as it was and the temporary file is removed; on failure the error says which
 // step failed.
 KCPrefReplace ReplacePrefFile(const std::string& path, const std::vector<uint8_t>& bytes,
                               const std::vector<uint8_t>& expected, KCPrefError& error);

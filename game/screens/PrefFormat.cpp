@@ -142,35 +142,58 @@ private:
     std::vector<std::string>* mProblems;
 };
 
-// The header's reserved field from the records of untold kept files (see KCPrefHeader).
-int32_t EncodeUntold(const std::vector<int32_t>& records) {
+// The records of untold kept files that the reserved field holds; the padding holds the rest.
+constexpr size_t kUntoldInReserved = 3;
+static_assert(kPrefUntoldRecords == kUntoldInReserved + HeaderField::kPadding);
+
+// The header's reserved field and padding from the records of untold kept files (see
+// KCPrefHeader).
+struct KCUntoldFields {
+    int32_t reserved = 0;
+    std::array<uint8_t, HeaderField::kPadding> padding{};
+};
+
+KCUntoldFields EncodeUntold(const std::vector<int32_t>& records) {
+    KCUntoldFields fields;
     uint32_t bits = 0xFFFFFFFFu;
     size_t count = 0;
     for (const int32_t record : records) {
         if (record < 0 || record > kPrefUntoldKeptMax || count == kPrefUntoldRecords) {
             continue;
         }
-        const uint32_t byte = count == 0 ? 255u - static_cast<uint32_t>(record)
-                                         : 254u - static_cast<uint32_t>(record);
-        bits &= ~(0xFFu << (8 * count)) | (byte << (8 * count));
+        const auto value = static_cast<uint32_t>(record);
+        if (count < kUntoldInReserved) {
+            const uint32_t byte = count == 0 ? 255u - value : 254u - value;
+            bits &= ~(0xFFu << (8 * count)) | (byte << (8 * count));
+        } else {
+            fields.padding.at(count - kUntoldInReserved) = static_cast<uint8_t>(value + 1);
+        }
         ++count;
     }
-    return count == 0 ? 0 : static_cast<int32_t>(bits);
+    fields.reserved = count == 0 ? 0 : static_cast<int32_t>(bits);
+    return fields;
 }
 
-std::vector<int32_t> DecodeUntold(uint32_t bits) {
+std::vector<int32_t> DecodeUntold(uint32_t bits,
+                                  const std::array<uint8_t, HeaderField::kPadding>& padding) {
     std::vector<int32_t> records;
     if ((bits >> 24) != 0xFFu ||
         255u - (bits & 0xFFu) > static_cast<uint32_t>(kPrefUntoldKeptMax)) {
         return records;
     }
     records.push_back(static_cast<int32_t>(255u - (bits & 0xFFu)));
-    for (size_t count = 1; count < kPrefUntoldRecords; ++count) {
+    for (size_t count = 1; count < kUntoldInReserved; ++count) {
         const uint32_t byte = (bits >> (8 * count)) & 0xFFu;
         if (byte == 0xFFu) {
-            break;
+            return records;
         }
         records.push_back(static_cast<int32_t>(254u - byte));
+    }
+    for (const uint8_t byte : padding) {
+        if (byte == 0) {
+            break;
+        }
+        records.push_back(byte - 1);
     }
     return records;
 }
@@ -192,6 +215,11 @@ bool CheckPrefSignature(const uint8_t* bytes) {
 bool HasPrefHeader(const std::vector<uint8_t>& bytes) {
     return bytes.size() >= kPrefHeaderSize && CheckPrefSignature(bytes.data()) &&
            DecodePrefHeader(bytes.data()).version == kPrefVersion;
+}
+
+bool IsWholePrefFile(const std::vector<uint8_t>& bytes) {
+    return HasPrefHeader(bytes) && bytes.size() >= kFirstSlotOffset &&
+           (bytes.size() - kFirstSlotOffset) % kProfileSlotSize == 0;
 }
 
 std::wstring ToPrefName(const std::wstring& name) {
@@ -227,9 +255,10 @@ void EncodePrefHeader(const KCPrefHeader& header, std::vector<uint8_t>& bytes) {
     out.Int32(header.soundVolume);
     out.Byte(header.windowed ? 1 : 0);
     out.Byte(header.muted ? 1 : 0);
-    out.Zeros(HeaderField::kPadding);
+    const KCUntoldFields untold = EncodeUntold(header.untoldKept);
+    out.Bytes(untold.padding);
     out.Int32(header.currentProfile);
-    out.Int32(EncodeUntold(header.untoldKept));
+    out.Int32(untold.reserved);
 }
 
 void EncodeHiScoreRecord(const KCHiScoreRecord& record, std::vector<uint8_t>& bytes) {
@@ -272,9 +301,10 @@ KCPrefHeader DecodePrefHeader(const uint8_t* bytes, std::vector<std::string>* pr
     header.soundVolume = in.Clamped("sound volume", 0, kVolumeMax);
     header.windowed = in.Flag("windowed");
     header.muted = in.Flag("mute");
-    in.Skip(HeaderField::kPadding);
+    std::array<uint8_t, HeaderField::kPadding> padding{};
+    in.Bytes(padding);
     header.currentProfile = in.Int32();
-    header.untoldKept = DecodeUntold(static_cast<uint32_t>(in.Int32()));
+    header.untoldKept = DecodeUntold(static_cast<uint32_t>(in.Int32()), padding);
     return header;
 }
 

@@ -27,8 +27,10 @@ static_assert(kFirstSlotOffset == 7320);
 constexpr int kPrefVersion = 18;
 // The records of kept files not yet told that a header holds, and the highest record (see
 // KCPrefHeader::untoldKept).
-constexpr size_t kPrefUntoldRecords = 3;
+constexpr size_t kPrefUntoldRecords = 5;
 constexpr int kPrefUntoldKeptMax = 254;
+// The record that stands, last, for the kept files not yet told beyond those the header names.
+constexpr int kPrefUntoldMore = kPrefUntoldKeptMax;
 // A stored name: at most 127 UTF-16 code units and a terminator.
 constexpr size_t kPrefNameUnits = 127;
 constexpr size_t kPrefNameBytes = 256;
@@ -56,8 +58,10 @@ struct KCPrefHeader {
     // the notice travels with the file itself: 0 for none, as in files that never used the field;
     // one record R as -1 - R (bytes 255 - R, FF, FF, FF); a second and a third in the second and
     // third byte as 254 - R each (FF for none). Any other value (earlier versions kept a time
-    // there) reads as none. At most kPrefUntoldRecords records, each 0 to kPrefUntoldKeptMax, are
-    // written; the encoder drops the rest.
+    // there) reads as none. A fourth and a fifth record follow in the header's two padding bytes
+    // as R + 1 each (0 for none), which earlier versions wrote as 0 and never read, so that they
+    // still tell the first three. At most kPrefUntoldRecords records, each 0 to
+    // kPrefUntoldKeptMax, are written; the encoder drops the rest.
     std::vector<int32_t> untoldKept;
 };
 
@@ -86,6 +90,9 @@ bool CheckPrefSignature(const uint8_t* bytes);
 
 // True when the bytes start with a whole header of this program and version.
 bool HasPrefHeader(const std::vector<uint8_t>& bytes);
+// True when the bytes are a whole file of this program and version: its header, both tables and
+// whole slots only, nothing cut short.
+bool IsWholePrefFile(const std::vector<uint8_t>& bytes);
 
 // The name as it is stored: characters beyond U+FFFF become surrogate pairs, and the text is cut
 // to 127 code units (never between the two halves of a pair).

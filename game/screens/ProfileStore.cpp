@@ -93,6 +93,12 @@ int32_t UntoldRecord(const std::string& path, const std::string& kept) {
     return -1;
 }
 
+// What a file found in place of the one a run knows is, once kept: one that can be played, or
+// one cut short or not of the game's.
+KCPrefKept FoundKind(const std::vector<uint8_t>& bytes) {
+    return IsWholePrefFile(bytes) ? KCPrefKept::kFoundKept : KCPrefKept::kFoundUnplayable;
+}
+
 }  // namespace
 
 KCSaveFailureCause SaveFailureCauseOf(int error) {
@@ -128,9 +134,9 @@ void KCProfileStore::Reset() {
     mFolderLock = Plat::FolderLock();
     mFolder = KCPrefFolder::kNoOwnLock;
     mFolderError = KCPrefError{"no data folder"};
-    mOtherCopyLoads = 0;
-    mOtherFile = KCOtherFile::kOtherCopy;
-    mGivenUpPlayer.clear();
+    mFolderReplaced = false;
+    mFoundLoads = 0;
+    mSavedAside.clear();
     mKnownFile.clear();
     mEnding = false;
     mLocTable = nullptr;
@@ -159,11 +165,17 @@ bool KCProfileStore::HoldFolder() {
         mFolderLock.Covers(folder)) {
         return true;
     }
+    // A lock held until now on a folder that is no longer at the path: the folder was moved
+    // or replaced while the game ran.
+    const bool replaced = mFolderLock.Held();
     mFolderLock = Plat::FolderLock::Take(folder);
     if (mFolderLock.Busy()) {
-        LogWrite("WARNING: %s is held by another copy of the game; nothing is saved",
+        LogWrite(replaced ? "WARNING: %s was replaced while the game ran by a folder held by "
+                            "another copy of the game, or copied while it ran; nothing is saved"
+                          : "WARNING: %s is held by another copy of the game; nothing is saved",
                  folder.c_str());
         mFolder = KCPrefFolder::kHeldElsewhere;
+        mFolderReplaced = replaced;
         return false;
     }
     if (!mFolderLock.Held()) {
@@ -179,35 +191,6 @@ void KCProfileStore::FolderRead() {
     }
 }
 
-bool KCProfileStore::ReadFileWrittenMeanwhile() {
-    // A folder reached only after the load may hold a file that another copy wrote and left
-    // since, and the file this run last read or wrote may have been replaced since (a backup
-    // restored, a file copied in): either is read as at a start, never written over. At the end
-    // of the run the save keeps it instead, as nothing could be told after it.
-    const bool reachedLate = mFolder == KCPrefFolder::kReachedUnread;
-    FolderRead();
-    std::vector<uint8_t> bytes;
-    // Nothing there to read (or nothing readable) gives up nothing of this run: the save goes on
-    // and tells what stops it.
-    if (mEnding || mPath.empty() || ReadPrefFile(mPath, bytes) != KCPrefRead::kRead ||
-        bytes.empty() || bytes == mKnownFile) {
-        return false;
-    }
-    LogWrite(reachedLate
-                 ? "WARNING: %s was written by another copy of the game; it is read before saving"
-                 : "WARNING: %s was replaced while the game ran; it is read before saving",
-             mPath.c_str());
-    // What this run wrote is not in the file: the player it played and every change it made
-    // since its last save give way to the file.
-    mGivenUpPlayer = mProfileLoaded ? mProfile.name : std::wstring();
-    mOtherFile = reachedLate ? KCOtherFile::kOtherCopy : KCOtherFile::kReplaced;
-    ++mOtherCopyLoads;
-    // The load marked the folder as read before its own closing save, so that save writes and
-    // does not come back here: Save -> ReadFileWrittenMeanwhile -> Load -> Save ends there.
-    Load();
-    return true;
-}
-
 std::string KCProfileStore::GetIntendedPath() const {
     if (!mPath.empty()) {
         return mPath;
@@ -221,11 +204,10 @@ bool KCProfileStore::ReadFile(std::vector<uint8_t>& bytes) const {
     if (!mPath.empty() && ReadPrefFile(mPath, bytes) == KCPrefRead::kUnreadable) {
         return false;
     }
-    // A missing or emptied file (deleted, or a copy into it begun) has nothing to lose: the next
-    // save writes the players of the file this run knows, and they are the ones offered.
-    if (bytes.empty()) {
-        bytes = mKnownFile;
-    }
+    // Whatever stands there now (a file put in place, a missing one, one emptied by a copy into
+    // it), the next save writes the players of the file this run knows, and they are the ones
+    // offered.
+    bytes = mKnownFile;
     // Slots come only from a file with the game's own header, whatever has been told of it: a
     // damaged file (left in place, or kept and not yet replaced by a save) offers none.
     return HasPrefHeader(bytes);
@@ -288,15 +270,19 @@ void KCProfileStore::NoteUntoldKeptFiles(const KCKeptFile& keptNow) {
     const std::vector<int32_t> records = std::move(mHeader.untoldKept);
     mHeader.untoldKept.clear();
     for (const int32_t record : records) {
+        if (record == kPrefUntoldMore && !mPath.empty()) {
+            AddUntold({KCPrefKept::kMoreKept, mPath.substr(0, mPath.rfind('/') + 1)});
+            continue;
+        }
         const std::string name = mPath.empty() ? mPath : PrefUntoldKeptName(mPath, record);
         std::vector<uint8_t> bytes;
         // A kept file that is gone (the player removed it) leaves nothing to tell.
         if (name.empty() || ReadPrefFile(name, bytes) != KCPrefRead::kRead) {
             continue;
         }
-        // A damaged file is kept as it was, a mended one as it was read: what it holds says
-        // which.
-        AddUntold({record >= kPrefKeptNames ? KCPrefKept::kFoundKept
+        // A damaged file is kept as it was, a mended one as it was read, a file found as it was
+        // found: what it holds says which, and whether a file found can be played.
+        AddUntold({record >= kPrefKeptNames ? FoundKind(bytes)
                    : HasPrefHeader(bytes)   ? KCPrefKept::kMendedCopied
                                             : KCPrefKept::kDamagedKept,
                    name});
@@ -342,7 +328,18 @@ KCPrefHeader KCProfileStore::FileHeader(int32_t index) const {
     header.currentProfile = index;
     header.untoldKept.clear();
     for (const KCKeptFile& untold : mUntold) {
-        header.untoldKept.push_back(UntoldRecord(mPath, untold.path));
+        const int32_t record = untold.kind == KCPrefKept::kMoreKept
+                                   ? kPrefUntoldMore
+                                   : UntoldRecord(mPath, untold.path);
+        if (record >= 0) {
+            header.untoldKept.push_back(record);
+        }
+    }
+    // Those beyond the header's records are told as lying in the folder, so that none goes
+    // untold.
+    if (header.untoldKept.size() > kPrefUntoldRecords) {
+        header.untoldKept.resize(kPrefUntoldRecords - 1);
+        header.untoldKept.push_back(kPrefUntoldMore);
     }
     return header;
 }
@@ -381,8 +378,77 @@ bool KCProfileStore::KeepFileFound(const std::vector<uint8_t>& found) {
     }
     LogWrite("WARNING: %s was replaced while the game ran; the file found is kept as %s",
              mPath.c_str(), kept.c_str());
-    // The file written next records it, so that the next start tells the player.
-    AddUntold({KCPrefKept::kFoundKept, kept});
+    // The file written next records it, so that the player is told, in this run or, should it
+    // end first, at the next start.
+    AddUntold({FoundKind(found), kept});
+    return true;
+}
+
+bool KCProfileStore::SaveOverFileFound(const std::vector<uint8_t>& found, bool& saved) {
+    if (found == mKnownFile) {
+        return false;
+    }
+    saved = false;
+    if (found.empty()) {
+        // The run knew content here: a copy into the file has begun (cp empties it first).
+        // Taking the name now would send the rest of the copy into a file without one.
+        saved = SaveAside();
+        return true;
+    }
+    if (HoldsAllOfTheRun(found)) {
+        // Nothing of the run is lost by playing it; at the run's end it simply stays.
+        saved = mEnding ? LeaveFileFound(found) : ReadFileFound();
+        return true;
+    }
+    // Kept under a name of its own; the run's profiles are written in its place.
+    return !KeepFileFound(found);
+}
+
+bool KCProfileStore::ReadFileFound() {
+    LogWrite("WARNING: %s was replaced while the game ran; it holds all of this run and is read",
+             mPath.c_str());
+    ++mFoundLoads;
+    const bool played = mProfileLoaded;
+    const KCPlayerProfile current = mProfile;
+    Load();
+    std::vector<uint8_t> bytes;
+    if (!played || !ReadFile(bytes)) {
+        return !mSaveFailed;
+    }
+    // The run's current player goes on, from the row in which the file holds it.
+    std::vector<KCPlayerProfile> profiles;
+    AppendSlots(bytes, profiles);
+    const auto row = std::find(profiles.begin(), profiles.end(), current);
+    std::vector<std::string> problems;
+    if (row != profiles.end() && row - profiles.begin() != mHeader.currentProfile &&
+        TakeSlot(bytes, static_cast<int>(row - profiles.begin()), problems)) {
+        Save();
+    }
+    return !mSaveFailed;
+}
+
+bool KCProfileStore::SaveAside() {
+    int32_t index = -1;
+    KCPrefError error;
+    const std::string aside =
+        KeepPrefFile(mPath, BuildFile(mKnownFile, index), KCPrefKeptFamily::kSaved, error);
+    if (aside.empty()) {
+        LogWrite(
+            "WARNING: pref.dat not saved: a copy into %s is under way, and the profiles could "
+            "not be saved beside it (%s)",
+            mPath.c_str(), error.text.c_str());
+        mSavedAside.clear();
+        NoteSaveFailed(SaveFailureCauseOf(error.number));
+        return false;
+    }
+    LogWrite("WARNING: a copy into %s is under way; the profiles are saved as %s", mPath.c_str(),
+             aside.c_str());
+    // Each file the run's profiles went to is told once; the same profiles go to the same one.
+    if (aside != mSavedAside) {
+        AddUntold({KCPrefKept::kSavedAside, aside});
+    }
+    mSavedAside = aside;
+    mSaveFailed = false;
     return true;
 }
 
@@ -524,9 +590,13 @@ KCPrefReplace KCProfileStore::WriteFile(const std::vector<uint8_t>& bytes,
     }
     const KCPrefReplace replaced =
         mPath.empty() ? KCPrefReplace::kFailed : ReplacePrefFile(mPath, bytes, expected, error);
-    if (replaced == KCPrefReplace::kReplaced) {
+    if (mFolder == KCPrefFolder::kHeldElsewhere && mFolderReplaced) {
+        LogWrite("WARNING: pref.dat not saved: %s", error.text.c_str());
+        NoteSaveFailed(KCSaveFailureCause::kFolderReplaced);
+    } else if (replaced == KCPrefReplace::kReplaced) {
         // Everything the store holds is in the file now, whatever an earlier save missed.
         mSaveFailed = false;
+        mSavedAside.clear();
         mKnownFile = bytes;
     } else if (replaced == KCPrefReplace::kFailed) {
         LogWrite("WARNING: pref.dat not saved: %s", error.text.c_str());
@@ -547,11 +617,11 @@ void KCProfileStore::NoteSaveFailed(KCSaveFailureCause cause) {
 
 bool KCProfileStore::Save() {
     EnsurePath();
+    // A folder reached after the load is read here for the first time: a file there is a file
+    // found like any other.
+    FolderRead();
     // A file changed while the new one was written is looked at again.
     for (;;) {
-        if (ReadFileWrittenMeanwhile()) {
-            return !mSaveFailed;
-        }
         std::vector<uint8_t> old;
         const KCPrefRead read = mPath.empty() ? KCPrefRead::kMissing : ReadPrefFile(mPath, old);
         if (read == KCPrefRead::kUnreadable) {
@@ -560,20 +630,12 @@ bool KCProfileStore::Save() {
             NoteSaveFailed(KCSaveFailureCause::kOther);
             return false;
         }
-        // At the end of the run a file put in place of the one this run knows is kept, and the
-        // new file holds this run's profiles alone; one that holds all of them stays instead.
-        const bool found = !old.empty() && old != mKnownFile;
-        if (found && !mEnding) {
-            continue;  // put there since it was looked at: read as at a start
+        // A missing file has nothing to lose: every player of the run is written at once.
+        bool saved = false;
+        if (read == KCPrefRead::kRead && SaveOverFileFound(old, saved)) {
+            return saved;
         }
-        if (found && HoldsAllOfTheRun(old)) {
-            return LeaveFileFound(old);
-        }
-        if (found && !KeepFileFound(old)) {
-            return false;
-        }
-        // Built on the file this run knows, whatever is there now: a file found is kept, and a
-        // missing or emptied one has nothing to lose but costs no player of this run either.
+        // Built on the file this run knows: a file found is kept by now.
         int32_t index = -1;
         switch (WriteFile(BuildFile(mKnownFile, index), old)) {
             case KCPrefReplace::kReplaced:
@@ -602,9 +664,9 @@ bool KCProfileStore::LoadProfile(int slot) {
     std::vector<uint8_t> bytes;
     EnsurePath();
     std::vector<std::string> problems;
-    // After reading another copy's file the rows the player chose from are gone.
-    if (slot < 0 || ReadFileWrittenMeanwhile() || !ReadFile(bytes) ||
-        !TakeSlot(bytes, slot, problems)) {
+    // The rows are the run's, whatever stands in the file's place now: the save that follows
+    // deals with that.
+    if (slot < 0 || !ReadFile(bytes) || !TakeSlot(bytes, slot, problems)) {
         return false;
     }
     LogProblems(problems);
@@ -621,18 +683,6 @@ void KCProfileStore::ListProfiles(std::vector<KCPlayerProfile>& profiles) const 
 }
 
 int KCProfileStore::ListHeldProfiles(std::vector<KCPlayerProfile>& profiles) const {
-    std::vector<uint8_t> file;
-    if (!mPath.empty() && ReadPrefFile(mPath, file) == KCPrefRead::kRead && !file.empty() &&
-        file != mKnownFile) {
-        // Put there since this run last read or wrote it: the next save reads it as at a start,
-        // so its players, and its current one, are those in play then.
-        if (!HasPrefHeader(file)) {
-            return -1;
-        }
-        AppendSlots(file, profiles);
-        const int32_t current = DecodePrefHeader(file.data()).currentProfile;
-        return current >= 0 && static_cast<size_t>(current) < profiles.size() ? current : -1;
-    }
     std::vector<uint8_t> old;
     if (!ReadFile(old)) {
         old.clear();
@@ -653,7 +703,11 @@ void KCProfileStore::NewProfile(const std::wstring& name) {
 bool KCProfileStore::DeleteProfile(int slot) {
     std::vector<uint8_t> old;
     EnsurePath();
-    if (slot < 0 || ReadFileWrittenMeanwhile() || !ReadFile(old)) {
+    // A file found in place is dealt with by a save first; while a copy into the file is under
+    // way, or the save fails, nothing is deleted, nor when the save read a file found, whose rows
+    // are not those the slot was chosen from.
+    const int loads = mFoundLoads;
+    if (slot < 0 || !Save() || !mSavedAside.empty() || mFoundLoads != loads || !ReadFile(old)) {
         return false;
     }
     // The current profile goes into its slot first, so that moving the slots keeps its unsaved
@@ -677,11 +731,8 @@ bool KCProfileStore::DeleteProfile(int slot) {
     std::vector<uint8_t> headerBytes;
     EncodePrefHeader(FileHeader(index), headerBytes);
     std::copy(headerBytes.begin(), headerBytes.end(), bytes.begin());
-    if (const KCPrefReplace written = WriteFile(bytes, old); written != KCPrefReplace::kReplaced) {
-        // A file put in place meanwhile is read as at a start; the slot stays.
-        if (written == KCPrefReplace::kChanged) {
-            ReadFileWrittenMeanwhile();
-        }
+    // A file put in place meanwhile stays for the next save; the slot stays too.
+    if (WriteFile(bytes, old) != KCPrefReplace::kReplaced) {
         return false;
     }
     mHeader.currentProfile = index;

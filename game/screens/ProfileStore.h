@@ -10,9 +10,8 @@
 // the game's single-instance guard hands its lock over, or the store takes the lock itself
 // before its first write into a folder made during the run. While another copy of the game holds
 // the folder, every save of the run fails as one that cannot write; a file that another copy
-// wrote there and left before this store first reached the folder is loaded as at a start
-// before anything is written, and what this run held until then is given up: the store counts
-// these loads and names the player it gave up, so that the game can show and tell it.
+// wrote there and left before this store first reached the folder is a file found there, as
+// below.
 //
 // Every save writes the whole file anew (header, both tables, each complete slot of the file this
 // run last read or wrote decoded and written again as mended, with the current profile's slot
@@ -35,17 +34,20 @@
 // cannot be copied, it stays in place, byte for byte, and every save of the run fails as one that
 // cannot write. The store remembers which of these happened, so that the game can tell the player.
 //
-// A save replaces only the file that this run last read or wrote (or none). A file put in its
-// place meanwhile (a backup restored, a file copied in) is read as at a start, like the file of
-// another copy (see above), and the player is told whom the run played until then; the list of
-// held profiles shows such a file's players as they are until then. At the run's end
-// (SaveAtEnd), when nothing can be told any more, it is kept under a found name instead, this
-// run's profiles are written, and the next start tells; a file found then that holds every
-// player and score of the run stays in place. The file is looked at again just before the new
-// one takes its place.
+// A save replaces only the file that this run last read or wrote (or none); the run goes on with
+// its own players whatever it finds there. A file put in its place meanwhile (a backup restored, a
+// file copied in, the file of another copy of the game) is kept under a found name and the run's
+// profiles are written, at every save alike, and the player is told where the file found is kept
+// and whether it can be played; one that holds every player and score of the run is read as at a
+// start instead (at the run's end it simply stays), keeping the run's current player. A file
+// found cut short or damaged is kept as it is and costs no player. A file that this run last saw
+// with content and now finds empty is a copy into it under way: its name is left to the copy, and
+// the run's profiles are saved under a name of their own beside it ("<file>.saved"), told too.
+// The file is looked at again just before the new one takes its place.
 //
 // What the player is yet to be told travels in the file: the file written after a keep records
-// each kept name not yet told in its header (up to three, the one kept first first; a load adds
+// each kept name not yet told in its header (up to four, then one record for the rest, which the
+// player is told lie in the folder; the one kept first first; a load adds
 // those of the file it reads to those of the run) until the player has been told of it
 // (KeptFileTold). So a start tells
 // exactly what its "pref.dat" records, whatever happened to file times, to the folder (copied,
@@ -66,17 +68,14 @@ class KCLocTable;
 // in the file it read (a run that ended before its notice); or a damaged file that could not be
 // kept.
 enum class KCPrefKept {
-    kNothing,       // nothing to tell: the file was sound, empty or missing
-    kDamagedKept,   // a damaged file was kept; the store started from defaults
-    kMendedCopied,  // the file was mended and a copy of it as it was read kept
-    kHeldInPlace,   // it could not be kept, and is left in place unchanged
-    kFoundKept,     // a file put in place of the one a run wrote was kept at that run's end
-};
-
-// Whose file a save found and read as at a start (see the opening note).
-enum class KCOtherFile {
-    kOtherCopy,  // another copy of the game wrote it before this run first reached the folder
-    kReplaced,   // it was put in place of the file this run last read or wrote
+    kNothing,          // nothing to tell: the file was sound, empty or missing
+    kDamagedKept,      // a damaged file was kept; the store started from defaults
+    kMendedCopied,     // the file was mended and a copy of it as it was read kept
+    kHeldInPlace,      // it could not be kept, and is left in place unchanged
+    kFoundKept,        // a file found in place of the one a run wrote was kept; it can be played
+    kFoundUnplayable,  // likewise, but it is cut short or not a file of the game's
+    kSavedAside,  // a copy into the file was under way: the run's profiles were saved beside it
+    kMoreKept,    // more kept files were untold than a header names: they lie in the folder
 };
 
 // Why saving fails, where the player can do something about it.
@@ -84,6 +83,10 @@ enum class KCSaveFailureCause {
     kOther,
     kFolderReadOnly,  // the folder (or the file system) cannot be written, or made
     kDiskFull,        // no room left on the disk, or the user's quota is used up
+    // The folder this run held was moved or replaced while it ran, and the one now at its path
+    // is held: by another copy of the game, or by the entry of this run copied into it with the
+    // folder (a backup made while the game ran).
+    kFolderReplaced,
 };
 
 // The cause of a failed write from the system's error number.
@@ -133,8 +136,8 @@ public:
     bool Load();
     // Writes the whole file; false (and one log line) when it could not be written.
     bool Save();
-    // The last save of the run, after which nothing can be told: a file put in place of the one
-    // the run last read or wrote is kept (see the opening note) rather than read.
+    // The last save of the run: a file found that holds all of the run stays as it is rather than
+    // being read (see the opening note).
     bool SaveAtEnd();
     // Saves when the current profile belongs to a slot or is about to be appended; else false.
     bool SaveProfile();
@@ -206,13 +209,13 @@ public:
     // the file with a save, so that no later start tells of it again, and the next one, if any,
     // is the one to tell.
     void KeptFileTold();
-    // How many times in this run a file that another copy of the game wrote was loaded over
-    // what this run held (see the opening note), and the name of the current player the last
-    // such load gave up; empty when no player was loaded then.
-    int GetOtherCopyLoads() const { return mOtherCopyLoads; }
-    // Whose file the last such load read.
-    KCOtherFile GetOtherFile() const { return mOtherFile; }
-    const std::wstring& GetGivenUpPlayer() const { return mGivenUpPlayer; }
+    // How many times in this run a file found in place of the one the run knows was read as at
+    // a start, holding all of the run (see the opening note): its players may stand in other
+    // rows, and its current player is played when the run had none.
+    int GetFoundLoads() const { return mFoundLoads; }
+    // The file under which the last save put the run's profiles beside a copy under way into
+    // "pref.dat"; empty when the last save wrote "pref.dat" itself (or failed).
+    const std::string& GetSavedAsidePath() const { return mSavedAside; }
 
     // Back to the state after construction, forgetting the path (for tests).
     void Reset();
@@ -227,16 +230,22 @@ private:
     const std::string& EnsurePath();
     // Holds the lock of the folder of mPath; false when another copy of the game has it.
     bool HoldFolder();
-    // When the folder was first reached after the load and holds a file, or the file is no longer
-    // the one this run last read or wrote, loads that file as at a start (and saves); true then,
-    // so that the caller does not write what it meant to. Never at the run's end.
-    bool ReadFileWrittenMeanwhile();
     // The folder's file has been read: a folder reached after the load is locked or unlockable.
     void FolderRead();
-    // The bytes the next save builds on: the file's, or those of the file this run knows when
-    // the file is missing or empty. False when the file cannot be read or the bytes have no
-    // header of the game's (a damaged file offers no slots).
+    // The bytes the next save builds on, the file this run last read or wrote, whatever is there
+    // now. False when the file cannot be read or the bytes have no header of the game's (a
+    // damaged file offers no slots).
     bool ReadFile(std::vector<uint8_t>& bytes) const;
+    // False when the file there, as read, holds what this run knows (or is empty while the run
+    // knows no content): a save may write it. Otherwise the file found is kept (or read, or
+    // left) and the run's profiles saved, or a copy under way into it is left to land and the
+    // profiles saved beside it; true then, with the save's result in saved.
+    bool SaveOverFileFound(const std::vector<uint8_t>& found, bool& saved);
+    // Reads a file found that holds all of the run as at a start, keeping the run's current
+    // player in whichever row it stands.
+    bool ReadFileFound();
+    // Writes the run's profiles under a name of their own beside a copy under way into the file.
+    bool SaveAside();
     // A kept file and what it is.
     struct KCKeptFile {
         KCPrefKept kind = KCPrefKept::kNothing;
@@ -245,8 +254,8 @@ private:
     // Keeps the file as it was read (a damaged file, or a mended one) under a kept name; when
     // that fails the file is held in place for the run, and nothing is returned.
     KCKeptFile KeepFile(const std::vector<uint8_t>& bytes, KCPrefKept kind);
-    // Keeps the file found in place of the known one at the run's end and records it for the
-    // next start; false, the save failing, when it could not be kept.
+    // Keeps the file found in place of the known one and records it to be told; false, the save
+    // failing, when it could not be kept.
     bool KeepFileFound(const std::vector<uint8_t>& found);
     // True when the file found holds every player of this run as the next save would write it,
     // and every score of its tables that is not a default row: the run has nothing to lose.
@@ -291,9 +300,11 @@ private:
     KCPrefFolder mFolder = KCPrefFolder::kNoOwnLock;
     // Why there is no path: no data folder, or the folder could not be made.
     KCPrefError mFolderError{"no data folder"};
-    int mOtherCopyLoads = 0;
-    KCOtherFile mOtherFile = KCOtherFile::kOtherCopy;
-    std::wstring mGivenUpPlayer;
+    // The folder found held elsewhere had taken the place of the one this run held.
+    bool mFolderReplaced = false;
+    int mFoundLoads = 0;
+    // Where the last save put the run's profiles beside a copy under way; empty when it did not.
+    std::string mSavedAside;
     // The file as this run last read or wrote it; empty for no file (or an empty one).
     std::vector<uint8_t> mKnownFile;
     bool mEnding = false;  // within SaveAtEnd

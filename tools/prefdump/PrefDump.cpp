@@ -47,7 +47,10 @@ void Field(const char* name, int value) {
     Field(name, std::to_string(value));
 }
 
-void PrintHeader(const std::vector<uint8_t>& bytes, std::vector<std::string>& problems) {
+// The header's fields. Untold kept files are looked for in the folder, as a start of the game
+// with this file as its "pref.dat" would look for them.
+void PrintHeader(const std::vector<uint8_t>& bytes, const fs::path& folder,
+                 std::vector<std::string>& problems) {
     if (bytes.size() < kPrefHeaderSize) {
         problems.push_back(Zest::FormatString("header cut at %zu bytes", bytes.size()));
         return;
@@ -79,10 +82,14 @@ void PrintHeader(const std::vector<uint8_t>& bytes, std::vector<std::string>& pr
     Field("muted", header.muted);
     Field("current slot", header.currentProfile);
     // The kept files the game is yet to tell the player of, the one kept first first (only shown
-    // when there is one).
+    // when there is one); one that is gone from the folder is not told.
     for (const int32_t record : header.untoldKept) {
         const std::string name = PrefUntoldKeptName("pref.dat", record);
-        Field("untold kept", name.empty() ? "record " + std::to_string(record) : name);
+        std::error_code error;
+        Field("untold kept", record == kPrefUntoldMore          ? "more kept files in the folder"
+                             : name.empty()                     ? "record " + std::to_string(record)
+                             : fs::exists(folder / name, error) ? name
+                                                                : name + " (gone, not told)");
     }
 }
 
@@ -171,7 +178,7 @@ int Dump(const std::string& file) {
     std::printf("%s: %zu bytes, %zu profile slots\n", fs::path(file).filename().c_str(),
                 bytes.size(), slots);
     std::vector<std::string> problems;
-    PrintHeader(bytes, problems);
+    PrintHeader(bytes, fs::path(file).parent_path(), problems);
     PrintTable("survival", bytes, kSurvivalTableOffset, problems);
     PrintTable("career", bytes, kCareerTableOffset, problems);
     for (size_t slot = 0; slot < slots; ++slot) {

@@ -302,8 +302,9 @@ TEST_F(GameFolderMadeDuringTheRun, AnotherCopyThatHoldsItKeepsItForTheRun) {
 }
 
 // Another copy made the folder, wrote its player and ended before this copy's next save: this
-// copy reads that file as at a start before it writes, and writes nothing over it.
-TEST_F(GameFolderMadeDuringTheRun, AFileAnotherCopyLeftThereIsReadBeforeTheFirstWrite) {
+// copy keeps that file under a name of its own before it writes its own player, so that neither
+// is lost.
+TEST_F(GameFolderMadeDuringTheRun, AFileAnotherCopyLeftThereIsKeptBeforeTheFirstWrite) {
     OtherCopy copy(L"Oleg");
     ASSERT_TRUE(copy.Holds());
     copy.Stop();
@@ -311,8 +312,13 @@ TEST_F(GameFolderMadeDuringTheRun, AFileAnotherCopyLeftThereIsReadBeforeTheFirst
     EXPECT_EQ(written.size(), 7320u + 920u);
     EXPECT_TRUE(gProfileStore.Save());
     EXPECT_FALSE(gProfileStore.HasSaveFailed());
-    EXPECT_EQ(gProfileStore.GetProfile().name, L"Oleg");
-    EXPECT_EQ(ReadPref(Pref()), written);
+    EXPECT_EQ(gProfileStore.GetProfile().name, L"Ann");
+    EXPECT_EQ(gProfileStore.GetKept(), KCPrefKept::kFoundKept);
+    EXPECT_EQ(ReadPref(Pref() + ".found"), written);
+    const std::vector<uint8_t> ours = ReadPref(Pref());
+    ASSERT_EQ(ours.size(), 7320u + 920u);
+    EXPECT_EQ(ours[7320], 'A');
+    std::filesystem::remove(Pref() + ".found");
 }
 
 TEST_F(GameApp, FirstStartIsFullScreenAndTheModeIsKeptForTheNextStart) {

@@ -225,10 +225,10 @@ TEST(SaveFailureBox, IsChosenByTheErrorOfTheFailedWrite) {
 
 // The game's folder could not be made at the start, so "Zed", made in this run, is held in memory
 // only; meanwhile another copy made the folder and left its players there, Alice current. The
-// next save reads that file: at once the main menu names Alice, whom the store plays, and the
-// player is told once that Zed was not kept. A player chosen from the rows shown before that save
-// is not taken from the other file's rows.
-TEST_F(MainMenu, AfterAnotherCopysFileTheMenuNamesItsPlayerAndTellsWhatWasNotKept) {
+// next save keeps that file under a name of its own and writes Zed: the menu still names Zed,
+// and the player is told where the other file is kept. A player chosen from the rows shown
+// before that save is the one played.
+TEST_F(MainMenu, AnotherCopysFileIsKeptAndTheRunsPlayerWritten) {
     namespace fs = std::filesystem;
     const std::string company = mUserData.Path() + "/Korvel Games";
     const ProfileTest::Bytes written = ProfileTest::FullFile({u"Mila", u"Alice"}, 1);
@@ -255,22 +255,23 @@ TEST_F(MainMenu, AfterAnotherCopysFileTheMenuNamesItsPlayerAndTellsWhatWasNotKep
         mUserData.Write("Korvel Games", "");
         StartWithProfile(L"Zed");
         EXPECT_EQ(mAnswers.mNotices, std::vector<std::string>{"nosave"});
-        EXPECT_EQ(GetTextVars()->Get("profile_name"), L"Zed");
 
         fs::remove(company);
         mUserData.Write("Korvel Games/Pralin2/pref.dat", written);
         c.save();
-        EXPECT_EQ(gProfileStore.GetProfile().name, L"Alice");
-        Updates(1);
-        EXPECT_EQ(GetTextVars()->Get("profile_name"), L"Alice");
-        EXPECT_EQ(Menu().mList->GetLines(), (std::vector<std::wstring>{L"Mila", L"Alice"}));
-        EXPECT_EQ(Menu().mList->GetCheckedLine(), 1);
         Updates(80);
-        EXPECT_EQ(mAnswers.mNotices, (std::vector<std::string>{"nosave", "otherprefplayer"}));
-        EXPECT_EQ(GetTextVars()->Get("given_up_player"), L"Zed");
+        EXPECT_EQ(gProfileStore.GetProfile().name, L"Zed");
+        EXPECT_EQ(GetTextVars()->Get("profile_name"), L"Zed");
+        EXPECT_EQ(mAnswers.mNotices, (std::vector<std::string>{"nosave", "prefreplaced"}));
+        const std::string pref = company + "/Pralin2/pref.dat";
+        EXPECT_EQ(Place("kept_place"), Wide(pref + ".found"));
         EXPECT_FALSE(gProfileStore.HasSaveFailed());
-        std::ifstream in(company + "/Pralin2/pref.dat", std::ios::binary);
+        std::ifstream in(pref + ".found", std::ios::binary);
         EXPECT_EQ(ProfileTest::Bytes(std::istreambuf_iterator<char>(in), {}), written);
+        std::vector<KCPlayerProfile> stored;
+        gProfileStore.ListProfiles(stored);
+        ASSERT_EQ(stored.size(), 1u);
+        EXPECT_EQ(stored[0].name, L"Zed");
     }
 }
 
@@ -369,13 +370,13 @@ TEST_F(MainMenuKept, AKeptFileIsToldUntilThePlayerClosesItsBox) {
     EXPECT_TRUE(CreatePageOpen());
 }
 
-// "pref.dat" is replaced by a rename while the game runs (a backup restored): Ann and Ben played
-// here, Carol and Dave are in the file found. The players list shows the file found as it is, and
-// the player chosen there is the one played: the save reads the file found as at a start, and the
-// box says that the file was replaced and whom this run gave up. The quit save at the end of the
-// session keeps the file found under a name of its own, writes this run's players, and the next
-// start tells where it is kept.
-TEST_F(MainMenuKept, AFileReplacedWhileTheGameRunsIsReadInTheMenuAndKeptAtTheEnd) {
+// "pref.dat" is replaced while the game runs (a backup restored): Ann and Ben played here,
+// Carol and Dave are in the file found. The players list shows the run's players, and the one
+// chosen there is played; the save keeps the file found under a name of its own, writes the run's
+// players, and the box says where the file found is kept and how to play it, or that it cannot
+// be played when it was cut short. A save in the run whose box cannot show before the game ends
+// (the quit question is up) leaves the notice to the next start.
+TEST_F(MainMenuKept, AFileReplacedWhileTheGameRunsIsKeptAndToldAtAnySave) {
     const ProfileTest::Bytes ours = ProfileTest::FullFile({u"Ann", u"Ben"}, 0);
     const ProfileTest::Bytes found = ProfileTest::FullFile({u"Carol", u"Dave"}, 0);
     const auto replace = [&] {
@@ -394,31 +395,79 @@ TEST_F(MainMenuKept, AFileReplacedWhileTheGameRunsIsReadInTheMenuAndKeptAtTheEnd
     replace();
     Click(Menu().mProfileOpen);
     Updates(80);
-    EXPECT_EQ(Menu().mList->GetLines(), (std::vector<std::wstring>{L"Carol", L"Dave"}));
-    EXPECT_EQ(Menu().mList->GetSelected(), 0);
+    EXPECT_EQ(Menu().mList->GetLines(), (std::vector<std::wstring>{L"Ann", L"Ben"}));
     Menu().mList->SetSelected(1);
     Click(Menu().mSelectButton);
     Updates(80);
-    EXPECT_EQ(mAnswers.mNotices, std::vector<std::string>{"prefswappedplayer"});
-    EXPECT_EQ(GetTextVars()->Get("given_up_player"), L"Ann");
-    EXPECT_EQ(gProfileStore.GetProfile().name, L"Dave");
-    EXPECT_EQ(Menu().mList->GetLines(), (std::vector<std::wstring>{L"Carol", L"Dave"}));
-    ProfileTest::Bytes played = found;
+    EXPECT_EQ(mAnswers.mNotices, std::vector<std::string>{"prefreplaced"});
+    EXPECT_EQ(Place("kept_place"), Wide(Pref() + ".found"));
+    EXPECT_EQ(gProfileStore.GetProfile().name, L"Ben");
+    EXPECT_EQ(read(Pref() + ".found"), found);
+    ProfileTest::Bytes played = ours;
     ProfileTest::PutInt(played, 32, 1);
     EXPECT_EQ(read(Pref()), played);
 
+    std::filesystem::remove_all(Folder());
     Write(ours);
     EXPECT_TRUE(NoticesOfAStart().empty());
-    gProfileStore.GetProfile().highestLevel = 30;
-    replace();
-    mApp->ShutdownWithoutAsking();
-    EXPECT_EQ(read(Pref() + ".found"), found);
-    EXPECT_FALSE(std::filesystem::exists(Pref() + ".bad"));
+    ProfileTest::Bytes cut = found;
+    cut.resize(8192);
+    Write(cut);
+    gProfileStore.Save();
+    Updates(2);
+    EXPECT_EQ(mAnswers.mNotices, std::vector<std::string>{"preffoundcut"});
+    EXPECT_EQ(read(Pref() + ".found"), cut);
+    EXPECT_EQ(read(Pref()), ours);
+
+    std::filesystem::remove_all(Folder());
+    Write(ours);
+    EXPECT_TRUE(NoticesOfAStart().empty());
+    mAnswers.mDuringQuestion = [&] {
+        replace();
+        gProfileStore.Save();
+    };
+    mAnswers.mAnswers = {1};
+    mApp->Shutdown();
+    EXPECT_TRUE(mApp->mShuttingDown);
+    EXPECT_TRUE(mAnswers.mNotices.empty());
     EXPECT_EQ(NoticesOfAStart(), std::vector<std::string>{"prefreplaced"});
     EXPECT_EQ(Place("kept_place"), Wide(Pref() + ".found"));
     EXPECT_EQ(gProfileStore.GetProfile().name, L"Ann");
-    EXPECT_EQ(gProfileStore.GetProfile().highestLevel, 30);
-    EXPECT_EQ(Menu().mList->GetLines(), (std::vector<std::wstring>{L"Ann", L"Ben"}));
+}
+
+// A file found is kept, but the run's players cannot be written in its place (no new file can be
+// made beside it): the player is told that the progress cannot be saved, and only once a save has
+// written it that the file found is kept and the progress saved.
+TEST_F(MainMenuKept, AFileFoundIsToldOnlyOnceTheProgressIsSavedInItsPlace) {
+    Write(ProfileTest::FullFile({u"Ann", u"Ben"}, 0));
+    EXPECT_TRUE(NoticesOfAStart().empty());
+    Write(ProfileTest::FullFile({u"Carol", u"Dave"}, 0));
+    ProfileTest::BlockWithFolder(Pref() + ".tmp");
+    EXPECT_FALSE(gProfileStore.Save());
+    Updates(2);
+    EXPECT_EQ(mAnswers.mNotices, std::vector<std::string>{"nosave"});
+    std::filesystem::remove_all(Pref() + ".tmp");
+    EXPECT_TRUE(gProfileStore.Save());
+    Updates(2);
+    EXPECT_EQ(mAnswers.mNotices, (std::vector<std::string>{"nosave", "prefreplaced"}));
+}
+
+// A copy into "pref.dat" has only begun (the file is empty) when the game saves: the player is told
+// that the progress is saved beside it, and where; when the quit save meets the copy still under
+// way, the last box says so before the game ends.
+TEST_F(MainMenuKept, ACopyUnderWayIsLeftToFinishAndTheProgressSavedBesideIt) {
+    Write(ProfileTest::FullFile({u"Ann", u"Ben"}, 0));
+    EXPECT_TRUE(NoticesOfAStart().empty());
+    Write({});
+    gProfileStore.Save();
+    Updates(2);
+    EXPECT_EQ(mAnswers.mNotices, std::vector<std::string>{"prefsavedaside"});
+    EXPECT_EQ(Place("kept_place"), Wide(Pref() + ".saved"));
+    mAnswers.mAnswers = {1};
+    mApp->Shutdown();
+    EXPECT_EQ(gConfirm2->GetKey(), "quit");
+    EXPECT_EQ(mAnswers.mNotices, (std::vector<std::string>{"prefsavedaside", "quitsavedaside"}));
+    EXPECT_TRUE(std::filesystem::is_empty(Pref()));
 }
 
 // Two kept files untold: the session ends with the box of a damaged file up, after a player was

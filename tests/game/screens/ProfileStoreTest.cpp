@@ -534,30 +534,82 @@ TEST_F(ProfileStore, AKeptDamagedFileIsAFileOfItsOwn) {
     }
 }
 
-// "pref.dat" deleted while the game runs, or emptied by a copy into it that has only begun: there
-// is nothing to lose there, and the save writes every player this run knows, as the list shows
-// them meanwhile.
-TEST_F(ProfileStore, AMissingOrEmptiedFileCostsNoPlayer) {
-    for (int run = 0; run < 4; ++run) {
-        const bool deleted = run % 2 == 0;
-        const bool atEnd = run >= 2;
-        SCOPED_TRACE(std::string(deleted ? "deleted" : "emptied") +
-                     (atEnd ? ", the last save" : ""));
+// Runs a step once, from within the save's next step of writing a file.
+std::function<void()> gOnNextStep;
+void RunOnNextStep() {
+    if (gOnNextStep) {
+        const std::function<void()> step = std::move(gOnNextStep);
+        gOnNextStep = nullptr;
+        step();
+    }
+}
+
+// "pref.dat" deleted while the game runs: there is nothing to lose there, and the save writes
+// every player this run knows at once, as the list shows them meanwhile.
+TEST_F(ProfileStore, ADeletedFileCostsNoPlayer) {
+    for (const bool atEnd : {false, true}) {
+        SCOPED_TRACE(atEnd ? "the last save" : "a save in the run");
         WriteBytes(FullFile({u"Ann", u"Ben"}, 0));
         Reload();
         mStore.GetProfile().highestLevel = 30;
-        if (deleted) {
-            std::filesystem::remove(PrefPath());
-        } else {
-            WriteBytes({});
-        }
+        std::filesystem::remove(PrefPath());
         std::vector<KCPlayerProfile> held;
         EXPECT_EQ(mStore.ListHeldProfiles(held), 0);
         ASSERT_EQ(held.size(), 2u);
         EXPECT_EQ(held[1].name, L"Ben");
         EXPECT_TRUE(atEnd ? mStore.SaveAtEnd() : mStore.Save());
         ExpectAnnAt30AndBenStored();
-        EXPECT_EQ(mStore.GetOtherCopyLoads(), 0);
+        EXPECT_EQ(mStore.GetKept(), KCPrefKept::kNothing);
+    }
+}
+
+// A copy into "pref.dat" has only begun (cp empties the file first), met by a save in the run, by
+// the last save, or while a save writes its new file: the file is left to the copy, and the run's
+// players are saved beside it and told. Once the copy has landed, the next save keeps the copied
+// file as a file found and writes the run's players as "pref.dat": both are kept.
+TEST_F(ProfileStore, AnEmptiedFileIsLeftToTheCopyUnderWay) {
+    namespace fs = std::filesystem;
+    const Bytes copied = FullFile({u"Carol", u"Dave"}, 1);
+    const std::string saved = PrefKeptName(PrefPath(), 0, KCPrefKeptFamily::kSaved);
+    const struct {
+        const char* name;
+        bool atEnd;
+        bool whileWriting;
+    } rows[] = {
+        {"a save in the run", false, false},
+        {"the last save", true, false},
+        {"emptied while the save writes", false, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        RemoveKeptFiles();
+        fs::remove(saved);
+        WriteBytes(FullFile({u"Ann", u"Ben"}, 0));
+        Reload();
+        mStore.GetProfile().highestLevel = 30;
+        if (row.whileWriting) {
+            gOnNextStep = [this] { WriteBytes({}); };
+            gPrefSaveProbe = RunOnNextStep;
+        } else {
+            WriteBytes({});
+        }
+        EXPECT_TRUE(row.atEnd ? mStore.SaveAtEnd() : mStore.Save());
+        gPrefSaveProbe = nullptr;
+        EXPECT_TRUE(FileBytes().empty());
+        EXPECT_EQ(mStore.GetSavedAsidePath(), saved);
+        EXPECT_EQ(mStore.GetKept(), KCPrefKept::kSavedAside);
+        EXPECT_EQ(mStore.GetKeptPath(), saved);
+        const Bytes aside = ReadBytes(saved);
+        ASSERT_EQ(aside.size(), SlotAt(2));
+        EXPECT_EQ(GetInt(aside, SlotAt(0) + 292), 30);
+        EXPECT_EQ(aside[SlotAt(1)], 'B');
+
+        // The copy lands; the next save keeps it and writes the run's players.
+        WriteBytes(copied);
+        EXPECT_TRUE(mStore.Save());
+        EXPECT_EQ(ReadBytes(FoundPath(0)), copied);
+        ExpectAnnAt30AndBenStored();
+        EXPECT_TRUE(mStore.GetSavedAsidePath().empty());
     }
 }
 
@@ -582,33 +634,25 @@ TEST_F(ProfileStore, ADamagedFileBehindALinkIsKeptOnce) {
     std::filesystem::remove_all(PrefPath() + ".tmp");
 }
 
-// "pref.dat" is replaced while the game runs (a backup restored by a rename), before a save or
-// while the save writes its new file. During the run the save reads the file found as at a start
-// and names the player it gives up; the run's last save keeps the file found and writes the run's
-// players, and the next start tells of the kept file, under a name that does not call it
-// damaged. Either way nothing of it is written over.
-std::function<void()> gOnNextStep;
-void RunOnNextStep() {
-    if (gOnNextStep) {
-        const std::function<void()> step = std::move(gOnNextStep);
-        gOnNextStep = nullptr;
-        step();
-    }
-}
-
-TEST_F(ProfileStore, AFileReplacedWhileTheGameRunsIsReadOrKeptNeverWrittenOver) {
+// "pref.dat" is replaced while the game runs (a backup restored by a rename or copied over it),
+// before a save or while the save writes its new file. Any save, in the run or at its end, keeps
+// the file found under a name that does not call it damaged and writes the run's players; the
+// player is told of the kept file in the run, or at the next start when the run ends first.
+// Nothing of either file is written over.
+TEST_F(ProfileStore, AFileReplacedWhileTheGameRunsIsKeptAndTheRunsPlayersWritten) {
     const Bytes ours = FullFile({u"Ann", u"Ben"}, 0);
     const Bytes found = FullFile({u"Carol", u"Dave"}, 1);
-    const auto replace = [&] { ReplaceByRename(found); };
     const struct {
         const char* name;
         bool atEnd;
         bool whileWriting;
+        bool byCopy;
     } rows[] = {
-        {"a save in the run", false, false},
-        {"a save in the run, replaced while it writes", false, true},
-        {"the last save", true, false},
-        {"the last save, replaced while it writes", true, true},
+        {"a save in the run, by a rename", false, false, false},
+        {"a save in the run, by a copy", false, false, true},
+        {"a save in the run, replaced while it writes", false, true, false},
+        {"the last save, by a copy", true, false, true},
+        {"the last save, replaced while it writes", true, true, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -616,6 +660,7 @@ TEST_F(ProfileStore, AFileReplacedWhileTheGameRunsIsReadOrKeptNeverWrittenOver) 
         WriteBytes(ours);
         Reload();
         mStore.GetProfile().highestLevel = 30;
+        const auto replace = [&] { row.byCopy ? WriteBytes(found) : ReplaceByRename(found); };
         if (row.whileWriting) {
             gOnNextStep = replace;
             gPrefSaveProbe = RunOnNextStep;
@@ -626,24 +671,55 @@ TEST_F(ProfileStore, AFileReplacedWhileTheGameRunsIsReadOrKeptNeverWrittenOver) 
         EXPECT_TRUE(row.atEnd ? mStore.SaveAtEnd() : mStore.Save());
         gPrefSaveProbe = nullptr;
         EXPECT_TRUE(log.Contains(PrefPath() + " was replaced while the game ran"));
-        if (!row.atEnd) {
-            EXPECT_EQ(FileBytes(), found);
-            EXPECT_EQ(mStore.GetOtherCopyLoads(), 1);
-            EXPECT_EQ(mStore.GetGivenUpPlayer(), L"Ann");
-            EXPECT_EQ(mStore.GetProfile().name, L"Dave");
-            EXPECT_FALSE(std::filesystem::exists(FoundPath(0)));
-            continue;
-        }
         EXPECT_EQ(ReadBytes(FoundPath(0)), found);
         EXPECT_FALSE(std::filesystem::exists(KeptPath(0)));
-        EXPECT_EQ(mStore.GetOtherCopyLoads(), 0);
+        EXPECT_EQ(mStore.GetProfile().name, L"Ann");
         ExpectAnnAt30AndBenStored();
+        EXPECT_EQ(mStore.GetKept(), KCPrefKept::kFoundKept);
+        EXPECT_EQ(mStore.GetKeptPath(), FoundPath(0));
         Reload();
         EXPECT_EQ(mStore.GetKept(), KCPrefKept::kFoundKept);
         EXPECT_EQ(mStore.GetKeptPath(), FoundPath(0));
         mStore.KeptFileTold();
         Reload();
         EXPECT_EQ(mStore.GetKept(), KCPrefKept::kNothing);
+    }
+}
+
+// A file found cut short (at 40 bytes, inside its tables, inside its first or its second slot, as
+// a copy stopped by a full disk leaves it) or not of the game's costs no player of the run: it is
+// kept as it is, as a file found that cannot be played, and the run's players are written.
+TEST_F(ProfileStore, AFileFoundCutShortIsKeptAsItIsAndCostsNoPlayer) {
+    const Bytes whole = FullFile({u"Carol", u"Dave"}, 1);
+    const struct {
+        const char* name;
+        size_t size;
+        bool atEnd;
+    } rows[] = {
+        {"cut at 40 bytes", 40, false},
+        {"cut inside the tables", 7000, false},
+        {"cut inside the first slot", 8192, false},
+        {"cut inside the second slot", SlotAt(1) + 500, false},
+        {"cut inside the second slot, the last save", SlotAt(1) + 500, true},
+        {"not of the game's", 0, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        RemoveKeptFiles();
+        WriteBytes(FullFile({u"Ann", u"Ben"}, 0));
+        Reload();
+        mStore.GetProfile().highestLevel = 30;
+        Bytes cut = row.size == 0 ? Bytes(9000, 0x22) : whole;
+        cut.resize(row.size == 0 ? cut.size() : row.size);
+        WriteBytes(cut);
+        EXPECT_TRUE(row.atEnd ? mStore.SaveAtEnd() : mStore.Save());
+        EXPECT_EQ(ReadBytes(FoundPath(0)), cut);
+        EXPECT_FALSE(std::filesystem::exists(KeptPath(0)));
+        ExpectAnnAt30AndBenStored();
+        EXPECT_EQ(mStore.GetKept(), KCPrefKept::kFoundUnplayable);
+        Reload();
+        EXPECT_EQ(mStore.GetKept(), KCPrefKept::kFoundUnplayable);
+        EXPECT_EQ(mStore.GetKeptPath(), FoundPath(0));
     }
 }
 
@@ -680,17 +756,75 @@ TEST_F(ProfileStore, AFileFoundThatHoldsAllOfTheRunStaysInPlace) {
 }
 
 // A file found at the end that has the game's header but is cut inside its tables is read only as
-// far as it goes: it lacks the run's new score, so it is kept as found and the run's file written.
+// far as it goes when the store asks whether it holds all of the run: cut behind the row with the
+// run's new score it holds it, and stays; cut inside that row it lacks it, and is kept as found
+// while the run's file is written.
 TEST_F(ProfileStore, AFileFoundCutInsideItsTablesIsReadAsFarAsItGoes) {
-    Reload();
-    ASSERT_LT(mStore.InsertRecord(1, L"Zed", 99999), kHiScoreRows);
-    Bytes cut = FullFile({}, -1);
-    cut.resize(kPrefHeaderSize + 100);
-    ReplaceByRename(cut);
-    EXPECT_TRUE(mStore.SaveAtEnd());
-    EXPECT_EQ(ReadBytes(FoundPath(0)), cut);
-    Reload();
-    EXPECT_EQ(mStore.GetRecordTable(1)[0].name, L"Zed");
+    const struct {
+        const char* name;
+        size_t size;
+        bool stays;
+    } rows[] = {
+        {"cut behind the row", RecordAt(true, 1) + 10, true},
+        {"cut inside the row", RecordAt(true, 0) + 100, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        RemoveKeptFiles();
+        std::filesystem::remove(PrefPath());
+        Reload();
+        ASSERT_EQ(mStore.InsertRecord(1, L"Zed", 99999), 0);
+        Bytes cut = HeaderFile(0, 30, 60, 0, 0, -1);
+        PutRecord(cut, true, 0, u"Zed", 99999);
+        cut.resize(row.size);
+        ReplaceByRename(cut);
+        EXPECT_TRUE(mStore.SaveAtEnd());
+        EXPECT_EQ(std::filesystem::exists(FoundPath(0)), !row.stays);
+        EXPECT_EQ(FileBytes() == cut, row.stays);
+        Reload();
+        EXPECT_EQ(mStore.GetRecordTable(1)[0].name, L"Zed");
+    }
+}
+
+// Four restores at four starts, no box closed: each start keeps the file found at its end, and
+// the next start tells all four, the one kept first first. After six, the first four are named
+// and the rest told as lying in the folder. A header given more records than it holds keeps the
+// first five, and their order.
+TEST_F(ProfileStore, EveryUntoldKeptFileIsToldBeyondThree) {
+    for (const int restores : {4, 6}) {
+        SCOPED_TRACE(restores);
+        RemoveKeptFiles();
+        WriteBytes(FullFile({u"Ann"}, 0));
+        for (int restore = 0; restore < restores; ++restore) {
+            Reload();
+            mStore.GetProfile().highestLevel = 10 + restore;
+            const std::u16string other(1, static_cast<char16_t>(u'a' + restore));
+            ReplaceByRename(FullFile({u"Carol", other}, 0));
+            ASSERT_TRUE(mStore.SaveAtEnd());
+        }
+        Reload();
+        for (int told = 0; told < 4; ++told) {
+            EXPECT_EQ(mStore.GetKeptPath(), FoundPath(told));
+            mStore.KeptFileTold();
+        }
+        if (restores > 4) {
+            EXPECT_EQ(mStore.GetKept(), KCPrefKept::kMoreKept);
+            EXPECT_EQ(mStore.GetKeptPath(), Folder() + "/");
+            Reload();
+            EXPECT_EQ(mStore.GetKept(), KCPrefKept::kMoreKept);
+            mStore.KeptFileTold();
+        }
+        EXPECT_EQ(mStore.GetKept(), KCPrefKept::kNothing);
+        EXPECT_EQ(mStore.GetProfile().name, L"Ann");
+        EXPECT_EQ(mStore.GetProfile().highestLevel, 9 + restores);
+    }
+
+    KCPrefHeader header;
+    header.untoldKept = {7, 150, 0, 3, 120, 9, 11};
+    Bytes bytes;
+    EncodePrefHeader(header, bytes);
+    ASSERT_EQ(bytes.size(), kPrefHeaderSize);
+    EXPECT_EQ(DecodePrefHeader(bytes.data()).untoldKept, (std::vector<int32_t>{7, 150, 0, 3, 120}));
 }
 
 // Two kept files untold: a damaged file told (its box up, never closed), then a backup moved in
@@ -752,6 +886,23 @@ TEST_F(ProfileStore, ANewCauseOfFailingSavesIsToldAnew) {
                                                                                      : 0;
     });
     EXPECT_EQ(code, 0);
+}
+
+// The game's folder is moved away while the game runs and a copy of it made meanwhile, which
+// holds this run's entry, put in its place: no save can be made there in this run, and the cause
+// says that the folder was replaced, not merely that the save failed.
+TEST_F(ProfileStore, AFolderReplacedWhileTheGameRunsIsTheCauseOfFailingSaves) {
+    namespace fs = std::filesystem;
+    WriteBytes(FullFile({u"Ann"}, 0));
+    Reload();
+    ASSERT_TRUE(fs::is_symlink(fs::symlink_status(Folder() + "/.holder")));
+    fs::copy(Folder(), Folder() + ".copy",
+             fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    fs::rename(Folder(), Folder() + ".moved");
+    fs::rename(Folder() + ".copy", Folder());
+    EXPECT_FALSE(mStore.Save());
+    EXPECT_EQ(mStore.GetSaveFailureCause(), KCSaveFailureCause::kFolderReplaced);
+    EXPECT_EQ(FileBytes(), FullFile({u"Ann"}, 0));
 }
 
 // The notice of a kept file travels in "pref.dat": the file written after a keep records the
@@ -980,17 +1131,20 @@ TEST_F(ProfileStore, LoadProfileSwitchesOnlyToCompleteSlots) {
     EXPECT_EQ(mStore.GetProfile().name, L"Oleg");
     EXPECT_EQ(GetInt(FileBytes(), 32), 1);
 
-    // A file cut behind the store's back is read as at a start before a slot is taken: the cut
-    // slot is never taken (its header names it, so no player is current) and the file is kept.
+    // A file cut behind the store's back costs no player: the rows are the run's, the one chosen
+    // is played, and the save that follows keeps the cut file as it is and writes both players.
     Bytes cut = FileBytes();
     cut.resize(SlotAt(1) + 919);
     WriteBytes(cut);
-    mStore.GetProfile().highestLevel = 9;
-    EXPECT_FALSE(mStore.LoadProfile(1));
-    EXPECT_EQ(mStore.GetOtherCopyLoads(), 1);
-    EXPECT_FALSE(mStore.IsProfileLoaded());
-    EXPECT_EQ(mStore.GetKept(), KCPrefKept::kMendedCopied);
-    EXPECT_EQ(ReadBytes(KeptPath(0)), cut);
+    EXPECT_TRUE(mStore.LoadProfile(0));
+    EXPECT_EQ(mStore.GetProfile().name, L"Mila");
+    EXPECT_EQ(mStore.GetKept(), KCPrefKept::kFoundUnplayable);
+    EXPECT_EQ(ReadBytes(FoundPath(0)), cut);
+    std::vector<KCPlayerProfile> stored;
+    mStore.ListProfiles(stored);
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[1].name, L"Oleg");
+    EXPECT_EQ(GetInt(FileBytes(), 32), 0);
 }
 
 struct DeleteCase {
@@ -1025,6 +1179,26 @@ TEST_F(ProfileStore, DeleteMovesTheSlotsAndFollowsTheCurrentProfile) {
         EXPECT_EQ(GetInt(FileBytes(), 32), c.index);
         EXPECT_EQ(FileBytes().size(), 7320u + 2 * 920);
     }
+}
+
+// A file put in place that holds all of the run, its rows in another order, is read by the save
+// that comes first: the row chosen from the run's rows is not deleted from the file's.
+TEST_F(ProfileStore, DeleteAfterAFileFoundWithTheRunsPlayersInOtherRowsDeletesNothing) {
+    Bytes ours = FullFile({u"Ann", u"Ben"}, 0);
+    Bytes found = FullFile({u"Ben", u"Ann", u"Cleo"}, 0);
+    // The same two players, slot for slot, in the found file's other rows.
+    std::copy_n(ours.begin() + SlotAt(0), 920, found.begin() + SlotAt(1));
+    std::copy_n(ours.begin() + SlotAt(1), 920, found.begin() + SlotAt(0));
+    WriteBytes(ours);
+    Reload();
+    ReplaceByRename(found);
+    EXPECT_FALSE(mStore.DeleteProfile(1));
+    EXPECT_EQ(mStore.GetProfile().name, L"Ann");
+    std::vector<KCPlayerProfile> stored;
+    mStore.ListProfiles(stored);
+    ASSERT_EQ(stored.size(), 3u);
+    EXPECT_EQ(stored[1].name, L"Ann");
+    EXPECT_EQ(GetInt(FileBytes(), 32), 1);
 }
 
 TEST_F(ProfileStore, DeleteKeepsAnUnsavedResetOfTheCurrentProfile) {
