@@ -176,6 +176,16 @@ protected:
         EXPECT_EQ(Board().GetPauseCount(), 1);
     }
 
+    // From the main menu through the survival choice to a survival run, its briefing closed.
+    void StartSurvivalRun() {
+        ClickAt(mApp->mMainMenu->mSurvivalButton);
+        Updates(80);
+        ClickNamed(mApp->mSurvival, "play_button");
+        FinishLoading();
+        ASSERT_TRUE(Board().IsSurvival());
+        CloseBriefing();
+    }
+
     void CloseBriefing() {
         ClickNamed(Board().GetBriefing(), "start");
         Updates(80);
@@ -933,12 +943,7 @@ TEST_F(UpgradeShopScreen, EachCafesLooksAreChosenOverTheCafeAsItIsDrawnInPlay) {
 TEST_F(UpgradeShopScreen, ASurvivalRunsLooksAreChosenOverTheRunAsItIsDrawnInPlay) {
     StartWithRulesBoard();
     NewPlayer(L"Gus");
-    ClickAt(mApp->mMainMenu->mSurvivalButton);
-    Updates(80);
-    ClickNamed(mApp->mSurvival, "play_button");
-    FinishLoading();
-    ASSERT_TRUE(Board().IsSurvival());
-    CloseBriefing();
+    StartSurvivalRun();
     Frames(50);
     // The run's second stage earns an improvement of the looks; the button opens the shop.
     for (int i = 0; i < 1000 && Board().GetPendingUpgradeKinds().empty(); ++i) {
@@ -991,12 +996,7 @@ TEST_F(GameFlow, ASurvivalRunBelowAFullTableEndsInTheSurvivalChoice) {
     for (int row = 0; row < kHiScoreRows; ++row) {
         gProfileStore.InsertRecord(1, L"Pro" + std::to_wstring(row), 100000);
     }
-    ClickAt(mApp->mMainMenu->mSurvivalButton);
-    Updates(80);
-    ClickNamed(mApp->mSurvival, "play_button");
-    FinishLoading();
-    ASSERT_TRUE(Board().IsSurvival());
-    CloseBriefing();
+    StartSurvivalRun();
 
     Board().AddMoney(10);
     Board().FinishLevel();
