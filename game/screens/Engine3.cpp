@@ -1,6 +1,7 @@
 #include "game/screens/Engine3.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "engine/audio/Music.h"
 #include "engine/audio/SoundManager.h"
@@ -311,14 +312,11 @@ bool KCEngine3::NoticeKeptFile() {
         {KCPrefKept::kFoundKept, "prefreplaced"},    {KCPrefKept::kFoundUnplayable, "preffoundcut"},
         {KCPrefKept::kSavedAside, "prefsavedaside"}, {KCPrefKept::kMoreKept, "prefkeptmore"},
     };
-    const char* key = nullptr;
-    for (const auto& box : kBoxes) {
-        if (box.kind == gProfileStore.GetKept()) {
-            key = box.key;
-        }
-    }
-    // A file found is told with the progress saved in its place: only once a save has written it.
     const KCPrefKept kind = gProfileStore.GetKept();
+    const auto box = std::find_if(std::begin(kBoxes), std::end(kBoxes),
+                                  [kind](const auto& entry) { return entry.kind == kind; });
+    const char* key = box == std::end(kBoxes) ? nullptr : box->key;
+    // A file found is told with the progress saved in its place: only once a save has written it.
     const bool found = kind == KCPrefKept::kFoundKept || kind == KCPrefKept::kFoundUnplayable;
     if (mKeptFileTold || key == nullptr || (found && gProfileStore.HasSaveFailed())) {
         return false;
