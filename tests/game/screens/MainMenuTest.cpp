@@ -435,6 +435,7 @@ TEST_F(MainMenuKept, AFileReplacedWhileTheGameRunsIsKeptAndToldAtAnySave) {
         gProfileStore.Save();
         Updates(2);
         EXPECT_EQ(mAnswers.mNotices, std::vector<std::string>{box});
+        EXPECT_EQ(Place("kept_place"), Wide(Pref() + ".found"));
         EXPECT_EQ(read(Pref() + ".found"), cut);
         EXPECT_EQ(read(Pref()), ours);
     }

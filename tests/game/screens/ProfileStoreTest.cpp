@@ -1249,7 +1249,7 @@ TEST_F(ProfileStore, LoadProfileSwitchesOnlyToCompleteSlots) {
     WriteBytes(cut);
     EXPECT_TRUE(mStore.LoadProfile(0));
     EXPECT_EQ(mStore.GetProfile().name, L"Mila");
-    EXPECT_EQ(mStore.GetKept(), KCPrefKept::kFoundUnplayable);
+    EXPECT_EQ(mStore.GetKept(), KCPrefKept::kFoundCut);  // Mila stands whole in it
     EXPECT_EQ(ReadBytes(FoundPath(0)), cut);
     std::vector<KCPlayerProfile> stored;
     mStore.ListProfiles(stored);
