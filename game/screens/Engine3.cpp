@@ -226,7 +226,8 @@ void KCEngine3::SaveAndShutdown() {
         SetPlace("save_place", key, gProfileStore.GetIntendedPath());
         ShowMessage(key);
     } else if (saved && canTell && !gProfileStore.GetSavedAsidePath().empty()) {
-        // No later start can tell of it: "pref.dat" will hold what the copy brings.
+        // Said now, as the last thing the game does; the next start tells it again from the
+        // file saved aside, "pref.dat" holding what the copy brings.
         SetPlace("kept_place", "quitsavedaside", gProfileStore.GetSavedAsidePath());
         ShowMessage("quitsavedaside");
     }
@@ -308,16 +309,18 @@ bool KCEngine3::NoticeKeptFile() {
         KCPrefKept kind;
         const char* key;
     } kBoxes[] = {
-        {KCPrefKept::kDamagedKept, "prefbad"},       {KCPrefKept::kMendedCopied, "prefmended"},
-        {KCPrefKept::kFoundKept, "prefreplaced"},    {KCPrefKept::kFoundUnplayable, "preffoundcut"},
-        {KCPrefKept::kSavedAside, "prefsavedaside"}, {KCPrefKept::kMoreKept, "prefkeptmore"},
+        {KCPrefKept::kDamagedKept, "prefbad"},          {KCPrefKept::kMendedCopied, "prefmended"},
+        {KCPrefKept::kFoundKept, "prefreplaced"},       {KCPrefKept::kFoundCut, "preffoundpart"},
+        {KCPrefKept::kFoundUnplayable, "preffoundcut"}, {KCPrefKept::kSavedAside, "prefsavedaside"},
+        {KCPrefKept::kSavedLeft, "prefsavedleft"},      {KCPrefKept::kMoreKept, "prefkeptmore"},
     };
     const KCPrefKept kind = gProfileStore.GetKept();
     const auto box = std::find_if(std::begin(kBoxes), std::end(kBoxes),
                                   [kind](const auto& entry) { return entry.kind == kind; });
     const char* key = box == std::end(kBoxes) ? nullptr : box->key;
     // A file found is told with the progress saved in its place: only once a save has written it.
-    const bool found = kind == KCPrefKept::kFoundKept || kind == KCPrefKept::kFoundUnplayable;
+    const bool found = kind == KCPrefKept::kFoundKept || kind == KCPrefKept::kFoundCut ||
+                       kind == KCPrefKept::kFoundUnplayable;
     if (mKeptFileTold || key == nullptr || (found && gProfileStore.HasSaveFailed())) {
         return false;
     }
@@ -340,20 +343,23 @@ bool KCEngine3::NoticeSaveFailure() {
     }
     mSaveEpisodesTold = episodes;
     const char* key =
-        SaveFailureKey(gProfileStore.GetSaveFailureCause(), gProfileStore.IsHeldInPlace());
+        SaveFailureKey(gProfileStore.GetSaveFailureCause(), gProfileStore.IsHeldInPlace(),
+                       gProfileStore.ArePlayersOnNoDisk());
     SetPlace("save_place", key, gProfileStore.GetIntendedPath());
     ShowMessage(key);
     return true;
 }
 
-const char* KCEngine3::SaveFailureKey(KCSaveFailureCause cause, bool heldInPlace) {
+const char* KCEngine3::SaveFailureKey(KCSaveFailureCause cause, bool heldInPlace,
+                                      bool playersOnNoDisk) {
     // A folder that cannot be written or a full disk is said as such, whatever it stopped; else a
     // damaged file left in place is why nothing can be saved.
     switch (cause) {
         case KCSaveFailureCause::kFolderReadOnly:
             return "nosavero";
         case KCSaveFailureCause::kDiskFull:
-            return "nosavefull";
+            // What may be lost is more than the latest progress when a player is on no disk.
+            return playersOnNoDisk ? "nosavefulllost" : "nosavefull";
         case KCSaveFailureCause::kFolderReplaced:
             return "nosavemoved";
         case KCSaveFailureCause::kOther:

@@ -79,29 +79,37 @@ public:
     // ...) says that it could not be saved, why, and where it should have gone ("save_place")
     // before the program ends; the notice of unsaved progress, which offers to play on, is not
     // shown then. When the save put the run's profiles beside a copy into "pref.dat" that is
-    // under way, "quitsavedaside" says where they are ("kept_place") and how to play them.
+    // under way, "quitsavedaside" says where they are ("kept_place") and how to play them; the
+    // next start tells them again ("prefsavedleft").
     void SaveAndShutdown();
     // The notices of the profile store, each in the one-button box, one per step. For each kept
     // file the store is yet to tell, the one kept first first: a damaged file ("prefbad"), a copy
     // of a mended one ("prefmended"), a file found in place of the one a run wrote and kept
-    // ("prefreplaced" when it can be played, saying how and what that costs; "preffoundcut" when
-    // it is cut short or not the game's), or the run's profiles saved beside a copy into the file
-    // under way ("prefsavedaside"), and where it is (the text variable "kept_place"); or that more
-    // kept files than could be named lie in the folder ("prefkeptmore"); a file found, whose box
-    // says that the progress was saved in its place, waits while the saves fail. Then, when
-    // the last save of "pref.dat" has failed and that failure is not told yet: "nosave" says that
-    // progress cannot be saved and where it should go ("save_place"), "nosavero" or
-    // "nosavefull" that the folder cannot be written or the disk is full, or "nosavebad" that
-    // the damaged file left in place stops every save. A save that writes ends a failure, so the
+    // ("prefreplaced" when it can be played, saying how and what that costs; "preffoundpart" when
+    // it is cut short but holds whole players, saying that they can be played and how;
+    // "preffoundcut" when it holds none, cut short or not the game's), the run's profiles saved
+    // beside a copy into the file under way ("prefsavedaside"), or those of a run that ended
+    // while a copy was under way, found at a start ("prefsavedleft", saying how to play them), and
+    // where it is (the text variable "kept_place"); or that more kept files than could be named
+    // lie in the folder ("prefkeptmore"); a file found, whose box says that the progress was
+    // saved in its place, waits while the saves fail. Then, when the last save of "pref.dat" has
+    // failed and that failure is not told yet: "nosave" says that progress cannot be saved and
+    // where it should go ("save_place"), "nosavero" or "nosavefull" that the folder cannot be
+    // written or the disk is full ("nosavefulllost" when a player the run holds is on no disk,
+    // so that leaving loses it), or "nosavebad" that the damaged file left in place stops every
+    // save. A save that writes ends a failure, so the
     // next one is told again. Waits while the splash, the load screen or another question is up.
     // A kept file is told of until the player has closed its box, in this run or a later one.
     // After the store read a file found that holds all of the run, the main menu shows the
     // players the store holds at once.
     void NoticeProfileStore();
     // The box that tells of failing saves, from the failure's cause and what the load did with a
-    // damaged file held in place: "nosavero", "nosavefull", "nosavemoved" (the folder was
-    // replaced while the game ran), "nosavebad" or "nosave".
-    static const char* SaveFailureKey(KCSaveFailureCause cause, bool heldInPlace);
+    // damaged file held in place: "nosavero", "nosavefull" ("nosavefulllost" when a player the
+    // run holds is on no disk), "nosavemoved" (the folder was replaced while the game ran),
+    // "nosavebad" or "nosave". The quit's box adds nothing for a player on no disk: it says that
+    // the progress could not be saved.
+    static const char* SaveFailureKey(KCSaveFailureCause cause, bool heldInPlace,
+                                      bool playersOnNoDisk = false);
     // Starts a level through the board seam; false (and a log line) without a board.
     bool StartLevel(int level, bool survival);
     bool IsLevelRunning();

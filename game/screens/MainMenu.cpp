@@ -201,21 +201,25 @@ void KCBoard_MainMenu::Deactivate() {
     mProfiles.clear();
 }
 
+bool KCBoard_MainMenu::SaveKeepsTheRowsShown() {
+    const std::vector<KCPlayerProfile> shown = mProfiles;
+    const int loads = gProfileStore.GetFoundLoads();
+    gProfileStore.Save();
+    if (gProfileStore.GetFoundLoads() == loads) {
+        return true;
+    }
+    std::vector<KCPlayerProfile> held;
+    gProfileStore.ListHeldProfiles(held);
+    return held == shown;
+}
+
 void KCBoard_MainMenu::SelectProfile() {
     if (mList != nullptr) {
+        // Where the row chosen no longer stands for the player shown, the store's current player
+        // stays.
         const int row = mList->GetSelected();
-        if (row >= 0) {
-            // A save that read a file found (one holding all of the run) may stand the rows in
-            // another order: the row chosen is taken only where it still stands, else the
-            // store's current player stays.
-            const std::vector<KCPlayerProfile> shown = mProfiles;
-            const int loads = gProfileStore.GetFoundLoads();
-            gProfileStore.Save();
-            std::vector<KCPlayerProfile> held;
-            gProfileStore.ListHeldProfiles(held);
-            if (gProfileStore.GetFoundLoads() == loads || held == shown) {
-                gProfileStore.LoadProfile(row);
-            }
+        if (row >= 0 && SaveKeepsTheRowsShown()) {
+            gProfileStore.LoadProfile(row);
         }
         RefreshProfiles();
         ForgetCareerDay();
@@ -231,8 +235,10 @@ void KCBoard_MainMenu::DeleteProfile() {
     if (AskConfirm("delprof") != 1) {
         return;
     }
+    // Where the row chosen no longer stands for the player shown, nothing is deleted; the rows
+    // now held are shown.
     const int row = mList->GetSelected();
-    if (row >= 0) {
+    if (row >= 0 && SaveKeepsTheRowsShown()) {
         gProfileStore.DeleteProfile(row);
     }
     RefreshProfiles();

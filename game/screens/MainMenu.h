@@ -106,6 +106,10 @@ private:
     void EnableBookAroundCreatePage();
     // Delete needs a second player to fall back on, and stays off while the create page is open.
     bool DeleteAllowed() const { return !mCreatePageOpen && mProfiles.size() >= 2; }
+    // Select and delete act on the row chosen by one rule: the store is saved first, and the row
+    // is taken only when it still stands for the player shown there, that is unless that save
+    // read a file found (one holding all of the run) whose rows differ from those shown.
+    bool SaveKeepsTheRowsShown();
     void SelectProfile();
     void DeleteProfile();
     void ForgetCareerDay();

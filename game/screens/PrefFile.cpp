@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "game/screens/PrefFormat.h"
 #include "platform/FileRead.h"
@@ -193,6 +194,22 @@ std::string PrefUntoldKeptName(const std::string& path, int record) {
     return record < kPrefKeptNames
                ? PrefKeptName(path, record)
                : PrefKeptName(path, record - kPrefKeptNames, KCPrefKeptFamily::kFound);
+}
+
+std::vector<std::string> PrefUntoldSavedFiles(const std::string& path) {
+    std::vector<std::string> untold;
+    for (int n = 0; n < kPrefKeptNames; ++n) {
+        std::string name = PrefKeptName(path, n, KCPrefKeptFamily::kSaved);
+        std::vector<uint8_t> bytes;
+        if (ReadPrefFile(name, bytes) != KCPrefRead::kRead || !HasPrefHeader(bytes)) {
+            continue;
+        }
+        const std::vector<int32_t> records = DecodePrefHeader(bytes.data()).untoldKept;
+        if (std::find(records.begin(), records.end(), kPrefUntoldSelf) != records.end()) {
+            untold.push_back(std::move(name));
+        }
+    }
+    return untold;
 }
 
 KCPrefRead ReadPrefFile(const std::string& path, std::vector<uint8_t>& bytes) {

@@ -7,8 +7,9 @@
 // first name no file has yet: "<file>.bad", then "<file>.bad.1" up to "<file>.bad.99"; a file
 // found in place of the file a run wrote likewise as "<file>.found" up to "<file>.found.99", and
 // a run's profiles saved beside a copy into the file under way as "<file>.saved" and on. A
-// kept file is never replaced, so a file damaged again does not push out the copy kept before; a
-// file whose bytes a kept file already holds is not kept twice.
+// kept file is never replaced by another keep, so a file damaged again does not push out the copy
+// kept before; a file whose bytes a kept file already holds is not kept twice. (The store brings
+// the one file its run's profiles are saved aside in up to date with ReplacePrefFile.)
 //
 // A pipe, device or folder at the file's name reads as unreadable and never holds the program up;
 // the temporaries are always created anew, never written through a link left at their name; an
@@ -38,6 +39,10 @@ std::string PrefKeptName(const std::string& path, int n,
 // record n below kPrefKeptNames is the damaged family's name n, kPrefKeptNames + n the found
 // family's name n; empty for any other record.
 std::string PrefUntoldKeptName(const std::string& path, int record);
+
+// The files of the saved family beside the file whose header records them as not yet told
+// (kPrefUntoldSelf), in the order of their names.
+std::vector<std::string> PrefUntoldSavedFiles(const std::string& path);
 
 enum class KCPrefRead {
     kRead,        // the bytes hold the whole file

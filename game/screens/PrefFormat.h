@@ -31,6 +31,11 @@ constexpr size_t kPrefUntoldRecords = 5;
 constexpr int kPrefUntoldKeptMax = 254;
 // The record that stands, last, for the kept files not yet told beyond those the header names.
 constexpr int kPrefUntoldMore = kPrefUntoldKeptMax;
+// The record by which a file of a run's profiles saved beside a copy under way into "pref.dat"
+// names itself as not yet told: the copy replaces the header of "pref.dat", so the notice travels
+// in the file saved aside, and a start looks for it there (see PrefUntoldSavedFiles). In
+// "pref.dat" itself (a file saved aside renamed to play it) it names nothing.
+constexpr int kPrefUntoldSelf = kPrefUntoldKeptMax - 1;
 // A stored name: at most 127 UTF-16 code units and a terminator.
 constexpr size_t kPrefNameUnits = 127;
 constexpr size_t kPrefNameBytes = 256;
@@ -61,7 +66,8 @@ struct KCPrefHeader {
     // there) reads as none. A fourth and a fifth record follow in the header's two padding bytes
     // as R + 1 each (0 for none), which earlier versions wrote as 0 and never read, so that they
     // still tell the first three. At most kPrefUntoldRecords records, each 0 to
-    // kPrefUntoldKeptMax, are written; the encoder drops the rest.
+    // kPrefUntoldKeptMax, are written; the encoder drops the rest. A file saved aside records
+    // itself first, as kPrefUntoldSelf, which names no file for earlier versions either.
     std::vector<int32_t> untoldKept;
 };
 

@@ -5,11 +5,13 @@
 #include <climits>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "engine/core/EngineUtil.h"
 #include "engine/core/LocTable.h"
 #include "framework/app/Strings.h"
 #include "platform/Paths.h"
+#include "platform/System.h"
 
 KCProfileStore gProfileStore;
 
@@ -93,10 +95,44 @@ int32_t UntoldRecord(const std::string& path, const std::string& kept) {
     return -1;
 }
 
-// What a file found in place of the one a run knows is, once kept: one that can be played, or
-// one cut short or not of the game's.
+// What a file found in place of the one a run knows is, once kept: one that can be played; one
+// cut short whose whole players can be (a start on it reads what it can); or one without a whole
+// player, cut short or not of the game's.
 KCPrefKept FoundKind(const std::vector<uint8_t>& bytes) {
-    return IsWholePrefFile(bytes) ? KCPrefKept::kFoundKept : KCPrefKept::kFoundUnplayable;
+    return IsWholePrefFile(bytes)                                    ? KCPrefKept::kFoundKept
+           : HasPrefHeader(bytes) && PrefSlotCount(bytes.size()) > 0 ? KCPrefKept::kFoundCut
+                                                                     : KCPrefKept::kFoundUnplayable;
+}
+
+// The file's bytes, which have the game's header, with the header's record of the file itself as
+// not yet told (kPrefUntoldSelf) first, or without it.
+std::vector<uint8_t> WithSelfUntold(std::vector<uint8_t> bytes, bool untold) {
+    KCPrefHeader header = DecodePrefHeader(bytes.data());
+    std::vector<int32_t>& records = header.untoldKept;
+    records.erase(std::remove(records.begin(), records.end(), kPrefUntoldSelf), records.end());
+    if (untold) {
+        records.insert(records.begin(), kPrefUntoldSelf);
+    }
+    // Those beyond the header's records are told as lying in the folder, as in any file.
+    if (records.size() > kPrefUntoldRecords) {
+        records.resize(kPrefUntoldRecords - 1);
+        records.push_back(kPrefUntoldMore);
+    }
+    std::vector<uint8_t> encoded;
+    EncodePrefHeader(header, encoded);
+    std::copy(encoded.begin(), encoded.end(), bytes.begin());
+    return bytes;
+}
+
+// The names of the players in the file's bytes, when it has the game's header.
+void AppendNames(const std::vector<uint8_t>& bytes, std::vector<std::wstring>& names) {
+    std::vector<KCPlayerProfile> profiles;
+    if (HasPrefHeader(bytes)) {
+        AppendSlots(bytes, profiles);
+    }
+    for (const KCPlayerProfile& profile : profiles) {
+        names.push_back(profile.name);
+    }
 }
 
 }  // namespace
@@ -137,6 +173,11 @@ void KCProfileStore::Reset() {
     mFolderReplaced = false;
     mFoundLoads = 0;
     mSavedAside.clear();
+    mAsidePath.clear();
+    mAsideBytes.clear();
+    mFoundEmpty = false;
+    mFoundEmptyAt = 0;
+    mPlayersOnNoDisk = false;
     mKnownFile.clear();
     mEnding = false;
     mLocTable = nullptr;
@@ -161,8 +202,7 @@ bool KCProfileStore::HoldFolder() {
     // is newer than anything this store has read. When the folder cannot be locked in any way,
     // the store writes as it can, and says so once.
     const std::string folder = mPath.substr(0, mPath.rfind('/'));
-    if (mFolder == KCPrefFolder::kReachedUnread || mFolder == KCPrefFolder::kUnlockable ||
-        mFolderLock.Covers(folder)) {
+    if (mFolder == KCPrefFolder::kUnlockable || mFolderLock.Covers(folder)) {
         return true;
     }
     // A lock held until now on a folder that is no longer at the path: the folder was moved
@@ -181,14 +221,8 @@ bool KCProfileStore::HoldFolder() {
     if (!mFolderLock.Held()) {
         LogWrite("WARNING: %s cannot be locked; saving without the lock", folder.c_str());
     }
-    mFolder = KCPrefFolder::kReachedUnread;
+    mFolder = mFolderLock.Held() ? KCPrefFolder::kLocked : KCPrefFolder::kUnlockable;
     return true;
-}
-
-void KCProfileStore::FolderRead() {
-    if (mFolder == KCPrefFolder::kReachedUnread) {
-        mFolder = mFolderLock.Held() ? KCPrefFolder::kLocked : KCPrefFolder::kUnlockable;
-    }
 }
 
 std::string KCProfileStore::GetIntendedPath() const {
@@ -220,7 +254,6 @@ bool KCProfileStore::Load() {
     std::vector<uint8_t> bytes;
     const KCPrefRead read =
         EnsurePath().empty() ? KCPrefRead::kMissing : ReadPrefFile(mPath, bytes);
-    FolderRead();
     mKnownFile.clear();
     bool good = false;
     if (read == KCPrefRead::kRead) {
@@ -287,6 +320,15 @@ void KCProfileStore::NoteUntoldKeptFiles(const KCKeptFile& keptNow) {
                                             : KCPrefKept::kDamagedKept,
                    name});
     }
+    // The files saved aside beside a copy that replaced the header of "pref.dat" record
+    // themselves; the run's own is told by the run.
+    if (!mPath.empty()) {
+        for (const std::string& saved : PrefUntoldSavedFiles(mPath)) {
+            if (saved != mAsidePath) {
+                AddUntold({KCPrefKept::kSavedLeft, saved});
+            }
+        }
+    }
     if (keptNow.kind != KCPrefKept::kNothing) {
         AddUntold(keptNow);
     }
@@ -314,6 +356,9 @@ const std::string& KCProfileStore::GetKeptPath() const {
 
 void KCProfileStore::KeptFileTold() {
     if (!mUntold.empty()) {
+        if (mUntold.front().kind == KCPrefKept::kSavedLeft) {
+            MarkSavedFileTold(mUntold.front().path);
+        }
         mUntold.erase(mUntold.begin());
     }
     Save();
@@ -385,13 +430,20 @@ bool KCProfileStore::KeepFileFound(const std::vector<uint8_t>& found) {
 }
 
 bool KCProfileStore::SaveOverFileFound(const std::vector<uint8_t>& found, bool& saved) {
+    if (!found.empty()) {
+        mFoundEmpty = false;
+    }
     if (found == mKnownFile) {
         return false;
     }
     saved = false;
     if (found.empty()) {
         // The run knew content here: a copy into the file has begun (cp empties it first).
-        // Taking the name now would send the rest of the copy into a file without one.
+        // Taking the name now would send the rest of the copy into a file without one. A file
+        // left empty for long is no copy: it holds nothing, and the save writes it.
+        if (!CopyMayHaveBegun()) {
+            return false;
+        }
         saved = SaveAside();
         return true;
     }
@@ -427,11 +479,31 @@ bool KCProfileStore::ReadFileFound() {
     return !mSaveFailed;
 }
 
+bool KCProfileStore::CopyMayHaveBegun() {
+    const uint32_t now = Plat::TickCount();
+    if (!mFoundEmpty) {
+        mFoundEmpty = true;
+        mFoundEmptyAt = now;
+    }
+    return static_cast<int32_t>(now - mFoundEmptyAt) < static_cast<int32_t>(kCopyStartMs);
+}
+
 bool KCProfileStore::SaveAside() {
     int32_t index = -1;
     KCPrefError error;
-    const std::string aside =
-        KeepPrefFile(mPath, BuildFile(mKnownFile, index), KCPrefKeptFamily::kSaved, error);
+    // It records itself as not yet told: should the run end before it writes "pref.dat", a later
+    // start finds it by that record.
+    const std::vector<uint8_t> bytes = WithSelfUntold(BuildFile(mKnownFile, index), true);
+    std::string aside;
+    KCPrefReplace replaced = KCPrefReplace::kChanged;
+    if (!mAsidePath.empty()) {
+        // Something else put at its name is left as it is, and a name of the family taken.
+        replaced = ReplacePrefFile(mAsidePath, bytes, mAsideBytes, error);
+        aside = replaced == KCPrefReplace::kReplaced ? mAsidePath : "";
+    }
+    if (replaced == KCPrefReplace::kChanged) {
+        aside = KeepPrefFile(mPath, bytes, KCPrefKeptFamily::kSaved, error);
+    }
     if (aside.empty()) {
         LogWrite(
             "WARNING: pref.dat not saved: a copy into %s is under way, and the profiles could "
@@ -443,13 +515,67 @@ bool KCProfileStore::SaveAside() {
     }
     LogWrite("WARNING: a copy into %s is under way; the profiles are saved as %s", mPath.c_str(),
              aside.c_str());
-    // Each file the run's profiles went to is told once; the same profiles go to the same one.
+    // Each file the run's profiles went to is told once while the copy is under way.
     if (aside != mSavedAside) {
         AddUntold({KCPrefKept::kSavedAside, aside});
     }
     mSavedAside = aside;
+    mAsidePath = aside;
+    mAsideBytes = bytes;
     mSaveFailed = false;
+    mPlayersOnNoDisk = false;
     return true;
+}
+
+void KCProfileStore::SettleSavedAside() {
+    mFoundEmpty = false;
+    if (mSavedAside.empty()) {
+        return;
+    }
+    const std::string aside = std::exchange(mSavedAside, std::string());
+    // Its box, if still due, would speak of a copy under way that the save has dealt with.
+    mUntold.erase(std::remove_if(mUntold.begin(), mUntold.end(),
+                                 [&](const KCKeptFile& kept) {
+                                     return kept.kind == KCPrefKept::kSavedAside &&
+                                            kept.path == aside;
+                                 }),
+                  mUntold.end());
+    MarkSavedFileTold(aside);
+}
+
+void KCProfileStore::MarkSavedFileTold(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    if (ReadPrefFile(path, bytes) != KCPrefRead::kRead || !HasPrefHeader(bytes)) {
+        return;
+    }
+    const std::vector<uint8_t> told = WithSelfUntold(bytes, false);
+    if (told == bytes) {
+        return;
+    }
+    KCPrefError error;
+    // Should this fail, the file is told again at the next start: nothing is lost by that.
+    if (ReplacePrefFile(path, told, bytes, error) != KCPrefReplace::kReplaced) {
+        LogWrite("WARNING: %s could not be marked as told (%s)", path.c_str(), error.text.c_str());
+        return;
+    }
+    if (path == mAsidePath) {
+        mAsideBytes = told;
+    }
+}
+
+bool KCProfileStore::HoldsPlayersOnNoDisk() const {
+    std::vector<KCPlayerProfile> held;
+    ListHeldProfiles(held);
+    std::vector<std::wstring> onDisk;
+    for (const std::string& file : {mPath, mAsidePath}) {
+        std::vector<uint8_t> bytes;
+        if (!file.empty() && ReadPrefFile(file, bytes) == KCPrefRead::kRead) {
+            AppendNames(bytes, onDisk);
+        }
+    }
+    return std::any_of(held.begin(), held.end(), [&](const KCPlayerProfile& profile) {
+        return std::find(onDisk.begin(), onDisk.end(), profile.name) == onDisk.end();
+    });
 }
 
 KCHiScoreRecord KCProfileStore::DefaultRecord(bool survival, int row) const {
@@ -517,6 +643,7 @@ bool KCProfileStore::LeaveFileFound(const std::vector<uint8_t>& found) {
     if (records == header.untoldKept) {
         mKnownFile = found;
         mSaveFailed = false;
+        SettleSavedAside();
         return true;
     }
     header.untoldKept = records;
@@ -596,8 +723,9 @@ KCPrefReplace KCProfileStore::WriteFile(const std::vector<uint8_t>& bytes,
     } else if (replaced == KCPrefReplace::kReplaced) {
         // Everything the store holds is in the file now, whatever an earlier save missed.
         mSaveFailed = false;
-        mSavedAside.clear();
+        mPlayersOnNoDisk = false;
         mKnownFile = bytes;
+        SettleSavedAside();
     } else if (replaced == KCPrefReplace::kFailed) {
         LogWrite("WARNING: pref.dat not saved: %s", error.text.c_str());
         NoteSaveFailed(SaveFailureCauseOf(error.number));
@@ -607,19 +735,23 @@ KCPrefReplace KCProfileStore::WriteFile(const std::vector<uint8_t>& bytes,
 
 void KCProfileStore::NoteSaveFailed(KCSaveFailureCause cause) {
     // A failure after a save that wrote begins an episode, and so does a failure of another cause
-    // than the last one: the player is told what stops the saves now.
-    if (!mSaveFailed || cause != mSaveFailureCause) {
+    // than the last one: the player is told what stops the saves now. On a full disk, so does a
+    // failure that leaves a player on no disk: leaving then loses that player, which the player
+    // is told.
+    const bool onNoDisk = HoldsPlayersOnNoDisk();
+    if (!mSaveFailed || cause != mSaveFailureCause ||
+        (cause == KCSaveFailureCause::kDiskFull && onNoDisk && !mPlayersOnNoDisk)) {
         ++mSaveFailureEpisodes;
     }
     mSaveFailureCause = cause;
     mSaveFailed = true;
+    mPlayersOnNoDisk = onNoDisk;
 }
 
 bool KCProfileStore::Save() {
-    EnsurePath();
     // A folder reached after the load is read here for the first time: a file there is a file
     // found like any other.
-    FolderRead();
+    EnsurePath();
     // A file changed while the new one was written is looked at again.
     for (;;) {
         std::vector<uint8_t> old;
@@ -704,8 +836,9 @@ bool KCProfileStore::DeleteProfile(int slot) {
     std::vector<uint8_t> old;
     EnsurePath();
     // A file found in place is dealt with by a save first; while a copy into the file is under
-    // way, or the save fails, nothing is deleted, nor when the save read a file found, whose rows
-    // are not those the slot was chosen from.
+    // way, or the save fails, nothing is deleted, nor when the save read a file found: the rows it
+    // holds may stand in another order than those the slot was chosen from, which the store does
+    // not know.
     const int loads = mFoundLoads;
     if (slot < 0 || !Save() || !mSavedAside.empty() || mFoundLoads != loads || !ReadFile(old)) {
         return false;

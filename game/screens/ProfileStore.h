@@ -43,15 +43,22 @@
 // found cut short or damaged is kept as it is and costs no player. A file that this run last saw
 // with content and now finds empty is a copy into it under way: its name is left to the copy, and
 // the run's profiles are saved under a name of their own beside it ("<file>.saved"), told too.
+// A run keeps one such file, brought up to date by each save that meets the copy. A copy writes
+// within moments of emptying the file: one the run still finds empty kCopyStartMs after it first
+// did is an empty file, which a save writes. The file saved aside records in its own header that
+// it is not yet told (kPrefUntoldSelf), since the copy replaces the header of "pref.dat": a later
+// start finds it there and tells it until its box is closed. Once a save of the run writes
+// "pref.dat" (the copy kept as a file found, or the file found empty for long), the file saved
+// aside holds nothing that "pref.dat" lacks and records itself as told.
 // The file is looked at again just before the new one takes its place.
 //
 // What the player is yet to be told travels in the file: the file written after a keep records
 // each kept name not yet told in its header (up to four, then one record for the rest, which the
 // player is told lie in the folder; the one kept first first; a load adds
 // those of the file it reads to those of the run) until the player has been told of it
-// (KeptFileTold). So a start tells
-// exactly what its "pref.dat" records, whatever happened to file times, to the folder (copied,
-// restored) or to "pref.dat" itself (deleted: a fresh start has nothing to tell).
+// (KeptFileTold). So a start tells exactly what its "pref.dat" records, and then the files saved
+// aside that record themselves, whatever happened to file times, to the folder (copied, restored)
+// or to "pref.dat" itself (deleted: a fresh start has only those saved aside to tell).
 #pragma once
 
 #include <string>
@@ -73,9 +80,13 @@ enum class KCPrefKept {
     kMendedCopied,     // the file was mended and a copy of it as it was read kept
     kHeldInPlace,      // it could not be kept, and is left in place unchanged
     kFoundKept,        // a file found in place of the one a run wrote was kept; it can be played
-    kFoundUnplayable,  // likewise, but it is cut short or not a file of the game's
-    kSavedAside,  // a copy into the file was under way: the run's profiles were saved beside it
-    kMoreKept,    // more kept files were untold than a header names: they lie in the folder
+    kFoundCut,         // likewise, cut short, but the players it holds whole can be played
+    kFoundUnplayable,  // likewise, but it holds no whole player: cut short or not the game's
+    kSavedAside,       // a copy into the file is under way: the run's profiles are saved beside it
+    // A run ended while a copy into the file was under way, its profiles saved beside it and not
+    // written into the file since: the file saved aside holds them, found by a later start.
+    kSavedLeft,
+    kMoreKept,  // more kept files were untold than a header names: they lie in the folder
 };
 
 // Why saving fails, where the player can do something about it.
@@ -95,7 +106,6 @@ KCSaveFailureCause SaveFailureCauseOf(int error);
 // Where the store stands with the folder that holds the file.
 enum class KCPrefFolder {
     kNoOwnLock,      // the store took no lock: the guard's covers the folder, or none does yet
-    kReachedUnread,  // reached after the load, locked or unlockable: its file is not read yet
     kLocked,         // the store holds the folder's lock
     kUnlockable,     // no way of locking it works here: the store writes without the lock
     kHeldElsewhere,  // another copy of the game holds it: nothing is written in this run
@@ -147,16 +157,20 @@ public:
     // Every complete slot of the file in file order; nothing when there is no file.
     void ListProfiles(std::vector<KCPlayerProfile>& profiles) const;
     // The profiles the store holds, as the next save would write them: every complete slot of
-    // the file (of the file this run knows when it is missing or empty), the current profile in
-    // its own slot or, when it could not be written yet, after the others; or, when a file was
-    // put in place since this run last read or wrote it, that file's slots as they are. Returns
-    // the current profile's row, or -1 when there is none.
+    // the file this run last read or wrote, whatever stands in its place now (a file put there
+    // meanwhile, none, an empty one), the current profile in its own slot or, when it could not
+    // be written yet, after the others. Returns the current profile's row, or -1 when there is
+    // none.
     int ListHeldProfiles(std::vector<KCPlayerProfile>& profiles) const;
     // Saves, then makes a new current profile of that name and saves again, which appends its
     // slot and records its index.
     void NewProfile(const std::wstring& name);
     // Removes slot n, moving the later slots up. The current profile is saved first; its index
     // follows its slot, and deleting it makes slot 0 current (or no profile when none is left).
+    // Nothing is deleted when that save read a file found (its rows may stand in another order
+    // than those n was chosen from: a caller that knows the rows shown checks them after a save
+    // of its own, see KCBoard_MainMenu), while a copy into the file is under way, or when the
+    // save fails.
     bool DeleteProfile(int slot);
 
     // A fresh profile of that name (cut to 127 characters); an empty name becomes "unknown".
@@ -198,6 +212,11 @@ public:
     int GetSaveFailureEpisodes() const { return mSaveFailureEpisodes; }
     // Why the last failed save (or keeping the file as it was read) failed.
     KCSaveFailureCause GetSaveFailureCause() const { return mSaveFailureCause; }
+    // True when, at the last failed save, a player the store holds stood in no file on disk (not
+    // in the file now in place of "pref.dat", nor in the file the run's profiles were saved
+    // aside in): leaving before a save writes loses that player, not only the latest progress.
+    // A failure of a full disk that newly leaves a player so begins an episode of its own.
+    bool ArePlayersOnNoDisk() const { return mPlayersOnNoDisk; }
     // The first kept file the player is yet to be told of (the one kept first), and its path;
     // without one, kHeldInPlace when the damaged file could not be kept, else kNothing (and an
     // empty path).
@@ -206,8 +225,8 @@ public:
     // True when a damaged file could not be kept and stays in place: nothing is saved in the run.
     bool IsHeldInPlace() const { return mHeldInPlace; }
     // The player has been told of the first kept file (closed its box): the record of it leaves
-    // the file with a save, so that no later start tells of it again, and the next one, if any,
-    // is the one to tell.
+    // the file with a save (a file saved aside by an earlier run records itself as told), so
+    // that no later start tells of it again, and the next one, if any, is the one to tell.
     void KeptFileTold();
     // How many times in this run a file found in place of the one the run knows was read as at
     // a start, holding all of the run (see the opening note): its players may stand in other
@@ -216,6 +235,10 @@ public:
     // The file under which the last save put the run's profiles beside a copy under way into
     // "pref.dat"; empty when the last save wrote "pref.dat" itself (or failed).
     const std::string& GetSavedAsidePath() const { return mSavedAside; }
+
+    // How long a file found empty is taken for a copy into it that has only begun (see the
+    // opening note), in milliseconds of the platform clock.
+    static constexpr uint32_t kCopyStartMs = 30000;
 
     // Back to the state after construction, forgetting the path (for tests).
     void Reset();
@@ -230,8 +253,6 @@ private:
     const std::string& EnsurePath();
     // Holds the lock of the folder of mPath; false when another copy of the game has it.
     bool HoldFolder();
-    // The folder's file has been read: a folder reached after the load is locked or unlockable.
-    void FolderRead();
     // The bytes the next save builds on, the file this run last read or wrote, whatever is there
     // now. False when the file cannot be read or the bytes have no header of the game's (a
     // damaged file offers no slots).
@@ -244,8 +265,20 @@ private:
     // Reads a file found that holds all of the run as at a start, keeping the run's current
     // player in whichever row it stands.
     bool ReadFileFound();
-    // Writes the run's profiles under a name of their own beside a copy under way into the file.
+    // True when the file found empty may be a copy into it that has only begun: this run found
+    // it empty less than kCopyStartMs ago for the first time.
+    bool CopyMayHaveBegun();
+    // Writes the run's profiles under a name of their own beside a copy under way into the file:
+    // into the run's one file saved aside while it still holds what the run wrote there, else
+    // under the first free name of the saved family.
     bool SaveAside();
+    // The file the run's profiles were saved aside in holds nothing that "pref.dat" lacks now:
+    // its box is not due, and it records itself as told.
+    void SettleSavedAside();
+    // Rewrites the header of a file saved aside without its record of itself as not yet told.
+    void MarkSavedFileTold(const std::string& path);
+    // True when a player the store holds stands in no file on disk.
+    bool HoldsPlayersOnNoDisk() const;
     // A kept file and what it is.
     struct KCKeptFile {
         KCPrefKept kind = KCPrefKept::kNothing;
@@ -305,6 +338,15 @@ private:
     int mFoundLoads = 0;
     // Where the last save put the run's profiles beside a copy under way; empty when it did not.
     std::string mSavedAside;
+    // The run's one file saved aside and its bytes as the run last wrote them; empty before the
+    // first.
+    std::string mAsidePath;
+    std::vector<uint8_t> mAsideBytes;
+    // When this run first found the file it knew with content empty; reset by a save that finds
+    // or writes content.
+    bool mFoundEmpty = false;
+    uint32_t mFoundEmptyAt = 0;
+    bool mPlayersOnNoDisk = false;
     // The file as this run last read or wrote it; empty for no file (or an empty one).
     std::vector<uint8_t> mKnownFile;
     bool mEnding = false;  // within SaveAtEnd

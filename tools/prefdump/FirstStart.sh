@@ -3,7 +3,8 @@
 # text equals first-start.txt. The same file cut to 39 bytes is reported as damaged. With five
 # untold kept files recorded in its header (a file found at a run's end kept as name 1, then a
 # damaged file kept as name 0, then damaged names 3 and 4 and found name 0 in the padding), it
-# names every one, in that order, and says which of them is gone and so not told.
+# names every one, in that order, and says which of them is gone and so not told. A file saved
+# aside that records itself as untold is named in the dump of "pref.dat" beside it.
 set -eu
 prefdump=$1
 source=$2
@@ -33,4 +34,13 @@ grep "untold kept" "$work/untold.txt" >"$work/untold-lines.txt"
 printf '%s\n' '  untold kept    pref.dat.found.1' '  untold kept    pref.dat.bad' \
     '  untold kept    pref.dat.bad.3' '  untold kept    pref.dat.bad.4 (gone, not told)' \
     '  untold kept    pref.dat.found' | diff - "$work/untold-lines.txt"
+# A file saved aside beside a copy into "pref.dat" records itself (record 253: byte 255 - 253,
+# then FF): the dump of "pref.dat" names it as one a start tells, its own dump says what it is.
+cp "$work/pref.dat" "$work/pref.dat.saved.1"
+printf '\002\377\377\377' | dd of="$work/pref.dat.saved.1" bs=1 seek=36 conv=notrunc 2>/dev/null
+"$prefdump" "$work/pref.dat" | grep "untold" >"$work/saved-lines.txt" || true
+printf '%s\n' '  untold saved   pref.dat.saved.1' | diff - "$work/saved-lines.txt"
+"$prefdump" "$work/pref.dat.saved.1" | grep "untold" >"$work/saved-self.txt" || true
+printf '%s\n' '  untold kept    this file, saved beside a copy (told as such)' |
+    diff - "$work/saved-self.txt"
 echo "prefdump first start passed"

@@ -48,9 +48,11 @@ void Field(const char* name, int value) {
 }
 
 // The header's fields. Untold kept files are looked for in the folder, as a start of the game
-// with this file as its "pref.dat" would look for them.
-void PrintHeader(const std::vector<uint8_t>& bytes, const fs::path& folder,
+// with this file as its "pref.dat" would look for them, and so are the files saved aside that
+// such a start tells.
+void PrintHeader(const std::vector<uint8_t>& bytes, const fs::path& file,
                  std::vector<std::string>& problems) {
+    const fs::path folder = file.parent_path();
     if (bytes.size() < kPrefHeaderSize) {
         problems.push_back(Zest::FormatString("header cut at %zu bytes", bytes.size()));
         return;
@@ -86,10 +88,20 @@ void PrintHeader(const std::vector<uint8_t>& bytes, const fs::path& folder,
     for (const int32_t record : header.untoldKept) {
         const std::string name = PrefUntoldKeptName("pref.dat", record);
         std::error_code error;
-        Field("untold kept", record == kPrefUntoldMore          ? "more kept files in the folder"
+        Field("untold kept", record == kPrefUntoldMore ? "more kept files in the folder"
+                             : record == kPrefUntoldSelf
+                                 ? "this file, saved beside a copy (told as such)"
                              : name.empty()                     ? "record " + std::to_string(record)
                              : fs::exists(folder / name, error) ? name
                                                                 : name + " (gone, not told)");
+    }
+    // The files saved aside beside a copy into "pref.dat" record themselves; this one is not
+    // told as such when it is "pref.dat".
+    for (const std::string& saved : PrefUntoldSavedFiles((folder / "pref.dat").string())) {
+        std::error_code error;
+        if (!fs::equivalent(saved, file, error)) {
+            Field("untold saved", fs::path(saved).filename().string());
+        }
     }
 }
 
@@ -178,7 +190,7 @@ int Dump(const std::string& file) {
     std::printf("%s: %zu bytes, %zu profile slots\n", fs::path(file).filename().c_str(),
                 bytes.size(), slots);
     std::vector<std::string> problems;
-    PrintHeader(bytes, fs::path(file).parent_path(), problems);
+    PrintHeader(bytes, fs::path(file), problems);
     PrintTable("survival", bytes, kSurvivalTableOffset, problems);
     PrintTable("career", bytes, kCareerTableOffset, problems);
     for (size_t slot = 0; slot < slots; ++slot) {

@@ -378,10 +378,11 @@ TEST_F(SampleContent, ConfirmationBoxesHaveTheirButtonsAndKeys) {
     }
     // The questions, then the notices of the one-button box.
     const std::set<std::string> notices = {
-        "upgrade",      "nosave",       "nosavero",       "nosavefull",     "nosavebad",
-        "quitnosave",   "quitnosavero", "quitnosavefull", "quitnosavebad",  "prefbad",
-        "prefmended",   "prefreplaced", "preffoundcut",   "prefsavedaside", "quitsavedaside",
-        "prefkeptmore", "noday",        "noendless",      "nosavemoved",    "quitnosavemoved"};
+        "upgrade",        "nosave",        "nosavero",       "nosavefull",     "nosavefulllost",
+        "nosavebad",      "quitnosave",    "quitnosavero",   "quitnosavefull", "quitnosavebad",
+        "prefbad",        "prefmended",    "prefreplaced",   "preffoundpart",  "preffoundcut",
+        "prefsavedaside", "prefsavedleft", "quitsavedaside", "prefkeptmore",   "noday",
+        "noendless",      "nosavemoved",   "quitnosavemoved"};
     std::vector<std::string> keys = {"quit",      "quitunsaved", "delprof",
                                      "delcareer", "restlvl",     "exitmenu"};
     keys.insert(keys.end(), notices.begin(), notices.end());

@@ -284,7 +284,8 @@ TEST_F(CareerMap, EveryDayHasItsBriefingPicture) {
         const std::string id = Zest::FormatString("briefing_%02d", day);
         EXPECT_FALSE(GetImageRegistry()->GetHandle(id).IsEmpty()) << id;
     }
-    for (const char* id : {"briefing_00", "briefing_qq", "ebriefing_01", "ebriefing_02", "ebriefing_03"}) {
+    for (const char* id :
+         {"briefing_00", "briefing_qq", "ebriefing_01", "ebriefing_02", "ebriefing_03"}) {
         EXPECT_FALSE(GetImageRegistry()->GetHandle(id).IsEmpty()) << id;
     }
 }

@@ -203,22 +203,37 @@ TEST_F(MainMenu, AFailedSaveAtQuitSaysWhy) {
 }
 
 // The box that tells of failing saves follows the error of the failed write; a damaged file left
-// in place is the cause only when the error names none the player can act on.
+// in place is the cause only when the error names none the player can act on. A full disk with a
+// player on no disk says that leaving loses that player.
 TEST(SaveFailureBox, IsChosenByTheErrorOfTheFailedWrite) {
     const struct {
         int error;
         bool heldInPlace;
+        bool playersOnNoDisk;
         const char* key;
     } rows[] = {
-        {EACCES, false, "nosavero"},   {EPERM, false, "nosavero"},    {EROFS, false, "nosavero"},
-        {ENOSPC, false, "nosavefull"}, {EDQUOT, false, "nosavefull"}, {EIO, false, "nosave"},
-        {EFBIG, false, "nosave"},      {ENOTEMPTY, false, "nosave"},  {0, false, "nosave"},
-        {EIO, true, "nosavebad"},      {0, true, "nosavebad"},        {EROFS, true, "nosavero"},
-        {ENOSPC, true, "nosavefull"},
+        {EACCES, false, false, "nosavero"},
+        {EPERM, false, false, "nosavero"},
+        {EROFS, false, false, "nosavero"},
+        {ENOSPC, false, false, "nosavefull"},
+        {EDQUOT, false, false, "nosavefull"},
+        {EIO, false, false, "nosave"},
+        {EFBIG, false, false, "nosave"},
+        {ENOTEMPTY, false, false, "nosave"},
+        {0, false, false, "nosave"},
+        {EIO, true, false, "nosavebad"},
+        {0, true, false, "nosavebad"},
+        {EROFS, true, false, "nosavero"},
+        {ENOSPC, true, false, "nosavefull"},
+        {ENOSPC, false, true, "nosavefulllost"},
+        {EDQUOT, true, true, "nosavefulllost"},
+        {EIO, false, true, "nosave"},
+        {EROFS, false, true, "nosavero"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.error);
-        EXPECT_STREQ(KCEngine3::SaveFailureKey(SaveFailureCauseOf(row.error), row.heldInPlace),
+        EXPECT_STREQ(KCEngine3::SaveFailureKey(SaveFailureCauseOf(row.error), row.heldInPlace,
+                                               row.playersOnNoDisk),
                      row.key);
     }
 }
@@ -374,7 +389,8 @@ TEST_F(MainMenuKept, AKeptFileIsToldUntilThePlayerClosesItsBox) {
 // Carol and Dave are in the file found. The players list shows the run's players, and the one
 // chosen there is played; the save keeps the file found under a name of its own, writes the run's
 // players, and the box says where the file found is kept and how to play it, or that it cannot
-// be played when it was cut short. A save in the run whose box cannot show before the game ends
+// be played when it was cut short, or that the players it holds whole can. A save in the run whose
+// box cannot show before the game ends
 // (the quit question is up) leaves the notice to the next start.
 TEST_F(MainMenuKept, AFileReplacedWhileTheGameRunsIsKeptAndToldAtAnySave) {
     const ProfileTest::Bytes ours = ProfileTest::FullFile({u"Ann", u"Ben"}, 0);
@@ -407,17 +423,22 @@ TEST_F(MainMenuKept, AFileReplacedWhileTheGameRunsIsKeptAndToldAtAnySave) {
     ProfileTest::PutInt(played, 32, 1);
     EXPECT_EQ(read(Pref()), played);
 
-    std::filesystem::remove_all(Folder());
-    Write(ours);
-    EXPECT_TRUE(NoticesOfAStart().empty());
-    ProfileTest::Bytes cut = found;
-    cut.resize(8192);
-    Write(cut);
-    gProfileStore.Save();
-    Updates(2);
-    EXPECT_EQ(mAnswers.mNotices, std::vector<std::string>{"preffoundcut"});
-    EXPECT_EQ(read(Pref() + ".found"), cut);
-    EXPECT_EQ(read(Pref()), ours);
+    // Cut inside Carol, or inside Dave with Carol whole.
+    for (const auto& [size, box] : {std::pair{8192, "preffoundcut"}, {8740, "preffoundpart"}}) {
+        SCOPED_TRACE(size);
+        std::filesystem::remove_all(Folder());
+        Write(ours);
+        EXPECT_TRUE(NoticesOfAStart().empty());
+        ProfileTest::Bytes cut = found;
+        cut.resize(size);
+        Write(cut);
+        gProfileStore.Save();
+        Updates(2);
+        EXPECT_EQ(mAnswers.mNotices, std::vector<std::string>{box});
+        EXPECT_EQ(Place("kept_place"), Wide(Pref() + ".found"));
+        EXPECT_EQ(read(Pref() + ".found"), cut);
+        EXPECT_EQ(read(Pref()), ours);
+    }
 
     std::filesystem::remove_all(Folder());
     Write(ours);
@@ -454,7 +475,9 @@ TEST_F(MainMenuKept, AFileFoundIsToldOnlyOnceTheProgressIsSavedInItsPlace) {
 
 // A copy into "pref.dat" has only begun (the file is empty) when the game saves: the player is told
 // that the progress is saved beside it, and where; when the quit save meets the copy still under
-// way, the last box says so before the game ends.
+// way, the last box says so before the game ends. The copy lands afterwards: every next start
+// plays the copied file and tells where the progress is and how to play it, until its box is
+// closed.
 TEST_F(MainMenuKept, ACopyUnderWayIsLeftToFinishAndTheProgressSavedBesideIt) {
     Write(ProfileTest::FullFile({u"Ann", u"Ben"}, 0));
     EXPECT_TRUE(NoticesOfAStart().empty());
@@ -468,6 +491,50 @@ TEST_F(MainMenuKept, ACopyUnderWayIsLeftToFinishAndTheProgressSavedBesideIt) {
     EXPECT_EQ(gConfirm2->GetKey(), "quit");
     EXPECT_EQ(mAnswers.mNotices, (std::vector<std::string>{"prefsavedaside", "quitsavedaside"}));
     EXPECT_TRUE(std::filesystem::is_empty(Pref()));
+
+    Write(ProfileTest::FullFile({u"Carol", u"Dave"}, 0));
+    mAnswers.mStopAtNotices = true;
+    EXPECT_EQ(NoticesOfAStart(), std::vector<std::string>{"prefsavedleft"});
+    mAnswers.mStopAtNotices = false;
+    EXPECT_EQ(NoticesOfAStart(), std::vector<std::string>{"prefsavedleft"});
+    EXPECT_EQ(Place("kept_place"), Wide(Pref() + ".saved"));
+    EXPECT_EQ(gProfileStore.GetProfile().name, L"Carol");
+    EXPECT_TRUE(NoticesOfAStart().empty());
+}
+
+// The disk is full. While "pref.dat" holds the run's players, the box says that what is done now
+// may be lost; once a player of the run stands in no file (one made since, or all of them when
+// "pref.dat" was replaced by another file that cannot be kept), it says that leaving loses them.
+TEST_F(MainMenuKept, TheFullDiskBoxSaysWhenLeavingLosesPlayers) {
+    const struct {
+        const char* name;
+        bool replaced;   // "pref.dat" replaced by another file before the save
+        bool newPlayer;  // then a player made
+        std::vector<std::string> told;
+    } cases[] = {
+        {"the file holds the run's players", false, false, {"nosavefull"}},
+        {"then a player is made", false, true, {"nosavefull", "nosavefulllost"}},
+        {"the file replaced by another", true, false, {"nosavefulllost"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(Folder());
+        Write(ProfileTest::FullFile({u"Ann", u"Ben"}, 0));
+        ASSERT_TRUE(NoticesOfAStart().empty());
+        if (c.replaced) {
+            Write(ProfileTest::FullFile({u"Carol", u"Dave"}, 0));
+        }
+        const int code = ProfileTest::InChildWithFullDisk([&] {
+            gProfileStore.Save();
+            Updates(2);
+            if (c.newPlayer) {
+                gProfileStore.NewProfile(L"Zoe");
+                Updates(2);
+            }
+            return mAnswers.mNotices == c.told ? 0 : 1;
+        });
+        EXPECT_EQ(code, 0);
+    }
 }
 
 // Two kept files untold: the session ends with the box of a damaged file up, after a player was
@@ -674,6 +741,67 @@ TEST_F(MainMenu, DeleteAsksAndRemovesTheSelectedRow) {
     mAnswers.mAnswers = {1};
     Click(Menu().mDeleteButton);  // the last profile stays
     EXPECT_EQ(Menu().mList->GetLines().size(), 1u);
+}
+
+// A file found that holds all of the run is read by the save that select or delete makes first.
+// Both take the row chosen by one rule: where the rows it holds are those shown, the player chosen
+// is selected or deleted; where they stand in another order, nothing is deleted and the current
+// player stays.
+TEST_F(MainMenuKept, SelectAndDeleteTakeTheRowChosenWhereItStillStands) {
+    const ProfileTest::Bytes ours = ProfileTest::FullFile({u"Ann", u"Ben"}, 0);
+    // The same rows, other settings; the same players in other rows, and one more.
+    ProfileTest::Bytes sameRows = ours;
+    ProfileTest::PutInt(sameRows, 20, 12);
+    ProfileTest::Bytes otherRows = ProfileTest::FullFile({u"Ben", u"Ann", u"Cleo"}, 0);
+    std::copy_n(ours.begin() + ProfileTest::SlotAt(0), 920,
+                otherRows.begin() + ProfileTest::SlotAt(1));
+    std::copy_n(ours.begin() + ProfileTest::SlotAt(1), 920,
+                otherRows.begin() + ProfileTest::SlotAt(0));
+    const struct {
+        const char* name;
+        bool remove;
+        const ProfileTest::Bytes* found;
+        std::vector<std::wstring> rows;  // the rows after the action
+        const wchar_t* played;
+    } cases[] = {
+        {"select, the same rows", false, &sameRows, {L"Ann", L"Ben"}, L"Ben"},
+        {"select, other rows", false, &otherRows, {L"Ben", L"Ann", L"Cleo"}, L"Ann"},
+        {"delete, the same rows", true, &sameRows, {L"Ann"}, L"Ann"},
+        {"delete, other rows", true, &otherRows, {L"Ben", L"Ann", L"Cleo"}, L"Ann"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(Folder());
+        Write(ours);
+        ASSERT_TRUE(NoticesOfAStart().empty());
+        Click(Menu().mProfileOpen);
+        Updates(80);
+        ASSERT_EQ(Menu().mList->GetLines(), (std::vector<std::wstring>{L"Ann", L"Ben"}));
+        Menu().mList->SetSelected(1);  // Ben
+        const auto replace = [&] {
+            std::ofstream(Pref() + ".new", std::ios::binary)
+                .write(reinterpret_cast<const char*>(c.found->data()),
+                       static_cast<std::streamsize>(c.found->size()));
+            std::filesystem::rename(Pref() + ".new", Pref());
+        };
+        if (c.remove) {
+            mAnswers.mDuringQuestion = replace;
+            mAnswers.mAnswers = {1};
+            Click(Menu().mDeleteButton);
+        } else {
+            replace();
+            Click(Menu().mSelectButton);
+        }
+        Updates(80);
+        std::vector<KCPlayerProfile> stored;
+        gProfileStore.ListProfiles(stored);
+        std::vector<std::wstring> names;
+        for (const KCPlayerProfile& profile : stored) {
+            names.push_back(profile.name);
+        }
+        EXPECT_EQ(names, c.rows);
+        EXPECT_EQ(gProfileStore.GetProfile().name, c.played);
+    }
 }
 
 TEST_F(MainMenu, ANewProfileOpensTheMapAtItsOwnFirstDay) {

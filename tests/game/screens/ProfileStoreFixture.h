@@ -3,13 +3,19 @@
 // encoder so that the tests check the layout rather than restate it.
 #pragma once
 
+#include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <linux/capability.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 
+#include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -224,6 +230,49 @@ inline int InChildWithReadOnlyFolder(const std::string& folder, const std::funct
     const bool ended = child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status);
     chmod(folder.c_str(), 0700);
     return ended ? WEXITSTATUS(status) : -1;
+}
+
+// Runs the body in a child process whose system calls pass the filter (a seccomp program), once
+// the check has seen the filter act. The body's result is the child's exit code: -1 when the
+// child did not end by itself, 2 when the filter could not be installed or did not act.
+inline int InChildWithSyscallFilter(std::vector<sock_filter> code,
+                                    const std::function<bool()>& check,
+                                    const std::function<int()>& body) {
+    const pid_t child = fork();
+    if (child == 0) {
+        const sock_fprog filter = {static_cast<unsigned short>(code.size()), code.data()};
+        const bool installed = prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+                               syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &filter) == 0;
+        _exit(installed && check() ? body() : 2);
+    }
+    int status = 0;
+    const bool ended = child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status);
+    return ended ? WEXITSTATUS(status) : -1;
+}
+
+// Runs the body in a child process in which no file can be made, as on a full disk: opening one
+// to create it fails with ENOSPC, while existing files read as before.
+inline int InChildWithFullDisk(const std::function<int()>& body) {
+    return InChildWithSyscallFilter(
+        {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 0, 2),
+            // The flags' low 32 bits (a little-endian machine).
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+            BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_CREAT, 1, 0),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSPC),
+        },
+        [] {
+            const std::string probe = "/tmp/full-disk-probe-" + std::to_string(getpid());
+            const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+            if (fd >= 0) {
+                close(fd);
+                unlink(probe.c_str());
+            }
+            return fd == -1 && errno == ENOSPC;
+        },
+        body);
 }
 
 class ScopedDataHome {

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 
@@ -56,7 +57,7 @@ protected:
     }
 
     // Runs the saves in a child that stops at step gStopAt and is killed there.
-    void KillAtChosenStep() {
+    void KillAtChosenStep(const std::function<void(KCProfileStore&)>& saves) {
         int report[2];
         ASSERT_EQ(pipe(report), 0);
         const pid_t child = fork();
@@ -67,7 +68,7 @@ protected:
             gStepCount = 0;
             gPrefSaveProbe = StopAtChosenStep;
             KCProfileStore store;
-            RunSaves(store);
+            saves(store);
             _exit(3);  // the chosen step never came
         }
         close(report[1]);
@@ -164,7 +165,8 @@ TEST_F(ProfileStoreKill, AKilledSaveLeavesTheOldOrTheNewFileWhole) {
             mStore.Reset();
             FreeEveryKeptName(PrefPath());
             WriteBytes(start.start);
-            ASSERT_NO_FATAL_FAILURE(KillAtChosenStep());
+            ASSERT_NO_FATAL_FAILURE(
+                KillAtChosenStep([this](KCProfileStore& store) { RunSaves(store); }));
 
             // The file is exactly the one the uninterrupted run had at that step.
             ASSERT_EQ(FileBytes(), steps[static_cast<size_t>(gStopAt - 1)]);
@@ -233,6 +235,56 @@ TEST_F(ProfileStoreKill, AFolderThatCannotBeMadeIsAFolderThatCannotBeWritten) {
         return !mStore.HasSaveFailed() ? 3 : !told ? 4 : !named ? 5 : 0;
     });
     EXPECT_EQ(code, 0);
+}
+
+// A copy into "pref.dat" is under way (the file empty) through three saves of a run that is killed
+// at any step of them; the copy lands afterwards. The run's one file saved aside is at every step
+// exactly the one the uninterrupted run had then: none yet, or a whole one, which the next start
+// tells. No kill leaves a second one.
+TEST_F(ProfileStoreKill, AKillBesideACopyLeavesTheFileSavedAsideWholeAndTold) {
+    const std::string saved = PrefKeptName(PrefPath(), 0, KCPrefKeptFamily::kSaved);
+    const Bytes start = FullFile({u"Ann", u"Ben"}, 0);
+    const auto saves = [this](KCProfileStore& store) {
+        store.SetLocTable(&mLoc);
+        store.Load();
+        WriteBytes({});
+        for (int level = 11; level <= 13; ++level) {
+            store.GetProfile().highestLevel = level;
+            store.Save();
+        }
+    };
+    std::vector<Bytes> steps;
+    gSteps = &steps;
+    gReferenceFile = saved;
+    mStore.Reset();
+    WriteBytes(start);
+    {
+        KCProfileStore reference;
+        gPrefSaveProbe = RecordStep;
+        saves(reference);
+        gPrefSaveProbe = nullptr;
+    }
+    ASSERT_EQ(GetInt(ReadBytes(saved), SlotAt(0) + 292), 13);
+    for (gStopAt = 1; gStopAt <= static_cast<int>(steps.size()); ++gStopAt) {
+        SCOPED_TRACE("killed at step " + std::to_string(gStopAt));
+        mStore.Reset();
+        std::filesystem::remove(saved);
+        WriteBytes(start);
+        ASSERT_NO_FATAL_FAILURE(KillAtChosenStep(saves));
+        const Bytes aside = ReadBytes(saved);
+        ASSERT_EQ(aside, steps[static_cast<size_t>(gStopAt - 1)]);
+
+        WriteBytes(FullFile({u"Carol"}, 0));  // the copy lands
+        Reload();
+        EXPECT_EQ(mStore.GetKept(), aside.empty() ? KCPrefKept::kNothing : KCPrefKept::kSavedLeft);
+        EXPECT_EQ(mStore.GetKeptPath(), aside.empty() ? "" : saved);
+        if (!aside.empty()) {
+            ASSERT_EQ(aside.size(), SlotAt(2));
+            EXPECT_EQ(aside[SlotAt(1)], 'B');
+        }
+        EXPECT_FALSE(
+            std::filesystem::exists(PrefKeptName(PrefPath(), 1, KCPrefKeptFamily::kSaved)));
+    }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 
 #include "framework/app/Log.h"
 #include "framework/app/Strings.h"
+#include "platform/System.h"
 #include "tests/game/screens/ProfileStoreFixture.h"
 #include "tests/support/Watchdog.h"
 
@@ -428,9 +429,8 @@ TEST_F(ProfileStore, KeptFilesAreNeverReplaced) {
 // Runs the body in a child process in which no hard link can be made, as on a file system
 // without them: the body's result is the child's exit code, 2 when links were not refused.
 int InChildWithoutLinks(const std::function<int()>& body) {
-    const pid_t child = fork();
-    if (child == 0) {
-        sock_filter code[] = {
+    return InChildWithSyscallFilter(
+        {
             BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
 #ifdef SYS_link
             BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_link, 2, 0),
@@ -440,16 +440,8 @@ int InChildWithoutLinks(const std::function<int()>& body) {
             BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_linkat, 1, 0),
             BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
             BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
-        };
-        const sock_fprog filter = {static_cast<unsigned short>(std::size(code)), code};
-        const bool refused = prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-                             syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &filter) == 0 &&
-                             link("/proc/self/exe", "/nowhere") == -1 && errno == EPERM;
-        _exit(refused ? body() : 2);
-    }
-    int status = 0;
-    const bool ended = child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status);
-    return ended ? WEXITSTATUS(status) : -1;
+        },
+        [] { return link("/proc/self/exe", "/nowhere") == -1 && errno == EPERM; }, body);
 }
 
 // A damaged file is kept by a copy, which needs no hard link: where none can be made, it is kept
@@ -566,7 +558,8 @@ TEST_F(ProfileStore, ADeletedFileCostsNoPlayer) {
 // A copy into "pref.dat" has only begun (cp empties the file first), met by a save in the run, by
 // the last save, or while a save writes its new file: the file is left to the copy, and the run's
 // players are saved beside it and told. Once the copy has landed, the next save keeps the copied
-// file as a file found and writes the run's players as "pref.dat": both are kept.
+// file as a file found and writes the run's players as "pref.dat": both are kept, and a later
+// start tells the file found, not the file saved aside, whose players "pref.dat" holds.
 TEST_F(ProfileStore, AnEmptiedFileIsLeftToTheCopyUnderWay) {
     namespace fs = std::filesystem;
     const Bytes copied = FullFile({u"Carol", u"Dave"}, 1);
@@ -610,6 +603,102 @@ TEST_F(ProfileStore, AnEmptiedFileIsLeftToTheCopyUnderWay) {
         EXPECT_EQ(ReadBytes(FoundPath(0)), copied);
         ExpectAnnAt30AndBenStored();
         EXPECT_TRUE(mStore.GetSavedAsidePath().empty());
+        EXPECT_EQ(mStore.GetKept(), KCPrefKept::kFoundKept);
+        Reload();
+        EXPECT_EQ(mStore.GetKeptPath(), FoundPath(0));
+        mStore.KeptFileTold();
+        EXPECT_EQ(mStore.GetKept(), KCPrefKept::kNothing);
+        EXPECT_EQ(GetInt(ReadBytes(saved), SlotAt(0) + 292), 30);
+    }
+}
+
+// Saves meet a copy into "pref.dat" under way: the run keeps one file of its profiles beside it,
+// brought up to date by each. A file the run still finds empty kCopyStartMs after it first did is
+// no copy (a shell redirect from a missing file leaves it so for good): the next save writes the
+// run's players into it, and the file saved aside, whose players "pref.dat" now holds, stays
+// but is told neither in the run nor at a later start.
+TEST_F(ProfileStore, ARunKeepsOneFileBesideACopyAndWritesAFileLeftEmpty) {
+    Plat::ManualClock clock;
+    Plat::ScopedClock scoped(clock);
+    const std::string saved = PrefKeptName(PrefPath(), 0, KCPrefKeptFamily::kSaved);
+    WriteBytes(FullFile({u"Ann", u"Ben"}, 0));
+    Reload();
+    WriteBytes({});
+    for (int save = 0; save < 5; ++save) {
+        SCOPED_TRACE(save);
+        mStore.GetProfile().highestLevel = 26 + save;
+        EXPECT_TRUE(mStore.Save());
+        EXPECT_EQ(mStore.GetSavedAsidePath(), saved);
+        EXPECT_EQ(GetInt(ReadBytes(saved), SlotAt(0) + 292), 26 + save);
+        clock.Advance(KCProfileStore::kCopyStartMs / 5 - 1);
+    }
+    EXPECT_TRUE(FileBytes().empty());
+    EXPECT_FALSE(std::filesystem::exists(PrefKeptName(PrefPath(), 1, KCPrefKeptFamily::kSaved)));
+    EXPECT_EQ(mStore.GetKept(), KCPrefKept::kSavedAside);
+
+    clock.Advance(5);
+    EXPECT_TRUE(mStore.Save());
+    ExpectAnnAt30AndBenStored();
+    EXPECT_TRUE(mStore.GetSavedAsidePath().empty());
+    EXPECT_EQ(mStore.GetKept(), KCPrefKept::kNothing);
+    Reload();
+    EXPECT_EQ(mStore.GetKept(), KCPrefKept::kNothing);
+    EXPECT_EQ(GetInt(ReadBytes(saved), SlotAt(0) + 292), 30);
+}
+
+// The run meets a copy into "pref.dat" under way and ends before a save writes "pref.dat": killed
+// between two saves, or with a last save that meets the copy too (the end signal). The copy lands
+// afterwards, or the file stays empty. Every later start tells the file saved aside, which holds
+// the run's players as its last save left them, until its box is closed, and plays what
+// "pref.dat" holds meanwhile: no player of either file is lost.
+TEST_F(ProfileStore, ProgressSavedBesideACopyIsToldAtEveryLaterStartUntilItsBoxIsClosed) {
+    namespace fs = std::filesystem;
+    const Bytes copied = FullFile({u"Carol", u"Dave"}, 1);
+    const std::string saved = PrefKeptName(PrefPath(), 0, KCPrefKeptFamily::kSaved);
+    const struct {
+        const char* name;
+        bool lastSave;  // a second save, the run's last, meets the copy too
+        bool lands;
+    } rows[] = {
+        {"killed between two saves, the copy lands", false, true},
+        {"the last save meets the copy, which lands", true, true},
+        {"killed between two saves, the file left empty", false, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        RemoveKeptFiles();
+        fs::remove(saved);
+        WriteBytes(FullFile({u"Ann", u"Ben"}, 0));
+        Reload();
+        WriteBytes({});
+        mStore.GetProfile().highestLevel = 29;
+        ASSERT_TRUE(mStore.Save());
+        mStore.GetProfile().highestLevel = 30;
+        if (row.lastSave) {
+            ASSERT_TRUE(mStore.SaveAtEnd());
+        }
+        mStore.Reset();  // the run is over: nothing more is saved
+        if (row.lands) {
+            WriteBytes(copied);
+        }
+        // A box not closed (the run ends before it) is told at the next start again.
+        for (int start = 0; start < 2; ++start) {
+            Reload();
+            EXPECT_EQ(mStore.GetKept(), KCPrefKept::kSavedLeft);
+            EXPECT_EQ(mStore.GetKeptPath(), saved);
+            EXPECT_EQ(mStore.GetProfile().name, row.lands ? L"Dave" : L"unknown");
+        }
+        mStore.KeptFileTold();
+        Reload();
+        EXPECT_EQ(mStore.GetKept(), KCPrefKept::kNothing);
+        const Bytes aside = ReadBytes(saved);
+        ASSERT_EQ(aside.size(), SlotAt(2));
+        EXPECT_EQ(GetInt(aside, SlotAt(0) + 292), row.lastSave ? 30 : 29);
+        EXPECT_EQ(aside[SlotAt(1)], 'B');
+        std::vector<KCPlayerProfile> stored;
+        mStore.ListProfiles(stored);
+        EXPECT_EQ(stored.size(), row.lands ? 2u : 0u);
+        EXPECT_FALSE(fs::exists(PrefKeptName(PrefPath(), 1, KCPrefKeptFamily::kSaved)));
     }
 }
 
@@ -688,20 +777,30 @@ TEST_F(ProfileStore, AFileReplacedWhileTheGameRunsIsKeptAndTheRunsPlayersWritten
 
 // A file found cut short (at 40 bytes, inside its tables, inside its first or its second slot, as
 // a copy stopped by a full disk leaves it) or not of the game's costs no player of the run: it is
-// kept as it is, as a file found that cannot be played, and the run's players are written.
+// kept as it is and the run's players are written. It is told as one whose whole players can be
+// played when it holds any, and it does: renamed to "pref.dat", a start plays them; else as one
+// that cannot be played.
 TEST_F(ProfileStore, AFileFoundCutShortIsKeptAsItIsAndCostsNoPlayer) {
-    const Bytes whole = FullFile({u"Carol", u"Dave"}, 1);
+    const Bytes two = FullFile({u"Carol", u"Dave"}, 1);
+    std::vector<std::u16string> sixteen = {u"Carol", u"Dave"};
+    for (char16_t more = u'a'; more < u'a' + 14; ++more) {
+        sixteen.push_back(std::u16string(1, more));
+    }
+    const Bytes many = FullFile(sixteen, 1);
     const struct {
         const char* name;
+        const Bytes* whole;  // none: a file not of the game's
         size_t size;
         bool atEnd;
+        size_t playable;  // the players a start on it plays
     } rows[] = {
-        {"cut at 40 bytes", 40, false},
-        {"cut inside the tables", 7000, false},
-        {"cut inside the first slot", 8192, false},
-        {"cut inside the second slot", SlotAt(1) + 500, false},
-        {"cut inside the second slot, the last save", SlotAt(1) + 500, true},
-        {"not of the game's", 0, false},
+        {"cut at 40 bytes", &two, 40, false, 0},
+        {"cut inside the tables", &two, 7000, false, 0},
+        {"cut inside the first slot", &two, 8192, false, 0},
+        {"cut inside the second slot", &two, SlotAt(1) + 500, false, 1},
+        {"cut inside the second slot, the last save", &two, SlotAt(1) + 500, true, 1},
+        {"a copy stopped by a full disk", &many, 20480, false, 14},
+        {"not of the game's", nullptr, 9000, false, 0},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -709,17 +808,29 @@ TEST_F(ProfileStore, AFileFoundCutShortIsKeptAsItIsAndCostsNoPlayer) {
         WriteBytes(FullFile({u"Ann", u"Ben"}, 0));
         Reload();
         mStore.GetProfile().highestLevel = 30;
-        Bytes cut = row.size == 0 ? Bytes(9000, 0x22) : whole;
-        cut.resize(row.size == 0 ? cut.size() : row.size);
+        Bytes cut = row.whole == nullptr ? Bytes(row.size, 0x22) : *row.whole;
+        cut.resize(row.size);
         WriteBytes(cut);
         EXPECT_TRUE(row.atEnd ? mStore.SaveAtEnd() : mStore.Save());
         EXPECT_EQ(ReadBytes(FoundPath(0)), cut);
         EXPECT_FALSE(std::filesystem::exists(KeptPath(0)));
         ExpectAnnAt30AndBenStored();
-        EXPECT_EQ(mStore.GetKept(), KCPrefKept::kFoundUnplayable);
+        const KCPrefKept kind =
+            row.playable > 0 ? KCPrefKept::kFoundCut : KCPrefKept::kFoundUnplayable;
+        EXPECT_EQ(mStore.GetKept(), kind);
         Reload();
-        EXPECT_EQ(mStore.GetKept(), KCPrefKept::kFoundUnplayable);
+        EXPECT_EQ(mStore.GetKept(), kind);
         EXPECT_EQ(mStore.GetKeptPath(), FoundPath(0));
+
+        // What the box says of it: renamed to "pref.dat", a start plays its whole players.
+        std::filesystem::rename(FoundPath(0), PrefPath());
+        Reload();
+        std::vector<KCPlayerProfile> stored;
+        mStore.ListProfiles(stored);
+        ASSERT_EQ(stored.size(), row.playable);
+        if (row.playable > 0) {
+            EXPECT_EQ(stored[0].name, L"Carol");
+        }
     }
 }
 
@@ -1138,7 +1249,7 @@ TEST_F(ProfileStore, LoadProfileSwitchesOnlyToCompleteSlots) {
     WriteBytes(cut);
     EXPECT_TRUE(mStore.LoadProfile(0));
     EXPECT_EQ(mStore.GetProfile().name, L"Mila");
-    EXPECT_EQ(mStore.GetKept(), KCPrefKept::kFoundUnplayable);
+    EXPECT_EQ(mStore.GetKept(), KCPrefKept::kFoundCut);  // Mila stands whole in it
     EXPECT_EQ(ReadBytes(FoundPath(0)), cut);
     std::vector<KCPlayerProfile> stored;
     mStore.ListProfiles(stored);
