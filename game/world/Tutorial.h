@@ -150,7 +150,9 @@ public:
     void CbResetChainTimer();
     void CbFadeIn();
     void CbFadeOut();
-    // The day-1 scene back to its start under the opaque layer; missing objects are skipped.
+    // The day-1 scene back to where the chain first started, under the opaque layer: the boss,
+    // the tray and its scripted kinds, the chain with no link, the workers and every guest
+    // waiting with no wish, whatever was under way; missing objects are skipped.
     void CbResetScene();
     // The cook's table soiled for the cleaning lesson (never cleaner than it already is);
     // a missing worker is skipped.
