@@ -21,6 +21,12 @@ public:
     void Update();
     // The tutorial holds the chain by restarting its timer.
     void ClearTimer() { timer = 0.0f; }
+    // The tutorial's reset of its scene: count and timer 0, as before a first link, without
+    // the break's event (the tutorial is the one resetting).
+    void Restart() {
+        count = 0;
+        timer = 0.0f;
+    }
 
     int GetCount() const { return count; }
     float GetTimer() const { return timer; }

@@ -293,6 +293,19 @@ int KCClient::NextOrder(bool peekOnly) {
     return 1;
 }
 
+void KCClient::RestartVisit() {
+    productCode.clear();
+    RestartOrders();
+    if (state == kAway) {
+        return;
+    }
+    // Straight to waiting: the way through the state machine from thinking or eating would take
+    // the next order. Waiting again from waiting only refreshes the colour animation.
+    actionTimer.Set(0.0f);
+    state = kWaiting;
+    SetState(kWaiting);
+}
+
 bool KCClient::WantsProduct(const ProductCode& first, const ProductCode& second) const {
     return productCode == first || first == "super" || productCode == second || second == "super";
 }

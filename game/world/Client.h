@@ -79,6 +79,10 @@ public:
     int NextOrder(bool peekOnly);
     // The first order of the visit comes next again.
     void RestartOrders() { nextOrder = 0; }
+    // The visit from its first order again, as the guest was when it had just arrived: no wish,
+    // and a present guest waits for the boss, whatever was under way (a decision that would take
+    // an order, a meal). A guest who is away keeps its state.
+    void RestartVisit();
     void SetPatience(float value) { patience = value; }
     bool IsIceFrozen() const;
 

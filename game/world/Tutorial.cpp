@@ -110,6 +110,11 @@ KCTutorialRule& KCTutorialRule::SetProductOf(const char* worker) {
     return *this;
 }
 
+KCTutorialRule& KCTutorialRule::SetAfterSequence() {
+    afterSequence = true;
+    return *this;
+}
+
 void KCTutorial::ResetRun() {
     script = nullptr;
     ruleIndex = 0;
@@ -146,6 +151,9 @@ void KCTutorial::OnEvent(int key) {
     }
     const bool delayRunning = delayTimer.IsRunning();
     const auto matches = [&](const KCTutorialRule& rule) {
+        if (rule.afterSequence && !IsSequenceDone()) {
+            return false;
+        }
         if (rule.trigger == 0) {
             return !delayRunning;
         }
@@ -231,6 +239,10 @@ int KCTutorial::NextSequenceValue() {
     return script->sequence[sequencePos++];
 }
 
+bool KCTutorial::IsSequenceDone() const {
+    return script != nullptr && sequencePos >= static_cast<int>(script->sequence.size());
+}
+
 void KCTutorial::Update() {
     if (fadeIn) {
         Host().SetHudWidgetAlpha(kResetLayer, 1.0f - fadeTimer);
@@ -312,6 +324,7 @@ void KCTutorial::CbResetScene() {
     }
     Host().ResetTray();
     sequencePos = 0;
+    Host().ResetChain();
     for (const char* name : kResetWorkers) {
         KCWorker* worker = FindWorker(name);
         if (worker == nullptr) {

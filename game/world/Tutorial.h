@@ -76,6 +76,9 @@ public:
     // is ready, so that a hint that names a product tells the truth whichever worker finishes
     // first. A level without that worker holds nothing up.
     KCTutorialRule& SetProductOf(const char* worker);
+    // The rule matches only once the script has handed out every scripted bonus kind, so that a
+    // hint pointing at the tray waits until the tray holds what it points at.
+    KCTutorialRule& SetAfterSequence();
 
     int trigger;
     float delay = 0.0f;
@@ -90,6 +93,7 @@ public:
     Callback callback = nullptr;
     std::vector<KCTutorialRule> alternatives;
     std::string productOf;
+    bool afterSequence = false;
 };
 
 // A list of rules and the scripted kinds of the first bonus items dropped while it runs.
@@ -124,6 +128,8 @@ public:
     bool IsObjectAllowed(const std::string& name) const;
     // The next scripted bonus kind, or -1 when no script runs or its sequence is used up.
     int NextSequenceValue();
+    // True once every scripted bonus kind of the running script has been handed out.
+    bool IsSequenceDone() const;
     // Every board update: the fades of the layer, then event 0 once the delay has passed.
     void Update();
 
@@ -144,7 +150,9 @@ public:
     void CbResetChainTimer();
     void CbFadeIn();
     void CbFadeOut();
-    // The day-1 scene back to its start under the opaque layer; missing objects are skipped.
+    // The day-1 scene back to where the chain first started, under the opaque layer: the boss,
+    // the tray and its scripted kinds, the chain with no link, the workers and every guest
+    // waiting with no wish, whatever was under way; missing objects are skipped.
     void CbResetScene();
     // The cook's table soiled for the cleaning lesson (never cleaner than it already is);
     // a missing worker is skipped.

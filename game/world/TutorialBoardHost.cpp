@@ -69,12 +69,17 @@ void KCTutorialBoardHost::ResetChainTimer() {
     }
 }
 
+void KCTutorialBoardHost::ResetChain() {
+    if (KCBonusChain* chain = KCBonusChain::GetBonusChain()) {
+        chain->Restart();
+    }
+}
+
 bool KCTutorialBoardHost::ResetClient(const std::string& name) {
     KCClient* client = FindClient(name);
     if (client == nullptr) {
         return false;
     }
-    client->productCode.clear();
-    client->RestartOrders();
+    client->RestartVisit();
     return true;
 }

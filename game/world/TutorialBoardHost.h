@@ -30,6 +30,7 @@ public:
 
     // The chain installed with the board's rules hooks.
     void ResetChainTimer() override;
+    void ResetChain() override;
 
     bool ResetClient(const std::string& name) override;
 

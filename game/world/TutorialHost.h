@@ -30,8 +30,12 @@ public:
 
     // Bonus chain: its timer back to 0, so that the chain does not break meanwhile.
     virtual void ResetChainTimer() {}
+    // Bonus chain: no link and its timer at 0, as before its first link. Unlike a break, this
+    // tells the tutorial nothing.
+    virtual void ResetChain() {}
 
-    // Client of that item name: the product it holds cleared and its order position back to the
-    // first order of its event. False when the level has no such client.
+    // Client of that item name: its visit back to the first order with no wish, and a present
+    // client waiting for the boss, whatever it was doing. False when the level has no such
+    // client.
     virtual bool ResetClient(const std::string& /*name*/) { return false; }
 };

@@ -181,8 +181,16 @@ KCTutorialScript BuildMainScript() {
     rules.push_back(Rule(kHintClicked).SetHide("tutorial21b").SetCallback(&KCTutorial::CbFadeOut));
     rules.push_back(
         Rule(kFadedOut).SetShow("tutorial20a;tutorial20a1").SetUnblockNames("table01").SetNext(34));
-    // The tray: the fourth item closes a clean run.
-    rules.push_back(Rule(kDelayPassed).SetShow("tutorial22").SetTrayItem(4));
+    // The tray: the fourth item closes a clean run. The hint waits until the links the player
+    // clicked have dropped every scripted item; a link that never came (the boss was refused
+    // somewhere and dropped the clicks after it) lets the chain break, and the chain is tried
+    // again rather than the hint pointing at an item the tray will never get.
+    rules.push_back(
+        Rule(kDelayPassed)
+            .SetShow("tutorial22")
+            .SetTrayItem(4)
+            .SetAfterSequence()
+            .AddAlternative(Rule(kChainBroken).SetHide("tutorial21a").SetNext(kChainBrokenRule)));
     rules.push_back(
         Rule(kBonusApplied).SetDelay(3.0f).SetShow("tutorial23").SetHide("tutorial22;tutorial21a"));
     rules.push_back(Rule(kHintClicked).SetDelay(3.0f).SetShow("tutorial24").SetHide("tutorial23"));

@@ -1,13 +1,22 @@
 // Day 1's tutorial as a player meets it on the sample's first day: the hint that the cake is
 // ready comes when the cook's cake is ready, though the barista's tea, started later but made
-// faster, is ready first.
+// faster, is ready first; and a chain that broke while the boss was on her way to a guest, tried
+// again quickly, still leads to the tray's lesson and the tutorial's end.
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "game/world/Board.h"
+#include "game/world/BonusChain.h"
+#include "game/world/Client.h"
+#include "game/world/MiniGame.h"
+#include "game/world/PickItem.h"
 #include "game/world/Tutorial.h"
 #include "game/world/Worker.h"
 #include "tests/support/TestPaths.h"
+#include "tools/level-sim/SimHints.h"
 #include "tools/level-sim/SimPlayer.h"
 #include "tools/level-sim/SimSession.h"
 
@@ -47,5 +56,146 @@ TEST(SampleTutorial, TheCakeHintWaitsForTheCake) {
     // The day as it stands: the tea is ready before the cake, so the hint had to wait.
     EXPECT_TRUE(teaFirst);
 }
+
+// The chain of day 1's tutorial (rules 34-41) as a player who reads each hint: a click every
+// 2.5 s, but one link clicked so late that the boss is still on her way when the chain breaks,
+// and reaches that guest in the second before the scene is reset; then the "chain broke" hint
+// read for 10 s and the chain clicked again quickly, a click every 0.8 s while the boss walks.
+// Before the chain and after it the tutorial player plays on.
+constexpr int kFirstChainRule = 34;
+constexpr int kLastChainRule = 41;
+constexpr int kChainBrokenRule = 42;
+constexpr int kResetRule = 43;
+constexpr int kRetryRule = 45;
+constexpr int kTrayHintRule = 46;
+constexpr const char* kChainObjects[] = {"table01",
+                                         "table02",
+                                         "table03",
+                                         "client_place01",
+                                         "client_place02",
+                                         "client_place03",
+                                         "client_sit_place02",
+                                         "client_sit_place01"};
+constexpr const char* kGuests[] = {"client01", "client02", "client03", "client_sit01",
+                                   "client_sit02"};
+
+class ChainRetryPlayer : public SimPlayer {
+public:
+    // The link (1-8) clicked late, and how long before the chain breaks its click comes.
+    ChainRetryPlayer(int lateLink, double lead) : mLateLink(lateLink), mLead(lead) {}
+
+    void BeforeUpdate(KCBoard_Game& board, double gameTime) override {
+        const int rule = gTutorial.GetRuleIndex();
+        if (rule >= kChainBrokenRule && rule <= kRetryRule) {
+            mBroken = true;
+        }
+        const bool chain =
+            gTutorial.IsRunning() && ((rule > kFirstChainRule && rule <= kRetryRule) ||
+                                      (rule == kFirstChainRule && mBroken));
+        if (!chain) {
+            mTutorial->BeforeUpdate(board, gameTime);
+            mLastClick = gameTime;
+            return;
+        }
+        mReader.Press(gameTime);
+        ClickChain(board, gameTime);
+    }
+
+    bool IsBroken() const { return mBroken; }
+
+private:
+    void ClickChain(KCBoard_Game& board, double gameTime) {
+        const KCBonusChain* chain = KCBonusChain::GetBonusChain();
+        ASSERT_NE(chain, nullptr);
+        for (int link = 1; link <= 8; ++link) {
+            const char* name = kChainObjects[link - 1];
+            if (!gTutorial.IsObjectAllowed(name) || gameTime < mLastClick + Pace()) {
+                continue;
+            }
+            if (!mBroken && link == mLateLink &&
+                chain->GetTimer() < chain->GetRushTimeout() - mLead) {
+                continue;
+            }
+            board.QueueClick(FindPickItem(name));
+            mLastClick = gameTime;
+        }
+    }
+    double Pace() const { return mBroken ? 0.8 : 2.5; }
+
+    int mLateLink;
+    double mLead;
+    bool mBroken = false;
+    double mLastClick = -1.0e9;
+    const std::unique_ptr<SimPlayer> mTutorial = MakeTutorialPlayer({});
+    // Reads the "chain broke" hint for 10 s before its button.
+    SimHintPresser mReader{nullptr, 10.0};
+};
+
+struct LateLink {
+    int link;
+    const char* guest;
+    double lead;
+};
+
+class SampleTutorialChain : public ::testing::TestWithParam<LateLink> {};
+
+TEST_P(SampleTutorialChain, ABrokenChainTriedAgainQuicklyReachesTheEnd) {
+    const LateLink late = GetParam();
+    SimOptions options;
+    options.level = 1;
+    options.seed = 7;
+    options.game = TestSupport::GameDir();
+    options.seconds = 240.0;
+    options.trace = nullptr;
+    options.updateWidgets = true;
+    SimSession session(options);
+    ASSERT_TRUE(session.Load());
+    ChainRetryPlayer player(late.link, late.lead);
+    const KCClient* lateGuest = FindClient(late.guest);
+    ASSERT_NE(lateGuest, nullptr);
+
+    int lateStateAtReset = -1;
+    int lastRule = -1;
+    std::vector<int> trayAtHint;
+    bool guestsWaited = true;
+    while (gTutorial.IsRunning() && session.Step(&player)) {
+        const int rule = gTutorial.GetRuleIndex();
+        if (rule == kResetRule) {
+            lateStateAtReset = lateGuest->GetState();
+        }
+        // From the reset until the retry starts, every guest waits with no wish: none orders.
+        if (rule > kResetRule && rule <= kRetryRule) {
+            for (const char* name : kGuests) {
+                const KCClient* guest = FindClient(name);
+                guestsWaited = guestsWaited && guest->GetState() == KCClient::kWaiting &&
+                               guest->productCode.empty();
+            }
+        }
+        if (rule == kTrayHintRule + 1 && lastRule == kTrayHintRule && player.IsBroken()) {
+            for (const KCTrayItem& item : session.Board().GetMiniGame()->GetTrayItems()) {
+                trayAtHint.push_back(item.kind);
+            }
+        }
+        lastRule = rule;
+    }
+    // The recipe did what it says: the chain broke with the boss on her way to the late guest,
+    // who had just begun to decide when the scene was reset.
+    ASSERT_TRUE(player.IsBroken());
+    EXPECT_EQ(lateStateAtReset, KCClient::kThinking);
+    EXPECT_TRUE(guestsWaited);
+    // The retry dropped every scripted item, the fourth closed a clean run, and the script ran
+    // out of rules.
+    EXPECT_EQ(trayAtHint, (std::vector<int>{0, 2, 2, 1, 2, 0}));
+    EXPECT_FALSE(gTutorial.IsRunning()) << "stuck at rule " << gTutorial.GetRuleIndex();
+    EXPECT_GE(session.Board().GetBonusesApplied()[2], 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(LateClick, SampleTutorialChain,
+                         ::testing::Values(LateLink{7, "client_sit02", 1.0},
+                                           LateLink{4, "client01", 0.4},
+                                           LateLink{5, "client02", 0.2}),
+                         [](const ::testing::TestParamInfo<LateLink>& info) {
+                             return std::string(info.param.guest);
+                         });
 
 }  // namespace

@@ -226,6 +226,57 @@ TEST_F(SeatedStanding, AFamilyEatsBeforeItPaysAndThinksAboutItsNextOrder) {
     EXPECT_TRUE(NoActiveClients());
 }
 
+// A visit restarted in the middle of whatever the guest was doing (deciding after the boss took
+// the order, eating, showing a wish) leaves the guest waiting with no wish: no decision runs
+// out into an order later and no meal into a payment, and the next visit of the boss takes the
+// first order again.
+TEST_F(SeatedStanding, ARestartedVisitWaitsWithNoWishWhateverWasUnderWay) {
+    enum Stage { kDeciding, kEating, kWishing };
+    struct Case {
+        bool family;
+        Stage stage;
+    };
+    for (const Case c : {Case{false, kDeciding}, Case{false, kWishing}, Case{true, kDeciding},
+                         Case{true, kEating}, Case{true, kWishing}}) {
+        SCOPED_TRACE(testing::Message() << "family " << c.family << ", stage " << c.stage);
+        ResetSceneGlobals();
+        KCGameClock::Reset();
+        LoadScene();
+        ASSERT_TRUE(c.family ? StartSeatedClient(Visit({"0503", "0300"}, {"a"}), 0, 100.0f)
+                             : StartStandingClient(Visit({"0503", "0300"}), 0, 100.0f));
+        KCClient& guest = c.family ? static_cast<KCClient&>(Family()) : Stand("client01");
+        if (c.stage == kDeciding) {
+            guest.TakeProduct(gBoss, false);
+        } else {
+            TakeOrder(guest);
+            if (c.stage == kEating) {
+                Serve(guest);
+            }
+        }
+        Run(0.5f, {&guest});
+        const int wishes = mRules.Count(kEventWishShown);
+
+        guest.RestartVisit();
+        EXPECT_EQ(guest.GetState(), KCClient::kWaiting);
+        EXPECT_TRUE(guest.productCode.empty());
+        EXPECT_EQ(guest.GetCurrentAnimation(), "idle_green");
+        Run(5.0f, {&guest});
+        EXPECT_EQ(guest.GetState(), KCClient::kWaiting);
+        EXPECT_TRUE(guest.productCode.empty());
+        EXPECT_EQ(mRules.Count(kEventWishShown), wishes);
+        EXPECT_EQ(mBoard->GetMoney(), 0);
+
+        TakeOrder(guest);
+        EXPECT_EQ(guest.productCode, "0503");
+    }
+
+    // A guest who is away stays away.
+    KCClientStand& away = Stand("client02");
+    away.RestartVisit();
+    EXPECT_EQ(away.GetState(), KCClient::kAway);
+    EXPECT_FALSE(away.IsVisible());
+}
+
 TEST_F(SeatedStanding, AFamilyWithoutThinkingTimeShowsItsNextWishAtOnce) {
     ASSERT_TRUE(StartSeatedClient(Visit({"0503", "0300"}, {"fast"}), 0, 100.0f));
     KCClientSit& family = Family();

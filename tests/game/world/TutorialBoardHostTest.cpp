@@ -161,11 +161,33 @@ TEST_F(TutorialEngineBoardHost, ChainTimerAndBreakReachTheTutorial) {
     EXPECT_TRUE(HintShown("tutorial21b"));
 }
 
-TEST_F(TutorialEngineBoardHost, ResetSceneEmptiesTheTray) {
+// The reset of the scene empties the tray and takes the chain back to before its first link: a
+// link the boss made after the break counts no more, and the reset is no break of its own.
+TEST_F(TutorialEngineBoardHost, ResetSceneEmptiesTheTrayAndRestartsTheChain) {
+    KCBonusChain chain;
+    InstallChainRulesHooks(&chain, nullptr);
+    chain.Load(Parse(R"(<cfg><bonus_config rush_timeout="8" start_count="3"/></cfg>)"));
+    static const KCTutorialScript script{
+        {Rule(0), Rule(TutorialEvent::kChainBroken).SetShow("tutorial21b")}, {}};
+    gTutorial.RunScript(script);
     mMiniGame->PushKind(0, true, false);
     mMiniGame->PushKind(2, false, false);
+    chain.AddLink();
+    chain.AddLink();
+    for (int i = 0; i < 50; ++i) {
+        chain.Update();
+    }
     gTutorial.CbResetScene();
     EXPECT_TRUE(mMiniGame->GetTrayItems().empty());
+    EXPECT_EQ(chain.GetCount(), 0);
+    EXPECT_EQ(chain.GetTimer(), 0.0f);
+    EXPECT_FALSE(HintShown("tutorial21b"));
+    // Three links again before the first item drops.
+    chain.AddLink();
+    chain.AddLink();
+    EXPECT_EQ(mBoard.spawned, 0);
+    chain.AddLink();
+    EXPECT_EQ(mBoard.spawned, 1);
 }
 
 // The sample's display has every hint the scripts show or hide, and a hint the script waits on

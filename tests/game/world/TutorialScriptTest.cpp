@@ -43,7 +43,7 @@ TEST(TutorialScript, MainScriptShape) {
     EXPECT_EQ(withNext, (std::vector<int>{41, 45}));
     EXPECT_EQ(script.rules[41].next, 46);
     EXPECT_EQ(script.rules[45].next, 34);
-    EXPECT_EQ(withAlternatives, (std::vector<int>{35, 36, 37, 38, 39, 40, 41}));
+    EXPECT_EQ(withAlternatives, (std::vector<int>{35, 36, 37, 38, 39, 40, 41, 46}));
 }
 
 TEST(TutorialScript, ChainBreakAlternativesUndoTheirRule) {
@@ -137,11 +137,38 @@ protected:
             Step();
         }
     }
+    // The chain's links hand out every scripted bonus kind.
+    static void DropSequence() {
+        while (gTutorial.NextSequenceValue() != -1) {
+        }
+    }
+    // Runs the main script to the hint that the chain is done ("tutorial21a"), with the chain's
+    // eight clicks made.
+    void RunToTheChainsEnd() {
+        gTutorial.Start(1);
+        while (gTutorial.GetRuleIndex() != 34) {
+            const int rule = gTutorial.GetRuleIndex();
+            const int trigger = MainTutorialScript().rules[rule].trigger;
+            if (trigger == kDelayPassed) {
+                WaitForNextRule();
+            } else {
+                gTutorial.OnEvent(trigger);
+            }
+            ASSERT_NE(gTutorial.GetRuleIndex(), rule);
+        }
+        for (int click = 0; click < 8; ++click) {
+            gTutorial.OnEvent(kObjectClicked);
+        }
+        ASSERT_EQ(gTutorial.GetRuleIndex(), 46);
+        ASSERT_TRUE(mHost.mShown.contains("tutorial21a"));
+    }
 };
 
 // The course the main script takes: the events the game raises in order (kWait: the board runs
-// until the script moves on), and the objects open after each.
+// until the script moves on; kDrop: the chain's links drop every scripted item into the tray),
+// and the objects open after each.
 constexpr int kWait = -1;
+constexpr int kDrop = -2;
 struct CourseStep {
     int event;
     Strings open;
@@ -208,6 +235,7 @@ TEST_F(TutorialScriptCourse, MainScriptRunsToItsEndWithOneChainBreak) {
         {kObjectClicked, {"client_sit_place01"}},
         {kObjectClicked, {}},
         // The tray.
+        {kDrop, {}},
         {kWait, {}},
         {kBonusApplied, {}},
         {kHintClicked, {}},
@@ -218,6 +246,8 @@ TEST_F(TutorialScriptCourse, MainScriptRunsToItsEndWithOneChainBreak) {
     for (const CourseStep& step : course) {
         if (step.event == kWait) {
             WaitForNextRule();
+        } else if (step.event == kDrop) {
+            DropSequence();
         } else {
             gTutorial.OnEvent(step.event);
         }
@@ -238,6 +268,46 @@ TEST_F(TutorialScriptCourse, MainScriptRunsToItsEndWithOneChainBreak) {
     EXPECT_EQ(mHost.mShown, std::set<std::string>{});
     EXPECT_EQ(mHost.mCalls,
               (Strings{"chain timer", "tray reset", "chain timer", "tray item 4", "tray all"}));
+}
+
+// The hint that points at the tray's fourth item waits until the chain's links have dropped
+// every scripted item, however long after the eighth click that is.
+TEST_F(TutorialScriptCourse, TrayHintWaitsForTheScriptedItems) {
+    RunToTheChainsEnd();
+    gTutorial.NextSequenceValue();
+    Step(1000);
+    EXPECT_EQ(gTutorial.GetRuleIndex(), 46);
+    EXPECT_FALSE(mHost.mShown.contains("tutorial22"));
+    DropSequence();
+    Step();
+    EXPECT_EQ(gTutorial.GetRuleIndex(), 47);
+    EXPECT_TRUE(mHost.mShown.contains("tutorial22"));
+    EXPECT_EQ(mHost.mCalls.back(), "tray item 4");
+}
+
+// Clicks the script counted whose links never came (the boss was refused and dropped the
+// clicks queued after it) leave the tray short, and the chain breaks: the chain is tried
+// again, with the first object open, rather than the hint waiting on an item that cannot come.
+TEST_F(TutorialScriptCourse, ChainThatBreaksShortOfItsItemsIsTriedAgain) {
+    RunToTheChainsEnd();
+    for (int kind : {0, 2, 2}) {
+        EXPECT_EQ(gTutorial.NextSequenceValue(), kind);
+    }
+    Step(500);
+    gTutorial.OnEvent(kChainBroken);
+    EXPECT_FALSE(mHost.mShown.contains("tutorial21a"));
+    EXPECT_FALSE(mHost.mShown.contains("tutorial22"));
+    WaitForNextRule();  // the layer starts to fade in
+    WaitForNextRule();  // and the scene is reset under it
+    EXPECT_EQ(gTutorial.NextSequenceValue(), 0);
+    gTutorial.OnEvent(kHintClicked);
+    WaitForNextRule();  // the layer fades out
+    EXPECT_EQ(gTutorial.GetRuleIndex(), 34);
+    EXPECT_EQ(OpenObjects(), Strings{"table01"});
+    EXPECT_TRUE(mHost.mShown.contains("tutorial20a1"));
+    const Strings applied = Applied();
+    EXPECT_EQ(Strings(applied.end() - 5, applied.end()),
+              (Strings{"46(alt)", "42", "43", "44", "45"}));
 }
 
 }  // namespace
