@@ -190,6 +190,35 @@ void PageEdges(Canvas& canvas, SceneArgs& args) {
     Stroke(canvas, Path().Rect(0.5f, 0.5f, w - 1, h - 1), 1.0f, Darker(paper, 0.35f));
 }
 
+void LeafEdge(Canvas& canvas, SceneArgs& args) {
+    // The edge of a turning leaf where it meets the page it uncovers, which lies at the middle
+    // column: the leaf's paper curls away into a dark rim there and casts its shadow over the
+    // uncovered page. "side" says where the leaf is: "l" left of the edge (a forward turn), "r"
+    // right of it (a backward one); the picture is drawn for "l" and mirrored for "r".
+    const uint32_t paper = args.Color("fill", 0xFFF6ECD6);
+    const uint32_t shade = args.Color("line", 0xFF402010);
+    const bool right = args.Word("side", "l r") == "r";
+    const float w = W(canvas);
+    const float h = H(canvas);
+    const float edge = std::floor(w / 2);
+    const float rim = 3;
+    const float curl = std::min(12.0f, edge - rim);
+    Fill(canvas, Path().Rect(edge - rim - curl, 0, curl, h),
+         Brush::Linear({edge - rim - curl, 0}, WithAlpha(shade, 0), {edge - rim, 0},
+                       WithAlpha(shade, 0.45f)));
+    Fill(canvas, Path().Rect(edge - rim, 0, rim, h), Darker(paper, 0.65f));
+    // The shadow is deep close to the edge and fades out slowly: two ramps, one over the other.
+    const float reach = w - edge;
+    Fill(canvas, Path().Rect(edge, 0, reach, h),
+         Brush::Linear({edge, 0}, WithAlpha(shade, 0.4f), {w, 0}, WithAlpha(shade, 0)));
+    Fill(canvas, Path().Rect(edge, 0, reach / 3, h),
+         Brush::Linear({edge, 0}, WithAlpha(shade, 0.35f), {edge + reach / 3, 0},
+                       WithAlpha(shade, 0)));
+    if (right) {
+        MirrorX(canvas);
+    }
+}
+
 void Button(Canvas& canvas, SceneArgs& args) {
     const uint32_t fill = args.Color("fill", 0xFFC98B4E);
     const uint32_t line = args.Color("line", 0xFF6A3E1E);
