@@ -192,9 +192,10 @@ void PageEdges(Canvas& canvas, SceneArgs& args) {
 
 void LeafEdge(Canvas& canvas, SceneArgs& args) {
     // The edge of a turning leaf where it meets the page it uncovers, which lies at the middle
-    // column: the leaf's paper curls away into a dark rim there and casts its shadow over the
-    // uncovered page. "side" says where the leaf is: "l" left of the edge (a forward turn), "r"
-    // right of it (a backward one); the picture is drawn for "l" and mirrored for "r".
+    // column: the leaf's paper curls up towards the light, rolls away into a dark rim and casts
+    // its shadow over the uncovered page. The curl is opaque, so that the leaf's writing ends
+    // short of the rim. "side" says where the leaf is: "l" left of the edge (a forward turn),
+    // "r" right of it (a backward one); the picture is drawn for "l" and mirrored for "r".
     const uint32_t paper = args.Color("fill", 0xFFF6ECD6);
     const uint32_t shade = args.Color("line", 0xFF402010);
     const bool right = args.Word("side", "l r") == "r";
@@ -202,10 +203,14 @@ void LeafEdge(Canvas& canvas, SceneArgs& args) {
     const float h = H(canvas);
     const float edge = std::floor(w / 2);
     const float rim = 3;
-    const float curl = std::min(12.0f, edge - rim);
-    Fill(canvas, Path().Rect(edge - rim - curl, 0, curl, h),
-         Brush::Linear({edge - rim - curl, 0}, WithAlpha(shade, 0), {edge - rim, 0},
-                       WithAlpha(shade, 0.45f)));
+    const float roll = std::min(4.0f, edge - rim);
+    const float rise = std::min(6.0f, edge - rim - roll);
+    const uint32_t lit = Lighter(paper, 0.35f);
+    const float top = edge - rim - roll;
+    Fill(canvas, Path().Rect(top - rise, 0, rise, h),
+         Brush::Linear({top - rise, 0}, WithAlpha(lit, 0), {top, 0}, lit));
+    Fill(canvas, Path().Rect(top, 0, roll, h),
+         Brush::Linear({top, 0}, lit, {edge - rim, 0}, Darker(paper, 0.3f)));
     Fill(canvas, Path().Rect(edge - rim, 0, rim, h), Darker(paper, 0.65f));
     // The shadow is deep close to the edge and fades out slowly: two ramps, one over the other.
     const float reach = w - edge;
