@@ -381,6 +381,11 @@ bool KCBoard_MainMenu::IsNameFree(const std::wstring& name) const {
 }
 
 void KCBoard_MainMenu::TurnBookPage(KCDialog* page, bool backward, int target) {
+    // A turn cut short by this one leaves nothing of it half-turned: its page is put back in
+    // place and its helpers hidden, on the screen this turn may leave.
+    if (mTurning && mTurningPage != nullptr) {
+        SettleTurningPage();
+    }
     mTarget = target;
     if (page != nullptr) {
         SetWidgetVisible(mProfileOpen, false);

@@ -995,6 +995,33 @@ TEST_F(BookTurnScreen, HelpTextsAreDrawnOnlyWhereTheirPageIs) {
     }
 }
 
+// Help closed while it is still turning in: the turn back to the menu leaves nothing of the
+// first turn on the help screen, which shows no turn's helper when it opens again and keeps its
+// first page whole under the next turn.
+TEST_F(BookTurnScreen, ATurnCutShortLeavesNothingHalfTurned) {
+    StartWithProfile(L"Ann");
+    Updates(80);
+    KCBoard_Help& help = *mApp->mHelp;
+    KCCandyWidget* first = help.FindChild("page_1");
+    ASSERT_NE(first, nullptr);
+    Click(Menu().mHelpButton);
+    Updates(30);
+    ASSERT_TRUE(Menu().IsTurning());
+    ASSERT_LT(first->FindChild("left_page")->mWidth, KCBoard_MainMenu::kPageWidth);
+    Click(dynamic_cast<KCButton*>(help.FindChild("close")));
+    Updates(80);
+    ASSERT_FALSE(Menu().IsTurning());
+    for (const char* helper : {"f_pages", "f_edge", "f_cover"}) {
+        EXPECT_FALSE(help.FindChild(helper)->mVisible) << helper;
+    }
+    for (const auto& [side, x] : {std::pair{"left_page", 0}, std::pair{"right_page", 475}}) {
+        KCCandyWidget* page = first->FindChild(side);
+        EXPECT_EQ(page->mX, x) << side;
+        EXPECT_EQ(page->mWidth, KCBoard_MainMenu::kPageWidth) << side;
+        EXPECT_EQ(page->GetShiftedTransform().m[2], page->ComputeTransform().m[2]) << side;
+    }
+}
+
 // The heroine of the main menu stands wholly behind the book: a page turn brings the spread to
 // the front of the menu and nothing brings her back, so anything of her drawn over the book at
 // first would be gone after the first turn and anything beside it would show under the turning
