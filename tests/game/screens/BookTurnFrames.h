@@ -47,8 +47,8 @@ public:
     // - every button of the turning page's screen shown at the turn's start to be drawn whole,
     //   as it is once the turn has ended.
     // At the end each turning page's texts were seen in some frame, and both side by side.
-    void ExpectTextsOnlyOnTheirPages(KCCandyWidget* turning, KCCandyWidget* under, bool backward,
-                                     const std::function<void(int)>& updates) {
+    void ExpectEveryFrameReadable(KCCandyWidget* turning, KCCandyWidget* under, bool backward,
+                                  const std::function<void(int)>& updates) {
         ASSERT_NE(turning, nullptr);
         std::map<std::string, long> seen;
         long rowsSideBySide = 0;

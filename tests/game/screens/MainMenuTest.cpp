@@ -967,7 +967,8 @@ TEST_F(BookTurnScreen, PlayClickedDuringTheTurnLeavesTheMapHidden) {
 
 // Help's pages as the book turns: as it opens, to the next page and back. In every frame each
 // page's texts are seen only where the turn shows that page: the turning page's on the leaf and
-// on the page the leaf uncovers, the page under it beside them.
+// on the page the leaf uncovers, the page under it beside them. Where the leaf meets the page it
+// uncovers it shows its edge between their texts, and Close, across the spine, is drawn whole.
 TEST_F(BookTurnScreen, HelpTextsAreDrawnOnlyWhereTheirPageIs) {
     StartWithProfile(L"Ann");
     Updates(80);
@@ -981,17 +982,17 @@ TEST_F(BookTurnScreen, HelpTextsAreDrawnOnlyWhereTheirPageIs) {
     {
         SCOPED_TRACE("opening");
         Click(Menu().mHelpButton);
-        frames.ExpectTextsOnlyOnTheirPages(first, nullptr, false, updates);
+        frames.ExpectEveryFrameReadable(first, nullptr, false, updates);
     }
     {
         SCOPED_TRACE("next page");
         help.NextPage();
-        frames.ExpectTextsOnlyOnTheirPages(second, first, false, updates);
+        frames.ExpectEveryFrameReadable(second, first, false, updates);
     }
     {
         SCOPED_TRACE("previous page");
         help.PrevPage();
-        frames.ExpectTextsOnlyOnTheirPages(first, second, true, updates);
+        frames.ExpectEveryFrameReadable(first, second, true, updates);
     }
 }
 
