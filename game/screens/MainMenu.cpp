@@ -387,6 +387,11 @@ bool KCBoard_MainMenu::IsNameFree(const std::wstring& name) const {
 }
 
 void KCBoard_MainMenu::TurnBookPage(KCDialog* page, bool backward, int target) {
+    // A turn cut short by this one leaves nothing of it half-turned: its page is put back in
+    // place and its helpers hidden, on the screen this turn may leave.
+    if (mTurning && mTurningPage != nullptr) {
+        SettleTurningPage();
+    }
     mTarget = target;
     if (page != nullptr) {
         SetWidgetVisible(mProfileOpen, false);
@@ -410,6 +415,12 @@ void KCBoard_MainMenu::TurnBookPage(KCDialog* page, bool backward, int target) {
         BringWidgetToFront(pages);
         if (KCImageRegistry* images = GetImageRegistry()) {
             pages->SetImageAll(images->GetHandle(backward ? "pages_b" : "pages_f"));
+        }
+    }
+    if (auto* edge = FindChildAs<KCText>(parent, "f_edge")) {
+        BringWidgetToFront(edge);
+        if (KCImageRegistry* images = GetImageRegistry()) {
+            edge->SetImageAll(images->GetHandle(backward ? "leaf_edge_b" : "leaf_edge_f"));
         }
     }
     mTurningPage->SetVisible(false);
@@ -463,7 +474,22 @@ void KCBoard_MainMenu::StepTurn() {
         pages->SetAlpha(frame.pagesAlpha);
         pages->Move(frame.pagesX, kPagesY);
     }
+    // The leaf's edge, at the middle of its picture, lies where the leaf meets the page it
+    // uncovers (between the turning spread's pages), whole all through the turn: without it
+    // the two pages' texts would run into each other on the same paper.
+    if (KCCandyWidget* edge = FindChildAs<KCCandyWidget>(parent, "f_edge")) {
+        edge->SetVisible(true);
+        edge->Move(mTurningPage->mX + frame.rightX - edge->mWidth / 2, mTurningPage->mY);
+    }
     BringWidgetToFront(FindChildAs<KCCandyWidget>(parent, "f_cover"));
+    // The spine passes under the screen's own buttons: help's Close stands across it.
+    if (parent != nullptr) {
+        for (const KCWidgetChild& child : parent->GetChildList()) {
+            if (dynamic_cast<KCButton*>(child.mWidget) != nullptr) {
+                BringWidgetToFront(child.mWidget);
+            }
+        }
+    }
 }
 
 void KCBoard_MainMenu::LayOutTurn(const KCBookTurnFrame& frame) {
@@ -487,19 +513,21 @@ void KCBoard_MainMenu::FinishTurnInPlace() {
         return;
     }
     mTurningPage->SetVisible(true);
+    SettleTurningPage();
+}
+
+void KCBoard_MainMenu::SettleTurningPage() {
     LayOutTurn({0, kPageWidth, kPageWidth, kPageWidth, 0, 0, 0.0f});
     KCCandyWidget* parent = mTurningPage->GetParentWidget();
-    SetWidgetVisible(FindChildAs<KCCandyWidget>(parent, "f_pages"), false);
-    SetWidgetVisible(FindChildAs<KCCandyWidget>(parent, "f_cover"), false);
+    for (const char* helper : {"f_pages", "f_edge", "f_cover"}) {
+        SetWidgetVisible(FindChildAs<KCCandyWidget>(parent, helper), false);
+    }
 }
 
 void KCBoard_MainMenu::EndTurn() {
     mTurning = false;
     if (mTurningPage != nullptr) {
-        LayOutTurn({0, kPageWidth, kPageWidth, kPageWidth, 0, 0, 0.0f});
-        KCCandyWidget* parent = mTurningPage->GetParentWidget();
-        SetWidgetVisible(FindChildAs<KCCandyWidget>(parent, "f_pages"), false);
-        SetWidgetVisible(FindChildAs<KCCandyWidget>(parent, "f_cover"), false);
+        SettleTurningPage();
     }
     const int target = mTarget;
     mTarget = kBookTargetNone;

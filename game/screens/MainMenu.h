@@ -101,6 +101,8 @@ private:
     void StepTurn();
     void EndTurn();
     void LayOutTurn(const KCBookTurnFrame& frame);
+    // The turning page's two pages back in place and the turn's helpers hidden.
+    void SettleTurningPage();
     void ShowTurnTarget(int target);
     void CreateFromPage();
     void EnableBookAroundCreatePage();

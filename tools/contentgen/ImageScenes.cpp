@@ -77,6 +77,7 @@ constexpr std::array kScenes{
     SceneEntry{"leather", Scenes::Leather},
     SceneEntry{"paper", Scenes::Paper},
     SceneEntry{"page_edges", Scenes::PageEdges},
+    SceneEntry{"leaf_edge", Scenes::LeafEdge},
     SceneEntry{"button", Scenes::Button},
     SceneEntry{"check_box", Scenes::CheckBox},
     SceneEntry{"arrow", Scenes::Arrow},

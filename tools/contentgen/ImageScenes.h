@@ -68,6 +68,7 @@ void Wood(Canvas& canvas, SceneArgs& args);
 void Leather(Canvas& canvas, SceneArgs& args);
 void Paper(Canvas& canvas, SceneArgs& args);
 void PageEdges(Canvas& canvas, SceneArgs& args);
+void LeafEdge(Canvas& canvas, SceneArgs& args);
 void Button(Canvas& canvas, SceneArgs& args);
 void CheckBox(Canvas& canvas, SceneArgs& args);
 void Arrow(Canvas& canvas, SceneArgs& args);

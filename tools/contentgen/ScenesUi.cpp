@@ -190,6 +190,40 @@ void PageEdges(Canvas& canvas, SceneArgs& args) {
     Stroke(canvas, Path().Rect(0.5f, 0.5f, w - 1, h - 1), 1.0f, Darker(paper, 0.35f));
 }
 
+void LeafEdge(Canvas& canvas, SceneArgs& args) {
+    // The edge of a turning leaf where it meets the page it uncovers, which lies at the middle
+    // column: the leaf's paper curls up towards the light, rolls away into a dark rim and casts
+    // its shadow over the uncovered page. The curl is opaque, so that the leaf's writing ends
+    // short of the rim. "side" says where the leaf is: "l" left of the edge (a forward turn),
+    // "r" right of it (a backward one); the picture is drawn for "l" and mirrored for "r".
+    const uint32_t paper = args.Color("fill", 0xFFF6ECD6);
+    const uint32_t shade = args.Color("line", 0xFF402010);
+    const bool right = args.Word("side", "l r") == "r";
+    const float w = W(canvas);
+    const float h = H(canvas);
+    const float edge = std::floor(w / 2);
+    const float rim = 3;
+    const float roll = std::min(4.0f, edge - rim);
+    const float rise = std::min(6.0f, edge - rim - roll);
+    const uint32_t lit = Lighter(paper, 0.35f);
+    const float top = edge - rim - roll;
+    Fill(canvas, Path().Rect(top - rise, 0, rise, h),
+         Brush::Linear({top - rise, 0}, WithAlpha(lit, 0), {top, 0}, lit));
+    Fill(canvas, Path().Rect(top, 0, roll, h),
+         Brush::Linear({top, 0}, lit, {edge - rim, 0}, Darker(paper, 0.3f)));
+    Fill(canvas, Path().Rect(edge - rim, 0, rim, h), Darker(paper, 0.65f));
+    // The shadow is deep close to the edge and fades out slowly: two ramps, one over the other.
+    const float reach = w - edge;
+    Fill(canvas, Path().Rect(edge, 0, reach, h),
+         Brush::Linear({edge, 0}, WithAlpha(shade, 0.4f), {w, 0}, WithAlpha(shade, 0)));
+    Fill(canvas, Path().Rect(edge, 0, reach / 3, h),
+         Brush::Linear({edge, 0}, WithAlpha(shade, 0.35f), {edge + reach / 3, 0},
+                       WithAlpha(shade, 0)));
+    if (right) {
+        MirrorX(canvas);
+    }
+}
+
 void Button(Canvas& canvas, SceneArgs& args) {
     const uint32_t fill = args.Color("fill", 0xFFC98B4E);
     const uint32_t line = args.Color("line", 0xFF6A3E1E);

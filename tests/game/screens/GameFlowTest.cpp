@@ -620,7 +620,8 @@ TEST_F(GameFlow, ThePauseMenuOfARunningDay) {
 }
 
 // Help opened again from the pause menu turns its first page in over the page last read there:
-// in every frame each page's texts are seen only where the turn shows that page.
+// in every frame each page's texts are seen only where the turn shows that page, the leaf shows
+// its edge between its texts and those of the page it uncovers, and Close is drawn whole.
 TEST_F(GameFlow, HelpFromThePauseMenuShowsEachTextOnlyOnItsPage) {
     StartWithRulesBoard();
     NewPlayer(L"Bo");
@@ -644,7 +645,7 @@ TEST_F(GameFlow, HelpFromThePauseMenuShowsEachTextOnlyOnItsPage) {
     ASSERT_TRUE(second->mVisible);  // left open under the book's next turn
     BookTurnFrames frames(Manager(), *mApp->mMainMenu);
     ClickNamed(&pause, "help");
-    frames.ExpectTextsOnlyOnTheirPages(first, second, false, [this](int count) { Updates(count); });
+    frames.ExpectEveryFrameReadable(first, second, false, [this](int count) { Updates(count); });
 }
 
 // The options and the help opened from the pause menu leave with it by any of its buttons (the

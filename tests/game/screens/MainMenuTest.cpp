@@ -1095,7 +1095,8 @@ TEST_F(BookTurnScreen, PlayClickedDuringTheTurnLeavesTheMapHidden) {
 
 // Help's pages as the book turns: as it opens, to the next page and back. In every frame each
 // page's texts are seen only where the turn shows that page: the turning page's on the leaf and
-// on the page the leaf uncovers, the page under it beside them.
+// on the page the leaf uncovers, the page under it beside them. Where the leaf meets the page it
+// uncovers it shows its edge between their texts, and Close, across the spine, is drawn whole.
 TEST_F(BookTurnScreen, HelpTextsAreDrawnOnlyWhereTheirPageIs) {
     StartWithProfile(L"Ann");
     Updates(80);
@@ -1109,17 +1110,44 @@ TEST_F(BookTurnScreen, HelpTextsAreDrawnOnlyWhereTheirPageIs) {
     {
         SCOPED_TRACE("opening");
         Click(Menu().mHelpButton);
-        frames.ExpectTextsOnlyOnTheirPages(first, nullptr, false, updates);
+        frames.ExpectEveryFrameReadable(first, nullptr, false, updates);
     }
     {
         SCOPED_TRACE("next page");
         help.NextPage();
-        frames.ExpectTextsOnlyOnTheirPages(second, first, false, updates);
+        frames.ExpectEveryFrameReadable(second, first, false, updates);
     }
     {
         SCOPED_TRACE("previous page");
         help.PrevPage();
-        frames.ExpectTextsOnlyOnTheirPages(first, second, true, updates);
+        frames.ExpectEveryFrameReadable(first, second, true, updates);
+    }
+}
+
+// Help closed while it is still turning in: the turn back to the menu leaves nothing of the
+// first turn on the help screen, which shows no turn's helper when it opens again and keeps its
+// first page whole under the next turn.
+TEST_F(BookTurnScreen, ATurnCutShortLeavesNothingHalfTurned) {
+    StartWithProfile(L"Ann");
+    Updates(80);
+    KCBoard_Help& help = *mApp->mHelp;
+    KCCandyWidget* first = help.FindChild("page_1");
+    ASSERT_NE(first, nullptr);
+    Click(Menu().mHelpButton);
+    Updates(30);
+    ASSERT_TRUE(Menu().IsTurning());
+    ASSERT_LT(first->FindChild("left_page")->mWidth, KCBoard_MainMenu::kPageWidth);
+    Click(dynamic_cast<KCButton*>(help.FindChild("close")));
+    Updates(80);
+    ASSERT_FALSE(Menu().IsTurning());
+    for (const char* helper : {"f_pages", "f_edge", "f_cover"}) {
+        EXPECT_FALSE(help.FindChild(helper)->mVisible) << helper;
+    }
+    for (const auto& [side, x] : {std::pair{"left_page", 0}, std::pair{"right_page", 475}}) {
+        KCCandyWidget* page = first->FindChild(side);
+        EXPECT_EQ(page->mX, x) << side;
+        EXPECT_EQ(page->mWidth, KCBoard_MainMenu::kPageWidth) << side;
+        EXPECT_EQ(page->GetShiftedTransform().m[2], page->ComputeTransform().m[2]) << side;
     }
 }
 

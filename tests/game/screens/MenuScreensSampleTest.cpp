@@ -68,8 +68,9 @@ TEST_F(MenuScreensSample, EveryBoundWidgetExists) {
     // The book screens own the helpers of their page turn.
     for (KCScreen* screen : {static_cast<KCScreen*>(menu), static_cast<KCScreen*>(help),
                              static_cast<KCScreen*>(scores), static_cast<KCScreen*>(survival)}) {
-        EXPECT_NE(screen->FindChild("f_pages"), nullptr) << screen->GetName();
-        EXPECT_NE(screen->FindChild("f_cover"), nullptr) << screen->GetName();
+        for (const char* helper : {"f_pages", "f_edge", "f_cover"}) {
+            EXPECT_NE(screen->FindChild(helper), nullptr) << screen->GetName() << " " << helper;
+        }
     }
 }
 
