@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <malloc.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -21,6 +23,9 @@
 #endif
 #if ZEST_TEST_ADDRESS_SANITIZER
 #include <sanitizer/asan_interface.h>
+// Gives back the free memory the sanitizer's allocator holds, its quarantine of freed blocks
+// among it.
+extern "C" void __sanitizer_purge_allocator();
 #endif
 
 #include <atomic>
@@ -712,22 +717,101 @@ long SanitizerShadowKilobytes() {
 #endif
 }
 
-// The game's own peak resident memory, in kilobytes: the process's peak, less what the sanitizer's
-// shadow has grown by since the mark was taken. The shadow only grows, so the figure never exceeds
-// the peak of the memory the game holds, and falls short of it by at most the shadow's growth (an
-// eighth of what the game touched): a file held whole still shows.
+// The game's own peak resident memory since the mark was taken, in kilobytes: the process's peak
+// growth less what the sanitizer's shadow has grown by, never below zero. The shadow mostly grows
+// (the sanitizer gives back only the shadow of memory it unmaps), so the figure falls short of the
+// game's own growth by at most the shadow's growth (an eighth of what the game touched): a file
+// held whole still shows. Where the shadow shrank, the process's peak growth is the figure.
 class GameResidentPeak {
 public:
     GameResidentPeak() : mPeak(PeakResidentKilobytes()), mShadow(SanitizerShadowKilobytes()) {}
 
     long GrownKilobytes() const {
-        return PeakResidentKilobytes() - mPeak - (SanitizerShadowKilobytes() - mShadow);
+        const long peak = PeakResidentKilobytes() - mPeak;
+        const long shadow = std::max(0L, SanitizerShadowKilobytes() - mShadow);
+        return std::max(0L, peak - shadow);
     }
 
 private:
     long mPeak;
     long mShadow;
 };
+
+// The control of a memory check, run in the same process after what the check measures: 64 MB
+// of fresh pages, each written, and in a sanitizer build their shadow written too (as the
+// sanitizer writes it for the heap it hands out and lets go), must show in the figure from the
+// check's mark while they are held, for at least three quarters of their size. A figure that
+// leaves out too much (the shadow counted over, the process's memory fallen below the mark) hides
+// the game's memory as it hides the control. The pages are mapped for the control: the heap may
+// hand out pages the process already holds. Empty when they show, else what the figure was.
+std::string UnseenControl(const GameResidentPeak& peak) {
+    constexpr std::size_t kControl = std::size_t{64} << 20;
+    constexpr long kSeenKilobytes = 3 * (kControl >> 10) / 4;
+    void* const pages =
+        ::mmap(nullptr, kControl, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED) {
+        return "no pages for the control\n";
+    }
+    // Written through a volatile pointer, which the compiler cannot leave out.
+    volatile auto* bytes = static_cast<volatile std::uint8_t*>(pages);
+    for (std::size_t at = 0; at < kControl; at += 4096) {
+        bytes[at] = 1;
+    }
+#if ZEST_TEST_ADDRESS_SANITIZER
+    __asan_poison_memory_region(pages, kControl);
+#endif
+    const long grown = peak.GrownKilobytes();
+#if ZEST_TEST_ADDRESS_SANITIZER
+    __asan_unpoison_memory_region(pages, kControl);
+#endif
+    ::munmap(pages, kControl);
+    return grown >= kSeenKilobytes ? std::string()
+                                   : std::to_string(kControl >> 10) + " KB touched showed as " +
+                                         std::to_string(grown) + " KB\n";
+}
+
+// Runs the check in a forked child and returns what it found wrong: empty when it held. The
+// child's peak resident memory starts at its memory of the moment, not at the peak the test
+// process reached in the tests before.
+std::string FaultsFoundInChild(const std::function<std::string()>& check) {
+    int ends[2] = {-1, -1};
+    if (::pipe2(ends, O_CLOEXEC) != 0) {
+        return "no pipe to the child";
+    }
+    // The allocator gives back the free memory it holds (and the sanitizer's, the freed blocks it
+    // keeps from reuse) first: given back in the child as the check frees, it would take the
+    // child's memory below its mark, and hide as much of what the check measures.
+#if ZEST_TEST_ADDRESS_SANITIZER
+    __sanitizer_purge_allocator();
+#endif
+    ::malloc_trim(0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(ends[0]);
+        const std::string faults = check();
+        const bool told =
+            ::write(ends[1], faults.data(), faults.size()) == static_cast<ssize_t>(faults.size());
+        ::_exit(told ? 0 : 1);
+    }
+    ::close(ends[1]);
+    std::string faults;
+    char buffer[4096];
+    ssize_t got = 0;
+    while ((got = ::read(ends[0], buffer, sizeof buffer)) != 0) {
+        if (got > 0) {
+            faults.append(buffer, static_cast<std::size_t>(got));
+        } else if (errno != EINTR) {
+            break;
+        }
+    }
+    ::close(ends[0]);
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+        faults += "the child did not end normally";
+    }
+    return faults;
+}
 
 // JPEG 2000 pictures are decoded by the decoder program, in a process of its own.
 class Jpeg2000ProgramTest : public ImageLoadTest {
@@ -849,7 +933,8 @@ TEST_F(Jpeg2000ProgramTest, ARefusedPictureCostsItsDecodeOncePerRun) {
 // A file's bytes are held once, in the memory file the program reads: loading a large file that
 // claims a small picture, loose or packed in an archive (whose pages it copies from are let go),
 // or one the header check refuses, costs the game's process a fraction of the file (measured in
-// a child, whose peak starts at its memory of the moment, without the sanitizer's shadow).
+// a child, whose peak starts at its memory of the moment, without the sanitizer's shadow; a
+// control touched in the same child must show in the same figure).
 TEST_F(Jpeg2000ProgramTest, AFilesBytesAreNotHeldInTheGamesMemory) {
     constexpr std::size_t kLarge = std::size_t{96} << 20;
     // The codestream, then zeros, loose and packed; a JP2 signature, then a box as long as the
@@ -869,24 +954,25 @@ TEST_F(Jpeg2000ProgramTest, AFilesBytesAreNotHeldInTheGamesMemory) {
     PakInterface reader;
     ASSERT_TRUE(reader.OpenPakArchive("mod.pak"));
     SetJ2KDecoderProgram(Double("decode"));
-    const pid_t pid = ::fork();
-    if (pid == 0) {
+    const std::string faults = FaultsFoundInChild([] {
         const GameResidentPeak peak;
-        const bool decoded = ImageLib::GetJPEG2000Image("large.j2k") != nullptr;
-        const bool refused = ImageLib::GetJPEG2000Image("large.jp2") == nullptr;
-        const bool packed = ImageLib::GetJPEG2000Image("packed.j2k") != nullptr;
-        const long grown = peak.GrownKilobytes();
-        const bool held = decoded && refused && packed && grown < 16 * 1024;
-        if (!held) {
-            std::fprintf(stderr,
-                         "decoded %d, refused %d, packed decoded %d, peak grown by %ld KB\n",
-                         decoded, refused, packed, grown);
+        std::string found;
+        if (ImageLib::GetJPEG2000Image("large.j2k") == nullptr) {
+            found += "large.j2k not decoded\n";
         }
-        ::_exit(held ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        if (ImageLib::GetJPEG2000Image("large.jp2") != nullptr) {
+            found += "large.jp2 decoded\n";
+        }
+        if (ImageLib::GetJPEG2000Image("packed.j2k") == nullptr) {
+            found += "packed.j2k not decoded\n";
+        }
+        const long grown = peak.GrownKilobytes();
+        if (grown >= 16 * 1024) {
+            found += "peak grown by " + std::to_string(grown) + " KB\n";
+        }
+        return found + UnseenControl(peak);
+    });
+    EXPECT_EQ(faults, "");
 }
 
 // Whatever the process has for SIGCHLD, inherited from whoever started the game (ignored: a
@@ -1008,7 +1094,7 @@ J2k::Bytes TilesOfLayers(const J2k::Bytes& coding) {
 
 // Files of a few bytes to a few kilobytes whose decoding costs this decoder a gigabyte or more, or
 // many seconds: each is stopped by the decoder program's limits, and the game's own memory does
-// not grow.
+// not grow (measured as the check above measures it, with its control).
 TEST_F(Jpeg2000ProgramTest, HostileFilesAreStoppedByTheProgramsLimits) {
     using J2k::Claiming;
     using J2k::Style;
@@ -1040,25 +1126,42 @@ TEST_F(Jpeg2000ProgramTest, HostileFilesAreStoppedByTheProgramsLimits) {
     for (const Case& c : cases) {
         mFolder.Write(c.mName, c.mBytes);
     }
-    const GameResidentPeak peak;
-    Plat::LogCapture log;
-    // The files are decoded side by side, each in its own process.
-    std::vector<std::future<bool>> loads;
-    for (const Case& c : cases) {
-        loads.push_back(std::async(
-            std::launch::async, [&c] { return ImageLib::GetJPEG2000Image(c.mName) == nullptr; }));
-    }
-    const char* limits[] = {"out of memory", "processor time", "out of time"};
-    for (std::size_t i = 0; i < loads.size(); ++i) {
-        EXPECT_TRUE(loads[i].get()) << cases[i].mName;
-        const std::vector<std::string> lines = LinesNaming(log, cases[i].mName);
-        ASSERT_EQ(lines.size(), 1u) << cases[i].mName;
-        EXPECT_TRUE(std::any_of(std::begin(limits), std::end(limits), [&](const char* reason) {
-            return lines[0].find(reason) != std::string::npos;
-        })) << lines[0];
-    }
-    // Far less than any of the files costs the decoder.
-    EXPECT_LT(peak.GrownKilobytes(), 32 * 1024);
+    // Measured in a child: the test process's peak may already hold what the tests before it
+    // loaded.
+    const std::string faults = FaultsFoundInChild([&cases] {
+        const GameResidentPeak peak;
+        Plat::LogCapture log;
+        // The files are decoded side by side, each in its own process.
+        std::vector<std::future<bool>> loads;
+        for (const Case& c : cases) {
+            loads.push_back(std::async(std::launch::async, [&c] {
+                return ImageLib::GetJPEG2000Image(c.mName) == nullptr;
+            }));
+        }
+        const char* limits[] = {"out of memory", "processor time", "out of time"};
+        std::string found;
+        for (std::size_t i = 0; i < loads.size(); ++i) {
+            const bool refused = loads[i].get();
+            const std::string name = cases[i].mName;
+            const std::vector<std::string> lines = LinesNaming(log, name);
+            const bool stopped =
+                lines.size() == 1 &&
+                std::any_of(std::begin(limits), std::end(limits), [&](const char* why) {
+                    return lines[0].find(why) != std::string::npos;
+                });
+            if (!refused || !stopped) {
+                found +=
+                    name + " not stopped by a limit: " + ::testing::PrintToString(lines) + "\n";
+            }
+        }
+        // Far less than any of the files costs the decoder.
+        const long grown = peak.GrownKilobytes();
+        if (grown >= 32 * 1024) {
+            found += "peak grown by " + std::to_string(grown) + " KB\n";
+        }
+        return found + UnseenControl(peak);
+    });
+    EXPECT_EQ(faults, "");
 }
 
 // Codings an encoder may choose however much they cost the decoder: 1024 x 768 in four
