@@ -1,5 +1,6 @@
 #include "engine/fx/Effect.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/core/EngineGlobals.h"
@@ -135,6 +136,12 @@ void KCEffect::Update(float dt) {
             timer->Update(dt);
         }
     }
+}
+
+bool KCEffect::IsPlaying() const {
+    return mAlive && std::any_of(mTimers.begin(), mTimers.end(), [](const auto& entry) {
+               return entry.second->IsRunning() && !entry.second->IsFinished();
+           });
 }
 
 KCTimer* KCEffect::GetTimer(int32_t id) const {

@@ -74,6 +74,8 @@ public:
     bool Trigger(std::string_view name);
     // Advances every running, unfinished timer in ascending id order.
     void Update(float dt);
+    // Some timer runs and has not finished: what the effect animates is still under way.
+    bool IsPlaying() const;
 
     KCTimer* GetTimer(int32_t id) const;
     // Creates an empty timer under the id unless one exists; whether it created one.

@@ -150,6 +150,12 @@ void KCItem::ApplyUpgradeSkin(const std::string& skin) {
     StartAnimation(mCurrentAnimation);
 }
 
+void KCItem::KeepLooksForChange() {
+    for (auto& part : mParts) {
+        part->KeepLookForChange();
+    }
+}
+
 void KCItem::Show(bool show) {
     if (mEffect != nullptr && mEffect->Trigger(show ? "onshow" : "onhide")) {
         return;

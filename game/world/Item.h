@@ -90,6 +90,9 @@ public:
     virtual void PlayAnimation(const std::string& name);
     // KCIUpgrade: the new skin, then the current animation again.
     void ApplyUpgradeSkin(const std::string& skin) override;
+    // Every part keeps the look it shows now under the look that comes next, while the item's
+    // effect plays the change (KCItemPart::KeepLookForChange).
+    void KeepLooksForChange();
 
     // Shows or hides through the effect's "onshow" / "onhide" when it has them, else at once.
     void Show(bool show);

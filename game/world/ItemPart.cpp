@@ -274,7 +274,73 @@ void KCItemPart::Update() {
     }
 }
 
+void KCItemPart::KeepLookForChange() {
+    // A change under way hands on what it shows at this moment, not the look it started from.
+    KCPlacedPicture shown;
+    KCPictureView current;
+    const KCAnimState state = mAnimation != nullptr ? mAnimation->GetState() : kAnimIdle;
+    if (IsShown() && !mIsText && (state == kAnimPlaying || state == kAnimHeld) &&
+        CurrentFrameView(current)) {
+        shown = mLookChange != nullptr && ChangePlays() ? mLookChange->Shown(current, mAlpha)
+                                                        : MixPictures({}, current, mAlpha);
+    }
+    mLookChange = std::make_unique<KCLookChange>(std::move(shown));
+}
+
+bool KCItemPart::ChangePlays() const {
+    const auto plays = [](const KCEffect* effect) {
+        return effect != nullptr && effect->IsPlaying();
+    };
+    return plays(mEffect.get()) || (mOwner != nullptr && plays(mOwner->GetEffect()));
+}
+
+bool KCItemPart::CurrentFrameView(KCPictureView& view) const {
+    const KCAnmSequence* sequence = mAnimation->GetCurrentSequence();
+    const KCAnmFrame* frame = mAnimation->GetCurrentFrame();
+    if (sequence == nullptr || frame == nullptr) {
+        return false;
+    }
+    auto* sheet = dynamic_cast<Zest::MemoryImage*>(sequence->mImage.GetImage());
+    // The frame's place on its sheet comes from the animation file: it must lie on the sheet.
+    if (sheet == nullptr || frame->mWidth <= 0 || frame->mHeight <= 0 || frame->mX < 0 ||
+        frame->mY < 0 || int64_t{frame->mX} + frame->mWidth > sheet->mWidth ||
+        int64_t{frame->mY} + frame->mHeight > sheet->mHeight) {
+        return false;
+    }
+    const bool mirrored = IsDrawnMirrored();
+    const int64_t dx = mirrored
+                           ? int64_t{sequence->mFrameBoxWidth} - frame->mWidth - frame->mOffsetX
+                           : int64_t{frame->mOffsetX};
+    view.mRect = Zest::Rect(Zest::ClampToInt(dx), frame->mOffsetY, frame->mWidth, frame->mHeight);
+    view.mBits = sheet->GetArgbBits() + static_cast<size_t>(frame->mY) * sheet->mWidth + frame->mX;
+    view.mPitch = sheet->mWidth;
+    view.mMirrored = mirrored;
+    return true;
+}
+
+bool KCItemPart::DrawChange(Zest::Graphics& g, KCPoint p) {
+    KCPictureView current;
+    if (!CurrentFrameView(current)) {
+        return false;
+    }
+    Zest::MemoryImage* mixed = mLookChange->Mixed(current, mAlpha);
+    if (mixed == nullptr) {
+        return false;
+    }
+    // The mix already holds the part's alpha, and its pixels lie as the screen shows them.
+    const Zest::Rect& rect = mLookChange->MixedRect();
+    const KCAnmFrame frame{0, 0, rect.mWidth, rect.mHeight, rect.mX, rect.mY};
+    const float alpha = mAlpha;
+    mAlpha = 1.0f;
+    DrawImageFrame(g, p, mixed, 0, frame, false);
+    mAlpha = alpha;
+    return true;
+}
+
 void KCItemPart::Draw(Zest::Graphics& g) {
+    if (mLookChange != nullptr && !ChangePlays()) {
+        mLookChange.reset();
+    }
     if (mVisible && mOwner != nullptr && mOwner->IsVisible()) {
         const float alpha = mAlpha;
         for (const PartGhost& ghost : mGhosts) {
@@ -288,7 +354,7 @@ void KCItemPart::Draw(Zest::Graphics& g) {
                 Moved(mOwner->GetScreenPoint(mOffset), mEffectOffset.mX, mEffectOffset.mY);
             if (mIsText) {
                 DrawText(g, p);
-            } else {
+            } else if (mLookChange == nullptr || !DrawChange(g, p)) {
                 DrawFrame(g, p, mAnimation->GetCurrentSequence(), mAnimation->GetCurrentFrame());
             }
         }
@@ -329,23 +395,23 @@ void KCItemPart::DrawText(Zest::Graphics& g, KCPoint p) {
     }
     // The whole text image is one frame of a sequence of width 0.
     const KCAnmFrame frame{0, 0, mTextWidth, mTextHeight, 0, 0};
-    DrawImageFrame(g, p, mTextImage.GetImage(), 0, frame);
+    DrawImageFrame(g, p, mTextImage.GetImage(), 0, frame, IsDrawnMirrored());
 }
 
 void KCItemPart::DrawFrame(Zest::Graphics& g, KCPoint p, const KCAnmSequence* sequence,
                            const KCAnmFrame* frame) {
     if (sequence != nullptr && frame != nullptr) {
-        DrawImageFrame(g, p, sequence->mImage.GetImage(), sequence->mFrameBoxWidth, *frame);
+        DrawImageFrame(g, p, sequence->mImage.GetImage(), sequence->mFrameBoxWidth, *frame,
+                       IsDrawnMirrored());
     }
 }
 
 void KCItemPart::DrawImageFrame(Zest::Graphics& g, KCPoint p, Zest::Image* image, int boxWidth,
-                                const KCAnmFrame& frameRecord) {
+                                const KCAnmFrame& frameRecord, bool mirrored) {
     if (image == nullptr) {
         return;
     }
     const KCAnmFrame* frame = &frameRecord;
-    const bool mirrored = mMirror && !mCheckmark;
     const Zest::Color savedColor = g.GetColor();
     if (mTint != 0) {
         g.SetColor(UnpackArgb(mTint));

@@ -22,6 +22,7 @@
 #include "engine/fx/PartTable.h"
 #include "framework/graphics/SharedImageHandle.h"
 #include "game/world/Item.h"
+#include "game/world/LookChange.h"
 
 namespace Zest {
 class Font;
@@ -94,6 +95,10 @@ public:
     // An empty text turns the part back into a sprite.
     void SetText(const std::wstring& text, int width, int height);
     void Update();
+    // The look the part shows now stays under the look that replaces it (a new skin) while the
+    // effect of its item, or its own, plays the change; only the pixels the looks differ on
+    // follow the part's alpha from the one to the other.
+    void KeepLookForChange();
     void Draw(Zest::Graphics& g);
     void DrawFrame(Zest::Graphics& g, KCPoint p, const KCAnmSequence* sequence,
                    const KCAnmFrame* frame);
@@ -138,9 +143,17 @@ public:
     }
 
 private:
+    bool IsDrawnMirrored() const { return mMirror && !mCheckmark; }
+    // The current frame's pixels on its sheet, laid where the part draws them relative to its
+    // drawing point; false when the part draws no frame it can read.
+    bool CurrentFrameView(KCPictureView& view) const;
+    // A change of look plays on for as long as the effect of the item or of the part plays.
+    bool ChangePlays() const;
+    // The change of look drawn at the point; false when it cannot be.
+    bool DrawChange(Zest::Graphics& g, KCPoint p);
     void DrawText(Zest::Graphics& g, KCPoint p);
     void DrawImageFrame(Zest::Graphics& g, KCPoint p, Zest::Image* image, int boxWidth,
-                        const KCAnmFrame& frame);
+                        const KCAnmFrame& frame, bool mirrored);
     void MakeTextImage();
 
     KCItem* mOwner;
@@ -178,6 +191,7 @@ private:
     KCPoint mOffset;
     std::string mZParentName;
     KCPoint mOrderPoints[3];
+    std::unique_ptr<KCLookChange> mLookChange;
 };
 
 // The part a reference "item:part" or "item:part$n" names (the n-th part of that name, from 1);

@@ -152,6 +152,9 @@ void KCBoard_Game3::ApplyVisualUpgrade(const KCUpgradeInfo& upgrade, bool on) {
             LogWrite("ERROR: Cannot find upgrade item '%s'", name.c_str());
             continue;
         }
+        // The player sees the change behind the shop: only what the new look changes plays in,
+        // over the item as it was.
+        item->KeepLooksForChange();
         item->ApplyUpgradeSkin(on ? mLevelParams.upgradeSkin : mLevelParams.defaultSkin);
         item->TriggerEffect(on ? "on_upgrade" : "on_downgrade");
     }

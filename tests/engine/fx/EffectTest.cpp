@@ -156,6 +156,24 @@ TEST_F(EffectFile, TriggerStartsEveryMessageOfTheName) {
     EXPECT_EQ(effect->GetTimer(0)->GetPosition(), 0.0);
 }
 
+TEST_F(EffectFile, ItPlaysWhileATimerRunsAndHasNotFinished) {
+    std::unique_ptr<KCEffect> effect = CreateEffect("popup");
+    ASSERT_NE(effect, nullptr);
+    EXPECT_FALSE(effect->IsPlaying());
+    EXPECT_TRUE(effect->Trigger("onshow"));
+    EXPECT_TRUE(effect->IsPlaying());
+    // "a" paused, the backward timer running to its end.
+    EXPECT_TRUE(effect->Trigger("pause"));
+    EXPECT_TRUE(effect->IsPlaying());
+    effect->Update(1.0f);
+    EXPECT_TRUE(effect->GetTimer(2)->IsFinished());
+    EXPECT_FALSE(effect->IsPlaying());
+    EXPECT_TRUE(effect->Trigger("resume"));
+    EXPECT_TRUE(effect->IsPlaying());
+    effect->Update(1.0f);
+    EXPECT_FALSE(effect->IsPlaying());
+}
+
 TEST_F(EffectFile, DisabledMessagesDoNothingYetTriggerSucceeds) {
     std::unique_ptr<KCEffect> effect = CreateEffect("popup");
     ASSERT_NE(effect, nullptr);

@@ -881,15 +881,35 @@ protected:
         EXPECT_GT(shown * 2, telling) << shown << " of " << telling << " pixels shown";
     }
 
-    // The shop open over the stilled cafe, its first offer (the floor) chosen: three seconds of
-    // frames, then the lamps chosen: three seconds more, then the floor again, and at once OK.
-    void ChooseTheFloorTheLampsAndTheFloorAgain(const std::string& plain,
-                                                const std::string& upgraded) {
-        KCBoard_Upgrade& shop = *Board().GetUpgradeShop();
+    // The career day played from the map and won, which opens the shop of the cafe's looks.
+    void PlayTheDayToItsShop(int day) {
+        gProfileStore.GetProfile().highestLevel = day;
+        OpenMapAtNewestDay();
+        ClickNamed(mApp->mCareer, "play_button");
+        FinishLoading();
+        ASSERT_EQ(Board().GetLevel(), day);
+        CloseBriefing();
+        Frames(50);
+        Board().AddMoney(Board().GetLevelParams().expertGoal);
+        Board().FinishLevel();
+    }
+
+    // The shop of the looks is open over the stilled cafe, its first offer the floor, its second
+    // the lamps.
+    void ExpectTheFloorAndTheLampsOffered() {
+        const KCBoard_Upgrade& shop = *Board().GetUpgradeShop();
         ASSERT_TRUE(shop.mVisible);
         ASSERT_GE(shop.GetOfferCount(), 2);
         ASSERT_EQ(shop.GetOffers()[0]->object, "floor");
         ASSERT_EQ(shop.GetOffers()[1]->object, "decor");
+    }
+
+    // The shop open, its first offer (the floor) chosen: three seconds of frames, then the lamps
+    // chosen: three seconds more, then the floor again, and at once OK.
+    void ChooseTheFloorTheLampsAndTheFloorAgain(const std::string& plain,
+                                                const std::string& upgraded) {
+        KCBoard_Upgrade& shop = *Board().GetUpgradeShop();
+        ASSERT_NO_FATAL_FAILURE(ExpectTheFloorAndTheLampsOffered());
         Frames(300);
         ExpectAsDrawnAfresh("the floor chosen");
         ExpectPictureBehind(shop, "floor", upgraded, plain);
@@ -903,6 +923,86 @@ protected:
         ClickAt(shop.GetCloseButton());
         Frames(20);
         EXPECT_FALSE(shop.mVisible);
+    }
+
+    // The cafe behind the open shop: the screen drawn afresh without the shop.
+    std::vector<uint32_t> BehindTheShop() {
+        KCBoard_Upgrade& shop = *Board().GetUpgradeShop();
+        shop.mVisible = false;
+        std::vector<uint32_t> screen = DrawnAfresh();
+        shop.mVisible = true;
+        return screen;
+    }
+
+    // The cafe with a look, once its change has played, and the pixels that the open shop
+    // covers or shades on the screen (those that drawing it changes).
+    struct Look {
+        std::vector<uint32_t> cafe;
+        std::vector<bool> shop;
+    };
+    Look SettledLook() {
+        Look look{BehindTheShop(), {}};
+        const std::vector<uint32_t> withShop = DrawnAfresh();
+        for (size_t i = 0; i < withShop.size(); ++i) {
+            look.shop.push_back(withShop[i] != look.cafe[i]);
+        }
+        return look;
+    }
+
+    // Per pixel the lowest and the highest value of each channel among the looks; anything,
+    // where the shop lies in any of them.
+    struct LookRange {
+        std::vector<uint32_t> low;
+        std::vector<uint32_t> high;
+    };
+    static LookRange RangeOf(const std::vector<const Look*>& looks) {
+        LookRange range{looks.front()->cafe, looks.front()->cafe};
+        for (const Look* look : looks) {
+            for (size_t i = 0; i < look->cafe.size(); ++i) {
+                uint32_t low = 0, high = 0;
+                for (int shift : {0, 8, 16}) {
+                    const uint32_t value = (look->cafe[i] >> shift) & 0xFF;
+                    low |= std::min(value, (range.low[i] >> shift) & 0xFF) << shift;
+                    high |= std::max(value, (range.high[i] >> shift) & 0xFF) << shift;
+                }
+                range.low[i] = look->shop[i] ? 0 : low;
+                range.high[i] = look->shop[i] ? 0xFFFFFFu : high;
+            }
+        }
+        return range;
+    }
+
+    // The pixels of the application's screen that no mix of the looks shows, out by more than
+    // rounding: those the looks agree on that show something else, and those the looks differ
+    // on that go beyond all of them in a channel (as black goes beyond a lighter wall and floor).
+    struct Departures {
+        int kept = 0;
+        int changing = 0;
+    };
+    Departures DeparturesFrom(const LookRange& range) {
+        constexpr int kSlack = 2;
+        const uint32_t* screen = mScreen.GetArgbBits();
+        const uint32_t* low = range.low.data();
+        const uint32_t* high = range.high.data();
+        const auto channel = [](uint32_t pixel, int shift) {
+            return static_cast<int>((pixel >> shift) & 0xFF);
+        };
+        Departures departures;
+        for (size_t i = 0; i < range.low.size(); ++i) {
+            if (((screen[i] ^ low[i]) & 0xFFFFFFu) == 0) {
+                continue;
+            }
+            bool beyond = false;
+            for (int shift = 0; shift < 24; shift += 8) {
+                const int shown = channel(screen[i], shift);
+                beyond = beyond || shown < channel(low[i], shift) - kSlack ||
+                         shown > channel(high[i], shift) + kSlack;
+            }
+            if (beyond) {
+                ++(low[i] == high[i] ? departures.kept : departures.changing);
+            }
+        }
+        return departures;
     }
 
     Zest::MemoryImage mScreen;
@@ -919,15 +1019,7 @@ TEST_F(UpgradeShopScreen, EachCafesLooksAreChosenOverTheCafeAsItIsDrawnInPlay) {
     } kDays[] = {{6, "def", "up"}, {22, "cafe2", "cafe2up"}, {44, "cafe3", "cafe3up"}};
     for (const auto& day : kDays) {
         SCOPED_TRACE(day.day);
-        gProfileStore.GetProfile().highestLevel = day.day;
-        OpenMapAtNewestDay();
-        ClickNamed(mApp->mCareer, "play_button");
-        FinishLoading();
-        ASSERT_EQ(Board().GetLevel(), day.day);
-        CloseBriefing();
-        Frames(50);
-        Board().AddMoney(Board().GetLevelParams().expertGoal);
-        Board().FinishLevel();
+        ASSERT_NO_FATAL_FAILURE(PlayTheDayToItsShop(day.day));
         ChooseTheFloorTheLampsAndTheFloorAgain(day.plain, day.upgraded);
         // "Closing time" over the cafe with its new floor, closed before the floor's change had
         // played to its end, and nothing of the shop left around the box.
@@ -955,6 +1047,53 @@ TEST_F(UpgradeShopScreen, ASurvivalRunsLooksAreChosenOverTheRunAsItIsDrawnInPlay
     ChooseTheFloorTheLampsAndTheFloorAgain("def", "up");
     EXPECT_TRUE(Board().IsRunning());
     ExpectAsDrawnAfresh("the run going on");
+}
+
+TEST_F(UpgradeShopScreen, EveryFrameOfAChangeOfLookShowsTheCafeAsItWasSaveWhatChanges) {
+    StartWithRulesBoard();
+    NewPlayer(L"Ida");
+    ASSERT_NO_FATAL_FAILURE(PlayTheDayToItsShop(6));
+    ASSERT_NO_FATAL_FAILURE(ExpectTheFloorAndTheLampsOffered());
+    KCBoard_Upgrade& shop = *Board().GetUpgradeShop();
+    // The cafe with each look, once its change has played: the new floor (chosen as the shop
+    // opens), then the lamps over the old floor.
+    Frames(150);
+    const Look withFloor = SettledLook();
+    ClickAt(shop.GetTrayButton(1));
+    Frames(150);
+    const Look withLamps = SettledLook();
+    // More frames than the longest change of look plays.
+    constexpr int kChange = 110;
+    const struct {
+        const char* what;
+        std::vector<std::pair<int, int>> clicks;  // the offer's tray, the frames that follow
+        std::vector<const Look*> between;
+        const Look* last;
+    } kChoices[] = {
+        {"the floor over the lamps", {{0, kChange}}, {&withLamps, &withFloor}, &withFloor},
+        {"the lamps over the floor", {{1, kChange}}, {&withFloor, &withLamps}, &withLamps},
+        {"the lamps chosen again", {{1, kChange}}, {&withLamps}, &withLamps},
+        {"each chosen before the other's change has played",
+         {{0, 30}, {1, 20}, {0, 5}, {1, kChange}},
+         {&withFloor, &withLamps},
+         &withLamps},
+    };
+    for (const auto& choice : kChoices) {
+        SCOPED_TRACE(choice.what);
+        const LookRange between = RangeOf(choice.between);
+        int frame = 0;
+        for (const auto& [tray, frames] : choice.clicks) {
+            ClickAt(shop.GetTrayButton(tray));
+            for (int i = 0; i < frames; ++i, ++frame) {
+                Frames(1);
+                const Departures off = DeparturesFrom(between);
+                ASSERT_EQ(off.kept, 0) << "frame " << frame << ": pixels that no look changes";
+                ASSERT_EQ(off.changing, 0) << "frame " << frame << ": pixels beyond the looks";
+            }
+        }
+        EXPECT_EQ(DeparturesFrom(RangeOf({choice.last})).kept, 0) << "once the change has played";
+        ExpectAsDrawnAfresh(choice.what);
+    }
 }
 
 TEST_F(GameFlow, ASurvivalRunEndsInTheHiScoreTable) {
