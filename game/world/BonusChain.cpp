@@ -30,8 +30,7 @@ void KCBonusChain::Load(XmlNode cfgRoot) {
 }
 
 void KCBonusChain::Reset() {
-    count = 0;
-    timer = 0.0f;
+    Restart();
     Rules().OnTutorialEvent(kTutorialEventChainBroken);
 }
 

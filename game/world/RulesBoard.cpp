@@ -1,5 +1,6 @@
 #include "game/world/RulesBoard.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -515,6 +516,12 @@ void KCBoard_Game3::OnItemClicked(KCPickItem* item) {
             LogWrite("ERROR: A click without a boss in the scene is dropped");
             mBossWarned = true;
         }
+        return;
+    }
+    // Each step of the tutorial asks for one visit: a second click on an object the boss is still
+    // on her way to (a double-click) is not a step, and would make her fetch or take twice.
+    if (gTutorial.IsRunning() &&
+        std::ranges::find(gBoss->GetTargets(), item) != gBoss->GetTargets().end()) {
         return;
     }
     gBoss->AddTarget(item);

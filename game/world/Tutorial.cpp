@@ -3,6 +3,7 @@
 #include "engine/core/EngineUtil.h"
 #include "framework/app/GameStep.h"
 #include "game/world/Boss.h"
+#include "game/world/Client.h"
 #include "game/world/RulesHooks.h"
 #include "game/world/TutorialHost.h"
 #include "game/world/TutorialScripts.h"
@@ -21,9 +22,6 @@ constexpr const char* kResetWorkers[] = {"worker01", "worker02", "worker03"};
 constexpr const char* kResetClients[] = {"client01", "client02", "client03", "client_sit01",
                                          "client_sit02"};
 
-// A worker's tidiness gain that fills it up from any level.
-constexpr float kFullTidinessGain = 100.0f;
-
 // The cook's table, which the player cleans first, and how dirty it is then: one cake soils it
 // too little to be seen, so the table is shown well soiled (the gauge red but not yet blinking).
 constexpr const char* kSoiledWorker = "worker01";
@@ -33,22 +31,54 @@ void SendToTutorial(int event) {
     gTutorial.OnEvent(event);
 }
 
-// Whether the worker's product is ready: it waits at the table, or its work has just run out (a
-// worker raises the event before it takes the ready state). True for a worker the level lacks.
-bool IsProductReady(const std::string& name) {
-    const KCWorker* worker = FindWorker(name);
-    if (worker == nullptr) {
-        return true;
-    }
-    return worker->GetState() == KCWorker::kReady ||
-           (worker->GetState() == KCWorker::kWorking && worker->GetWorkTimeLeft() <= 0.0f);
-}
-
 KCTutorialRule::Keys MakeKeys(int a, int b, int c, int d, int e) {
     return {a, b, c, d, e};
 }
 
 }  // namespace
+
+namespace TutorialCheck {
+
+bool ProductReady(const std::string& worker) {
+    const KCWorker* found = FindWorker(worker);
+    if (found == nullptr) {
+        return true;
+    }
+    return found->GetState() == KCWorker::kReady ||
+           (found->GetState() == KCWorker::kWorking && found->GetWorkTimeLeft() <= 0.0f);
+}
+
+bool ProductInHand(const std::string& object) {
+    ProductCode product;
+    if (const KCWorker* worker = FindWorker(object)) {
+        product = worker->GetWorkProduct();
+    } else if (const KCItem* item = FindItem(object)) {
+        product = item->productCode;
+    } else {
+        return true;
+    }
+    if (gBoss == nullptr) {
+        return true;
+    }
+    const Hands hands = gBoss->GetHands();
+    return !product.empty() && (hands.first == product || hands.second == product);
+}
+
+bool WishInHand(const std::string& place) {
+    const auto* guest = dynamic_cast<const KCClient*>(FindPlaceOwner(FindItem(place)));
+    if (guest == nullptr || gBoss == nullptr) {
+        return true;
+    }
+    const Hands hands = gBoss->GetHands();
+    return !guest->productCode.empty() && guest->WantsProduct(hands.first, hands.second);
+}
+
+bool WorkerClean(const std::string& worker) {
+    const KCWorker* found = FindWorker(worker);
+    return found == nullptr || found->GetTidiness() >= KCWorker::kFullTidiness;
+}
+
+}  // namespace TutorialCheck
 
 KCTutorialRule& KCTutorialRule::SetShow(const char* names) {
     show = names;
@@ -105,8 +135,9 @@ KCTutorialRule& KCTutorialRule::AddAlternative(const KCTutorialRule& rule) {
     return *this;
 }
 
-KCTutorialRule& KCTutorialRule::SetProductOf(const char* worker) {
-    productOf = worker;
+KCTutorialRule& KCTutorialRule::SetCheck(TutorialCheck::Test test, const char* object) {
+    check = test;
+    checkObject = object;
     return *this;
 }
 
@@ -154,10 +185,8 @@ void KCTutorial::OnEvent(int key) {
         if (rule.afterSequence && !IsSequenceDone()) {
             return false;
         }
-        if (rule.trigger == 0) {
-            return !delayRunning;
-        }
-        return rule.trigger == key && (rule.productOf.empty() || IsProductReady(rule.productOf));
+        const bool triggered = rule.trigger == 0 ? !delayRunning : rule.trigger == key;
+        return triggered && (rule.check == nullptr || rule.check(rule.checkObject));
     };
     const KCTutorialRule& current = script->rules[ruleIndex];
     if (matches(current)) {
@@ -233,7 +262,7 @@ bool KCTutorial::IsObjectAllowed(const std::string& name) const {
 }
 
 int KCTutorial::NextSequenceValue() {
-    if (script == nullptr || sequencePos >= static_cast<int>(script->sequence.size())) {
+    if (script == nullptr || IsSequenceDone()) {
         return -1;
     }
     return script->sequence[sequencePos++];
@@ -332,7 +361,7 @@ void KCTutorial::CbResetScene() {
             continue;
         }
         worker->SetState(KCWorker::kIdle);
-        worker->ChangeTidiness(kFullTidinessGain);
+        worker->ChangeTidiness(KCWorker::kFullTidiness);
         worker->productCode.clear();
     }
     for (const char* name : kResetClients) {

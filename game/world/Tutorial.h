@@ -46,6 +46,22 @@ enum Key : int {
 inline constexpr int kAll = kWorkStarted;
 }  // namespace TutorialEvent
 
+// Checks of the scene that a rule may add to its trigger. Each is true once what it names is so,
+// and true for an object the level lacks, so that a level without it holds nothing up.
+namespace TutorialCheck {
+using Test = bool (*)(const std::string& object);
+// The worker's product waits at its table, or its work has just run out (a worker raises the
+// product's event before it takes the ready state).
+bool ProductReady(const std::string& worker);
+// The boss holds what the object gives in one hand: a worker's product, the wash stand's brush.
+bool ProductInHand(const std::string& object);
+// The boss holds in one hand what the guest at the place wishes for; false while the guest has
+// no wish.
+bool WishInHand(const std::string& place);
+// The worker's table is clean through and through.
+bool WorkerClean(const std::string& worker);
+}  // namespace TutorialCheck
+
 // One rule of a script. The builders return the rule, so that a table reads one rule a line.
 class KCTutorialRule {
 public:
@@ -72,10 +88,11 @@ public:
     KCTutorialRule& SetCallback(Callback function);
     // Appends a copy of a rule that may fire instead of this one.
     KCTutorialRule& AddAlternative(const KCTutorialRule& rule);
-    // For a rule that waits for a product (key 8): it matches only once this worker's product
-    // is ready, so that a hint that names a product tells the truth whichever worker finishes
-    // first. A level without that worker holds nothing up.
-    KCTutorialRule& SetProductOf(const char* worker);
+    // The rule matches only while the check holds for the named object, so that a rule moves on
+    // at what its step teaches (a product ready, a product in hand, a table cleaned), whatever
+    // clicks led there. Under trigger 0 the check is asked in every update once the delay has
+    // passed, so the rule fires as soon as the scene shows it.
+    KCTutorialRule& SetCheck(TutorialCheck::Test test, const char* object);
     // The rule matches only once the script has handed out every scripted bonus kind, so that a
     // hint pointing at the tray waits until the tray holds what it points at.
     KCTutorialRule& SetAfterSequence();
@@ -92,7 +109,8 @@ public:
     int next = -1;
     Callback callback = nullptr;
     std::vector<KCTutorialRule> alternatives;
-    std::string productOf;
+    TutorialCheck::Test check = nullptr;
+    std::string checkObject;
     bool afterSequence = false;
 };
 

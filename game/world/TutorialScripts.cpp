@@ -13,8 +13,11 @@ constexpr const char* kAllObjects =
     "table01;table02;table03;client_place01;client_place02;client_place03;client_sit_place01;"
     "client_sit_place02;trash_bin;wash_stand";
 
-// The worker at "table01", who makes the first guest's cake.
+// The worker at "table01", who makes the first guest's cake, and the barista at "table02", whose
+// tea the second guest, at "client_place02", wants with a croissant.
 constexpr const char* kCook = "worker01";
+constexpr const char* kBarista = "worker02";
+constexpr const char* kSecondGuestPlace = "client_place02";
 
 // The rule the broken chain jumps to: the layer fades in and the scene is reset under it.
 constexpr int kChainBrokenRule = 42;
@@ -75,7 +78,7 @@ KCTutorialScript BuildMainScript() {
     // The guest wants the cook's cake: the hint that it is ready waits for the cook, whichever
     // worker finishes first.
     rules.push_back(Rule(kProductReady)
-                        .SetProductOf(kCook)
+                        .SetCheck(TutorialCheck::ProductReady, kCook)
                         .SetShow("tutorial7")
                         .SetHide("tutorial6")
                         .SetUnblockNames("table01"));
@@ -87,6 +90,8 @@ KCTutorialScript BuildMainScript() {
     rules.push_back(Rule(kObjectClicked).SetHide("tutorial8").SetBlockNames("client_place01"));
     // Paid: the wash stand and a table, then arrivals go on. The cook's table shows its dirt
     // while the lesson runs: soiled, and no table gets cleaner by itself until it is cleaned.
+    // Each step moves on at what it teaches, the brush in hand, then the table clean, however
+    // many visits led there.
     rules.push_back(Rule(kClientLeft)
                         .SetDelay(3.0f)
                         .SetShow("tutorial9")
@@ -96,16 +101,19 @@ KCTutorialScript BuildMainScript() {
                         .SetShow("tutorial10")
                         .SetHide("tutorial9")
                         .SetUnblockNames("wash_stand"));
-    rules.push_back(Rule(kBossInteracted)
+    rules.push_back(Rule(kDelayPassed)
+                        .SetCheck(TutorialCheck::ProductInHand, "wash_stand")
                         .SetShow("tutorial11")
                         .SetHide("tutorial10")
                         .SetBlockNames("wash_stand")
                         .SetUnblockNames("table01"));
-    rules.push_back(Rule(kBossInteracted)
+    rules.push_back(Rule(kDelayPassed)
+                        .SetCheck(TutorialCheck::WorkerClean, kCook)
                         .SetHide("tutorial11")
                         .SetUnblockEvents(kTrayUsed, kObjectClicked)
                         .SetBlockNames("table01"));
-    // The second client.
+    // The second client: the tea in hand, then tea and croissant joined as he wants them, then
+    // the guest served and gone, so that every place is free for the arrivals that follow.
     rules.push_back(Rule(kClientArrived)
                         .SetShow("tutorial12")
                         .SetBlockEvents(kTrayUsed)
@@ -117,17 +125,19 @@ KCTutorialScript BuildMainScript() {
                         .SetBlockNames("client_place02"));
     rules.push_back(
         Rule(kDelayPassed).SetDelay(0.1f).SetShow("tutorial14").SetUnblockNames("table02"));
-    rules.push_back(Rule(kBossInteracted)
+    rules.push_back(Rule(kDelayPassed)
+                        .SetCheck(TutorialCheck::ProductInHand, kBarista)
                         .SetShow("tutorial15")
                         .SetHide("tutorial14")
                         .SetBlockNames("table02")
                         .SetUnblockNames("table03"));
-    rules.push_back(Rule(kBossInteracted)
+    rules.push_back(Rule(kDelayPassed)
+                        .SetCheck(TutorialCheck::WishInHand, kSecondGuestPlace)
                         .SetShow("tutorial16")
                         .SetHide("tutorial15;tutorial13")
                         .SetBlockNames("table03")
                         .SetUnblockNames("client_place02"));
-    rules.push_back(Rule(kObjectClicked).SetShow("tutorial17").SetHide("tutorial16"));
+    rules.push_back(Rule(kClientLeft).SetShow("tutorial17").SetHide("tutorial16"));
     rules.push_back(Rule(kHintClicked)
                         .SetShow("tutorial18")
                         .SetHide("tutorial16;tutorial17")
@@ -182,9 +192,10 @@ KCTutorialScript BuildMainScript() {
     rules.push_back(
         Rule(kFadedOut).SetShow("tutorial20a;tutorial20a1").SetUnblockNames("table01").SetNext(34));
     // The tray: the fourth item closes a clean run. The hint waits until the links the player
-    // clicked have dropped every scripted item; a link that never came (the boss was refused
-    // somewhere and dropped the clicks after it) lets the chain break, and the chain is tried
-    // again rather than the hint pointing at an item the tray will never get.
+    // clicked have dropped every scripted item. When a link never comes, the chain breaks and
+    // is tried again rather than the hint pointing at an item the tray will never get: most
+    // often the last link was clicked so late that the chain ran out before the boss got there;
+    // more rarely the boss was refused somewhere and dropped the clicks queued after it.
     rules.push_back(
         Rule(kDelayPassed)
             .SetShow("tutorial22")

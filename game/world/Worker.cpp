@@ -45,7 +45,6 @@ constexpr const char* kChainedAnimations[] = {
 
 constexpr const char* kHoverAnimation = "direct_character";
 constexpr const char* kBrush = "wash";
-constexpr float kFullTidiness = 100.0f;
 
 void PlayGameSound(const char* name) {
     if (KCSoundManager* sounds = GetSoundManager()) {

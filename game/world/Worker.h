@@ -28,6 +28,8 @@ public:
     static constexpr int kBroken = 1;
     static constexpr int kReady = 2;
     static constexpr int kWorking = 3;
+    // The tidiness of a table just cleaned, and the most it can be.
+    static constexpr float kFullTidiness = 100.0f;
 
     KCWorker();
     ~KCWorker() override;

@@ -185,6 +185,47 @@ TEST_F(TutorialEngine, AlternativeWithTrigger0IsATimeOut) {
     EXPECT_EQ(Applied(), (Strings{"0", "1", "0", "1(alt)", "0", "1(alt)"}));
 }
 
+// A check of the test's own: answers as set, and notes the object it was asked about.
+bool gCheckHolds = false;
+std::string gCheckedObject;
+bool TestCheck(const std::string& object) {
+    gCheckedObject = object;
+    return gCheckHolds;
+}
+
+TEST_F(TutorialEngine, ACheckedRuleMovesOnOnlyOnceItsCheckHolds) {
+    // Under an event: the event while the check fails changes nothing, and the check holding
+    // is not enough without the event.
+    gCheckHolds = false;
+    Run({Rule(0), Rule(TutorialEvent::kBossInteracted).SetCheck(TestCheck, "wash_stand"),
+         Rule(11)});
+    gTutorial.OnEvent(TutorialEvent::kBossInteracted);
+    EXPECT_EQ(gTutorial.GetRuleIndex(), 1);
+    EXPECT_EQ(gCheckedObject, "wash_stand");
+    gCheckHolds = true;
+    Step(5);
+    EXPECT_EQ(gTutorial.GetRuleIndex(), 1);
+    gTutorial.OnEvent(TutorialEvent::kBossInteracted);
+    EXPECT_EQ(gTutorial.GetRuleIndex(), 2);
+
+    // Under trigger 0: asked in every update once the delay has passed, it fires in the first
+    // update in which it holds.
+    gCheckHolds = false;
+    Run({Rule(0).SetDelay(0.5f), Rule(0).SetCheck(TestCheck, "table01"), Rule(11)});
+    Step(200);
+    EXPECT_EQ(gTutorial.GetRuleIndex(), 1);
+    gCheckHolds = true;
+    Step();
+    EXPECT_EQ(gTutorial.GetRuleIndex(), 2);
+    EXPECT_EQ(gCheckedObject, "table01");
+    // Nor does it fire while the delay before it runs.
+    Run({Rule(0).SetDelay(0.5f), Rule(0).SetCheck(TestCheck, "table01"), Rule(11)});
+    Step(50);
+    EXPECT_EQ(gTutorial.GetRuleIndex(), 1);
+    Step();
+    EXPECT_EQ(gTutorial.GetRuleIndex(), 2);
+}
+
 TEST_F(TutorialEngine, ExplicitNextAndTheEndPastTheLastRule) {
     Run({Rule(0).SetNext(2), Rule(0).SetShow("skipped"), Rule(4).SetNext(7)});
     EXPECT_EQ(gTutorial.GetRuleIndex(), 2);
@@ -475,6 +516,56 @@ TEST_F(TutorialEngineScene, CleaningLessonShowsTheCooksTableSoiledUntilItIsClean
     gTutorial.CbSoilTable();
     EXPECT_EQ(cook.GetTidiness(), 10.0f);
     EXPECT_FALSE(mLog.Contains("CbSoilTable"));
+}
+
+// What the boss holds and how clean a table is, as the main script's steps ask them; an object
+// the level lacks holds nothing up.
+TEST_F(TutorialEngineScene, ChecksReadTheHandsTheTablesAndTheGuests) {
+    using namespace TutorialCheck;
+    Load({"worker01"}, true);
+    CreateItemsFromXml(Parse(R"(<root><objects><object class="client" name="client02"/>
+        <object class="pickable" name="client_place02" rgn="0 0 10 0 10 10 0 10"/>
+        <object class="tray" name="wash_stand" thing="wash" rgn="0 0 10 0 10 10 0 10"/>
+        </objects></root>)"),
+                       ItemFactory, ItemSingletons);
+    KCWorker& cook = *FindWorker("worker01");
+    KCClient& guest = *FindClient("client02");
+    ASSERT_NE(gBoss, nullptr);
+    ASSERT_NE(FindItem("wash_stand"), nullptr);
+    auto hold = [](const char* first, const char* second) { gBoss->SetHands({first, second}); };
+
+    hold("", "");
+    EXPECT_FALSE(ProductInHand("worker01"));
+    EXPECT_FALSE(ProductInHand("wash_stand"));
+    hold("0100", "0300");
+    EXPECT_TRUE(ProductInHand("worker01")) << "the cook's product (0300 here) in one hand";
+    hold("0302", "");
+    EXPECT_FALSE(ProductInHand("worker01")) << "joined, it is no longer the cook's product";
+    hold("", "wash");
+    EXPECT_TRUE(ProductInHand("wash_stand"));
+
+    // A guest with no wish is not served by anything, empty hands least of all.
+    hold("", "");
+    EXPECT_FALSE(WishInHand("client_place02"));
+    auto visit = std::make_shared<KCClientEvent>();
+    visit->products = {"0302"};
+    guest.SetVisit(visit, 0);
+    guest.NextOrder(false);
+    EXPECT_FALSE(WishInHand("client_place02"));
+    hold("0200", "0300");
+    EXPECT_FALSE(WishInHand("client_place02")) << "tea and croissant not yet joined";
+    hold("0100", "0302");
+    EXPECT_TRUE(WishInHand("client_place02"));
+
+    cook.ChangeTidiness(-40.0f);
+    EXPECT_FALSE(WorkerClean("worker01"));
+    cook.ChangeTidiness(100.0f);
+    EXPECT_TRUE(WorkerClean("worker01"));
+
+    for (TutorialCheck::Test check : {ProductReady, ProductInHand, WishInHand, WorkerClean}) {
+        EXPECT_TRUE(check("worker09"));
+        EXPECT_TRUE(check("client_place09"));
+    }
 }
 
 TEST_F(TutorialEngineScene, SoilingSkipsAMissingCook) {

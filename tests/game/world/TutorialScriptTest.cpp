@@ -194,15 +194,16 @@ TEST_F(TutorialScriptCourse, MainScriptRunsToItsEndWithOneChainBreak) {
         {kObjectClicked, {}},
         {kClientLeft, {}},
         {kHintClicked, {"wash_stand"}},
-        {kBossInteracted, {"table01"}},
-        {kBossInteracted, {}},
-        // The second client.
+        // The brush in hand, then the table clean (a level without them holds nothing up).
+        {kWait, {"table01"}},
+        {kWait, {}},
+        // The second client: the tea in hand, then his order, then served and gone.
         {kClientArrived, {"client_place02"}},
         {kWishShown, {}},
         {kWait, {"table02"}},
-        {kBossInteracted, {"table03"}},
-        {kBossInteracted, {"client_place02"}},
-        {kObjectClicked, {"client_place02"}},
+        {kWait, {"table03"}},
+        {kWait, {"client_place02"}},
+        {kClientLeft, {"client_place02"}},
         {kHintClicked, {}},
         {kHintClicked, {}},
         // Five arrivals.
@@ -271,14 +272,19 @@ TEST_F(TutorialScriptCourse, MainScriptRunsToItsEndWithOneChainBreak) {
 }
 
 // The hint that points at the tray's fourth item waits until the chain's links have dropped
-// every scripted item, however long after the eighth click that is.
+// every scripted item, however long after the eighth click that is: with five of the six
+// dropped it still waits, and the sixth shows it.
 TEST_F(TutorialScriptCourse, TrayHintWaitsForTheScriptedItems) {
     RunToTheChainsEnd();
-    gTutorial.NextSequenceValue();
-    Step(1000);
-    EXPECT_EQ(gTutorial.GetRuleIndex(), 46);
-    EXPECT_FALSE(mHost.mShown.contains("tutorial22"));
-    DropSequence();
+    const std::size_t scripted = MainTutorialScript().sequence.size();
+    for (std::size_t dropped = 1; dropped < scripted; ++dropped) {
+        gTutorial.NextSequenceValue();
+        Step(1000);
+        EXPECT_EQ(gTutorial.GetRuleIndex(), 46) << dropped << " dropped";
+        EXPECT_FALSE(mHost.mShown.contains("tutorial22")) << dropped << " dropped";
+    }
+    EXPECT_NE(gTutorial.NextSequenceValue(), -1);
+    EXPECT_EQ(gTutorial.NextSequenceValue(), -1);
     Step();
     EXPECT_EQ(gTutorial.GetRuleIndex(), 47);
     EXPECT_TRUE(mHost.mShown.contains("tutorial22"));
