@@ -24,15 +24,21 @@
 
 namespace {
 
-TEST(SampleTutorial, TheCakeHintWaitsForTheCake) {
+// The sample's day 1 at one seed for the given seconds of game time, its widgets updated as the
+// game updates them, so that the hints' buttons can be pressed.
+SimOptions Day1(double seconds) {
     SimOptions options;
     options.level = 1;
     options.seed = 7;
     options.game = TestSupport::GameDir();
-    options.seconds = 15.0;
+    options.seconds = seconds;
     options.trace = nullptr;
     options.updateWidgets = true;
-    SimSession session(options);
+    return options;
+}
+
+TEST(SampleTutorial, TheCakeHintWaitsForTheCake) {
+    SimSession session(Day1(15.0));
     ASSERT_TRUE(session.Load());
     const std::unique_ptr<SimPlayer> player = MakeTutorialPlayer({});
     // Rule 8 shows "The cake is ready!" and opens the cook's table.
@@ -149,14 +155,7 @@ class SampleTutorialChain : public ::testing::TestWithParam<LateLink> {};
 
 TEST_P(SampleTutorialChain, ABrokenChainTriedAgainQuicklyReachesTheEnd) {
     const LateLink late = GetParam();
-    SimOptions options;
-    options.level = 1;
-    options.seed = 7;
-    options.game = TestSupport::GameDir();
-    options.seconds = 240.0;
-    options.trace = nullptr;
-    options.updateWidgets = true;
-    SimSession session(options);
+    SimSession session(Day1(240.0));
     ASSERT_TRUE(session.Load());
     ChainRetryPlayer player(late.link, late.lead);
     const KCClient* lateGuest = FindClient(late.guest);
@@ -252,14 +251,7 @@ private:
 class SampleTutorialDoubleClick : public ::testing::TestWithParam<int> {};
 
 TEST_P(SampleTutorialDoubleClick, EachStepMovesOnAtWhatItTeachesToTheEnd) {
-    SimOptions options;
-    options.level = 1;
-    options.seed = 7;
-    options.game = TestSupport::GameDir();
-    options.seconds = 300.0;
-    options.trace = nullptr;
-    options.updateWidgets = true;
-    SimSession session(options);
+    SimSession session(Day1(300.0));
     ASSERT_TRUE(session.Load());
     DoubleClickPlayer player(GetParam());
     // The rules after which the scene must show their step done: the brush taken (13), the
