@@ -209,14 +209,22 @@ void KCEngine3::Shutdown() {
 }
 
 void KCEngine3::ShutdownWithoutAsking() {
-    gProfileStore.SaveAtEnd();
+    SaveAtRunEnd();
     KCEngine::ShutdownWithoutAsking();
+}
+
+bool KCEngine3::SaveAtRunEnd() {
+    // Before the hand-over no level can have run.
+    if (mScreensHandedOver && mBoardSeam != nullptr && mGameBoard != nullptr) {
+        mBoardSeam->RecordPendingResult();
+    }
+    return gProfileStore.SaveAtEnd();
 }
 
 void KCEngine3::SaveAndShutdown() {
     // No other box may follow the one that ends the game: the notice offers to play on.
     mNoticesOver = true;
-    const bool saved = gProfileStore.SaveAtEnd();
+    const bool saved = SaveAtRunEnd();
     const bool canTell = mScreensHandedOver && !mFatalError;
     if (!saved && mQuitPromisedSave && canTell) {
         // The box of the failure's cause, as the notice of a failing save chooses it.

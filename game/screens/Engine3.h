@@ -45,6 +45,9 @@ public:
     virtual bool IsLevelRunning() = 0;
     // Unloads the level, frees the configuration and joins the level-loading thread.
     virtual void ShutdownBoard() = 0;
+    // The run ends: the result of a level that is over and not yet recorded goes into the profile
+    // store, which the caller then writes.
+    virtual void RecordPendingResult() {}
 };
 
 class KCEngine3 : public KCEngine, private KCProfileSettingsTarget {
@@ -63,7 +66,7 @@ public:
     // The quit request: ignored while loading and while the splash shows, else asks "quit" (or
     // "quitunsaved" when the last save failed) and on yes saves and ends (SaveAndShutdown).
     void Shutdown() override;
-    // The end of the session: the store is written (SaveAtEnd) before the framework stops.
+    // The end of the session: the store is written (SaveAtRunEnd) before the framework stops.
     void ShutdownWithoutAsking() override;
     void SwitchScreenMode(bool wantWindowed, bool want3D, bool force) override;
     // The framework's toggle; the profile store applies its windowed flag through it too.
@@ -73,7 +76,7 @@ public:
 
     // Runs the notices of the profile store, then the engine's step.
     bool StepApp(bool* updated = nullptr) override;
-    // Writes "pref.dat" (SaveAtEnd) and stops the framework. When the save fails after the quit
+    // Writes "pref.dat" (SaveAtRunEnd) and stops the framework. When the save fails after the quit
     // question promised that the progress is saved (it asked "quit"), the one-button box "quit"
     // followed by the key of the failure's cause (SaveFailureKey: "quitnosave", "quitnosavero",
     // ...) says that it could not be saved, why, and where it should have gone ("save_place")
@@ -155,6 +158,11 @@ private:
     // The notices of NoticeProfileStore; true when one was shown.
     bool NoticeKeptFile();
     bool NoticeSaveFailure();
+
+    // The last save of the run: the board records the result that a level that is over still
+    // owes (a won day whose improvements shop is up or yet to open), then the store is written
+    // (KCProfileStore::SaveAtEnd). Every way the run ends saves through it.
+    bool SaveAtRunEnd();
 
     void BuildScreens(XmlNode root);
     // Deletes the screens the widget manager does not own yet, and empties every slot.

@@ -18,6 +18,12 @@ bool KCRulesBoardSeam::IsLevelRunning() {
     return gRulesBoard != nullptr && gRulesBoard->IsLevelRunning();
 }
 
+void KCRulesBoardSeam::RecordPendingResult() {
+    if (gRulesBoard != nullptr) {
+        gRulesBoard->RecordPendingResult();
+    }
+}
+
 void KCRulesBoardSeam::ShutdownBoard() {
     if (gRulesBoard != nullptr) {
         gRulesBoard->Shutdown();

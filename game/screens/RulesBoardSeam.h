@@ -11,4 +11,5 @@ public:
     void StartLevel(int level, bool survival) override;
     bool IsLevelRunning() override;
     void ShutdownBoard() override;
+    void RecordPendingResult() override;
 };

@@ -358,6 +358,8 @@ void KCBoard_Game3::StartLevel() {
     mExpertShown = false;
     mVipFailed = false;
     mLevelAbandoned = false;
+    mLevelOver = false;
+    mResultRecorded = false;
     mBonusChain.Reset();
     mHud->SetMode(IsSurvival());
     mMiniGame->Reset();
@@ -423,6 +425,7 @@ bool KCBoard_Game3::IsLevelOver() {
 }
 
 void KCBoard_Game3::OnLevelOver() {
+    mLevelOver = true;
     const char* splash = "success_splash";
     if (IsSurvival()) {
         splash = "surv_end_splash";
@@ -449,11 +452,21 @@ bool KCBoard_Game3::OffersUpgradeNow() const {
 }
 
 // Only a won day opens the shop: a lost one keeps its highest level, and could otherwise be
-// replayed to collect upgrades.
-void KCBoard_Game3::OnLevelFinished() {
+// replayed to collect upgrades. Once recorded, a won day is no longer the newest.
+bool KCBoard_Game3::OpensUpgradeShop() const {
     const int result = GetDayResult();
-    if (OffersUpgradeNow() && (result == kDayExpert || result == kDayGoal)) {
+    return OffersUpgradeNow() && (result == kDayExpert || result == kDayGoal);
+}
+
+void KCBoard_Game3::OnLevelFinished() {
+    mLevelOver = true;
+    if (OpensUpgradeShop()) {
         ShowMessage("upgrade");
+        // The run ended with the notice up: the day is recorded with the shop's first offer, and
+        // no shop opens to give another.
+        if (mResultRecorded) {
+            return;
+        }
         mUpgradeShop->Show();
         return;
     }
@@ -474,36 +487,57 @@ int KCBoard_Game3::GetDayResult() const {
 }
 
 void KCBoard_Game3::ReportDayResult() {
+    RecordResult();
     if (IsSurvival()) {
-        ReportSurvivalResult();
+        ShowSurvivalResult();
     } else {
-        ReportCareerResult();
+        const int result = GetDayResult();
+        (result == kDayExpert || result == kDayGoal ? mDebriefing : mFailDebriefing)->Show();
     }
     gProfileStore.Save();
 }
 
-void KCBoard_Game3::ReportSurvivalResult() {
-    Hide();
-    if (gRulesScreens != nullptr) {
-        gRulesScreens->ShowMenuBackground();
+bool KCBoard_Game3::IsResultPending() const {
+    return mLevelOver && !mResultRecorded && !mLevelAbandoned;
+}
+
+void KCBoard_Game3::RecordPendingResult() {
+    if (!IsResultPending()) {
+        return;
     }
-    const int place = gProfileStore.InsertRecord(1, ProfileName(), GetMoney());
+    // The shop owns the look chosen in it; before it opens, the one it would choose first.
+    if (!IsShown(mUpgradeShop) && OpensUpgradeShop()) {
+        std::vector<KCUpgradeInfo*> offers;
+        if (GetUpgradeOffer(offers) > 0) {
+            SetUpgrade(*offers.front(), true);
+        }
+    }
+    RecordResult();
+}
+
+void KCBoard_Game3::RecordResult() {
+    if (mResultRecorded) {
+        return;
+    }
+    mResultRecorded = true;
+    if (IsSurvival()) {
+        mSurvivalPlace = gProfileStore.InsertRecord(1, ProfileName(), GetMoney());
+    } else if (gRulesScreens != nullptr) {
+        gRulesScreens->RecordLevelResult(GetMoney(), GetDayResult(), GetLevel());
+    }
+}
+
+void KCBoard_Game3::ShowSurvivalResult() {
+    Hide();
     if (gRulesScreens == nullptr) {
         return;
     }
-    if (place < KCProfileStore::kNotEntered) {
+    gRulesScreens->ShowMenuBackground();
+    if (mSurvivalPlace < KCProfileStore::kNotEntered) {
         gRulesScreens->ShowHiScores();
     } else {
         gRulesScreens->ShowSurvivalChoice();
     }
-}
-
-void KCBoard_Game3::ReportCareerResult() {
-    const int result = GetDayResult();
-    if (gRulesScreens != nullptr) {
-        gRulesScreens->RecordLevelResult(GetMoney(), result, GetLevel());
-    }
-    (result == kDayExpert || result == kDayGoal ? mDebriefing : mFailDebriefing)->Show();
 }
 
 void KCBoard_Game3::OnItemClicked(KCPickItem* item) {

@@ -115,8 +115,15 @@ public:
     void PlayCafeMusic();
     // Plays the level's closing comic strip over the board; closing it goes on to the next day.
     void PlayComix(const std::string& name);
-    // Records the result of the finished level and opens what follows it.
+    // Records the result of the finished level (unless already recorded) and opens what follows
+    // it; the store is written.
     void ReportDayResult();
+    // The run ends (a quit, the end of the session): a level that is over and whose result is
+    // still to be recorded (during its closing splash, the notice of an improvement or the
+    // improvements shop) has it recorded now, as its end would record it. A won day that opens
+    // the shop owns the look chosen there, or the shop's first offer when the shop has not opened
+    // yet. The store is not written here.
+    void RecordPendingResult();
     // The loaded career day offers an upgrade and is the profile's newest day.
     bool OffersUpgradeNow() const;
     // Takes the client images of the day's arrivals into the shared-image cache (career only).
@@ -180,8 +187,14 @@ public:
 private:
     void CreateDialogs(XmlNode uiRoot);
     void HandPauseMenuToManager();
-    void ReportSurvivalResult();
-    void ReportCareerResult();
+    // The level is over and its result is yet to be recorded (nor was the level abandoned).
+    bool IsResultPending() const;
+    // Enters the finished level's result into the profile store, once per level: a career day's
+    // into the career, a survival run's money into its table.
+    void RecordResult();
+    // A won career day that is the profile's newest offers an improvement: the shop opens.
+    bool OpensUpgradeShop() const;
+    void ShowSurvivalResult();
     // The worker parameter record an upgrade's object names, or null.
     static WorkerParams* FindUpgradeWorker(const std::string& object);
     // The worker item of that type in the loaded level, or null.
@@ -211,6 +224,12 @@ private:
     KCCountdown mFreezeTimer{true};
     bool mVipFailed = false;
     bool mLevelAbandoned = false;
+    // The level-over test fired (or the level finished) in this level.
+    bool mLevelOver = false;
+    // This level's result is in the profile store.
+    bool mResultRecorded = false;
+    // The row the survival run's money took in its table (KCProfileStore::kNotEntered: none).
+    int mSurvivalPlace = 0;
     int mLives = 0;
     std::vector<KCStageUpgrade> mStageUpgrades;
     std::size_t mStageCursor = 0;

@@ -3,7 +3,8 @@
 // once, so the player sees it behind the shop (the board stands still, but the items' change of
 // look plays on); choosing another gives the first one back.
 // Showing the shop pauses the board; hiding it resumes the board and, after a career day that
-// was not abandoned, reports the day's result. Main thread only.
+// was not abandoned, reports the day's result: the debriefing follows, and the result is recorded
+// unless the end of the run recorded it already with the shop up. Main thread only.
 #pragma once
 
 #include <string>

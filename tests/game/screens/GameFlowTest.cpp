@@ -1,8 +1,8 @@
 // The whole game on the staged sample with its real rules board, driven by mouse and key events
 // through the widget manager: the menus, a new profile, the career map, a day loaded through the
 // load screen, its briefing, the day played to its end, the debriefing and the map again; the
-// career through its three cafes to its end; and the pause menu of a running day with each of its
-// buttons.
+// career through its three cafes to its end; the pause menu of a running day with each of its
+// buttons; the improvements shop; and a won day kept however the run ends before its debriefing.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -30,8 +30,10 @@
 #include "game/screens/PrefFormat.h"
 #include "game/screens/Survival.h"
 #include "game/world/ActiveClients.h"
+#include "game/world/Hud.h"
 #include "game/world/RulesBoard.h"
 #include "game/world/UpgradeShop.h"
+#include "platform/Events.h"
 #include "platform/Log.h"
 #include "tests/game/screens/BookTurnFrames.h"
 #include "tests/game/screens/GameAppFixture.h"
@@ -1093,6 +1095,255 @@ TEST_F(UpgradeShopScreen, EveryFrameOfAChangeOfLookShowsTheCafeAsItWasSaveWhatCh
         }
         EXPECT_EQ(DeparturesFrom(RangeOf({choice.last})).kept, 0) << "once the change has played";
         ExpectAsDrawnAfresh(choice.what);
+    }
+}
+
+// A won day's result outlives the run however the run ends after the win: day 6, which offers an
+// improvement of the looks, won and the run ended during its closing splash, with "A wonderful
+// day!" up, or in the shop with either look chosen, by Quit (the window's close and yes) or by the
+// end of the session (an end signal); the next start reads "pref.dat". Every start is a first
+// start on a data folder of its own.
+class RunEndBeforeTheResultShows : public UpgradeShopScreen {
+protected:
+    // Where the run ends.
+    enum class Point {
+        kClosed,       // the shop closed with its first look: the day's debriefing shows
+        kSplash,       // "Closing time: well done!" over the day that is over
+        kNotice,       // "A wonderful day!" up
+        kFirstLook,    // the shop open with the look it chose on opening, the floor
+        kSecondLook,   // the lamps chosen, their change still playing
+        kClosedAfter,  // the end of the run with the first look, then the shop closed as usual
+    };
+    enum class Way { kQuit, kSignal };
+
+    // The owned byte of each look of cafe 1: the floor 5 + 9, the lamps ("decor") 5 + 12.
+    static constexpr int kFloorByte = 14;
+    static constexpr int kLampsByte = 17;
+
+    // The run's application goes, as at the end of the program.
+    void EndProgram() {
+        if (mApp != nullptr && Manager().mScreenImage == &mScreen) {
+            Manager().mScreenImage = nullptr;
+        }
+        mApp.reset();
+        gProfileStore.Reset();
+    }
+
+    // A first start of the game on an empty data folder, with a player made there.
+    void FirstStart() {
+        EndProgram();
+        mAnswers = ScriptedAnswers();
+        mFolders.push_back(std::make_unique<TestSupport::TempFolder>());
+        setenv("XDG_DATA_HOME", mFolders.back()->Path().c_str(), 1);
+        StartWithRulesBoard();
+        NewPlayer(L"Hal");
+    }
+
+    // The next start: "pref.dat" read as a new application reads it.
+    KCPlayerProfile NextStart() {
+        EndProgram();
+        gProfileStore.Load();
+        EXPECT_TRUE(gProfileStore.IsProfileLoaded());
+        return gProfileStore.GetProfile();
+    }
+
+    // Day 6, the newest, played from the map and won: the briefing holds the day while its plan
+    // is emptied and its expert goal made, so once the briefing closes the day is over at its
+    // first update and "Closing time: well done!" shows for its two seconds.
+    void WinDaySix() {
+        gProfileStore.GetProfile().highestLevel = 6;
+        OpenMapAtNewestDay();
+        ClickNamed(mApp->mCareer, "play_button");
+        FinishLoading();
+        ASSERT_EQ(Board().GetLevel(), 6);
+        ASSERT_TRUE(ActiveClients().Empty());
+        Board().GetPlan().Clear();
+        Board().AddMoney(Board().GetLevelParams().expertGoal);
+        CloseBriefing();
+        ASSERT_TRUE(Board().GetHud()->FindChild("success_splash")->mVisible);
+        ASSERT_TRUE(Board().IsLevelRunning());
+    }
+
+    // The end of the session as the framework hands it on (an end signal's event), or the
+    // window's close answered yes.
+    void EndTheRun(Way way) {
+        if (way == Way::kQuit) {
+            mAnswers.mAnswers = {1};
+            mApp->Shutdown();
+        } else {
+            Plat::Event event;
+            event.type = Plat::EventType::EndSession;
+            mApp->AppWindowProc(event);
+        }
+        EXPECT_TRUE(mApp->mShuttingDown);
+    }
+
+    // The run from a first start to its end at the point, by the way.
+    void RunTo(Point point, Way way) {
+        FirstStart();
+        ASSERT_NO_FATAL_FAILURE(WinDaySix());
+        KCBoard_Upgrade& shop = *Board().GetUpgradeShop();
+        if (point == Point::kSplash) {
+            EndTheRun(way);
+            return;
+        }
+        if (point == Point::kNotice) {
+            // The loop of the notice stops as the application's does once it ends.
+            mAnswers.mDuringQuestion = [this, way] { EndTheRun(way); };
+            mAnswers.mStopAtNotices = true;
+            Updates(150);
+            EXPECT_EQ(mAnswers.mNotices, std::vector<std::string>{"upgrade"});
+            // No shop opens behind the notice to give a look of its own.
+            EXPECT_FALSE(shop.mVisible);
+            return;
+        }
+        Updates(150);
+        EXPECT_EQ(mAnswers.mNotices, std::vector<std::string>{"upgrade"});
+        ASSERT_NO_FATAL_FAILURE(ExpectTheFloorAndTheLampsOffered());
+        Frames(20);
+        if (point == Point::kClosed) {
+            ClickAt(shop.GetCloseButton());
+            Updates(20);
+            ASSERT_TRUE(Board().GetDebriefing()->mVisible);
+            EndTheRun(way);
+            return;
+        }
+        if (point == Point::kSecondLook) {
+            ClickAt(shop.GetTrayButton(1));
+            Frames(way == Way::kQuit ? 0 : 30);
+        }
+        EndTheRun(way);
+        if (point == Point::kClosedAfter) {
+            ClickAt(shop.GetCloseButton());
+            Updates(20);
+            EXPECT_TRUE(Board().GetDebriefing()->mVisible);
+            EXPECT_EQ(Board().GetPauseCount(), 1);
+        }
+    }
+
+    // What the profile holds of day 6 and of the career.
+    static std::string Summary(const KCPlayerProfile& profile) {
+        std::string text = "newest day " + std::to_string(profile.highestLevel) + ", day 6 best " +
+                           std::to_string(profile.bestScores[6]) + " expert " +
+                           std::to_string(profile.expert[6]) + " awards";
+        for (const uint8_t award : profile.awards[6]) {
+            text += std::to_string(award);
+        }
+        text += ", looks owned:";
+        for (size_t i = 0; i < profile.upgrades.size(); ++i) {
+            if (profile.upgrades[i] != 0) {
+                text += " " + std::to_string(i);
+            }
+        }
+        return text;
+    }
+
+    // The rows of the career table: name and score.
+    static std::vector<std::pair<std::wstring, int>> CareerRows() {
+        std::vector<std::pair<std::wstring, int>> rows;
+        for (const KCHiScoreRecord& row : gProfileStore.GetRecordTable(0)) {
+            rows.emplace_back(row.name, row.score);
+        }
+        return rows;
+    }
+
+    std::vector<std::unique_ptr<TestSupport::TempFolder>> mFolders;
+};
+
+TEST_F(RunEndBeforeTheResultShows, TheNextStartFindsTheDayWonWithTheLookChosen) {
+    // The day played to its debriefing and the game quit there: what every end below must leave.
+    ASSERT_NO_FATAL_FAILURE(RunTo(Point::kClosed, Way::kQuit));
+    const KCPlayerProfile won = NextStart();
+    const auto wonTable = CareerRows();
+    EXPECT_EQ(won.highestLevel, 7);
+    EXPECT_GT(won.bestScores[6], 0);
+    EXPECT_EQ(won.expert[6], 1);
+    std::array<uint8_t, kUpgradeCount> floorOnly{};
+    floorOnly[kFloorByte] = 1;
+    EXPECT_EQ(won.upgrades, floorOnly);
+    EXPECT_EQ(std::count(wonTable.begin(), wonTable.end(),
+                         std::make_pair(std::wstring(L"Hal"), won.bestScores[6])),
+              1);
+
+    const struct {
+        Point point;
+        Way way;
+        int look;
+        const char* what;
+    } kEnds[] = {
+        {Point::kSplash, Way::kQuit, kFloorByte, "closing time, quit"},
+        {Point::kSplash, Way::kSignal, kFloorByte, "closing time, end of the session"},
+        {Point::kNotice, Way::kSignal, kFloorByte, "a wonderful day, end of the session"},
+        {Point::kFirstLook, Way::kQuit, kFloorByte, "the first look, quit"},
+        {Point::kFirstLook, Way::kSignal, kFloorByte, "the first look, end of the session"},
+        {Point::kSecondLook, Way::kQuit, kLampsByte, "the second look, quit"},
+        {Point::kSecondLook, Way::kSignal, kLampsByte, "the second look, end of the session"},
+        {Point::kClosedAfter, Way::kSignal, kFloorByte, "the shop closed after the end's save"},
+    };
+    for (const auto& end : kEnds) {
+        SCOPED_TRACE(end.what);
+        ASSERT_NO_FATAL_FAILURE(RunTo(end.point, end.way));
+        KCPlayerProfile expected = won;
+        expected.upgrades.fill(0);
+        expected.upgrades[end.look] = 1;
+        const KCPlayerProfile next = NextStart();
+        EXPECT_TRUE(next == expected) << Summary(next) << "\ninstead of " << Summary(expected);
+        EXPECT_EQ(CareerRows(), wonTable);
+    }
+    EXPECT_FALSE(mLog.Contains("Resume without a matching Pause"));
+}
+
+// The day won with the shop up and the session ended: the next start opens day 7, and day 6
+// played again and won gives no look of its shop a second time.
+TEST_F(RunEndBeforeTheResultShows, TheWonDayPlayedAgainOffersNoSecondLook) {
+    ASSERT_NO_FATAL_FAILURE(RunTo(Point::kFirstLook, Way::kSignal));
+    EndProgram();
+    StartWithRulesBoard();
+    SkipSplash();
+    Updates(40);
+    ASSERT_TRUE(mApp->mMainMenu->mVisible);
+    OpenMapAtNewestDay();
+    KCBoard_Career& map = *mApp->mCareer;
+    EXPECT_EQ(map.GetLastOpenDay(), 7);
+    EXPECT_EQ(map.GetSelectedDay(), 7);
+    ClickNamed(&map, "day_button_06");
+    Updates(40);
+    ClickNamed(&map, "play_button");
+    FinishLoading();
+    ASSERT_EQ(Board().GetLevel(), 6);
+    CloseBriefing();
+    mAnswers.mNotices.clear();
+    WinRunningDay();
+    EXPECT_TRUE(mAnswers.mNotices.empty());
+    EXPECT_FALSE(Board().GetUpgradeShop()->mVisible);
+    std::array<uint8_t, kUpgradeCount> floorOnly{};
+    floorOnly[kFloorByte] = 1;
+    EXPECT_EQ(gProfileStore.GetProfile().upgrades, floorOnly);
+    EXPECT_EQ(gProfileStore.GetProfile().highestLevel, 7);
+}
+
+// A survival run that is over keeps its money in the table however the run ends during its
+// closing splash.
+TEST_F(RunEndBeforeTheResultShows, ASurvivalRunEndedDuringItsSplashKeepsItsScore) {
+    for (const Way way : {Way::kQuit, Way::kSignal}) {
+        SCOPED_TRACE(way == Way::kQuit ? "quit" : "end of the session");
+        FirstStart();
+        StartSurvivalRun();
+        Board().AddMoney(1234);
+        for (int life = 0; life <= KCBoard_Game3::kSurvivalLives; ++life) {
+            Board().LoseLife();
+        }
+        Updates(10);
+        ASSERT_TRUE(Board().GetHud()->FindChild("surv_end_splash")->mVisible);
+        ASSERT_TRUE(Board().IsLevelRunning());
+        EndTheRun(way);
+        NextStart();
+        const KCHiScoreTable& table = gProfileStore.GetRecordTable(1);
+        EXPECT_EQ(std::count_if(table.begin(), table.end(),
+                                [](const KCHiScoreRecord& row) {
+                                    return row.name == L"Hal" && row.score == 1234;
+                                }),
+                  1);
     }
 }
 
