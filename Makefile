@@ -1,7 +1,9 @@
 # The set-up commands: `make run` plays the game,
-# `make test` runs every test under the sanitizers, the whole simulated days once in an optimised
-# build (`make check-release`), then the fuzz targets briefly (`make fuzz`) and compares the content
-# staged by clang and by gcc (`make same-content`),
+# `make test` runs every test under the sanitizers, then the suites that lay out paths of the data
+# folder or make it below the temporary folder a second time under a temporary folder with a long
+# name (`make long-tmpdir`), the whole simulated days once in an optimised build (`make
+# check-release`), then the fuzz targets briefly (`make fuzz`) and compares the content staged by
+# clang and by gcc (`make same-content`),
 # `make tsan` runs the threaded suites under ThreadSanitizer, `make bench` runs the benchmarks.
 # Each installs the Debian packages it needs when they are missing.
 
@@ -11,6 +13,10 @@ RELEASE_DIR := build/release
 CHECK_DIR := build/check
 # The tests that play whole simulated days: too slow under the sanitizers, they run in CHECK_DIR.
 RELEASE_TESTS_LABEL := release
+# The suites that show the player paths of the data folder, or compare paths below the temporary
+# folder where the data folder is made: build machines set TMPDIR to folders of any length, and a
+# box shortens a path too long for it.
+LONG_TMPDIR_TESTS := ^(MainMenu|MainMenuKept|ProfileClicks|ProfileStore|ProfileStoreLock|ProfileStoreKill|GameApp|GameFolderMadeDuringTheRun|PlatformFolderLock)$$
 FUZZ_DIR := build/fuzz
 TSAN_DIR := build/tsan
 # The suites that load levels and start the application on their own threads (SampleLevels
@@ -29,7 +35,7 @@ GENERATOR := -G Ninja
 # them with variables in a debugger.
 SANITIZE_DEBUG_FLAGS ?= -O1 -g1
 
-.PHONY: all deps test check-release fuzz same-content tsan run bench clean
+.PHONY: all deps test long-tmpdir check-release fuzz same-content tsan run bench clean
 
 all: run
 
@@ -42,9 +48,22 @@ test: deps
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	ctest --test-dir $(TEST_DIR) -j $(JOBS) --output-on-failure --timeout 600 \
 		-LE $(RELEASE_TESTS_LABEL)
+	$(MAKE) --no-print-directory long-tmpdir
 	$(MAKE) --no-print-directory check-release
 	$(MAKE) --no-print-directory fuzz
 	$(MAKE) --no-print-directory same-content
+
+# LONG_TMPDIR_TESTS of the sanitizer build (built by `make test`) once more, TMPDIR naming a folder
+# of more than 100 characters with a name wider than a line of the game's boxes, made below the
+# temporary folder and removed after.
+long-tmpdir:
+	@top=$$(mktemp -d "$${TMPDIR:-/tmp}/zest-long-tmpdir-XXXXXX") || exit 1; \
+	trap 'rm -rf "$$top"' EXIT; \
+	long="$$top/a-temporary-folder-whose-name-is-longer-than-a-line-of-a-box-of-the-game/tmp"; \
+	mkdir -p "$$long" || exit 1; \
+	echo "long-tmpdir: TMPDIR=$$long"; \
+	TMPDIR="$$long" ctest --test-dir $(TEST_DIR) -j $(JOBS) --output-on-failure --timeout 600 \
+		-R '$(LONG_TMPDIR_TESTS)'
 
 # The tests labelled "release" (whole days played by level-sim, the whole career's fairness
 # table among them) in an optimised build that builds only level-sim and the staged content.

@@ -318,7 +318,7 @@ bool KCEngine3::NoticeKeptFile() {
         const char* key;
     } kBoxes[] = {
         {KCPrefKept::kDamagedKept, "prefbad"},          {KCPrefKept::kMendedCopied, "prefmended"},
-        {KCPrefKept::kFoundKept, "prefreplaced"},       {KCPrefKept::kFoundCut, "preffoundpart"},
+        {KCPrefKept::kFoundKept, "prefreplaced"},       {KCPrefKept::kFoundPart, "preffoundpart"},
         {KCPrefKept::kFoundUnplayable, "preffoundcut"}, {KCPrefKept::kSavedAside, "prefsavedaside"},
         {KCPrefKept::kSavedLeft, "prefsavedleft"},      {KCPrefKept::kMoreKept, "prefkeptmore"},
     };
@@ -327,7 +327,7 @@ bool KCEngine3::NoticeKeptFile() {
                                   [kind](const auto& entry) { return entry.kind == kind; });
     const char* key = box == std::end(kBoxes) ? nullptr : box->key;
     // A file found is told with the progress saved in its place: only once a save has written it.
-    const bool found = kind == KCPrefKept::kFoundKept || kind == KCPrefKept::kFoundCut ||
+    const bool found = kind == KCPrefKept::kFoundKept || kind == KCPrefKept::kFoundPart ||
                        kind == KCPrefKept::kFoundUnplayable;
     if (mKeptFileTold || key == nullptr || (found && gProfileStore.HasSaveFailed())) {
         return false;

@@ -100,7 +100,7 @@ int32_t UntoldRecord(const std::string& path, const std::string& kept) {
 // player, cut short or not of the game's.
 KCPrefKept FoundKind(const std::vector<uint8_t>& bytes) {
     return IsWholePrefFile(bytes)                                    ? KCPrefKept::kFoundKept
-           : HasPrefHeader(bytes) && PrefSlotCount(bytes.size()) > 0 ? KCPrefKept::kFoundCut
+           : HasPrefHeader(bytes) && PrefSlotCount(bytes.size()) > 0 ? KCPrefKept::kFoundPart
                                                                      : KCPrefKept::kFoundUnplayable;
 }
 

@@ -80,7 +80,7 @@ enum class KCPrefKept {
     kMendedCopied,     // the file was mended and a copy of it as it was read kept
     kHeldInPlace,      // it could not be kept, and is left in place unchanged
     kFoundKept,        // a file found in place of the one a run wrote was kept; it can be played
-    kFoundCut,         // likewise, cut short, but the players it holds whole can be played
+    kFoundPart,        // likewise, cut short, but a part can be played: the players it holds whole
     kFoundUnplayable,  // likewise, but it holds no whole player: cut short or not the game's
     kSavedAside,       // a copy into the file is under way: the run's profiles are saved beside it
     // A run ended while a copy into the file was under way, its profiles saved beside it and not

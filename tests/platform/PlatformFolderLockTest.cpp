@@ -493,6 +493,8 @@ TEST(PlatformFolderLock, AnotherUsersSocketDoesNotHoldTheFolder) {
 
 // The exit code a child of a case gives when the system does not let it play the case.
 constexpr int kCannotPlay = 77;
+// A child's code: the user it plays cannot reach the test's folder.
+constexpr int kCannotReach = 78;
 
 // Runs the body in a child process and gives the code it returns, as the child's exit code (-1
 // when the child did not exit).
@@ -620,10 +622,17 @@ TEST(PlatformFolderLock, WhereProcHidesOtherUsersThisUsersEntryOnTheirPidIsStale
                 prctl(PR_SET_DUMPABLE, 1, 0, 0, 0) != 0) {
                 return 2;
             }
+            // The temporary folder may lie below folders that only its owner can enter.
+            if (access(data.c_str(), W_OK | X_OK) != 0) {
+                return kCannotReach;
+            }
             return FolderLock::Take(data).Busy() == row.busy ? 0 : 1;
         });
         if (code == kCannotPlay) {
             GTEST_SKIP() << "/proc cannot be mounted with hidepid here";
+        }
+        if (code == kCannotReach) {
+            GTEST_SKIP() << "the player's user cannot reach " << data;
         }
         EXPECT_EQ(code, 0);
     }

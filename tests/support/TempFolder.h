@@ -17,7 +17,14 @@ public:
     TempFolder() {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "zest-test-XXXXXX").string();
-        mPath = ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            return;
+        }
+        // The folder as a program names it once it has followed the links on the way (a TMPDIR
+        // that is, or lies below, a link): the paths it reports then begin as this one does.
+        std::error_code error;
+        const std::filesystem::path real = std::filesystem::canonical(pattern, error);
+        mPath = error ? pattern : real.string();
     }
     ~TempFolder() {
         std::error_code ignored;

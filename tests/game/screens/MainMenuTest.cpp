@@ -98,8 +98,49 @@ std::wstring Place(const char* variable) {
     return place;
 }
 
+// A path (UTF-8) as the game spells it for the player.
 std::wstring Wide(const std::string& path) {
-    return std::wstring(path.begin(), path.end());
+    const std::u16string units = Plat::Utf8ToUtf16(path);
+    return std::wstring(units.begin(), units.end());
+}
+
+// Whether a box shows the path as its layout promises at any length: the path whole, or its two
+// ends around the ellipses that stand for the folders left out, the end holding the file name
+// whole. The test's folder lies below the temporary folder, whose name and length are the
+// machine's, and a long or wide one is shortened in the box.
+::testing::AssertionResult ShowsPath(const std::wstring& shown, const std::string& path) {
+    const std::wstring whole = Wide(path);
+    if (shown == whole) {
+        return ::testing::AssertionSuccess();
+    }
+    const auto failure = [&] {
+        return ::testing::AssertionFailure()
+               << "shows \"" << Plat::WideToUtf8(shown) << "\" for \"" << path << "\"";
+    };
+    std::vector<std::wstring> parts;
+    for (size_t start = 0;;) {
+        const size_t ellipsis = shown.find(L'\u2026', start);
+        parts.push_back(shown.substr(start, ellipsis - start));
+        if (ellipsis == std::wstring::npos) {
+            break;
+        }
+        start = ellipsis + 1;
+    }
+    const std::wstring file = whole.substr(whole.rfind(L'/'));
+    if (parts.size() < 2 || shown.size() >= whole.size() || !whole.starts_with(parts.front()) ||
+        !whole.ends_with(parts.back()) || !parts.back().ends_with(file)) {
+        return failure();
+    }
+    // What is kept of the middle stands in the path in its order, between the two ends.
+    size_t at = parts.front().size();
+    for (size_t i = 1; i + 1 < parts.size(); ++i) {
+        at = whole.find(parts[i], at);
+        if (at == std::wstring::npos) {
+            return failure();
+        }
+        at += parts[i].size();
+    }
+    return at <= whole.size() - parts.back().size() ? ::testing::AssertionSuccess() : failure();
 }
 
 // "pref.dat" is a folder, so nothing can be saved. Once the splash is over the player is told,
@@ -114,7 +155,7 @@ TEST_F(MainMenu, WhenNothingCanBeSavedThePlayerIsToldOnceAndTheListShowsTheHeldP
     SkipSplash();
     const std::vector<std::string> told = {"nosave"};
     EXPECT_EQ(mAnswers.mNotices, told);
-    EXPECT_EQ(Place("save_place"), Wide(pref));
+    EXPECT_TRUE(ShowsPath(Place("save_place"), pref));
 
     ASSERT_TRUE(CreatePageOpen());
     Type(L"Ann");
@@ -183,7 +224,7 @@ TEST_F(MainMenu, AFailedSaveAtQuitSaysWhereTheProgressShouldHaveGoneAndEnds) {
     mApp->Shutdown();
     EXPECT_EQ(gConfirm2->GetKey(), "quit");
     EXPECT_EQ(mAnswers.mNotices, std::vector<std::string>{"quitnosave"});
-    EXPECT_EQ(Place("save_place"), Wide(pref));
+    EXPECT_TRUE(ShowsPath(Place("save_place"), pref));
     EXPECT_TRUE(mApp->mShuttingDown);
     std::ifstream after(pref, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(after), {}), before);
@@ -279,7 +320,7 @@ TEST_F(MainMenu, AnotherCopysFileIsKeptAndTheRunsPlayerWritten) {
         EXPECT_EQ(GetTextVars()->Get("profile_name"), L"Zed");
         EXPECT_EQ(mAnswers.mNotices, (std::vector<std::string>{"nosave", "prefreplaced"}));
         const std::string pref = company + "/Pralin2/pref.dat";
-        EXPECT_EQ(Place("kept_place"), Wide(pref + ".found"));
+        EXPECT_TRUE(ShowsPath(Place("kept_place"), pref + ".found"));
         EXPECT_FALSE(gProfileStore.HasSaveFailed());
         std::ifstream in(pref + ".found", std::ios::binary);
         EXPECT_EQ(ProfileTest::Bytes(std::istreambuf_iterator<char>(in), {}), written);
@@ -354,7 +395,7 @@ TEST_F(MainMenuKept, AKeptOrHeldDamagedFileIsToldOnce) {
         std::filesystem::remove_all(mUserData.Path() + "/Korvel Games");
         c.damage();
         EXPECT_EQ(NoticesOfAStart(), std::vector<std::string>{c.told});
-        EXPECT_EQ(Place(c.variable), Wide(c.place));
+        EXPECT_TRUE(ShowsPath(Place(c.variable), c.place));
         EXPECT_NE(CreatePageOpen(), c.created);
         if (c.created) {
             // One copy, one box; the next start finds the file sound.
@@ -377,7 +418,7 @@ TEST_F(MainMenuKept, AKeptFileIsToldUntilThePlayerClosesItsBox) {
     EXPECT_EQ(NoticesOfAStart(), std::vector<std::string>{"prefbad"});
     mAnswers.mStopAtNotices = false;
     EXPECT_EQ(NoticesOfAStart(), std::vector<std::string>{"prefbad"});
-    EXPECT_EQ(Place("kept_place"), Wide(Pref() + ".bad"));
+    EXPECT_TRUE(ShowsPath(Place("kept_place"), Pref() + ".bad"));
     EXPECT_TRUE(NoticesOfAStart().empty());
     // The player deletes "pref.dat" to start over: nothing was damaged in that run.
     std::filesystem::remove(Pref());
@@ -416,7 +457,7 @@ TEST_F(MainMenuKept, AFileReplacedWhileTheGameRunsIsKeptAndToldAtAnySave) {
     Click(Menu().mSelectButton);
     Updates(80);
     EXPECT_EQ(mAnswers.mNotices, std::vector<std::string>{"prefreplaced"});
-    EXPECT_EQ(Place("kept_place"), Wide(Pref() + ".found"));
+    EXPECT_TRUE(ShowsPath(Place("kept_place"), Pref() + ".found"));
     EXPECT_EQ(gProfileStore.GetProfile().name, L"Ben");
     EXPECT_EQ(read(Pref() + ".found"), found);
     ProfileTest::Bytes played = ours;
@@ -435,7 +476,7 @@ TEST_F(MainMenuKept, AFileReplacedWhileTheGameRunsIsKeptAndToldAtAnySave) {
         gProfileStore.Save();
         Updates(2);
         EXPECT_EQ(mAnswers.mNotices, std::vector<std::string>{box});
-        EXPECT_EQ(Place("kept_place"), Wide(Pref() + ".found"));
+        EXPECT_TRUE(ShowsPath(Place("kept_place"), Pref() + ".found"));
         EXPECT_EQ(read(Pref() + ".found"), cut);
         EXPECT_EQ(read(Pref()), ours);
     }
@@ -452,7 +493,7 @@ TEST_F(MainMenuKept, AFileReplacedWhileTheGameRunsIsKeptAndToldAtAnySave) {
     EXPECT_TRUE(mApp->mShuttingDown);
     EXPECT_TRUE(mAnswers.mNotices.empty());
     EXPECT_EQ(NoticesOfAStart(), std::vector<std::string>{"prefreplaced"});
-    EXPECT_EQ(Place("kept_place"), Wide(Pref() + ".found"));
+    EXPECT_TRUE(ShowsPath(Place("kept_place"), Pref() + ".found"));
     EXPECT_EQ(gProfileStore.GetProfile().name, L"Ann");
 }
 
@@ -485,7 +526,7 @@ TEST_F(MainMenuKept, ACopyUnderWayIsLeftToFinishAndTheProgressSavedBesideIt) {
     gProfileStore.Save();
     Updates(2);
     EXPECT_EQ(mAnswers.mNotices, std::vector<std::string>{"prefsavedaside"});
-    EXPECT_EQ(Place("kept_place"), Wide(Pref() + ".saved"));
+    EXPECT_TRUE(ShowsPath(Place("kept_place"), Pref() + ".saved"));
     mAnswers.mAnswers = {1};
     mApp->Shutdown();
     EXPECT_EQ(gConfirm2->GetKey(), "quit");
@@ -497,7 +538,7 @@ TEST_F(MainMenuKept, ACopyUnderWayIsLeftToFinishAndTheProgressSavedBesideIt) {
     EXPECT_EQ(NoticesOfAStart(), std::vector<std::string>{"prefsavedleft"});
     mAnswers.mStopAtNotices = false;
     EXPECT_EQ(NoticesOfAStart(), std::vector<std::string>{"prefsavedleft"});
-    EXPECT_EQ(Place("kept_place"), Wide(Pref() + ".saved"));
+    EXPECT_TRUE(ShowsPath(Place("kept_place"), Pref() + ".saved"));
     EXPECT_EQ(gProfileStore.GetProfile().name, L"Carol");
     EXPECT_TRUE(NoticesOfAStart().empty());
 }
@@ -552,53 +593,48 @@ TEST_F(MainMenuKept, TwoUntoldKeptFilesAreToldOneAfterTheOther) {
     std::filesystem::rename(Pref() + ".new", Pref());
     mApp->ShutdownWithoutAsking();
     EXPECT_EQ(NoticesOfAStart(), (std::vector<std::string>{"prefbad", "prefreplaced"}));
-    EXPECT_EQ(Place("kept_place"), Wide(Pref() + ".found"));
+    EXPECT_TRUE(ShowsPath(Place("kept_place"), Pref() + ".found"));
     EXPECT_TRUE(NoticesOfAStart().empty());
 }
 
-// The path of a kept file stands whole in its box, on lines of its own broken only after its
-// slashes; a path too long for the box keeps its start and its file name, and the folders in the
-// middle give way to an ellipsis. The paths are built on the test's temporary folder, whatever
-// its length: a row whose length that folder already passes takes the shortest path it allows,
-// and is checked for the rules that hold at any length (a long TMPDIR, as on build machines).
+// The path of the place where the progress should be saved stands whole in its box, on lines of
+// its own broken only after its slashes; a path too long for the box keeps its start and its file
+// name, and the folders in the middle give way to an ellipsis. Each row's path is the test's own,
+// of the length it names whatever the temporary folder: the data folder lies below /dev/null,
+// where no folder can be made (not even by an administrator), so the box of a start tells that
+// nothing can be saved and where it should be.
 TEST_F(MainMenuKept, APathOfAnyLengthFitsTheBoxAndKeepsItsFileName) {
-    namespace fs = std::filesystem;
-    const std::string kept = "/Korvel Games/Pralin2/pref.dat.bad";
-    enum Shown { kWhole, kShortened, kEither };
+    const std::string pref = "/Korvel Games/Pralin2/pref.dat";
     const struct {
         size_t length;
-        size_t deepPrefix;  // folders of a long temporary folder before the rest
+        size_t deepPrefix;  // folders of four characters before the rest, as in a deep data folder
         bool wideFolder;    // one folder of 80 characters, wider than a line
-    } rows[] = {{60, 0, false}, {120, 0, false}, {250, 0, true}, {330, 160, false}};
+        bool whole;         // up to 120 characters a path fits the box whole; from 250 it cannot
+    } rows[] = {{60, 0, false, true},
+                {120, 0, false, true},
+                {250, 0, true, false},
+                {330, 160, false, false}};
     for (const auto& row : rows) {
         // The data folder grows by folders of 20 characters (and the one of 80), then one folder
-        // makes up the length.
-        std::string home = mUserData.Path();
-        while (home.size() < mUserData.Path().size() + row.deepPrefix) {
+        // of at least one character makes up the length.
+        std::string home = "/dev/null";
+        while (home.size() < row.deepPrefix) {
             home += "/tmp";
         }
         if (row.wideFolder) {
             home += "/" + std::string(79, 'w');
         }
-        while (home.size() + kept.size() + 21 <= row.length) {
+        while (home.size() + 21 + 2 + pref.size() <= row.length) {
             home += "/" + std::string(19, 'f') + "g";
         }
-        home += "/" + std::string(std::max(row.length, home.size() + kept.size() + 2) -
-                                      home.size() - kept.size() - 1,
-                                  'h');
-        const std::string path = home + kept;
-        // Up to 120 characters a path fits the box whole; from 250 it cannot.
-        const Shown expected = path.size() <= 120   ? kWhole
-                               : path.size() >= 250 ? kShortened
-                                                    : kEither;
+        home += "/" + std::string(row.length - home.size() - pref.size() - 1, 'h');
+        const std::string path = home + pref;
+        ASSERT_EQ(path.size(), row.length);
         SCOPED_TRACE(path);
         setenv("XDG_DATA_HOME", home.c_str(), 1);
-        fs::remove_all(home + "/Korvel Games");  // a row of the same path before
-        fs::create_directories(home + "/Korvel Games/Pralin2");
-        std::ofstream(home + "/Korvel Games/Pralin2/pref.dat") << "not a profile file";
-        ASSERT_EQ(NoticesOfAStart(), std::vector<std::string>{"prefbad"});
+        ASSERT_EQ(NoticesOfAStart(), std::vector<std::string>{"nosave"});
 
-        const std::wstring laidOut = GetTextVars()->Get("kept_place");
+        const std::wstring laidOut = GetTextVars()->Get("save_place");
         KCText& text = *gConfirm1->mText2;
         const std::wstring label = text.GetLabel();
         Zest::Graphics measure(nullptr);
@@ -622,13 +658,11 @@ TEST_F(MainMenuKept, APathOfAnyLengthFitsTheBoxAndKeepsItsFileName) {
         for (size_t i = 0; i + 1 < broken.size(); ++i) {
             EXPECT_TRUE(broken[i].empty() || broken[i].back() == L'/');
         }
-        const std::wstring shown = Place("kept_place");
-        EXPECT_TRUE(shown.starts_with(Wide(mUserData.Path().substr(0, 5))));
-        EXPECT_TRUE(shown.ends_with(L"/pref.dat.bad")) << Plat::WideToUtf8(laidOut);
-        if (expected != kEither) {
-            EXPECT_EQ(shown == Wide(path), expected == kWhole);
-            EXPECT_EQ(shown.find(L'\u2026') != std::wstring::npos, expected == kShortened);
-        }
+        const std::wstring shown = Place("save_place");
+        EXPECT_TRUE(shown.starts_with(L"/dev/")) << Plat::WideToUtf8(laidOut);
+        EXPECT_TRUE(shown.ends_with(L"/pref.dat")) << Plat::WideToUtf8(laidOut);
+        EXPECT_EQ(shown == Wide(path), row.whole) << Plat::WideToUtf8(laidOut);
+        EXPECT_EQ(shown.find(L'\u2026') != std::wstring::npos, !row.whole);
     }
 }
 

@@ -816,7 +816,7 @@ TEST_F(ProfileStore, AFileFoundCutShortIsKeptAsItIsAndCostsNoPlayer) {
         EXPECT_FALSE(std::filesystem::exists(KeptPath(0)));
         ExpectAnnAt30AndBenStored();
         const KCPrefKept kind =
-            row.playable > 0 ? KCPrefKept::kFoundCut : KCPrefKept::kFoundUnplayable;
+            row.playable > 0 ? KCPrefKept::kFoundPart : KCPrefKept::kFoundUnplayable;
         EXPECT_EQ(mStore.GetKept(), kind);
         Reload();
         EXPECT_EQ(mStore.GetKept(), kind);
@@ -1249,7 +1249,7 @@ TEST_F(ProfileStore, LoadProfileSwitchesOnlyToCompleteSlots) {
     WriteBytes(cut);
     EXPECT_TRUE(mStore.LoadProfile(0));
     EXPECT_EQ(mStore.GetProfile().name, L"Mila");
-    EXPECT_EQ(mStore.GetKept(), KCPrefKept::kFoundCut);  // Mila stands whole in it
+    EXPECT_EQ(mStore.GetKept(), KCPrefKept::kFoundPart);  // Mila stands whole in it
     EXPECT_EQ(ReadBytes(FoundPath(0)), cut);
     std::vector<KCPlayerProfile> stored;
     mStore.ListProfiles(stored);
